@@ -1,0 +1,58 @@
+// Memory Manager: one allocator for the whole process. Pointers and handles made here may be
+// disposed of by any library of the process (the TWAIN client disposes of the source's handles).
+#pragma once
+
+#include "platform/core/MacTypes.h"
+
+// Handle state bits as HGetState answers them.
+enum : SInt8 { kHandleLockedBit = 7, kHandlePurgeableBit = 6, kHandleIsResourceBit = 5 };
+
+OSErr MemError();
+
+Ptr NewPtr(Size byteCount);
+Ptr NewPtrClear(Size byteCount);
+void DisposePtr(Ptr p);
+Size GetPtrSize(Ptr p);
+void SetPtrSize(Ptr p, Size newSize);
+
+Handle NewHandle(Size byteCount);
+Handle NewHandleClear(Size byteCount);
+Handle NewEmptyHandle();
+Handle TempNewHandle(Size byteCount, OSErr* resultCode);
+void DisposeHandle(Handle h);
+Size GetHandleSize(Handle h);
+void SetHandleSize(Handle h, Size newSize);
+void EmptyHandle(Handle h);
+void ReallocateHandle(Handle h, Size byteCount);
+Handle RecoverHandle(Ptr p);
+void HLock(Handle h);
+void HLockHi(Handle h);
+void HUnlock(Handle h);
+SInt8 HGetState(Handle h);
+void HSetState(Handle h, SInt8 flags);
+void HPurge(Handle h);
+void HNoPurge(Handle h);
+void MoveHHi(Handle h);
+OSErr HandToHand(Handle* theHndl);
+OSErr PtrToHand(const void* srcPtr, Handle* dstHndl, SInt32 size);
+OSErr PtrToXHand(const void* srcPtr, Handle dstHndl, SInt32 size);
+OSErr HandAndHand(Handle hand1, Handle hand2);
+OSErr PtrAndHand(const void* ptr1, Handle hand2, SInt32 size);
+
+void BlockMove(const void* srcPtr, void* destPtr, Size byteCount);
+void BlockMoveData(const void* srcPtr, void* destPtr, Size byteCount);
+void BlockZero(void* destPtr, Size byteCount);
+
+Size TempFreeMem();
+Size FreeMem();
+Size MaxBlock();
+void MoreMasters();
+void MaxApplZone();
+
+// True when h is a live handle of this allocator (foreign and disposed handles answer false).
+bool IsValidHandle(Handle h);
+
+// Test hooks: what TempFreeMem/FreeMem report, and a cap on the bytes the allocator hands out
+// (0 lifts the cap), so tests can make allocations fail.
+void MemTestSetFreeMem(Size bytes);
+void MemTestSetAllocationLimit(Size bytes);
