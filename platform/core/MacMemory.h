@@ -32,6 +32,8 @@ SInt8 HGetState(Handle h);
 void HSetState(Handle h, SInt8 flags);
 void HPurge(Handle h);
 void HNoPurge(Handle h);
+void HSetRBit(Handle h);
+void HClrRBit(Handle h);
 void MoveHHi(Handle h);
 OSErr HandToHand(Handle* theHndl);
 OSErr PtrToHand(const void* srcPtr, Handle* dstHndl, SInt32 size);
@@ -52,7 +54,8 @@ void MaxApplZone();
 // True when h is a live handle of this allocator (foreign and disposed handles answer false).
 bool IsValidHandle(Handle h);
 
-// Test hooks: what TempFreeMem/FreeMem report, and a cap on the bytes the allocator hands out
-// (0 lifts the cap), so tests can make allocations fail.
+// Test hooks: what TempFreeMem/FreeMem/MaxBlock report (a negative value restores the default:
+// a large figure, or what is left under the cap), and a cap on the bytes the allocator hands
+// out (0 lifts the cap), so tests can make allocations fail.
 void MemTestSetFreeMem(Size bytes);
 void MemTestSetAllocationLimit(Size bytes);
