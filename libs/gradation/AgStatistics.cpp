@@ -1,0 +1,178 @@
+// Level statistics of the analysis area: order statistics in bounded buffers, and for negative
+// film the high levels stretched from the film base.
+
+#include <algorithm>
+#include <cmath>
+
+#include "libs/gradation/AgAlloc.h"
+#include "libs/gradation/AgArea.h"
+#include "libs/gradation/Wexlow.h"
+
+namespace {
+
+// The k lowest (or highest) values of a channel, kept among c buffered ones.
+class OrderBuffer {
+public:
+    OrderBuffer(uint16_t* values, uint32_t count, uint32_t k, bool lowest)
+        : m_values(values), m_count(count), m_k(k), m_lowest(lowest)
+    {
+        std::fill(values, values + count, lowest ? 0xFFFF : 0);
+    }
+
+    void Offer(uint16_t v)
+    {
+        const uint16_t last = m_values[m_count - 1];
+        if (m_lowest ? v < last : v > last) {
+            m_values[m_position] = v;
+            if (++m_position == m_count) {
+                Sort();
+                m_position = m_k;
+            }
+        }
+    }
+
+    void Sort() const
+    {
+        if (m_lowest)
+            shellsort_min(m_values, m_count);
+        else
+            shellsort_max(m_values, m_count);
+    }
+
+    uint16_t Extreme() const { return m_values[0]; }
+    uint16_t KthValue() const { return m_values[m_k - 1]; }
+
+private:
+    uint16_t* m_values;
+    uint32_t m_count;
+    uint32_t m_k;
+    bool m_lowest;
+    uint32_t m_position = 0;
+};
+
+bool IsPositive(const MinMax& stats)
+{
+    return stats.dwBase[0] == kAgNoBase && stats.dwBase[1] == kAgNoBase &&
+           stats.dwBase[2] == kAgNoBase;
+}
+
+// ln(1 - x / 65,535): the film's density, minus infinity at full scale and above.
+double Density(uint32_t x)
+{
+    return std::log(std::max(0.0, 1.0 - x / 65535.0));
+}
+
+double Median(double a, double b, double c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// Share of inner pixels that the unstretched negative curve makes dark in all three channels.
+bool DarkShare(const AgArea& area, const MinMax& stats, double& share)
+{
+    AgBlock<RGBSET> table(kAgTableEntries);
+    if (!table)
+        return false;
+    const PixelD unit{{1.0, 1.0, 1.0}};
+    CalcGammaTableNeg(table.get(), &stats, &unit);
+    const RGBSET* t = table.get();
+    uint64_t dark = 0;
+    area.ForEachPixel([&](uint16_t r, uint16_t g, uint16_t b) {
+        dark += t[r].R < 1024 && t[g].G < 1024 && t[b].B < 1024;
+    });
+    share = double(dark) / double(area.innerPixels);
+    return true;
+}
+
+bool AdjustNegative(const AgArea& area, MinMax& s)
+{
+    double dark = 0.0;
+    if (!DarkShare(area, s, dark))
+        return false;
+
+    double ratio[3];
+    for (int c = 0; c < 3; ++c)
+        ratio[c] = s.dwHigh[c] > s.dwLow[c] ? double(s.dwLow[c]) / (s.dwHigh[c] - s.dwLow[c]) : 1.0;
+    const double m = Median(ratio[0], ratio[1], ratio[2]);
+
+    bool basesFit = true;
+    for (int c = 0; c < 3; ++c)
+        basesFit = basesFit && s.dwBase[c] > 0.7 * s.dwMax[c] && s.dwBase[c] < 2.0 * s.dwMax[c];
+    if (basesFit)
+        std::copy(s.dwBase, s.dwBase + 3, s.dwMax);
+
+    static constexpr uint32_t kFixedBase[3] = {32000, 15360, 8960};
+    std::copy(kFixedBase, kFixedBase + 3, s.dwBase);
+    bool allBelow = true, oneBelowHalf = false;
+    for (int c = 0; c < 3; ++c) {
+        allBelow = allBelow && s.dwMax[c] < kFixedBase[c];
+        oneBelowHalf = oneBelowHalf || s.dwMax[c] < kFixedBase[c] / 2.0;
+    }
+    if (allBelow && oneBelowHalf)
+        std::copy(kFixedBase, kFixedBase + 3, s.dwMax);
+
+    double F = -HUGE_VAL;
+    for (int c = 0; c < 3; ++c) {
+        const double lLow = Density(s.dwLow[c]), lHigh = Density(s.dwHigh[c]);
+        const double lMax = Density(s.dwMax[c]);
+        double f = lLow > lMax ? (lLow - lHigh) / (lLow - lMax) : 1.0;
+        if (std::isnan(f))  // high and maximum both at full scale
+            f = 1.0;
+        F = std::max(F, f);
+    }
+    if (dark > 0.75)
+        F /= 0.8;
+    if (m > 0.45)
+        F /= 0.45;
+
+    for (int c = 0; c < 3; ++c) {
+        const double lLow = Density(s.dwLow[c]), lMax = Density(s.dwMax[c]);
+        const double h = 65535.0 * (1.0 - std::exp(lLow - (lLow - lMax) * F));
+        // A stretch without a defined result (0 x infinity) counts as falling below.
+        if (!(h >= s.dwLow[c]))
+            s.dwHigh[c] = s.dwMax[c] = s.dwLow[c];
+        else
+            s.dwHigh[c] = static_cast<uint32_t>(h);
+    }
+    return true;
+}
+
+}  // namespace
+
+uint8_t CalcMinMax(const uint16_t* image, const IMAGE_INFO* info, MinMax* stats)
+{
+    AgArea area;
+    if (info == nullptr || stats == nullptr || !AgMeasurableArea(image, *info, area))
+        return kAgNotMeasured;
+
+    const uint32_t c = area.bufferCount;
+    AgBlock<uint16_t> block(size_t(c) * 6);
+    if (!block)
+        return kAgNotMeasured;
+    OrderBuffer low[3] = {{block.get(), c, area.k, true},
+                          {block.get() + c, c, area.k, true},
+                          {block.get() + 2 * size_t(c), c, area.k, true}};
+    OrderBuffer high[3] = {{block.get() + 3 * size_t(c), c, area.k, false},
+                           {block.get() + 4 * size_t(c), c, area.k, false},
+                           {block.get() + 5 * size_t(c), c, area.k, false}};
+    area.ForEachPixel([&](uint16_t r, uint16_t g, uint16_t b) {
+        low[0].Offer(r), low[1].Offer(g), low[2].Offer(b);
+        high[0].Offer(r), high[1].Offer(g), high[2].Offer(b);
+    });
+
+    MinMax s = *stats;
+    for (int ch = 0; ch < 3; ++ch) {
+        low[ch].Sort();
+        high[ch].Sort();
+        s.dwMin[ch] = low[ch].Extreme();
+        s.dwLow[ch] = low[ch].KthValue();
+        if (s.dwLow[ch] == s.dwMin[ch])
+            s.dwLow[ch] = s.dwMin[ch] + 1;
+        s.dwHigh[ch] = high[ch].KthValue();
+        s.dwMax[ch] = high[ch].Extreme();
+    }
+    if (!IsPositive(s) && !AdjustNegative(area, s))
+        return kAgNotMeasured;
+    *stats = s;
+    return 0;
+}
