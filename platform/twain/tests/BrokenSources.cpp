@@ -1,0 +1,36 @@
+// Executables of the broken test sources. Built once per kind with one of the macros set:
+// NO_ENTRY exports no DS_Entry at all; GARBAGE answers nonsense to everything; GARBAGE_AFTER_OPEN
+// answers a sound identity and nonsense to everything else.
+#include "platform/twain/TWAIN.h"
+#include "platform/twain/TwainStrings.h"
+
+#include <cstring>
+
+#if defined(NO_ENTRY)
+extern "C" __attribute__((visibility("default"))) int NotTheEntry() { return 42; }
+#elif defined(GARBAGE)
+extern "C" __attribute__((visibility("default"))) TW_UINT16
+DS_Entry(pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data)
+{
+    // An identity whose strings claim more than their fields hold, and an unknown return code.
+    if (DG == DG_CONTROL && DAT == DAT_IDENTITY && data)
+        std::memset(static_cast<char*>(data) + 4, 0xFF, sizeof(TW_IDENTITY) - 4);
+    return 0x5A5A;
+}
+#elif defined(GARBAGE_AFTER_OPEN)
+extern "C" __attribute__((visibility("default"))) TW_UINT16
+DS_Entry(pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data)
+{
+    if (DG == DG_CONTROL && DAT == DAT_IDENTITY && MSG == MSG_GET && data) {
+        auto* identity = static_cast<TW_IDENTITY*>(data);
+        identity->ProtocolMajor = TWON_PROTOCOLMAJOR;
+        identity->ProtocolMinor = TWON_PROTOCOLMINOR;
+        identity->SupportedGroups = DG_CONTROL | DG_IMAGE;
+        SetTwString(identity->Manufacturer, "Broken Sources");
+        SetTwString(identity->ProductFamily, "Test");
+        SetTwString(identity->ProductName, "Garbage After Open");
+        return TWRC_SUCCESS;
+    }
+    return 0x5A5A;
+}
+#endif
