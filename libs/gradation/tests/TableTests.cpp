@@ -253,3 +253,42 @@ TEST(WexlowTables, EachTableIsExactlyTheInterleavedEntriesOfItsSize)
 }
 
 }  // namespace
+
+namespace {
+
+// Expected values from a separate model of the negative path written from the same rules
+// (order statistics by a full sort, dark share 0.199, median ratio 0.358, stretch F 1.3765).
+TEST(WexlowNegativeTables, AgreesWithAnIndependentModel)
+{
+    const TestFrame frame = NegativeFrame();
+    const MinMax s = NegativeStats(frame, 34000, 24000, 15000);
+    const uint32_t expected[3][4] = {
+        {10200, 10201, 40016, 34000}, {5800, 5801, 29310, 24000}, {3800, 4040, 18600, 15000}};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(s.dwMin[c], expected[c][0]) << c;
+        EXPECT_EQ(s.dwLow[c], expected[c][1]) << c;
+        EXPECT_EQ(s.dwHigh[c], expected[c][2]) << c;
+        EXPECT_EQ(s.dwMax[c], expected[c][3]) << c;
+    }
+
+    const AgResult r = RunAg(frame, true, FreshAgData(), 1, 100, 34000, 24000, 15000);
+    ASSERT_EQ(r.status, 0);
+    const uint16_t digital[3] = {6144, 10240, 16384}, frontEnd[3] = {4840, 4096, 4096};
+    const uint32_t probe[7] = {0, 12000, 20000, 30000, 40000, 50000, 60000};
+    const int preview[3][7] = {{64000, 45622, 9226, 797, 30, 0, 0},
+                               {64000, 7731, 346, 2, 0, 0, 0},
+                               {64000, 349, 0, 0, 0, 0, 0}};
+    const int scan[3][7] = {{64000, 64000, 52034, 17596, 5204, 1296, 257},
+                            {64000, 64000, 30795, 7731, 1743, 346, 59},
+                            {64000, 64000, 35046, 7205, 1381, 245, 40}};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(r.ag.words[kAgWordDigitalR + c], digital[c]) << c;
+        EXPECT_EQ(r.ag.words[kAgWordFrontEndR + c], frontEnd[c]) << c;
+        for (int p = 0; p < 7; ++p) {
+            EXPECT_NEAR(Channel(r.preview[probe[p]], c), preview[c][p], 1) << c << " " << probe[p];
+            EXPECT_NEAR(Channel(r.scan[probe[p]], c), scan[c][p], 1) << c << " " << probe[p];
+        }
+    }
+}
+
+}  // namespace
