@@ -90,20 +90,31 @@ struct IntlData {
                           settingChar("CARBON_THOUSANDS_SEPARATOR", ',')};
     Handle itl0 = nullptr;
     Handle itl4 = nullptr;
+    Ptr itl0Block = nullptr;
+    Ptr itl4Block = nullptr;
 
+    // A handle a client disposed of (or whose slot went to someone else) is replaced, never
+    // written through.
+    static void own(Handle& h, Ptr& block, const void* record, Size size)
+    {
+        bool ours = h && IsValidHandle(h) && *h == block && GetHandleSize(h) == size;
+        if (!ours) {
+            h = NewHandleClear(size);
+            block = h ? *h : nullptr;
+            if (h)
+                HLock(h);  // code keeps pointers into the tables
+        }
+        if (h)
+            std::memcpy(*h, record, size_t(size));
+    }
+
+    // In-memory records, laid out as the Mac code reads them through the handles.
     void build()
     {
         Intl0Rec r = makeIntl0(separators);
         NumberParts parts = makeParts(separators);
-        if (!itl0)
-            itl0 = NewHandleClear(sizeof(Intl0Rec));
-        if (!itl4)
-            itl4 = NewHandleClear(sizeof(NumberParts));
-        // In-memory records, laid out as the Mac code reads them through the handles.
-        if (itl0)
-            std::memcpy(*itl0, &r, sizeof r);
-        if (itl4)
-            std::memcpy(*itl4, &parts, sizeof parts);
+        own(itl0, itl0Block, &r, sizeof r);
+        own(itl4, itl4Block, &parts, sizeof parts);
     }
 };
 
@@ -147,7 +158,10 @@ Handle GetIntlResource(SInt16 theID)
 {
     IntlData& d = data();
     std::lock_guard lock(d.mutex);
-    return theID == 0 ? d.itl0 : nullptr;
+    if (theID != 0)
+        return nullptr;
+    d.build();
+    return d.itl0;
 }
 
 Handle IUGetIntl(SInt16 theID) { return GetIntlResource(theID); }
@@ -157,6 +171,8 @@ void GetIntlResourceTable(ScriptCode script, SInt16 tableCode, Handle* itlHandle
 {
     IntlData& d = data();
     std::lock_guard lock(d.mutex);
+    if (romanScript(script) && tableCode == smNumberPartsTable)
+        d.build();
     bool have = romanScript(script) && tableCode == smNumberPartsTable && d.itl4;
     if (itlHandle)
         *itlHandle = have ? d.itl4 : nullptr;

@@ -77,3 +77,21 @@ TEST_F(IntlTest, NumberPartsCharReadsBothByteOrders)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IntlTest, DisposedTableIsReplacedNotWrittenThrough)
+{
+    Handle itl0 = GetIntlResource(0);
+    DisposeHandle(itl0);  // a misbehaving client
+    Handle stranger = NewHandleClear(sizeof(Intl0Rec));  // may get the freed slot in time
+    IntlSetNumberSeparators(',', '.');
+    EXPECT_EQ((*stranger)[0], 0) << "the stranger's block is untouched";
+    Handle fresh = GetIntlResource(0);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(IsValidHandle(fresh));
+    EXPECT_EQ(reinterpret_cast<const Intl0Rec*>(*fresh)->decimalPt, ',');
+    DisposeHandle(stranger);
+}
+
+}  // namespace
