@@ -1,0 +1,28 @@
+# add_resource_file(<target> OUTPUT <file.rsrc> SOURCES <source.r>...)
+# Builds one resource file from readable sources with rescompile (tools/rescompile) at build
+# time. <target> is a new target that is part of ALL; make a bundle or a test depend on it.
+# Relative SOURCES are taken from the current source folder, a relative OUTPUT in the current
+# build folder. PNGs and files the sources name are tracked through a depfile.
+function(add_resource_file target)
+    cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES" ${ARGN})
+    if(NOT ARG_OUTPUT OR NOT ARG_SOURCES)
+        message(FATAL_ERROR "add_resource_file(${target}): OUTPUT and SOURCES are required")
+    endif()
+    get_filename_component(output "${ARG_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+    set(sources "")
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        list(APPEND sources "${source}")
+    endforeach()
+    get_filename_component(output_dir "${output}" DIRECTORY)
+    add_custom_command(
+        OUTPUT "${output}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${output_dir}"
+        COMMAND $<TARGET_FILE:rescompile> -o "${output}" --depfile "${output}.d" ${sources}
+        DEPENDS rescompile ${sources}
+        DEPFILE "${output}.d"
+        COMMENT "Compiling resources ${output}"
+        VERBATIM)
+    add_custom_target(${target} ALL DEPENDS "${output}")
+    set_target_properties(${target} PROPERTIES RESOURCE_FILE "${output}")
+endfunction()
