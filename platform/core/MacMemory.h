@@ -1,5 +1,11 @@
 // Memory Manager: one allocator for the whole process. Pointers and handles made here may be
 // disposed of by any library of the process (the TWAIN client disposes of the source's handles).
+//
+// Result codes (MemError, process-wide): nilHandleErr for a nil handle or an empty one where a
+// block is needed, memWZErr for a handle or pointer already disposed of, memAdrErr for one this
+// allocator never made, memFullErr when the room is not there (also for a negative size, and
+// for growing a locked handle or a pointer past the room it has: neither ever moves),
+// memLockedErr for moving or reallocating a locked handle, memPurErr for emptying a locked one.
 #pragma once
 
 #include "platform/core/MacTypes.h"

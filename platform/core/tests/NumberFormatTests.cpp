@@ -213,6 +213,24 @@ TEST(NumberFormat, BadFormatsAndRecords)
     EXPECT_EQ(StringToExtended(text, &garbage, &parts, &x), fOutOfSynch);
 }
 
+TEST(NumberFormat, ExtremeValuesStayInTheString)
+{
+    Format grouped("#,##0.00");
+    FormatStatus st = fFormatOK;
+    std::string text = grouped.write(LDBL_MAX, &st);
+    EXPECT_EQ(st, fFormatOverflow);
+    EXPECT_EQ(text.size(), 255u);
+    Format scientific("0.00E+00");
+    for (long double v : {LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN, 1e-300L}) {
+        text = scientific.write(v, &st);
+        EXPECT_LE(text.size(), 255u);
+        EXPECT_NE(text.find('E'), std::string::npos) << double(v);
+    }
+    EXPECT_EQ(scientific.write(1e-300L), "1.00E-300");
+    EXPECT_EQ(grouped.write(-(long double)INFINITY, &st), "-INF");
+    EXPECT_EQ(st, fFormatOverflow);
+}
+
 TEST(NumberFormat, Extended80Layout)
 {
     long double one = 1.0L;
