@@ -1,0 +1,21 @@
+// Writes an image as PNG or TIFF with its resolution recorded. The file appears complete or not
+// at all: it is written under a temporary name in the same folder and renamed at the end.
+#pragma once
+
+#include "Image.h"
+
+#include <string>
+
+namespace twscan {
+
+bool WritePng(const Image& image, const std::string& path, std::string& error);
+bool WriteTiff(const Image& image, const std::string& path, std::string& error);
+
+// The bytes of a file, written the same way.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
+                         std::string& error);
+
+// A temporary name beside path, for a writer that must create the file itself.
+std::string TemporaryPathBeside(const std::string& path);
+
+} // namespace twscan

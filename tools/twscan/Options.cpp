@@ -1,0 +1,197 @@
+#include "Options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace twscan {
+namespace {
+
+bool ParseNumber(const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(value);
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+OutputFormat FormatFromPath(const std::string& path)
+{
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return OutputFormat::None;
+    const std::string extension = Lower(path.substr(dot + 1));
+    if (extension == "png")
+        return OutputFormat::Png;
+    if (extension == "tif" || extension == "tiff")
+        return OutputFormat::Tiff;
+    if (extension == "pict" || extension == "pct")
+        return OutputFormat::Pict;
+    return OutputFormat::None;
+}
+
+const char* Usage()
+{
+    return "usage: twscan [options]\n"
+           "  --list                 list the TWAIN data sources\n"
+           "  --show-caps            print each capability: current, default, allowed values\n"
+           "  -o FILE                scan into FILE (.png or .tif; .pict for --xfer file/native)\n"
+           "  --resolution DPI       resolution in dots per inch\n"
+           "  --mode MODE            lineart, gray, gray16, color or color48\n"
+           "  --area L,T,W,H         scan area in inches: left, top, width, height\n"
+           "  --source flatbed|film  the light source\n"
+           "  --xfer memory|native|file  transfer mechanism (default memory)\n"
+           "  --source-name NAME     use the data source of this product name\n"
+           "  --ui                   let the source show its user interface\n"
+           "  --progress             show a progress bar on stderr\n"
+           "  --trace                print the notifications received on stderr\n"
+           "  --help                 this text\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error)
+{
+    auto value = [&](size_t& i, std::string& out) {
+        if (i + 1 >= args.size()) {
+            error = args[i] + " needs a value";
+            return false;
+        }
+        out = args[++i];
+        return true;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--list") {
+            options.list = true;
+        } else if (arg == "--show-caps") {
+            options.showCaps = true;
+        } else if (arg == "--ui") {
+            options.ui = true;
+        } else if (arg == "--progress") {
+            options.progress = true;
+        } else if (arg == "--trace") {
+            options.trace = true;
+        } else if (arg == "-o" || arg == "--output") {
+            if (!value(i, options.output))
+                return false;
+        } else if (arg == "--resolution") {
+            double dpi = 0;
+            if (!value(i, text))
+                return false;
+            if (!ParseNumber(text, dpi) || dpi <= 0 || dpi > 32767) {
+                error = "bad resolution: " + text;
+                return false;
+            }
+            options.resolution = dpi;
+        } else if (arg == "--mode") {
+            if (!value(i, text))
+                return false;
+            if (text == "lineart") options.mode = Mode::Lineart;
+            else if (text == "gray") options.mode = Mode::Gray;
+            else if (text == "gray16") options.mode = Mode::Gray16;
+            else if (text == "color") options.mode = Mode::Color;
+            else if (text == "color48") options.mode = Mode::Color48;
+            else {
+                error = "bad mode: " + text + " (lineart, gray, gray16, color, color48)";
+                return false;
+            }
+        } else if (arg == "--area") {
+            if (!value(i, text))
+                return false;
+            std::stringstream stream(text);
+            std::string part;
+            std::vector<double> numbers;
+            while (std::getline(stream, part, ',')) {
+                double number = 0;
+                if (!ParseNumber(part, number)) {
+                    numbers.clear();
+                    break;
+                }
+                numbers.push_back(number);
+            }
+            if (numbers.size() != 4 || numbers[0] < 0 || numbers[1] < 0 || numbers[2] <= 0 ||
+                numbers[3] <= 0 || numbers[0] + numbers[2] > 32767 ||
+                numbers[1] + numbers[3] > 32767) {
+                error = "bad area: " + text + " (LEFT,TOP,WIDTH,HEIGHT in inches)";
+                return false;
+            }
+            options.area = Area{numbers[0], numbers[1], numbers[2], numbers[3]};
+        } else if (arg == "--source") {
+            if (!value(i, text))
+                return false;
+            if (text == "flatbed") options.film = false;
+            else if (text == "film") options.film = true;
+            else {
+                error = "bad source: " + text + " (flatbed or film)";
+                return false;
+            }
+        } else if (arg == "--xfer") {
+            if (!value(i, text))
+                return false;
+            if (text == "memory") options.xfer = Xfer::Memory;
+            else if (text == "native") options.xfer = Xfer::Native;
+            else if (text == "file") options.xfer = Xfer::File;
+            else {
+                error = "bad transfer: " + text + " (memory, native or file)";
+                return false;
+            }
+        } else if (arg == "--source-name") {
+            if (!value(i, options.sourceName))
+                return false;
+        } else {
+            error = "unknown option: " + arg;
+            return false;
+        }
+    }
+    if (options.help || options.list)
+        return true;
+    if (options.output.empty()) {
+        if (options.showCaps)
+            return true;
+        error = "nothing to do: give -o FILE, --list or --show-caps";
+        return false;
+    }
+    options.format = FormatFromPath(options.output);
+    switch (options.format) {
+    case OutputFormat::None:
+        error = "unknown output format of " + options.output + " (.png, .tif, .tiff, .pict)";
+        return false;
+    case OutputFormat::Pict:
+        if (options.xfer == Xfer::Memory) {
+            error = "a PICT file comes from --xfer file or --xfer native";
+            return false;
+        }
+        break;
+    case OutputFormat::Png:
+    case OutputFormat::Tiff:
+        if (options.xfer == Xfer::File) {
+            error = "the file transfer writes PICT: give -o FILE.pict";
+            return false;
+        }
+        if (options.xfer == Xfer::Native) {
+            // The native transfer hands over a QuickDraw picture; there is no PICT decoder here.
+            error = "the native transfer gives a PICT picture and twscan has no PICT decoder: "
+                    "give -o FILE.pict or use --xfer memory";
+            return false;
+        }
+        break;
+    }
+    return true;
+}
+
+} // namespace twscan

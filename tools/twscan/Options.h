@@ -1,0 +1,42 @@
+// twscan's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace twscan {
+
+enum class Mode { Lineart, Gray, Gray16, Color, Color48 };
+enum class Xfer { Memory, Native, File };
+enum class OutputFormat { None, Png, Tiff, Pict };
+
+struct Area {
+    double left = 0, top = 0, width = 0, height = 0; // inches
+};
+
+struct Options {
+    bool help = false;
+    bool list = false;
+    bool showCaps = false;
+    bool ui = false;
+    bool progress = false;
+    bool trace = false;
+    std::string output;
+    OutputFormat format = OutputFormat::None;
+    std::optional<double> resolution;
+    std::optional<Mode> mode;
+    std::optional<Area> area;
+    std::optional<bool> film; // --source flatbed|film
+    Xfer xfer = Xfer::Memory;
+    std::string sourceName;
+};
+
+// Parses argv[1..]; false with a message for a bad command line. The checks that need
+// several options together (an output for a scan, a format that suits the transfer) are here.
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+OutputFormat FormatFromPath(const std::string& path);
+const char* Usage();
+
+} // namespace twscan

@@ -1,0 +1,263 @@
+#include "Scan.h"
+
+#include "Capabilities.h"
+#include "ImageWriter.h"
+#include "Transfer.h"
+#include "TwainSession.h"
+
+#include "platform/twain/TwainNames.h"
+#include "platform/twain/TwainStrings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace twscan {
+namespace {
+
+// How long a scan without the user interface may take to become ready (the lamp of a film
+// scanner may warm up for ten minutes).
+constexpr auto kReadyLimit = std::chrono::minutes(15);
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    };
+    return lower(text).find(lower(part)) != std::string::npos;
+}
+
+// The Velmora source: its product name says so, or it carries the maker's names.
+bool IsVelmoraSource(const TW_IDENTITY& identity)
+{
+    return Contains(TwString(identity.ProductName), "Velmora") ||
+           TwString(identity.Manufacturer) == "TARVO" ||
+           TwString(identity.ProductFamily) == "Lumivast";
+}
+
+std::string Describe(const TW_IDENTITY& identity)
+{
+    return TwString(identity.ProductName) + " (" + TwString(identity.Manufacturer) + ", " +
+           TwString(identity.ProductFamily) + ", version " +
+           std::to_string(identity.Version.MajorNum) + "." +
+           std::to_string(identity.Version.MinorNum) + " \"" + TwString(identity.Version.Info) +
+           "\", TWAIN " + std::to_string(identity.ProtocolMajor) + "." +
+           std::to_string(identity.ProtocolMinor) + ")";
+}
+
+TW_IDENTITY PickSource(TwainSession& session, const Options& options)
+{
+    const std::vector<TW_IDENTITY> sources = session.ListSources();
+    if (!options.sourceName.empty()) {
+        for (const TW_IDENTITY& identity : sources)
+            if (TwString(identity.ProductName) == options.sourceName)
+                return identity;
+        // Not listed: the manager may still know why it cannot be opened.
+        TW_IDENTITY wanted{};
+        SetTwString(wanted.ProductName, options.sourceName);
+        return wanted;
+    }
+    for (const TW_IDENTITY& identity : sources)
+        if (IsVelmoraSource(identity))
+            return identity;
+    std::string names;
+    for (const TW_IDENTITY& identity : sources)
+        names += (names.empty() ? "" : ", ") + TwString(identity.ProductName);
+    throw TwainError("no Velmora data source found" +
+                         (names.empty() ? std::string(" (no data sources at all)")
+                                        : " (found: " + names + "); name one with --source-name"),
+                     TWRC_FAILURE, TWCC_NODS);
+}
+
+// Capabilities a source may lack without spoiling the scan.
+void SetOptional(TwainSession& session, TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value)
+{
+    try {
+        SetOneValue(session, cap, type, value);
+    } catch (const TwainError& error) {
+        std::fprintf(stderr, "twscan: note: %s\n", error.what());
+    }
+}
+
+void Negotiate(TwainSession& session, const Options& options)
+{
+    // Order matters to sources that tie capabilities together: the light path and the
+    // resolution reset the scan area, the pixel type resets the bit depth.
+    if (options.film)
+        SetOneValue(session, ICAP_LIGHTPATH, TWTY_UINT16,
+                    *options.film ? TWLP_TRANSMISSIVE : TWLP_REFLECTIVE);
+    if (options.resolution || options.area)
+        SetOneValue(session, ICAP_UNITS, TWTY_UINT16, TWUN_INCHES);
+    if (options.resolution) {
+        SetFix32(session, ICAP_XRESOLUTION, *options.resolution);
+        SetFix32(session, ICAP_YRESOLUTION, *options.resolution);
+    }
+    if (options.mode) {
+        TW_UINT16 pixelType = TWPT_RGB, depth = 8;
+        switch (*options.mode) {
+        case Mode::Lineart: pixelType = TWPT_BW; depth = 1; break;
+        case Mode::Gray: pixelType = TWPT_GRAY; depth = 8; break;
+        case Mode::Gray16: pixelType = TWPT_GRAY; depth = 16; break;
+        case Mode::Color: pixelType = TWPT_RGB; depth = 8; break;
+        case Mode::Color48: pixelType = TWPT_RGB; depth = 16; break;
+        }
+        SetOneValue(session, ICAP_PIXELTYPE, TWTY_UINT16, pixelType);
+        SetOneValue(session, ICAP_BITDEPTH, TWTY_UINT16, depth);
+    }
+    const TW_UINT16 mechanism = options.xfer == Xfer::Memory   ? TWSX_MEMORY
+                                : options.xfer == Xfer::Native ? TWSX_NATIVE
+                                                               : TWSX_FILE;
+    if (options.xfer == Xfer::File)
+        SetOptional(session, ICAP_XFERMECH, TWTY_UINT16, mechanism);
+    else
+        SetOneValue(session, ICAP_XFERMECH, TWTY_UINT16, mechanism);
+    SetOptional(session, CAP_XFERCOUNT, TWTY_INT16, 1);
+    if (!options.ui)
+        SetOptional(session, CAP_INDICATORS, TWTY_BOOL, 0); // our own bar, no source windows
+    if (options.area) {
+        TW_IMAGELAYOUT layout{};
+        layout.Frame.Left = FloatToFix32(options.area->left);
+        layout.Frame.Top = FloatToFix32(options.area->top);
+        layout.Frame.Right = FloatToFix32(options.area->left + options.area->width);
+        layout.Frame.Bottom = FloatToFix32(options.area->top + options.area->height);
+        layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
+        session.Call(true, DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
+    }
+}
+
+// Pumps until the source says a transfer is ready. A close request that comes first ends the
+// wait too: the transfer may still be pending (the source then answers for it).
+void WaitForTransfer(TwainSession& session, const Options& options, bool& closeRequested)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        while (!session.messages().empty()) {
+            const TW_UINT16 message = session.messages().front();
+            session.messages().pop_front();
+            if (message == MSG_XFERREADY)
+                return;
+            if (message == MSG_CLOSEDSREQ || message == MSG_CLOSEDSOK) {
+                closeRequested = true;
+                TW_PENDINGXFERS pending{};
+                if (session.Call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending,
+                                 {TWRC_FAILURE}) == TWRC_SUCCESS &&
+                    pending.Count != 0)
+                    return;
+                throw TwainError("the source asked to be closed before any transfer",
+                                 TWRC_CANCEL, TWCC_SUCCESS);
+            }
+        }
+        if (!options.ui && std::chrono::steady_clock::now() - start > kReadyLimit)
+            throw TwainError("the source did not become ready to transfer in 15 minutes",
+                             TWRC_FAILURE, TWCC_BUMMER);
+        session.PumpOnce();
+    }
+}
+
+void TransferImages(TwainSession& session, const Options& options)
+{
+    ProgressBar progress(options.progress);
+    bool first = true;
+    TW_PENDINGXFERS pending{};
+    do {
+        TW_IMAGEINFO info{};
+        session.Call(true, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+        if (first) {
+            switch (options.xfer) {
+            case Xfer::Memory: {
+                Image image = MemoryTransfer(session, info, progress);
+                TW_UINT32 flavor = TWPF_CHOCOLATE;
+                if (image.samplesPerPixel == 1 && GetCurrentValue(session, ICAP_PIXELFLAVOR, flavor) &&
+                    flavor == TWPF_VANILLA)
+                    for (uint8_t& byte : image.pixels)
+                        byte = uint8_t(~byte); // 0 is white: turn to 0 black
+                std::string error;
+                const bool written = options.format == OutputFormat::Png
+                                         ? WritePng(image, options.output, error)
+                                         : WriteTiff(image, options.output, error);
+                if (!written)
+                    throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
+                break;
+            }
+            case Xfer::Native:
+                NativeTransferToPict(session, options.output);
+                break;
+            case Xfer::File:
+                FileTransferToPict(session, options.output);
+                break;
+            }
+            first = false;
+            session.Call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+        } else {
+            // One image is asked for; the rest are dropped.
+            session.Call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+        }
+    } while (pending.Count != 0);
+}
+
+} // namespace
+
+int Run(const Options& options)
+{
+    try {
+        TwainSession session;
+        session.SetTrace(options.trace);
+        if (options.list) {
+            const std::vector<TW_IDENTITY> sources = session.ListSources();
+            for (const TW_IDENTITY& identity : sources)
+                std::printf("%s\n", Describe(identity).c_str());
+            if (sources.empty())
+                std::fprintf(stderr, "twscan: no TWAIN data sources found\n");
+            return 0;
+        }
+        session.OpenSource(PickSource(session, options));
+        if (options.trace)
+            std::fprintf(stderr, "twscan: opened %s\n", Describe(session.source()).c_str());
+        if (options.showCaps) {
+            std::vector<TW_UINT16> caps = SupportedCapabilities(session);
+            if (caps.empty())
+                caps = {CAP_XFERCOUNT, CAP_INDICATORS, ICAP_PIXELTYPE, ICAP_BITDEPTH,
+                        ICAP_XFERMECH, ICAP_UNITS, ICAP_XRESOLUTION, ICAP_YRESOLUTION,
+                        ICAP_LIGHTPATH, ICAP_PHYSICALWIDTH, ICAP_PHYSICALHEIGHT};
+            for (TW_UINT16 cap : caps)
+                std::printf("%s\n", DescribeCapability(session, cap).c_str());
+            if (options.output.empty())
+                return 0;
+        }
+        Negotiate(session, options);
+        const bool callback = session.RegisterCallback();
+        if (options.trace && !callback)
+            std::fprintf(stderr, "twscan: no callback; polling the source\n");
+        session.Enable(options.ui);
+        if (options.trace)
+            std::fprintf(stderr, "twscan: enable returned\n");
+        bool closeRequested = false;
+        WaitForTransfer(session, options, closeRequested);
+        TransferImages(session, options);
+        for (TW_UINT16 message : session.messages())
+            closeRequested = closeRequested || message == MSG_CLOSEDSREQ;
+        if (options.trace)
+            std::fprintf(stderr, "twscan: transfer done%s\n",
+                         closeRequested ? "; closing as the source asked" : "");
+        // The close request, if it came already, is honoured now that the image is safe.
+        session.messages().clear();
+        session.Disable();
+        session.CloseSource();
+        return 0;
+    } catch (const TransferCancelled& cancelled) {
+        std::fprintf(stderr, "twscan: %s\n", cancelled.what());
+        return 1;
+    } catch (const TwainError& error) {
+        std::fprintf(stderr, "twscan: %s\n", error.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "twscan: out of memory\n");
+        return 1;
+    }
+}
+
+} // namespace twscan

@@ -1,0 +1,239 @@
+#include "Transfer.h"
+
+#include "ImageWriter.h"
+
+#include "platform/core/MacMemory.h"
+#include "platform/files/PosixBridge.h"
+#include "platform/twain/TwainNames.h"
+#include "platform/twain/TwainStrings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace twscan {
+namespace {
+
+constexpr TW_UINT32 kDontCare32 = 0xFFFFFFFF;
+constexpr size_t kLargestBuffer = 64u << 20;       // one strip buffer at most
+constexpr uint64_t kLargestImage = uint64_t(16) << 30;
+// A source that hands out no rows for this long is taken as stuck.
+constexpr auto kStallLimit = std::chrono::minutes(10);
+
+[[noreturn]] void Malformed(const std::string& what)
+{
+    throw TwainError("DG_IMAGE / DAT_IMAGEMEMXFER / MSG_GET: the source delivered " + what,
+                     TWRC_FAILURE, TWCC_BUMMER);
+}
+
+size_t ChooseBufferSize(const TW_SETUPMEMXFER& setup, size_t bytesPerRow)
+{
+    size_t size = 0;
+    if (setup.Preferred != kDontCare32 && setup.Preferred != 0)
+        size = setup.Preferred;
+    else if (setup.MaxBufSize != kDontCare32 && setup.MaxBufSize != 0)
+        size = setup.MaxBufSize;
+    else
+        size = 1 << 20;
+    size = std::max<size_t>(size, setup.MinBufSize == kDontCare32 ? 0 : setup.MinBufSize);
+    size = std::max(size, bytesPerRow); // at least one row per strip
+    return std::min(size, std::max(kLargestBuffer, bytesPerRow));
+}
+
+void ThrowCancelled(TW_UINT32 DG, TW_UINT16 DAT)
+{
+    throw TransferCancelled(TwainTripletName(DG, DAT, MSG_GET) + ": the scan was cancelled",
+                            TWRC_CANCEL, TWCC_SUCCESS);
+}
+
+} // namespace
+
+void CheckImageInfo(const TW_IMAGEINFO& info)
+{
+    auto refuse = [](const std::string& why) {
+        throw TwainError("DG_IMAGE / DAT_IMAGEINFO / MSG_GET: " + why, TWRC_FAILURE, TWCC_BUMMER);
+    };
+    if (info.ImageWidth <= 0 || info.ImageLength <= 0)
+        refuse("the image has no size (" + std::to_string(info.ImageWidth) + " x " +
+               std::to_string(info.ImageLength) + ")");
+    if (info.Planar || info.Compression != TWCP_NONE)
+        refuse("planar or compressed images are not supported");
+    const int spp = info.SamplesPerPixel, bps = info.BitsPerSample[0];
+    const bool bw = info.PixelType == TWPT_BW && spp == 1 && bps == 1;
+    const bool gray = info.PixelType == TWPT_GRAY && spp == 1 && (bps == 8 || bps == 16);
+    const bool rgb = info.PixelType == TWPT_RGB && spp == 3 && (bps == 8 || bps == 16) &&
+                     info.BitsPerSample[1] == bps && info.BitsPerSample[2] == bps;
+    if (!(bw || gray || rgb) || info.BitsPerPixel != spp * bps)
+        refuse("unsupported pixel layout (" + std::to_string(info.PixelType) + ", " +
+               std::to_string(spp) + " x " + std::to_string(bps) + " bits)");
+    const uint64_t bytes = (uint64_t(info.ImageWidth) * info.BitsPerPixel + 7) / 8 *
+                           uint64_t(info.ImageLength);
+    if (bytes > kLargestImage)
+        refuse("the image is larger than " + std::to_string(kLargestImage >> 30) + " GB");
+}
+
+void CopyRowPiece(const uint8_t* from, uint8_t* to, uint32_t x, uint32_t columns,
+                  int bitsPerPixel)
+{
+    if (bitsPerPixel % 8 == 0) {
+        const size_t bytesPerPixel = size_t(bitsPerPixel) / 8;
+        std::memcpy(to + x * bytesPerPixel, from, columns * bytesPerPixel);
+        return;
+    }
+    for (uint32_t i = 0; i < columns; ++i) {
+        const bool bit = from[i / 8] & (0x80 >> (i % 8));
+        const uint32_t at = x + i;
+        if (bit)
+            to[at / 8] |= uint8_t(0x80 >> (at % 8));
+        else
+            to[at / 8] &= uint8_t(~(0x80 >> (at % 8)));
+    }
+}
+
+Image MemoryTransfer(TwainSession& session, const TW_IMAGEINFO& info, ProgressBar& progress)
+{
+    CheckImageInfo(info);
+    Image image;
+    image.width = uint32_t(info.ImageWidth);
+    image.height = uint32_t(info.ImageLength);
+    image.samplesPerPixel = info.SamplesPerPixel;
+    image.bitsPerSample = info.BitsPerSample[0];
+    image.xResolution = Fix32ToFloat(info.XResolution);
+    image.yResolution = Fix32ToFloat(info.YResolution);
+    image.pixels.assign(image.BytesPerRow() * image.height, 0);
+    const int bitsPerPixel = info.BitsPerPixel;
+
+    TW_SETUPMEMXFER setup{};
+    session.Call(true, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
+    std::vector<uint8_t> buffer(ChooseBufferSize(setup, image.BytesPerRow()));
+
+    const uint64_t total = uint64_t(image.width) * image.height;
+    uint64_t received = 0;
+    auto lastProgress = std::chrono::steady_clock::now();
+    TW_UINT16 rc;
+    do {
+        TW_IMAGEMEMXFER strip{};
+        strip.Compression = TW_UINT16(0xFFFF);
+        strip.BytesPerRow = strip.Columns = strip.Rows = kDontCare32;
+        strip.XOffset = strip.YOffset = strip.BytesWritten = kDontCare32;
+        strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, TW_UINT32(buffer.size()),
+                                 buffer.data()};
+        rc = session.Call(true, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip,
+                          {TWRC_XFERDONE, TWRC_CANCEL});
+        if (rc == TWRC_CANCEL)
+            ThrowCancelled(DG_IMAGE, DAT_IMAGEMEMXFER);
+        if (strip.Rows == 0) {
+            if (std::chrono::steady_clock::now() - lastProgress > kStallLimit)
+                Malformed("no rows for ten minutes");
+            continue;
+        }
+        // Everything the source says about the strip is checked before a byte is copied.
+        const uint64_t pieceBytes = (uint64_t(strip.Columns) * bitsPerPixel + 7) / 8;
+        if (strip.Compression != TWCP_NONE && strip.Compression != 0xFFFF)
+            Malformed("a compressed strip");
+        if (strip.Columns == 0 || strip.BytesPerRow < pieceBytes ||
+            uint64_t(strip.BytesPerRow) * strip.Rows > buffer.size())
+            Malformed("a strip that does not fit its buffer");
+        if (uint64_t(strip.XOffset) + strip.Columns > image.width ||
+            uint64_t(strip.YOffset) + strip.Rows > image.height)
+            Malformed("a strip outside the image");
+        for (TW_UINT32 r = 0; r < strip.Rows; ++r)
+            CopyRowPiece(buffer.data() + size_t(r) * strip.BytesPerRow,
+                         image.Row(strip.YOffset + r), strip.XOffset, strip.Columns,
+                         bitsPerPixel);
+        received += uint64_t(strip.Columns) * strip.Rows;
+        lastProgress = std::chrono::steady_clock::now();
+        progress.Update(received, total);
+    } while (rc == TWRC_SUCCESS);
+    progress.Update(total, total);
+    progress.Finish();
+    return image;
+}
+
+void NativeTransferToPict(TwainSession& session, const std::string& path)
+{
+    TW_HANDLE picture = nullptr;
+    const TW_UINT16 rc = session.Call(true, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &picture,
+                                      {TWRC_XFERDONE, TWRC_CANCEL});
+    if (rc == TWRC_CANCEL)
+        ThrowCancelled(DG_IMAGE, DAT_IMAGENATIVEXFER);
+    if (rc != TWRC_XFERDONE || !picture || !IsValidHandle(picture))
+        throw TwainError("DG_IMAGE / DAT_IMAGENATIVEXFER / MSG_GET: no picture handle",
+                         TWRC_FAILURE, TWCC_BUMMER);
+    const size_t size = size_t(GetHandleSize(picture));
+    std::vector<uint8_t> file(512, 0);
+    file.insert(file.end(), reinterpret_cast<uint8_t*>(*picture),
+                reinterpret_cast<uint8_t*>(*picture) + size);
+    DisposeHandle(picture);
+    std::string error;
+    if (!WriteFileAtomically(path, file.data(), file.size(), error))
+        throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
+}
+
+void FileTransferToPict(TwainSession& session, const std::string& path)
+{
+    // The source writes a short temporary name beside the target (a Mac file name holds at
+    // most 63 characters), renamed when the transfer is done.
+    const std::filesystem::path target = std::filesystem::absolute(path);
+    const std::string temporary =
+        (target.parent_path() / (".~twscan-" + std::to_string(getpid()) + ".pict")).string();
+    std::remove(temporary.c_str());
+    if (temporary.size() > 254)
+        throw TwainError("the output folder's path is too long for the file transfer",
+                         TWRC_FAILURE, TWCC_BADVALUE);
+
+    // Standard TWAIN: the file is named by DAT_SETUPFILEXFER. Sources that take the file from
+    // the transfer's own TW_SETUPFILEXFER2 record get it there as well.
+    TW_SETUPFILEXFER setup{};
+    SetTwString(setup.FileName, temporary);
+    setup.Format = TWFF_PICT;
+    FSSpec spec{};
+    const OSErr specError = platform::files::SpecFromPath(temporary, spec);
+    if (specError != noErr && specError != fnfErr)
+        throw TwainError("no file specification for " + temporary + " (error " +
+                             std::to_string(specError) + ")",
+                         TWRC_FAILURE, TWCC_BADVALUE);
+    setup.VRefNum = spec.vRefNum;
+    try {
+        session.Call(true, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);
+    } catch (const TwainError& error) {
+        if (error.condition() != TWCC_BADPROTOCOL)
+            throw;
+        std::fprintf(stderr, "twscan: the source has no DAT_SETUPFILEXFER; naming the file in "
+                             "the transfer itself\n");
+    }
+    TW_SETUPFILEXFER2 setup2{};
+    setup2.FileName = spec.name;
+    setup2.FileNameType = TWTY_STR64;
+    setup2.Format = TWFF_PICT;
+    setup2.VRefNum = spec.vRefNum;
+    setup2.parID = TW_UINT32(spec.parID);
+    TW_UINT16 rc;
+    try {
+        rc = session.Call(true, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &setup2,
+                          {TWRC_XFERDONE, TWRC_CANCEL});
+    } catch (...) {
+        std::remove(temporary.c_str());
+        throw;
+    }
+    if (rc == TWRC_CANCEL) {
+        std::remove(temporary.c_str());
+        ThrowCancelled(DG_IMAGE, DAT_IMAGEFILEXFER);
+    }
+    std::error_code error;
+    if (rc != TWRC_XFERDONE || std::filesystem::file_size(temporary, error) == 0 || error) {
+        std::remove(temporary.c_str());
+        throw TwainError("DG_IMAGE / DAT_IMAGEFILEXFER / MSG_GET: the source wrote no file",
+                         TWRC_FAILURE, TWCC_FILENOTFOUND);
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        throw TwainError("cannot rename the transferred file to " + target.string(),
+                         TWRC_FAILURE, TWCC_FILEWRITEERROR);
+    }
+}
+
+} // namespace twscan
