@@ -40,9 +40,10 @@ bool Disjoint(std::vector<Range> ranges)
 
 } // namespace
 
-OSErr ParseResourceFork(const std::vector<UInt8>& bytes, ResourceForkImage& image)
+namespace {
+
+OSErr ParseInto(const std::vector<UInt8>& bytes, ResourceForkImage& image)
 {
-    image = ResourceForkImage{};
     const uint64_t size = bytes.size();
     if (size == 0)
         return eofErr;
@@ -119,6 +120,17 @@ OSErr ParseResourceFork(const std::vector<UInt8>& bytes, ResourceForkImage& imag
     if (!Disjoint(mapRanges) || !Disjoint(dataRanges))
         return mapReadErr;
     return noErr;
+}
+
+} // namespace
+
+OSErr ParseResourceFork(const std::vector<UInt8>& bytes, ResourceForkImage& image)
+{
+    image = ResourceForkImage{};
+    OSErr err = ParseInto(bytes, image);
+    if (err != noErr)
+        image = ResourceForkImage{};  // nothing half-read is handed out
+    return err;
 }
 
 OSErr SerializeResourceFork(const ResourceForkImage& image, std::vector<UInt8>& bytes)

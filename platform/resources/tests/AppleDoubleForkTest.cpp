@@ -1,0 +1,105 @@
+#include "ResourceTestFiles.h"
+
+#include "platform/files/MacFiles.h"
+#include "platform/files/PosixBridge.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace restest;
+
+class AppleDoubleForkTest : public ResourceTest {
+protected:
+    FSSpec spec(const std::string& name)
+    {
+        FSSpec s{};
+        OSErr err = platform::files::SpecFromPath((m_root.root() / name).string(), s);
+        EXPECT_TRUE(err == noErr || err == fnfErr) << err;
+        return s;
+    }
+};
+
+TEST_F(AppleDoubleForkTest, DataFileForkRoundTrip)
+{
+    FSSpec settings = spec("Settings");
+    EXPECT_EQ(FSpOpenResFile(&settings, fsRdWrPerm), kResFileNotOpened);
+    EXPECT_EQ(ResError(), fnfErr);
+
+    FSpCreateResFile(&settings, 'QW36', 'Calb', smSystemScript);
+    ASSERT_EQ(ResError(), noErr);
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&settings, &info), noErr);
+    EXPECT_EQ(info.fdType, OSType('Calb'));
+    EXPECT_EQ(info.fdCreator, OSType('QW36'));
+    FSpCreateResFile(&settings, 'QW36', 'Calb', smSystemScript);
+    EXPECT_EQ(ResError(), dupFNErr);  // it has a fork already
+
+    SInt16 saved = CurResFile();
+    SInt16 ref = FSpOpenResFile(&settings, fsRdWrPerm);
+    ASSERT_GT(ref, 0) << ResError();
+    EXPECT_EQ(Count1Types(), 0);
+    Handle locale = NewHandleWith(std::string(64, 'L'));
+    AddResource(locale, 'LRes', 16010, nullptr);
+    Handle fold = NewHandleWith(std::string("\0\0\0\1", 4));
+    AddResource(fold, 'Info', 210, nullptr);
+    CloseResFile(ref);
+    ASSERT_EQ(ResError(), noErr);
+    EXPECT_EQ(CurResFile(), saved);
+
+    // The data fork is untouched; the fork lives in the companion the File Manager keeps.
+    std::string dataPath = (m_root.root() / "Settings").string();
+    EXPECT_EQ(std::filesystem::file_size(dataPath), 0u);
+    std::vector<UInt8> fork;
+    ASSERT_EQ(platform::files::ReadResourceFork(dataPath, fork), noErr);
+    platform::resources::ResourceForkImage image;
+    ASSERT_EQ(platform::resources::ParseResourceFork(fork, image), noErr);
+    EXPECT_EQ(image.resources.size(), 2u);
+
+    ref = FSpOpenResFile(&settings, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    Handle back = Get1Resource('LRes', 16010);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(GetHandleSize(back), 64);
+    RemoveResource(back);
+    DisposeHandle(back);
+    UpdateResFile(ref);
+    EXPECT_EQ(ResError(), noErr);
+    CloseResFile(ref);
+    ref = FSpOpenResFile(&settings, fsRdPerm);
+    EXPECT_EQ(Get1Resource('LRes', 16010), nullptr);
+    EXPECT_EQ(Text(Get1Resource('Info', 210)), std::string("\0\0\0\1", 4));
+    CloseResFile(ref);
+}
+
+TEST_F(AppleDoubleForkTest, FileWithoutForkAndDamagedFork)
+{
+    std::string dataPath = (m_root.root() / "Plain").string();
+    WriteFile(dataPath, {'d', 'a', 't', 'a'});
+    FSSpec plain = spec("Plain");
+    EXPECT_EQ(FSpOpenResFile(&plain, fsRdWrPerm), kResFileNotOpened);
+    EXPECT_NE(ResError(), noErr);
+
+    ASSERT_EQ(platform::files::WriteResourceFork(dataPath, {0, 0, 1, 0, 0, 0, 0, 9}), noErr);
+    EXPECT_EQ(FSpOpenResFile(&plain, fsRdWrPerm), kResFileNotOpened);
+    EXPECT_EQ(ResError(), mapReadErr);
+
+    // HOpenResFile and OpenResFile reach the same file by folder and name.
+    FSpCreateResFile(&plain, 'QW36', 'Calb', 0);
+    EXPECT_EQ(ResError(), dupFNErr);  // a damaged fork is still a fork: never overwritten
+    ASSERT_EQ(platform::files::WriteResourceFork(dataPath, {}), noErr);
+    FSpCreateResFile(&plain, 'QW36', 'Calb', 0);
+    ASSERT_EQ(ResError(), noErr);
+    SInt16 ref = HOpenResFile(plain.vRefNum, plain.parID, plain.name, fsRdPerm);
+    ASSERT_GT(ref, 0) << ResError();
+    std::string where;
+    EXPECT_TRUE(platform::resources::PathOfResourceFile(ref, where));
+    EXPECT_EQ(std::filesystem::path(where).filename(), "Plain");
+    CloseResFile(ref);
+    std::ifstream data(dataPath);
+    std::string text;
+    data >> text;
+    EXPECT_EQ(text, "data");
+}
+
+} // namespace
