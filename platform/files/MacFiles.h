@@ -3,6 +3,7 @@
 // so they keep the Mac field order (for the unions) but the host's alignment.
 #pragma once
 
+#include "platform/core/IntlResources.h"  // script codes
 #include "platform/core/MacErrors.h"
 #include "platform/core/MacTypes.h"
 
@@ -59,8 +60,6 @@ enum : UInt16 {
     noCacheBit = 5,
     noCacheMask = 0x0020,
 };
-
-enum : ScriptCode { smSystemScript = -1, smRoman = 0 };
 
 // Finder flags (FInfo.fdFlags).
 enum : UInt16 {

@@ -148,7 +148,7 @@ OSErr OpenFork(const Location& location, bool resourceFork, SInt8 permission, SI
     const FileKey key = KeyOf(st);
     auto shared = SharedFor(key, resourceFork);
 
-    bool wantWrite = permission == fsWrPerm || permission == fsRdWrPerm || permission == fsRdWrShPerm;
+    bool wantWrite = permission != fsRdPerm;  // current permission asks for all it can get
     const bool sharedWrite = permission == fsRdWrShPerm;
     if (shared) {
         for (auto& [ref, path] : g_paths)

@@ -272,8 +272,10 @@ OSErr SpecFromLocation(const Location& location, FSSpec& spec)
     std::string macName;
     if (OSErr err = PosixLeafToMac(location.leaf, macName); err != noErr)
         return err;
-    if (OSErr err = DirectoryIDForPath(location.volume, location.parent, spec.parID); err != noErr)
+    SInt32 parID = 0;  // FSSpec is packed: no reference to its field
+    if (OSErr err = DirectoryIDForPath(location.volume, location.parent, parID); err != noErr)
         return err;
+    spec.parID = parID;
     ToPascal(macName, spec.name, sizeof spec.name);
     return noErr;
 }
