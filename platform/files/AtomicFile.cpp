@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +23,12 @@ OSErr ReadWholeFile(const std::string& path, std::vector<UInt8>& bytes, size_t m
         close(fd);
         return ioErr;
     }
-    bytes.resize(size_t(st.st_size));
+    try {
+        bytes.resize(size_t(st.st_size));
+    } catch (const std::bad_alloc&) {
+        close(fd);
+        return memFullErr;
+    }
     size_t done = 0;
     // Read to the size found, and no further: the file may grow while it is read.
     while (done < bytes.size()) {

@@ -220,8 +220,7 @@ OSErr DirectoryIDForPath(const Volume& volume, const std::string& relative, SInt
     }
     std::lock_guard guard(g_mutex);
     Table& table = g_tables[volume.root];
-    if (!table.loaded)
-        Refresh(volume, table);
+    Refresh(volume, table);  // another process may have moved or removed folders
     if (auto it = table.byPath.find(relative); it != table.byPath.end()) {
         dirID = it->second;
         return noErr;

@@ -99,13 +99,12 @@ OSErr ChooseDomain(SInt16 selector, const FolderRule& rule, unsigned& domain)
     return (rule.domains & domain) ? OSErr(noErr) : OSErr(fnfErr);
 }
 
-// Creates the folders of path from base down, each on the volume.
+// Creates the folders below base one by one. Each new folder's parent must lie on a volume, so
+// a link on the way cannot make us create folders elsewhere.
 OSErr MakeFolders(const std::string& base, const std::string& below)
 {
-    std::string path = base;
-    size_t i = 0;
+    // The home (or the System folder) may itself be missing: it is where the configuration says.
     std::vector<std::string> steps;
-    // The home (or the System folder) may itself be missing.
     for (std::string up = base; !up.empty() && up != "/";) {
         struct stat st;
         if (stat(up.c_str(), &st) == 0)
@@ -113,7 +112,9 @@ OSErr MakeFolders(const std::string& base, const std::string& below)
         steps.insert(steps.begin(), up);
         up = up.substr(0, up.find_last_of('/'));
     }
-    while (i < below.size()) {
+    const size_t checkedFrom = steps.size();
+    std::string path = base;
+    for (size_t i = 0; i < below.size();) {
         size_t j = below.find('/', i);
         if (j == std::string::npos)
             j = below.size();
@@ -121,10 +122,18 @@ OSErr MakeFolders(const std::string& base, const std::string& below)
         steps.push_back(path);
         i = j + 1;
     }
-    for (const auto& step : steps) {
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const std::string& step = steps[k];
+        if (k >= checkedFrom) {
+            Volume volume;
+            std::string relative;
+            const std::string parent = CanonicalPath(step.substr(0, step.find_last_of('/')));
+            if (VolumeForPath(parent, volume, relative) != noErr)
+                return afpAccessDenied;
+        }
         if (mkdir(step.c_str(), 0755) == 0 || errno == EEXIST)
             continue;
-        return errno == EACCES || errno == EPERM || errno == EROFS ? afpAccessDenied : ioErr;
+        return errno == EACCES || errno == EPERM || errno == EROFS ? OSErr(afpAccessDenied) : OSErr(ioErr);
     }
     return noErr;
 }

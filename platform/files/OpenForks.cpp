@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <new>
 #include <unistd.h>
 
 #include "platform/core/MacErrors.h"
@@ -120,7 +121,11 @@ OSErr Truncate(AccessPath& path, SInt64 size)
     if (path.fork->resource) {
         if (UInt64(size) > kMaxCompanionBytes)
             return dskFulErr;
-        path.fork->bytes.resize(size_t(size));
+        try {
+            path.fork->bytes.resize(size_t(size));
+        } catch (const std::bad_alloc&) {
+            return memFullErr;
+        }
         path.fork->dirty = true;
     } else if (ftruncate(path.fd, size) != 0) {
         return OSErrFromErrno(errno);
@@ -275,8 +280,12 @@ OSErr WriteFork(SInt16 refNum, UInt16 positionMode, SInt64 offset, UInt64 count,
         if (UInt64(start) + count > kMaxCompanionBytes)
             return dskFulErr;
         auto& bytes = path->fork->bytes;
-        if (bytes.size() < size_t(start) + count)
-            bytes.resize(size_t(start + SInt64(count)));
+        try {
+            if (bytes.size() < size_t(start) + count)
+                bytes.resize(size_t(start + SInt64(count)));
+        } catch (const std::bad_alloc&) {
+            return memFullErr;
+        }
         if (count)
             std::memcpy(bytes.data() + start, buffer, size_t(count));
         path->fork->dirty = true;

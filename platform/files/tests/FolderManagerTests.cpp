@@ -129,6 +129,12 @@ TEST_F(Folders, LinkedFolderOffTheVolumeIsRefused)
     SInt16 vRefNum;
     SInt32 dirID;
     EXPECT_EQ(FindFolder(kLocalDomain, kFrameworksFolderType, kDontCreateFolder, &vRefNum, &dirID), afpAccessDenied);
+    EXPECT_EQ(FindFolder(kLocalDomain, kFrameworksFolderType, kCreateFolder, &vRefNum, &dirID), afpAccessDenied);
+    // Creating on demand does not create folders through a link that leaves the volume.
+    fs::remove_all(m_root.root() / "Library");
+    fs::create_directory_symlink(outside, m_root.root() / "Library");
+    EXPECT_EQ(FindFolder(kLocalDomain, kColorSyncProfilesFolderType, kCreateFolder, &vRefNum, &dirID), afpAccessDenied);
+    EXPECT_FALSE(fs::exists(outside / "ColorSync"));
 }
 
 } // namespace

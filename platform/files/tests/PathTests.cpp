@@ -1,6 +1,7 @@
 // Where specifications lead: partial and full paths, directory ids across runs, and the
 // bounds of a volume (no ".." out, no links off the volume).
 #include <cstring>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "FilesTestSupport.h"
@@ -163,6 +164,39 @@ TEST_F(Paths, DirectoryIdsSurviveANewRun)
     platform::files::ForgetDirectoryTables();
     FSSpec gone{};
     EXPECT_EQ(FSMakeFSSpec(0, third, PStr("x"), &gone), dirNFErr);
+}
+
+TEST_F(Paths, AnotherProcessSeesTheSameIds)
+{
+    const SInt32 mine = MakeFolder(fsRtDirID, "Mine");
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other process knows nothing yet; it finds our folder and adds one.
+        platform::files::ForgetDirectoryTables();
+        FSSpec spec{};
+        SInt32 ids[2] = {0, 0};
+        if (FSMakeFSSpec(0, fsRtDirID, PStr(":Mine:x"), &spec) == fnfErr)
+            ids[0] = spec.parID;
+        FSMakeFSSpec(0, fsRtDirID, PStr("Theirs"), &spec);
+        FSpDirCreate(&spec, smSystemScript, &ids[1]);
+        const ssize_t written = write(pipeFds[1], ids, sizeof ids);
+        _exit(written == sizeof ids ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    SInt32 ids[2] = {0, 0};
+    ASSERT_EQ(read(pipeFds[0], ids, sizeof ids), ssize_t(sizeof ids));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(ids[0], mine);
+    EXPECT_NE(ids[1], mine);
+    FSSpec spec{};
+    ASSERT_EQ(FSMakeFSSpec(0, ids[1], PStr("y"), &spec), fnfErr);
+    EXPECT_EQ(PathOf(spec), Canonical(m_root.root() / "Theirs/y"));
+    EXPECT_EQ(MakeFolder(fsRtDirID, "Later") > ids[1], true);
 }
 
 TEST_F(Paths, DamagedIdTableIsNotTrusted)
