@@ -26,3 +26,22 @@ function(add_resource_file target)
     add_custom_target(${target} ALL DEPENDS "${output}")
     set_target_properties(${target} PROPERTIES RESOURCE_FILE "${output}")
 endfunction()
+
+# add_project_resources(<name>)
+# The resource file of resources/<name>/: every *.r there, compiled to
+# build/resources/<name>.rsrc by the target <name>_resources. Calling it again for the same name
+# does nothing, so the bundle that ships the file and resources/ itself may both call it. The
+# file's path is the target's RESOURCE_FILE property.
+function(add_project_resources name)
+    if(TARGET ${name}_resources)
+        return()
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/${name}/*.r")
+    list(SORT sources)
+    if(NOT sources)
+        message(FATAL_ERROR "add_project_resources(${name}): no sources in resources/${name}/")
+    endif()
+    add_resource_file(${name}_resources
+        OUTPUT "${CMAKE_BINARY_DIR}/resources/${name}.rsrc"
+        SOURCES ${sources})
+endfunction()

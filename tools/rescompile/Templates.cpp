@@ -338,7 +338,7 @@ void NumberParts(Context& ctx, Bytes& out)
             }
         if (chars.size() > 10)
             ctx.fail(s->line, std::string(a) + " holds at most 10 characters");
-        PutBE16(out, int64_t(chars.size()) - 1);  // the Text Utilities store count - 1
+        PutBE16(out, int64_t(chars.size()));  // the characters used
         size_t start = out.size();
         for (const Value& v : chars)
             wide(v);

@@ -168,7 +168,7 @@ TEST_F(RescompileTest, BitmapsNumberPartsAndIcons)
     EXPECT_EQ(parts[20], ',');
     EXPECT_EQ(parts[18], '-');
     EXPECT_EQ(parts[64], 0);
-    EXPECT_EQ(parts[65], 1);    // pePlus: two characters, stored as count - 1
+    EXPECT_EQ(parts[65], 2);    // pePlus: two characters
     EXPECT_EQ(parts[66], 'E');
     EXPECT_EQ(parts[68], '+');
 
