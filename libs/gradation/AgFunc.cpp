@@ -64,6 +64,7 @@ int32_t AgFuncV6(const uint16_t* image, const IMAGE_INFO* info, tagsAgData* agDa
         allHighFull = allHighFull && measured.dwHigh[c] == 65535;
         anyMaxZero = anyMaxZero || measured.dwMax[c] == 0;
     }
+    // A maximum scaled down to 0 has no needed gain.
     if (anyHighZero || (allLowZero && allHighFull) || anyMaxZero)
         return Identity(scanTable, previewTable);
 
