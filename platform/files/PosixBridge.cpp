@@ -40,7 +40,7 @@ OSErr StatFile(const std::string& path, struct stat& st)
 {
     if (stat(path.c_str(), &st) != 0)
         return OSErrFromErrno(errno) == dirNFErr ? OSErr(fnfErr) : OSErrFromErrno(errno);
-    return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? OSErr(noErr) : OSErr(fnfErr);
+    return S_ISREG(st.st_mode) ? OSErr(noErr) : OSErr(fnfErr);  // folders have no resource fork
 }
 
 } // namespace

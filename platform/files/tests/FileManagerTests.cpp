@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include "FilesTestSupport.h"
+#include "platform/files/Companion.h"
 #include "platform/files/PosixBridge.h"
 
 using namespace filestest;
@@ -431,6 +432,82 @@ TEST_F(FileManager, RefsAndPaths)
     EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>("/etc/passwd"), &ref, nullptr), nsvErr);
     FSRef junk{};
     EXPECT_EQ(FSRefMakePath(&junk, path, sizeof path), errFSBadFSRef);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileManager, CallsByFolderAndName)
+{
+    SInt32 folder = 0;
+    ASSERT_EQ(DirCreate(0, fsRtDirID, PStr("Sollary"), &folder), noErr);
+    ASSERT_EQ(HCreate(0, fsRtDirID, PStr(":Sollary:params.dat"), FourCC("????"), 'TEXT'), noErr);
+    SInt16 ref = 0;
+    ASSERT_EQ(HOpenDF(0, folder, PStr("params.dat"), fsWrPerm, &ref), noErr);
+    SInt32 count = 5;
+    ASSERT_EQ(FSWrite(ref, &count, "hello"), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+    ASSERT_EQ(HOpen(0, fsRtDirID, PStr(":Sollary:params.dat"), fsRdPerm, &ref), noErr);
+    ASSERT_EQ(SetFPos(ref, fsFromStart, 1), noErr);
+    char buffer[4];
+    count = 4;
+    ASSERT_EQ(FSRead(ref, &count, buffer), noErr);
+    EXPECT_EQ(std::string(buffer, 4), "ello");
+
+    // Catalog lookup by partial name, with the file open.
+    CInfoPBRec pb{};
+    PStr name(":Sollary:params.dat");
+    pb.hFileInfo.ioNamePtr = const_cast<StringPtr>(name.bytes);
+    pb.hFileInfo.ioDirID = fsRtDirID;
+    ASSERT_EQ(PBGetCatInfo(&pb, false), noErr);
+    EXPECT_EQ(pb.hFileInfo.ioResult, noErr);
+    EXPECT_EQ(pb.hFileInfo.ioFlFndrInfo.fdType, 'TEXT');
+    EXPECT_EQ(pb.hFileInfo.ioFlLgLen, 5);
+    EXPECT_EQ(pb.hFileInfo.ioFlParID, folder);
+    EXPECT_TRUE(pb.hFileInfo.ioFlAttrib & kioFlAttribDataOpenMask);
+    EXPECT_EQ(HDelete(0, folder, PStr("params.dat")), fBsyErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+    EXPECT_EQ(HDelete(0, folder, PStr("params.dat")), noErr);
+    EXPECT_EQ(HDelete(0, fsRtDirID, PStr("Sollary")), noErr);
+    EXPECT_FALSE(fs::exists(m_root.root() / "Sollary"));
+
+    // A name longer than an FSSpec holds.
+    FSSpec spec{};
+    EXPECT_EQ(FSMakeFSSpec(0, fsRtDirID, PStr(std::string(64, 'n')), &spec), bdNamErr);
+    EXPECT_EQ(FSMakeFSSpec(0, fsRtDirID, PStr(std::string(63, 'n')), &spec), fnfErr);
+}
+
+TEST_F(FileManager, ResourceForkWrittenOnFlushAndClose)
+{
+    FSSpec spec = MakeFile("Prefs");
+    SInt16 ref = 0;
+    ASSERT_EQ(FSpOpenRF(&spec, fsRdWrPerm, &ref), noErr);
+    SInt32 count = 3;
+    ASSERT_EQ(FSWrite(ref, &count, "abc"), noErr);
+    std::vector<UInt8> onDisk;
+    // Not yet in the companion: only the Finder information is there.
+    platform::files::AppleDouble companion;
+    ASSERT_EQ(platform::files::ReadCompanion((m_root.root() / "Prefs").string(), companion), noErr);
+    EXPECT_EQ(companion.Find(2), nullptr);
+    ASSERT_EQ(FlushVol(nullptr, 0), noErr);
+    ASSERT_EQ(platform::files::ReadCompanion((m_root.root() / "Prefs").string(), companion), noErr);
+    ASSERT_NE(companion.Find(2), nullptr);
+    EXPECT_EQ(companion.Find(2)->size(), 3u);
+    ASSERT_EQ(SetEOF(ref, 1), noErr);
+    ASSERT_EQ(FSClose(ref), noErr);
+    ASSERT_EQ(platform::files::ReadResourceFork((m_root.root() / "Prefs").string(), onDisk), noErr);
+    EXPECT_EQ(onDisk, (std::vector<UInt8>{'a'}));
+    // Written through the bridge while nothing is open, read back through the calls.
+    ASSERT_EQ(platform::files::WriteResourceFork((m_root.root() / "Prefs").string(), {'x', 'y'}), noErr);
+    ASSERT_EQ(FSpOpenRF(&spec, fsRdPerm, &ref), noErr);
+    SInt32 eof = 0;
+    EXPECT_EQ(GetEOF(ref, &eof), noErr);
+    EXPECT_EQ(eof, 2);
+    EXPECT_EQ(FSClose(ref), noErr);
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    EXPECT_EQ(info.fdType, 'Calb');  // the Finder information was kept
 }
 
 } // namespace
