@@ -15,7 +15,8 @@ namespace platform::files {
 OSErr ReadWholeFile(const std::string& path, std::vector<UInt8>& bytes, size_t maxBytes)
 {
     bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Companions and tables are plain files: a link in their place is not followed.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return OSErrFromErrno(errno);
     struct stat st;

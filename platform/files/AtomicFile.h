@@ -9,7 +9,8 @@
 
 namespace platform::files {
 
-// fnfErr when missing; ioErr when larger than maxBytes.
+// fnfErr when missing; ioErr when larger than maxBytes or not a plain file; a link is not
+// followed (afpAccessDenied).
 OSErr ReadWholeFile(const std::string& path, std::vector<UInt8>& bytes, size_t maxBytes);
 OSErr WriteFileAtomically(const std::string& path, const std::vector<UInt8>& bytes);
 

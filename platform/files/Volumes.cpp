@@ -72,8 +72,11 @@ std::string UserHome()
     if (const char* home = std::getenv("CARBON_HOME"); home && *home)
         return CanonicalPath(home);
     std::string login;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_name)
-        login = entry->pw_name;
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        login = found->pw_name;
     else if (const char* user = std::getenv("USER"))
         login = user;
     if (CheckComponent(login, false) != noErr)

@@ -215,7 +215,15 @@ TEST_F(AppleDoubleFiles, DamagedCompanionsAnswerErrors)
         EXPECT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), noErr) << c.what;
         EXPECT_EQ(FSClose(ref), noErr);
     }
-    // Replacing the fork outright, or deleting the file, gets rid of the damage.
+    // A companion that is a link is not read through.
+    fs::remove(m_root.root() / "._Damaged");
+    const fs::path outside = m_root.path() / "outside-companion";
+    WriteBytes(outside, valid());
+    fs::create_symlink(outside, m_root.root() / "._Damaged");
+    std::vector<UInt8> linked;
+    EXPECT_EQ(platform::files::ReadResourceFork(path, linked), afpAccessDenied);
+    EXPECT_TRUE(linked.empty());
+    // Deleting the file gets rid of the damage.
     ASSERT_EQ(FSpDelete(&spec), noErr);
     EXPECT_FALSE(fs::exists(m_root.root() / "._Damaged"));
     std::vector<UInt8> fork;
