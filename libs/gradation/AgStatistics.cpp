@@ -19,13 +19,17 @@ public:
         std::fill(values, values + count, lowest ? 0xFFFF : 0);
     }
 
+    // Once sorted, the first k entries stay put until the next sort, so a value that does not
+    // beat the k-th can never reach the k extremes and is dropped at once. That keeps exactly
+    // the statistics of admitting everything that beats the last entry, with far fewer sorts.
     void Offer(uint16_t v)
     {
-        const uint16_t last = m_values[m_count - 1];
-        if (m_lowest ? v < last : v > last) {
+        const uint16_t threshold = m_sorted ? m_values[m_k - 1] : m_values[m_count - 1];
+        if (m_lowest ? v < threshold : v > threshold) {
             m_values[m_position] = v;
             if (++m_position == m_count) {
                 Sort();
+                m_sorted = true;
                 m_position = m_k;
             }
         }
@@ -48,6 +52,7 @@ private:
     uint32_t m_k;
     bool m_lowest;
     uint32_t m_position = 0;
+    bool m_sorted = false;
 };
 
 bool IsPositive(const MinMax& stats)
