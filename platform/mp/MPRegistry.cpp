@@ -84,3 +84,19 @@ Clock::duration toChrono(Duration timeout)
 }
 
 }  // namespace mp
+
+#include "platform/mp/MPTestHooks.h"
+
+ItemCount MPTestCountWaiters(const void* objectID)
+{
+    using namespace mp;
+    Registry& registry = Registry::instance();
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    const uintptr_t serial = reinterpret_cast<uintptr_t>(objectID);
+    auto count = [&](const auto& table) -> ItemCount {
+        auto object = table.find(serial);
+        return object ? object->waiters : 0;
+    };
+    return count(registry.events) + count(registry.queues) + count(registry.semaphores) +
+           count(registry.regions) + count(registry.tasks);
+}

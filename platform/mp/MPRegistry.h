@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Waitable {
     bool deleted = false;
+    ItemCount waiters = 0;
     std::condition_variable changed;
 };
 
@@ -141,16 +142,19 @@ void setCreatedCaller(Task* task);
 
 Clock::duration toChrono(Duration timeout);
 
-// Marks the calling task as waiting on a condition, so a stop request can wake it.
+// Counts a waiter on an object for as long as it waits, and marks the calling task as waiting
+// on it, so a stop request can wake it.
 class WaitingOn {
 public:
-    WaitingOn(Task* task, std::condition_variable& condition) : m_task(task)
+    WaitingOn(Task* task, Waitable& object) : m_task(task), m_object(object)
     {
+        ++m_object.waiters;
         if (m_task)
-            m_task->waitingOn = &condition;
+            m_task->waitingOn = &m_object.changed;
     }
     ~WaitingOn()
     {
+        --m_object.waiters;
         if (m_task)
             m_task->waitingOn = nullptr;
     }
@@ -159,6 +163,7 @@ public:
 
 private:
     Task* m_task;
+    Waitable& m_object;
 };
 
 template <class Ready>
@@ -177,7 +182,7 @@ OSStatus Registry::wait(Lock& lock, Waitable& object, Duration timeout, Ready re
             return kMPTaskAbortedErr;  // a task on its way out does not block again
         if (timeout == kDurationImmediate || (!forever && Clock::now() >= deadline))
             return kMPTimeoutErr;
-        WaitingOn mark(self, object.changed);
+        WaitingOn mark(self, object);
         if (forever)
             object.changed.wait(lock);
         else

@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -194,7 +195,7 @@ OSStatus MPTerminateTask(MPTaskID taskID, OSStatus terminationStatus)
     if (task->waitingOn)
         task->waitingOn->notify_all();
     {
-        WaitingOn mark(self, task->changed);
+        WaitingOn mark(self, *task);
         task->changed.wait(lock, [&] {
             return task->ended || (self && self->stopRequested && !self->unwinding);
         });
@@ -266,8 +267,10 @@ OSStatus MPDelayUntil(AbsoluteTime* expirationTime)
     Registry& registry = Registry::instance();
     Lock lock(registry.mutex);
     const AbsoluteTime now = UpTime();
-    const auto deadline = Clock::now() + std::chrono::nanoseconds(
-                                             *expirationTime > now ? *expirationTime - now : 0);
+    // Capped at about 146 years, so the deadline cannot overflow.
+    const AbsoluteTime remaining =
+        std::min<AbsoluteTime>(*expirationTime > now ? *expirationTime - now : 0, 1ull << 62);
+    const auto deadline = Clock::now() + std::chrono::nanoseconds(int64_t(remaining));
     // A private condition: only a stop request signals it.
     Task* self = Registry::createdCaller();
     Waitable timer;
@@ -275,7 +278,7 @@ OSStatus MPDelayUntil(AbsoluteTime* expirationTime)
         registry.obeyStop();
         if (Clock::now() >= deadline || (self && self->unwinding))
             return noErr;
-        WaitingOn mark(self, timer.changed);
+        WaitingOn mark(self, timer);
         timer.changed.wait_until(lock, deadline);
     }
 }
