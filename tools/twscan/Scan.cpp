@@ -161,42 +161,36 @@ void WaitForTransfer(TwainSession& session, const Options& options, bool& closeR
 void TransferImages(TwainSession& session, const Options& options)
 {
     ProgressBar progress(options.progress);
-    bool first = true;
+    TW_IMAGEINFO info{};
+    session.Call(true, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+    switch (options.xfer) {
+    case Xfer::Memory: {
+        Image image = MemoryTransfer(session, info, progress);
+        TW_UINT32 flavor = TWPF_CHOCOLATE;
+        if (image.samplesPerPixel == 1 && GetCurrentValue(session, ICAP_PIXELFLAVOR, flavor) &&
+            flavor == TWPF_VANILLA)
+            for (uint8_t& byte : image.pixels)
+                byte = uint8_t(~byte); // 0 is white there: make 0 black
+        std::string error;
+        const bool written = options.format == OutputFormat::Png
+                                 ? WritePng(image, options.output, error)
+                                 : WriteTiff(image, options.output, error);
+        if (!written)
+            throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
+        break;
+    }
+    case Xfer::Native:
+        NativeTransferToPict(session, options.output);
+        break;
+    case Xfer::File:
+        FileTransferToPict(session, options.output);
+        break;
+    }
     TW_PENDINGXFERS pending{};
-    do {
-        TW_IMAGEINFO info{};
-        session.Call(true, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
-        if (first) {
-            switch (options.xfer) {
-            case Xfer::Memory: {
-                Image image = MemoryTransfer(session, info, progress);
-                TW_UINT32 flavor = TWPF_CHOCOLATE;
-                if (image.samplesPerPixel == 1 && GetCurrentValue(session, ICAP_PIXELFLAVOR, flavor) &&
-                    flavor == TWPF_VANILLA)
-                    for (uint8_t& byte : image.pixels)
-                        byte = uint8_t(~byte); // 0 is white: turn to 0 black
-                std::string error;
-                const bool written = options.format == OutputFormat::Png
-                                         ? WritePng(image, options.output, error)
-                                         : WriteTiff(image, options.output, error);
-                if (!written)
-                    throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
-                break;
-            }
-            case Xfer::Native:
-                NativeTransferToPict(session, options.output);
-                break;
-            case Xfer::File:
-                FileTransferToPict(session, options.output);
-                break;
-            }
-            first = false;
-            session.Call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-        } else {
-            // One image is asked for; the rest are dropped.
-            session.Call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
-        }
-    } while (pending.Count != 0);
+    session.Call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    // One image was asked for; any further ones are dropped.
+    if (pending.Count != 0)
+        session.Call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
 }
 
 } // namespace

@@ -192,10 +192,16 @@ void FileTransferToPict(TwainSession& session, const std::string& path)
     setup.Format = TWFF_PICT;
     FSSpec spec{};
     const OSErr specError = platform::files::SpecFromPath(temporary, spec);
-    if (specError != noErr && specError != fnfErr)
-        throw TwainError("no file specification for " + temporary + " (error " +
-                             std::to_string(specError) + ")",
-                         TWRC_FAILURE, TWCC_BADVALUE);
+    if (specError != noErr && specError != fnfErr) {
+        // Outside every volume: the record carries the name only.
+        spec = FSSpec{};
+        const std::string leaf = std::filesystem::path(temporary).filename().string();
+        spec.name[0] = static_cast<unsigned char>(std::min<size_t>(leaf.size(), 63));
+        std::memcpy(spec.name + 1, leaf.data(), spec.name[0]);
+        std::fprintf(stderr, "twscan: note: %s lies on no Mac volume; a source that needs a "
+                             "file specification cannot write there\n",
+                     target.parent_path().c_str());
+    }
     setup.VRefNum = spec.vRefNum;
     try {
         session.Call(true, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);

@@ -64,10 +64,14 @@ TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
         EXPECT_FALSE(Parse(c.args, o, error)) << c.reason;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
+    for (std::vector<std::string> args : {std::vector<std::string>{"--list"},
+                                          std::vector<std::string>{"--show-caps"}}) {
+        Options o;
+        std::string error;
+        EXPECT_TRUE(Parse(args, o, error)) << error;
+    }
     Options o;
     std::string error;
-    EXPECT_TRUE(Parse({"--list"}, o, error));
-    EXPECT_TRUE(Parse({"--show-caps"}, o, error));
-    EXPECT_TRUE(Parse({"-o", "a.pct", "--xfer", "native"}, o, error));
+    EXPECT_TRUE(Parse({"-o", "a.pct", "--xfer", "native"}, o, error)) << error;
     EXPECT_EQ(o.format, OutputFormat::Pict);
 }

@@ -116,7 +116,7 @@ TEST_F(TwscanRun, WritesTiffWithResolution)
 {
     Install({"TestSource"});
     const std::string out = Path("scan.tiff");
-    const RunResult r = Run({"-o", out, "--mode", "color48", "--resolution", "40"});
+    const RunResult r = Run({"-o", out, "--mode", "color48", "--resolution", "40", "--source", "film"});
     ASSERT_EQ(r.status, 0) << r.err;
     TIFF* tiff = TIFFOpen(out.c_str(), "r");
     ASSERT_NE(tiff, nullptr);
@@ -135,11 +135,15 @@ TEST_F(TwscanRun, WritesTiffWithResolution)
     EXPECT_EQ(samples, 3);
     EXPECT_FLOAT_EQ(xres, 40);
     EXPECT_EQ(unit, RESUNIT_INCH);
+    // Compressed strips are read in order.
     std::vector<uint16_t> row(width * 3);
-    ASSERT_EQ(TIFFReadScanline(tiff, row.data(), 60, 0), 1);
-    for (uint32_t x = 0; x < width; x += 9)
-        for (int ch = 0; ch < 3; ++ch)
-            EXPECT_EQ(row[x * 3 + ch], synthetic::Sample(ch, x, 60, width, height));
+    for (uint32_t y = 0; y < height; ++y) {
+        ASSERT_EQ(TIFFReadScanline(tiff, row.data(), y, 0), 1);
+        for (uint32_t x = 0; x < width; x += 9)
+            for (int ch = 0; ch < 3; ++ch)
+                ASSERT_EQ(row[x * 3 + ch], synthetic::Sample(ch, x, y, width, height))
+                    << x << "," << y;
+    }
     TIFFClose(tiff);
 }
 
@@ -181,14 +185,14 @@ TEST_F(TwscanRun, FileTransferWritesThePictFile)
 {
     Install({"TestSource"});
     const std::string out = Path("scan.pict");
-    const RunResult r = Run({"-o", out, "--xfer", "file", "--resolution", "20"});
+    const RunResult r = Run({"-o", out, "--xfer", "file", "--resolution", "25"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string bytes = ReadAll(out);
     ASSERT_GT(bytes.size(), 600u);
     EXPECT_EQ(bytes.substr(0, 512), std::string(512, '\0'));
-    // Frame 0, 0, 60, 40 (3 by 2 inches at 20 dpi), then the version 2 opcodes.
+    // Frame 0, 0, 75, 50 (3 by 2 inches at 25 dpi), then the version 2 opcodes.
     EXPECT_EQ(bytes.substr(514, 12),
-              std::string("\0\0\0\0\0\x3c\0\x28\0\x11\x02\xff", 12));
+              std::string("\0\0\0\0\0\x4b\0\x32\0\x11\x02\xff", 12));
     EXPECT_EQ(uint8_t(bytes[bytes.size() - 1]), 0xFF); // end of picture
     // No temporary file is left beside it.
     size_t files = 0;
