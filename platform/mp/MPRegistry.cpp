@@ -1,5 +1,7 @@
 #include "platform/mp/MPRegistry.h"
 
+#include <exception>
+
 namespace mp {
 
 namespace {
@@ -57,10 +59,22 @@ Task& Registry::caller(Lock&)
 void Registry::obeyStop()
 {
     Task* self = tlsCreatedTask;
-    if (self && self->stopRequested && !self->unwinding) {
-        self->unwinding = true;
-        throw TaskEnd{self->stopStatus};
+    if (!self)
+        return;
+    if (self->unwinding) {
+        if (std::uncaught_exceptions() == 0)
+            throw TaskEnd{self->endStatus};
+        return;  // destructors of the unwinding task may still call in
     }
+    if (self->stopRequested)
+        endCaller(*self, self->stopStatus);
+}
+
+void Registry::endCaller(Task& self, OSStatus status)
+{
+    self.unwinding = true;
+    self.endStatus = status;
+    throw TaskEnd{status};
 }
 
 void Registry::releaseRegionsOf(uintptr_t serial)

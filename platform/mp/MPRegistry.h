@@ -59,7 +59,8 @@ struct Task : Waitable {
     std::condition_variable* waitingOn = nullptr;  // what to signal when a stop is asked
     bool stopRequested = false;
     OSStatus stopStatus = noErr;
-    bool unwinding = false;
+    bool unwinding = false;  // ending: its stack is unwinding towards the base
+    OSStatus endStatus = noErr;
     bool ended = false;  // `changed` is signalled when this becomes true
     MPTaskWeight weight = kMPDefaultTaskWeight;
     pid_t tid = 0;
@@ -124,8 +125,11 @@ public:
     Task& caller(Lock& lock);
     // The calling task when it is a created task, else null.
     static Task* createdCaller();
-    // Unwinds the calling task when a stop was asked of it.
+    // Unwinds the calling task when a stop was asked of it, or again when its code caught the
+    // unwind and carried on.
     void obeyStop();
+    // Starts unwinding the calling task with this termination status.
+    [[noreturn]] static void endCaller(Task& self, OSStatus status);
     // Frees every region the task holds.
     void releaseRegionsOf(uintptr_t serial);
 

@@ -75,16 +75,15 @@ void runTask(std::shared_ptr<Task> task)
         task->tid = pid_t(syscall(SYS_gettid));
         applyWeight(*task);
         stoppedEarly = task->stopRequested;
-        if (stoppedEarly)
-            task->unwinding = true;
     }
     OSStatus status = task->stopStatus;
     if (!stoppedEarly) {
         try {
             status = task->entry(task->parameter);
-        } catch (const TaskEnd& end) {
-            status = end.status;
+        } catch (const TaskEnd&) {
         }
+        if (task->unwinding)
+            status = task->endStatus;
     }
     finishTask(task, status);
     setCreatedCaller(nullptr);
@@ -185,8 +184,9 @@ OSStatus MPTerminateTask(MPTaskID taskID, OSStatus terminationStatus)
         return kMPPrivilegedErr;
     Task* self = Registry::createdCaller();
     if (task.get() == self) {
-        self->unwinding = true;
-        throw TaskEnd{terminationStatus};  // ends here; someone else joins this thread
+        if (self->unwinding)
+            return noErr;  // already ending
+        Registry::endCaller(*self, terminationStatus);  // someone else joins this thread
     }
     if (!task->stopRequested) {
         task->stopRequested = true;
@@ -236,11 +236,11 @@ void MPExit(OSStatus status)
 {
     Registry& registry = Registry::instance();
     Lock lock(registry.mutex);
+    registry.obeyStop();
     Task* self = Registry::createdCaller();
     if (!self || self->unwinding)
         return;
-    self->unwinding = true;
-    throw TaskEnd{status};
+    Registry::endCaller(*self, status);
 }
 
 void MPYield()

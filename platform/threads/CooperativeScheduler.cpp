@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <unistd.h>
 
 namespace threads {
@@ -13,6 +14,17 @@ namespace {
 struct UnwindThread {};
 
 thread_local CoopThread* tlsSelf = nullptr;
+
+// At a switch point of a thread on its way out: while its stack unwinds (destructors running)
+// the point does nothing; when code has caught the unwind and carried on, it is thrown again.
+bool endingThread(const CoopThread* self)
+{
+    if (!self->unwinding)
+        return false;
+    if (std::uncaught_exceptions() == 0)
+        throw UnwindThread{};
+    return true;
+}
 
 // Stacks were sized for much smaller frames; C++ and the sanitizers need room.
 constexpr size_t kMinimumStack = size_t(1) << 20;
@@ -136,8 +148,8 @@ void* CooperativeScheduler::threadMain(void* arg)
         try {
             result = thread->entry(thread->param);
         } catch (const UnwindThread&) {
-            unwound = true;
         }
+        unwound = thread->unwinding;
     }
     scheduler.threadEnded(thread, result, unwound);
     return nullptr;  // the record belongs to the zombie list now; do not touch it
@@ -210,6 +222,8 @@ OSErr CooperativeScheduler::disposeThread(ThreadID id, void* result)
     CoopThread* victim = find(target);
     if (!victim)
         return threadNotFoundErr;
+    if (victim == self && endingThread(self))
+        return noErr;
     if (victim->unwinding || victim->unwindRequested)
         return noErr;  // already on its way out
     if (victim->awaitingDisposal)
@@ -234,7 +248,7 @@ OSErr CooperativeScheduler::yieldTo(ThreadID suggested)
     ThreadID target = resolve(suggested, self);
     if (target != kNoThreadID && !find(target))
         return threadNotFoundErr;
-    if (self->unwinding)
+    if (endingThread(self))
         return noErr;
     CoopThread* next = pickNext(self, target, false);
     if (!next)
@@ -293,7 +307,7 @@ OSErr CooperativeScheduler::setThreadState(ThreadID id, ThreadState state, Threa
     }
 
     if (thread == self) {
-        if (state == kRunningThreadState || self->unwinding)
+        if (state == kRunningThreadState || endingThread(self))
             return noErr;
         CoopThread* next = pickNext(self, hint, state == kStoppedThreadState);
         if (!next)  // the application thread alone cannot stop: nobody could wake it
@@ -302,7 +316,7 @@ OSErr CooperativeScheduler::setThreadState(ThreadID id, ThreadState state, Threa
         handOff(lock, self, next);
         return noErr;
     }
-    if (state == kRunningThreadState && !self->unwinding) {
+    if (state == kRunningThreadState && !endingThread(self)) {
         self->state = kReadyThreadState;
         handOff(lock, self, thread);
         return noErr;

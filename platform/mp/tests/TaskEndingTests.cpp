@@ -237,6 +237,28 @@ TEST_F(TaskEnding, DeletedQueueAndSemaphoreWakeTheirWaiters)
               kMPInvalidIDErr);
 }
 
+// Code that catches everything cannot keep a stopped task alive: its next call ends it again.
+TEST_F(TaskEnding, SwallowedStopIsThrownAgainAtTheNextCall)
+{
+    MPTaskID task = start([](void* p) -> OSStatus {
+        auto& s = *static_cast<Shared*>(p);
+        StackGuard guard(s);
+        try {
+            MPSignalSemaphore(s.started);
+            MPWaitForEvent(s.event, nullptr, kDurationForever);
+        } catch (...) {
+        }
+        MPYield();
+        s.ranPastEnd = true;
+        return 0;
+    });
+    ASSERT_EQ(MPWaitOnSemaphore(shared.started, kDurationForever), noErr);
+    EXPECT_EQ(MPTerminateTask(task, -3), noErr);
+    EXPECT_FALSE(shared.ranPastEnd);
+    EXPECT_EQ(shared.unwound, 1);
+    expectEnding(-3);
+}
+
 // A region still held by a task that is stopped is freed when the task ends.
 TEST_F(TaskEnding, RegionHeldByAStoppedTaskIsFreed)
 {

@@ -160,6 +160,31 @@ TEST(DisposeThread, ThreadCanDisposeOfAnother)
     EXPECT_EQ(s.log, (std::vector<std::string>{"parked", "unwound", "disposed"}));
 }
 
+// Code that catches everything cannot keep a disposed thread alive: its next switch point
+// throws the unwind again.
+TEST(DisposeThread, SwallowedUnwindIsThrownAgainAtTheNextSwitchPoint)
+{
+    Shared s;
+    ThreadID id = make(
+        [](void* p) -> void* {
+            auto& s = *static_cast<Shared*>(p);
+            StackGuard guard(s);
+            try {
+                s.log.push_back("parked");
+                YieldToAnyThread();
+            } catch (...) {
+                s.log.push_back("caught");
+            }
+            YieldToAnyThread();
+            s.log.push_back("ran on");
+            return nullptr;
+        },
+        s, kCreateIfNeeded);
+    YieldToThread(id);
+    EXPECT_EQ(DisposeThread(id, nullptr, false), noErr);
+    EXPECT_EQ(s.log, (std::vector<std::string>{"parked", "caught", "unwound"}));
+}
+
 TEST(DisposeThread, ApplicationThreadCannotBeDisposed)
 {
     EXPECT_EQ(DisposeThread(kApplicationThreadID, nullptr, false), threadProtocolErr);
