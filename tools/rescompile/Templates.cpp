@@ -21,33 +21,35 @@ const std::map<std::string, int64_t> kStyles = {{"plain", 0},   {"normal", 0},  
                                                 {"shadow", 16}, {"condense", 32}, {"extend", 64}};
 
 // Statements of only bare strings, each one string.
-std::vector<std::string> BareStrings(const Fields& f)
+std::vector<const Value*> BareStrings(const Fields& f)
 {
-    std::vector<std::string> out;
+    std::vector<const Value*> out;
     for (const Statement* s : f.items())
-        for (const Value& v : s->values)
-            out.push_back(StringValue(v, f.context()));
+        for (const Value& v : s->values) {
+            StringValue(v, f.context());
+            out.push_back(&v);
+        }
     return out;
 }
 
 void StrList(Context& ctx, Bytes& out)
 {
     Fields f(ctx, {}, {""});
-    std::vector<std::string> items = BareStrings(f);
+    std::vector<const Value*> items = BareStrings(f);
     if (items.size() > 0x7FFF)
         ctx.fail(ctx.block.line, "too many strings");
     PutBE16(out, int64_t(items.size()));
-    for (size_t i = 0; i < items.size(); ++i)
-        PutPString(out, items[i], ctx, f.items().empty() ? ctx.block.line : f.items().back()->line);
+    for (const Value* v : items)
+        PutPString(out, v->text, ctx, v->line);
 }
 
 void Str(Context& ctx, Bytes& out)
 {
     Fields f(ctx, {}, {""});
-    std::vector<std::string> items = BareStrings(f);
+    std::vector<const Value*> items = BareStrings(f);
     if (items.size() != 1)
         ctx.fail(ctx.block.line, "a 'STR ' resource holds exactly one string");
-    PutPString(out, items[0], ctx, f.items()[0]->line);
+    PutPString(out, items[0]->text, ctx, items[0]->line);
 }
 
 // 'vers': BCD version numbers, stage, pre-release level, region code, short and long strings.

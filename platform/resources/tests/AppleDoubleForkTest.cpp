@@ -66,7 +66,10 @@ TEST_F(AppleDoubleForkTest, DataFileForkRoundTrip)
     UpdateResFile(ref);
     EXPECT_EQ(ResError(), noErr);
     CloseResFile(ref);
-    ref = FSpOpenResFile(&settings, fsRdPerm);
+    FSRef fileRef;
+    ASSERT_EQ(FSpMakeFSRef(&settings, &fileRef), noErr);
+    ref = FSOpenResFile(&fileRef, fsRdPerm);
+    ASSERT_GT(ref, 0) << ResError();
     EXPECT_EQ(Get1Resource('LRes', 16010), nullptr);
     EXPECT_EQ(Text(Get1Resource('Info', 210)), std::string("\0\0\0\1", 4));
     CloseResFile(ref);

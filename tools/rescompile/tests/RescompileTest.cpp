@@ -208,7 +208,7 @@ TEST_F(RescompileTest, ErrorsNameTheFileAndLineAndKeepTheOldOutput)
 {
     std::ofstream(dir() / "out.rsrc") << "old";
     struct Case {
-        const char* source;
+        std::string source;
         int line;
         const char* message;
     } cases[] = {
@@ -226,6 +226,7 @@ TEST_F(RescompileTest, ErrorsNameTheFileAndLineAndKeepTheOldOutput)
         {"resource 'PAT ' (1) { row \"#\"; }", 1, "8 characters"},
         {"resource 'Info' (1) { pstring[2] \"abc\"; }", 1, "does not fit"},
         {"/* open", 1, "comment not closed"},
+        {"resource 'STR#' (1) {\n \"a\";\n \"" + std::string(256, 'x') + "\";\n \"c\"; }", 3, "longer than 255"},
     };
     for (const Case& c : cases) {
         std::string path = write("bad.r", c.source);
