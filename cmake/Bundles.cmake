@@ -15,7 +15,7 @@
 # @BUNDLE_PACKAGE_TYPE@, @BUNDLE_VERSION@, @BUNDLE_EXECUTABLE_ENTRY@ (the CFBundleExecutable
 # key and value, or nothing) and @BUNDLE_EXTRA_KEYS@ (INFO_KEYS: more <key>/<value> pairs, such
 # as CFPlugInFactories and CFPlugInTypes). The bundle folder is the target property BUNDLE_PATH;
-# the resources are compiled by the target <target>_resources.
+# <target>_resources compiles the resources, <target>_layout lays Info.plist and them in.
 
 set(_BUNDLE_DEFAULT_INFO_PLIST [=[<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -107,19 +107,29 @@ function(add_bundle target)
     endif()
     set_property(TARGET ${target} PROPERTY BUNDLE_PATH "${bundle_path}")
 
-    add_custom_command(TARGET ${target} POST_BUILD
+    # Info.plist and the resource file are laid into the bundle by their own target, so a changed
+    # template or resource source is copied again without relinking the code.
+    set(layout_outputs "${bundle_path}/Contents/Info.plist")
+    add_custom_command(OUTPUT "${bundle_path}/Contents/Info.plist"
         COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle_path}/Contents/Resources"
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${info_plist}" "${bundle_path}/Contents/Info.plist"
+        COMMAND ${CMAKE_COMMAND} -E copy "${info_plist}" "${bundle_path}/Contents/Info.plist"
+        DEPENDS "${info_plist}"
         VERBATIM)
-
     if(ARG_RESOURCES)
         if(COMMAND add_resource_file)
-            add_resource_file(${target}_resources
-                OUTPUT "${bundle_path}/Contents/Resources/${ARG_NAME}.rsrc"
-                SOURCES ${ARG_RESOURCES})
-            add_dependencies(${target} ${target}_resources)
+            set(compiled "${CMAKE_CURRENT_BINARY_DIR}/${target}-resources/${ARG_NAME}.rsrc")
+            add_resource_file(${target}_resources OUTPUT "${compiled}" SOURCES ${ARG_RESOURCES})
+            add_custom_command(OUTPUT "${bundle_path}/Contents/Resources/${ARG_NAME}.rsrc"
+                COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle_path}/Contents/Resources"
+                COMMAND ${CMAKE_COMMAND} -E copy "${compiled}"
+                        "${bundle_path}/Contents/Resources/${ARG_NAME}.rsrc"
+                DEPENDS "${compiled}" ${target}_resources
+                VERBATIM)
+            list(APPEND layout_outputs "${bundle_path}/Contents/Resources/${ARG_NAME}.rsrc")
         else()
             message(WARNING "add_bundle(${target}): no resource compiler yet, resources left out")
         endif()
     endif()
+    add_custom_target(${target}_layout ALL DEPENDS ${layout_outputs})
+    add_dependencies(${target} ${target}_layout)
 endfunction()

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 using namespace cftest;
@@ -86,6 +88,22 @@ TEST_F(Bundles, FoundInsideADataSourceBundle)
     ASSERT_NE(inner, nullptr);
     EXPECT_TRUE(CFBundleLoadExecutable(inner));
     EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("com.velmora.tests.nothing")), nullptr);
+}
+
+TEST_F(Bundles, CodeLoadedByPathFindsItsOwnBundle)
+{
+    // As a data source loaded by the Source Manager finds itself: its bundle is in no folder the
+    // search visits, but its code is loaded.
+    fs::path installed = Install(m_root, "CFTestBundle.bundle", "Elsewhere");
+    EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("com.velmora.tests.cfbundle")), nullptr);
+    void* handle = dlopen((installed / "Contents/MacOS/CFTestBundle").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    CFBundleRef bundle = CFBundleGetBundleWithIdentifier(CFSTR("com.velmora.tests.cfbundle"));
+    ASSERT_NE(bundle, nullptr);
+    CF<CFURLRef> url(CFBundleCopyBundleURL(bundle));
+    EXPECT_EQ(PathOf(url), installed.string());
+    EXPECT_EQ(CFBundleGetDataPointerForName(bundle, CFSTR("sTestBundleTable")), dlsym(handle, "sTestBundleTable"));
+    dlclose(handle);
 }
 
 TEST_F(Bundles, ResourceMapsOpenedTwiceAreClosedEachOnItsOwn)

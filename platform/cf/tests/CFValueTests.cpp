@@ -146,6 +146,23 @@ TEST(CFURL, StringsWithEscapes)
     EXPECT_EQ(CFURLCreateWithString(nullptr, CFSTR("file:///bad%2"), nullptr), nullptr);
 }
 
+TEST(CFURL, FSRefsOfItemsUnderTheRoot)
+{
+    testsupport::TempRoot root;
+    std::filesystem::create_directories(root.root() / "Library/Preferences/Velmora 5710K");
+    CF<CFURLRef> url(CFURLCreateWithFileSystemPath(nullptr, CFSTR("/Library/Preferences/Velmora 5710K"),
+                                                   kCFURLPOSIXPathStyle, true));
+    FSRef ref;
+    ASSERT_TRUE(CFURLGetFSRef(url, &ref));
+    CF<CFURLRef> back(CFURLCreateFromFSRef(nullptr, &ref));
+    ASSERT_TRUE(back);
+    CF<CFStringRef> path(CFURLCopyFileSystemPath(back, kCFURLPOSIXPathStyle));
+    EXPECT_EQ(Utf8(path), std::filesystem::canonical(root.root()).string() + "/Library/Preferences/Velmora 5710K");
+    EXPECT_TRUE(CFURLHasDirectoryPath(back));
+    CF<CFURLRef> missing(CFURLCreateWithFileSystemPath(nullptr, CFSTR("/Library/Nothing"), kCFURLPOSIXPathStyle, false));
+    EXPECT_FALSE(CFURLGetFSRef(missing, &ref));
+}
+
 TEST(MacPaths, DomainPathsResolveUnderTheRoot)
 {
     testsupport::TempRoot root;
