@@ -2,6 +2,8 @@
 
 #include "platform/events/EventInternals.h"
 
+#include "platform/core/MacTime.h"
+
 #include <chrono>
 
 namespace platform::events {
@@ -41,15 +43,25 @@ bool IsMouseClick(EventRef e)
 
 }  // namespace
 
-UInt32 CurrentTicks()
+UInt32 CurrentTicks() { return TickCount(); }
+
+namespace {
+// An event time in ticks of TickCount, which counts from the start of the process.
+UInt32 TicksAt(EventTime when)
 {
-    return UInt32(UInt64(Now() * 60.0));
+    const UInt32 now = TickCount();
+    const EventTime age = Now() - when;
+    if (age <= 0)
+        return now;
+    const double ago = age * kTicksPerSecond;
+    return ago >= now ? 0 : now - UInt32(ago);
 }
+}  // namespace
 
 bool ToEventRecord(EventRef e, EventRecord* r, bool withMouseMoved)
 {
     NullEvent(r);
-    r->when = UInt32(UInt64(e->when * 60.0));
+    r->when = TicksAt(e->when);
     UInt32 modifiers = GetCurrentKeyModifiers();
     Param(e, kEventParamKeyModifiers, typeUInt32, modifiers);
     switch (e->eventClass) {
@@ -86,7 +98,7 @@ bool ToEventRecord(EventRef e, EventRecord* r, bool withMouseMoved)
         if (e->kind != kEventAppActivated && e->kind != kEventAppDeactivated)
             break;
         r->what = osEvt;
-        r->message = (uintptr_t(suspendResumeMessage) << 24) | (e->kind == kEventAppActivated ? resumeFlag : 0);
+        r->message = (uintptr_t(suspendResumeMessage) << 24) | (e->kind == kEventAppActivated ? uintptr_t(resumeFlag) : 0u);
         return true;
     case kEventClassWindow: {
         void* window = nullptr;
