@@ -27,17 +27,25 @@ function(add_resource_file target)
     set_target_properties(${target} PROPERTIES RESOURCE_FILE "${output}")
 endfunction()
 
+# project_resource_sources(<name> <variable>)
+# The sources of resources/<name>/ (every *.r, sorted) into <variable>, for a bundle's
+# add_bundle(... RESOURCES ...).
+function(project_resource_sources name variable)
+    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/${name}/*.r")
+    list(SORT sources)
+    set(${variable} ${sources} PARENT_SCOPE)
+endfunction()
+
 # add_project_resources(<name>)
-# The resource file of resources/<name>/: every *.r there, compiled to
-# build/resources/<name>.rsrc by the target <name>_resources. Calling it again for the same name
-# does nothing, so the bundle that ships the file and resources/ itself may both call it. The
-# file's path is the target's RESOURCE_FILE property.
+# The resource file of resources/<name>/ compiled to build/resources/<name>.rsrc by the target
+# <name>_resources. Nothing happens when a target of that name exists already (a bundle named
+# <name> made it through add_bundle), so resources/ can build every folder no bundle claimed.
+# The file's path is the target's RESOURCE_FILE property.
 function(add_project_resources name)
     if(TARGET ${name}_resources)
         return()
     endif()
-    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/${name}/*.r")
-    list(SORT sources)
+    project_resource_sources(${name} sources)
     if(NOT sources)
         message(FATAL_ERROR "add_project_resources(${name}): no sources in resources/${name}/")
     endif()
