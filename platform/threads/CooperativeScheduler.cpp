@@ -351,20 +351,6 @@ OSErr CooperativeScheduler::endCritical()
 void CooperativeScheduler::shutdown()
 {
     Lock lock(m_mutex);
-    CoopThread* self = tlsSelf;
-    if (!self || m_current != self->id || self->awaitingDisposal)
-        return;  // only the baton holder may unwind the others
-    for (;;) {
-        auto it = std::find_if(m_threads.begin(), m_threads.end(), [&](const auto& entry) {
-            return entry.second.get() != self && entry.second.get() != m_application;
-        });
-        if (it == m_threads.end())
-            break;
-        CoopThread* victim = it->second.get();
-        if (victim->resultSlot)
-            *victim->resultSlot = nullptr;
-        unwindOther(lock, self, victim);
-    }
     reapZombies();
 }
 

@@ -43,7 +43,8 @@ public:
     OSErr beginCritical();
     OSErr endCritical();
 
-    // At process exit: unwinds every thread still alive, when the exiting thread holds the baton.
+    // At process exit: joins the OS threads of ended threads. Threads still parked stay parked:
+    // they never run again, and unwinding them now could touch libraries already torn down.
     void shutdown();
 
 private:

@@ -6,10 +6,10 @@ using threads::CooperativeScheduler;
 
 namespace {
 
-// Threads still alive when the process ends are unwound, so their stacks are freed.
-struct UnwindThreadsAtExit {
-    ~UnwindThreadsAtExit() { CooperativeScheduler::instance().shutdown(); }
-} gUnwindThreadsAtExit;
+// Ended threads are joined when the process ends.
+struct JoinThreadsAtExit {
+    ~JoinThreadsAtExit() { CooperativeScheduler::instance().shutdown(); }
+} gJoinThreadsAtExit;
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-TEST(Events, WaitsTimeOutAfterAtLeastTheirDuration)
+TEST(MPEvents, WaitsTimeOutAfterAtLeastTheirDuration)
 {
     MPEventID event = nullptr;
     ASSERT_EQ(MPCreateEvent(&event), noErr);
@@ -34,7 +34,7 @@ TEST(Events, WaitsTimeOutAfterAtLeastTheirDuration)
     EXPECT_EQ(MPDeleteEvent(event), noErr);
 }
 
-TEST(Events, FlagsAccumulateAndAWaitConsumesThem)
+TEST(MPEvents, FlagsAccumulateAndAWaitConsumesThem)
 {
     MPEventID event = nullptr;
     ASSERT_EQ(MPCreateEvent(&event), noErr);
@@ -49,7 +49,7 @@ TEST(Events, FlagsAccumulateAndAWaitConsumesThem)
     EXPECT_EQ(MPDeleteEvent(event), noErr);
 }
 
-TEST(Events, SetFromAnotherTaskWakesTheWaiter)
+TEST(MPEvents, SetFromAnotherTaskWakesTheWaiter)
 {
     MPEventID event = nullptr;
     ASSERT_EQ(MPCreateEvent(&event), noErr);
@@ -69,7 +69,7 @@ TEST(Events, SetFromAnotherTaskWakesTheWaiter)
     EXPECT_EQ(MPDeleteEvent(event), noErr);
 }
 
-TEST(Queues, MessagesKeepTheirThreeParametersInOrder)
+TEST(MPQueues, MessagesKeepTheirThreeParametersInOrder)
 {
     MPQueueID queue = nullptr;
     ASSERT_EQ(MPCreateQueue(&queue), noErr);
@@ -91,7 +91,7 @@ TEST(Queues, MessagesKeepTheirThreeParametersInOrder)
     EXPECT_EQ(MPDeleteQueue(queue), noErr);
 }
 
-TEST(Queues, TaskReceivesWhatTheClientNotifies)
+TEST(MPQueues, TaskReceivesWhatTheClientNotifies)
 {
     struct Pipe {
         MPQueueID in = nullptr;
@@ -123,7 +123,7 @@ TEST(Queues, TaskReceivesWhatTheClientNotifies)
     EXPECT_EQ(MPDeleteQueue(pipe.out), noErr);
 }
 
-TEST(Semaphores, CountWithinTheirBounds)
+TEST(MPSemaphores, CountWithinTheirBounds)
 {
     MPSemaphoreID semaphore = nullptr;
     EXPECT_EQ(MPCreateSemaphore(0, 0, &semaphore), paramErr);
@@ -159,7 +159,7 @@ OSStatus countInRegion(void* p)
     return noErr;
 }
 
-TEST(CriticalRegions, ExcludeOtherTasks)
+TEST(MPCriticalRegions, ExcludeOtherTasks)
 {
     RegionUse use;
     ASSERT_EQ(MPCreateCriticalRegion(&use.region), noErr);
@@ -176,7 +176,7 @@ TEST(CriticalRegions, ExcludeOtherTasks)
     EXPECT_EQ(MPDeleteQueue(done), noErr);
 }
 
-TEST(CriticalRegions, HolderMayReenterAndOthersWaitUntilTheLastExit)
+TEST(MPCriticalRegions, HolderMayReenterAndOthersWaitUntilTheLastExit)
 {
     MPCriticalRegionID region = nullptr;
     ASSERT_EQ(MPCreateCriticalRegion(&region), noErr);
@@ -208,7 +208,7 @@ TEST(CriticalRegions, HolderMayReenterAndOthersWaitUntilTheLastExit)
     EXPECT_EQ(MPDeleteCriticalRegion(region), noErr);
 }
 
-TEST(Ids, DeletedForeignAndMismatchedIdsAreRefused)
+TEST(MPIds, DeletedForeignAndMismatchedIdsAreRefused)
 {
     MPEventID event = nullptr;
     MPQueueID queue = nullptr;
@@ -235,7 +235,7 @@ TEST(Ids, DeletedForeignAndMismatchedIdsAreRefused)
     EXPECT_EQ(MPDeleteQueue(queue), kMPInvalidIDErr);
 }
 
-TEST(Delays, DelayUntilWaitsForTheUpTime)
+TEST(MPDelays, DelayUntilWaitsForTheUpTime)
 {
     AbsoluteTime until = UpTime() + 10'000'000;  // 10 ms ahead
     EXPECT_EQ(MPDelayUntil(&until), noErr);

@@ -43,7 +43,7 @@ struct Ending {
     OSStatus status;
 };
 
-class TaskEnding : public ::testing::Test {
+class MPTaskEnding : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -83,7 +83,7 @@ protected:
     MPQueueID queue = nullptr;
 };
 
-TEST_F(TaskEnding, TaskThatEndsItselfUnwindsAndReports)
+TEST_F(MPTaskEnding, TaskThatEndsItselfUnwindsAndReports)
 {
     struct Case {
         const char* name;
@@ -128,7 +128,7 @@ TEST_F(TaskEnding, TaskThatEndsItselfUnwindsAndReports)
     }
 }
 
-TEST_F(TaskEnding, ForcedStopIsObeyedAtTheNextCallAndJoined)
+TEST_F(MPTaskEnding, ForcedStopIsObeyedAtTheNextCallAndJoined)
 {
     struct Case {
         const char* name;
@@ -178,7 +178,7 @@ TEST_F(TaskEnding, ForcedStopIsObeyedAtTheNextCallAndJoined)
     }
 }
 
-TEST_F(TaskEnding, DeletedEventWakesItsWaiterWithAnError)
+TEST_F(MPTaskEnding, DeletedEventWakesItsWaiterWithAnError)
 {
     MPTaskID task = start([](void* p) -> OSStatus {
         auto& s = *static_cast<Shared*>(p);
@@ -196,7 +196,7 @@ TEST_F(TaskEnding, DeletedEventWakesItsWaiterWithAnError)
     EXPECT_EQ(shared.unwound, 1);
 }
 
-TEST_F(TaskEnding, DeletedQueueAndSemaphoreWakeTheirWaiters)
+TEST_F(MPTaskEnding, DeletedQueueAndSemaphoreWakeTheirWaiters)
 {
     struct Waiters {
         MPQueueID queue = nullptr;
@@ -238,7 +238,7 @@ TEST_F(TaskEnding, DeletedQueueAndSemaphoreWakeTheirWaiters)
 }
 
 // Code that catches everything cannot keep a stopped task alive: its next call ends it again.
-TEST_F(TaskEnding, SwallowedStopIsThrownAgainAtTheNextCall)
+TEST_F(MPTaskEnding, SwallowedStopIsThrownAgainAtTheNextCall)
 {
     MPTaskID task = start([](void* p) -> OSStatus {
         auto& s = *static_cast<Shared*>(p);
@@ -260,7 +260,7 @@ TEST_F(TaskEnding, SwallowedStopIsThrownAgainAtTheNextCall)
 }
 
 // A region still held by a task that is stopped is freed when the task ends.
-TEST_F(TaskEnding, RegionHeldByAStoppedTaskIsFreed)
+TEST_F(MPTaskEnding, RegionHeldByAStoppedTaskIsFreed)
 {
     ASSERT_EQ(MPCreateCriticalRegion(&shared.region), noErr);
     MPTaskID task = start([](void* p) -> OSStatus {
@@ -279,7 +279,7 @@ TEST_F(TaskEnding, RegionHeldByAStoppedTaskIsFreed)
     expectEnding(-1);
 }
 
-TEST(TaskCalls, BadArgumentsAndForeignIdsAnswerErrors)
+TEST(MPTaskCalls, BadArgumentsAndForeignIdsAnswerErrors)
 {
     MPTaskID task = nullptr;
     auto entry = [](void*) -> OSStatus { return 0; };
@@ -297,7 +297,7 @@ TEST(TaskCalls, BadArgumentsAndForeignIdsAnswerErrors)
     MPExit(0);  // outside a task: nothing happens
 }
 
-TEST(TaskCalls, WeightsAndPreemption)
+TEST(MPTaskCalls, WeightsAndPreemption)
 {
     EXPECT_TRUE(MPLibraryIsLoaded());
     EXPECT_GE(MPProcessors(), 1u);
