@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/MacTypes.h"
+#include "platform/files/MacFiles.h"
 
 #include <string>
 
@@ -16,6 +17,10 @@ namespace platform::resources {
 // The POSIX path of the file behind an open reference number (the data file for a resource
 // fork kept in an AppleDouble companion). False when the number is not an open resource file.
 bool PathOfResourceFile(SInt16 refNum, std::string& posixPath);
+
+// The file specification behind an open reference number (what the File Manager's FCB
+// information answers for a resource file): rfNumErr when the number is not open.
+OSErr SpecOfResourceFile(SInt16 refNum, FSSpec& spec);
 
 // Names the application's resource file for InsertResourceFile's placements relative to it;
 // -1 (the default) means none: "above the application" is then the top of the chain and

@@ -4,6 +4,7 @@
 #include "platform/core/MacErrors.h"
 #include "platform/files/MacFiles.h"
 #include "platform/files/PosixBridge.h"
+#include "platform/resources/ResourceFileAtPath.h"
 #include "platform/resources/ResourceState.h"
 
 #include <cstring>
@@ -97,6 +98,15 @@ void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, Scrip
     if ((err = SerializeResourceFork(ResourceForkImage{}, bytes)) == noErr)
         err = platform::files::WriteResourceFork(path, bytes);
     SetError(err);
+}
+
+OSErr platform::resources::SpecOfResourceFile(SInt16 refNum, FSSpec& spec)
+{
+    std::string path;
+    if (!PathOfResourceFile(refNum, path))
+        return rfNumErr;
+    OSErr err = platform::files::SpecFromPath(path, spec);
+    return err == fnfErr ? OSErr(noErr) : err;  // an open file moved away still has its spec
 }
 
 void HCreateResFile(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName)

@@ -98,6 +98,12 @@ TEST_F(AppleDoubleForkTest, FileWithoutForkAndDamagedFork)
     std::string where;
     EXPECT_TRUE(platform::resources::PathOfResourceFile(ref, where));
     EXPECT_EQ(std::filesystem::path(where).filename(), "Plain");
+    FSSpec home{};
+    ASSERT_EQ(platform::resources::SpecOfResourceFile(ref, home), noErr);
+    SInt32 homeParent = home.parID, plainParent = plain.parID;  // packed fields: copy first
+    EXPECT_EQ(homeParent, plainParent);
+    EXPECT_EQ(Pascal(home.name), "Plain");
+    EXPECT_EQ(platform::resources::SpecOfResourceFile(999, home), rfNumErr);
     CloseResFile(ref);
     std::ifstream data(dataPath);
     std::string text;
