@@ -2,6 +2,7 @@
 
 #include "platform/cf/CFInternal.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -92,12 +93,11 @@ CFHashCode __CFNumber::hash() const
 
 std::string __CFNumber::describe() const
 {
+    // The shortest text that reads back as the same value.
     char text[64];
-    if (m_isFloat)
-        std::snprintf(text, sizeof text, "%.17g", m_double);
-    else
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(m_int));
-    return text;
+    char* end = m_isFloat ? std::to_chars(text, text + sizeof text, m_double).ptr
+                          : std::to_chars(text, text + sizeof text, m_int).ptr;
+    return std::string(text, end);
 }
 
 CFTypeID CFNumberGetTypeID() { return platform::cf::kNumberTypeID; }

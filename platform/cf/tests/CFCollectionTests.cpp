@@ -63,7 +63,12 @@ TEST(CFArray, SearchesSortsAndCompares)
     EXPECT_EQ(CFArrayGetLastIndexOfValue(array, CFRangeMake(0, 4), one), 3);
     EXPECT_TRUE(CFArrayContainsValue(array, CFRangeMake(0, 4), one));
     EXPECT_FALSE(CFArrayContainsValue(array, CFRangeMake(0, 5), one));  // bad range
-    CFArraySortValues(array, CFRangeMake(0, 4), reinterpret_cast<CFComparatorFunction>(CFNumberCompare), nullptr);
+    CFArraySortValues(
+        array, CFRangeMake(0, 4),
+        [](const void* a, const void* b, void* context) {
+            return CFNumberCompare(static_cast<CFNumberRef>(a), static_cast<CFNumberRef>(b), context);
+        },
+        nullptr);
     SInt32 first = 0, last = 0;
     CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(array, 0)), kCFNumberSInt32Type, &first);
     CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(array, 3)), kCFNumberSInt32Type, &last);

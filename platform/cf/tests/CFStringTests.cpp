@@ -168,6 +168,8 @@ TEST(CFString, FormatsTheConversionsTheDriverUses)
 {
     SInt32 dpi = 1200;
     CF<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &dpi));
+    double gammaValue = 2.2;
+    CF<CFNumberRef> gamma(CFNumberCreate(nullptr, kCFNumberDoubleType, &gammaValue));
     struct Case {
         CFStringRef made;
         const char* expected;
@@ -176,6 +178,7 @@ TEST(CFString, FormatsTheConversionsTheDriverUses)
         {CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d items"), 3), "3 items"},
         {CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ at %@ dpi"), CFSTR("Scan"), number.get()),
          "Scan at 1200 dpi"},
+        {CFStringCreateWithFormat(nullptr, nullptr, CFSTR("gamma %@"), gamma.get()), "gamma 2.2"},
         {CFStringCreateWithFormat(nullptr, nullptr, CFSTR("[%s]"), "caf\u00E9"), "[caf\u00E9]"},
         {CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%5.2f|%-4d|%04x"), 3.14159, 7, 255u), " 3.14|7   |00ff"},
         {CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%ld %lld %hd %u"), 123456789012L, -5LL, 70000, 4000000000u),

@@ -37,7 +37,7 @@ void WriteFile(const fs::path& path, const std::string& text)
 // Runs the probe program (another process: a later "run" of a program) and answers its output.
 std::string Probe(const std::string& arguments)
 {
-    std::string command = std::string(CF_PREFS_PROBE) + " " + arguments;
+    std::string command = "'" + std::string(CF_PREFS_PROBE) + "' " + arguments;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return "<no probe>";
