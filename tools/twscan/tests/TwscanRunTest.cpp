@@ -116,7 +116,8 @@ TEST_F(TwscanRun, WritesTiffWithResolution)
 {
     Install({"TestSource"});
     const std::string out = Path("scan.tiff");
-    const RunResult r = Run({"-o", out, "--mode", "color48", "--resolution", "40", "--source", "film"});
+    const RunResult r =
+        Run({"-o", out, "--mode", "color48", "--resolution", "40", "--source", "film"});
     ASSERT_EQ(r.status, 0) << r.err;
     TIFF* tiff = TIFFOpen(out.c_str(), "r");
     ASSERT_NE(tiff, nullptr);
