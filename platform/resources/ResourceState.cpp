@@ -4,9 +4,7 @@
 #include "platform/core/MacMemory.h"
 #include "platform/resources/MacResources.h"
 
-#if VELMORA_HAVE_MAC_FILES
 #include "platform/files/PosixBridge.h"
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -134,25 +132,17 @@ OSErr ReadForkBytes(const std::string& path, ForkKind kind, std::vector<UInt8>& 
 {
     if (kind == ForkKind::DataFork)
         return ReadWholeFile(path, bytes);
-#if VELMORA_HAVE_MAC_FILES
     struct stat st {};
     if (stat(path.c_str(), &st) != 0)
         return ErrnoToOSErr(errno);
     return platform::files::ReadResourceFork(path, bytes);
-#else
-    return unimpErr;
-#endif
 }
 
 OSErr WriteForkBytes(const std::string& path, ForkKind kind, const std::vector<UInt8>& bytes)
 {
     if (kind == ForkKind::DataFork)
         return ReplaceWholeFile(path, bytes);
-#if VELMORA_HAVE_MAC_FILES
     return platform::files::WriteResourceFork(path, bytes);
-#else
-    return unimpErr;
-#endif
 }
 
 OSErr OpenFork(const std::string& path, ForkKind kind, SInt8 permission, SInt16& refNum)
