@@ -138,6 +138,8 @@ EventTime Now()
 
 EventTime DeadlineFor(EventTimeout timeout)
 {
+    if (std::isnan(timeout))
+        return Now();  // not a time: one pass, no wait
     if (timeout < 0)
         return -1;
     return Now() + timeout;
@@ -160,10 +162,12 @@ OSStatus PumpUntil(EventTime deadline, const std::function<bool(QueueState&)>& s
         EventTime wake = NextTimerFire();
         if (deadline >= 0 && (wake < 0 || deadline < wake))
             wake = deadline;
+        // Long waits go in slices, so far-off times never overflow the clock's range.
+        constexpr EventTime kLongestWait = 3600;
         if (wake < 0)
             LoopWake().wait(lock);
         else if (wake > now)
-            LoopWake().wait_until(lock, ToClock(wake));
+            LoopWake().wait_until(lock, ToClock(std::min(wake, now + kLongestWait)));
     }
 }
 

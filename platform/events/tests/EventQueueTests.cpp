@@ -1,6 +1,8 @@
 #include "EventTestFixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -149,4 +151,18 @@ TEST_F(EventQueue, PostsFromOtherThreadsWakeAWaitingLoop)
     EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
     EXPECT_EQ(seen.size(), size_t(kThreads * kEach));
     RemoveEventHandler(handler);
+}
+
+TEST_F(EventQueue, FarOffAndNonsenseTimeOuts)
+{
+    EventRef e = nullptr;
+    // Not a time: one look at the queue.
+    EXPECT_EQ(ReceiveNextEvent(0, nullptr, std::nan(""), true, &e), eventLoopTimedOutErr);
+    std::thread poster([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PostTagged(5, kEventPriorityLow);
+    });
+    ASSERT_EQ(ReceiveNextEvent(1, &kPrivate, 1e300, true, &e), noErr);
+    ReleaseEvent(e);
+    poster.join();
 }
