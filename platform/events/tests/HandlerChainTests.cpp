@@ -176,3 +176,51 @@ TEST_F(HandlerChain, DispatcherSendsToThePostTargetOrTheApplication)
     DisposeEventTargetForObject(windowTarget);
     ReleaseEvent(e);
 }
+
+namespace {
+EventTargetRef g_resolved = nullptr;
+EventTargetRef ResolveToWindow(EventRef event)
+{
+    return GetEventClass(event) == kEventClassMouse ? g_resolved : nullptr;
+}
+}  // namespace
+
+TEST_F(HandlerChain, DispatcherAsksTheResolverAndSendsKeysToTheFocus)
+{
+    using namespace platform::events;
+    int window = 0, field = 0;
+    EventTargetRef windowTarget = NewEventTargetForObject(TargetKind::window, &window);
+    EventTargetRef fieldTarget = NewEventTargetForObject(TargetKind::control, &field, windowTarget);
+    g_resolved = windowTarget;
+    SetEventTargetResolver(ResolveToWindow);
+    SetUserFocusEventTarget(fieldTarget);
+
+    int clicks = 0, keys = 0, appKeys = 0;
+    const EventTypeSpec click{kEventClassMouse, kEventMouseDown};
+    const EventTypeSpec key{kEventClassKeyboard, kEventRawKeyDown};
+    EventHandlerRef h1, h2, h3;
+    InstallEventHandler(windowTarget, Count, 1, &click, &clicks, &h1);
+    InstallEventHandler(fieldTarget, Count, 1, &key, &keys, &h2);
+    InstallApplicationEventHandler(Count, 1, &key, &appKeys, &h3);
+
+    EventRef down = MakeEvent(kEventClassMouse, kEventMouseDown);
+    EventRef press = MakeEvent(kEventClassKeyboard, kEventRawKeyDown);
+    EXPECT_EQ(SendEventToEventTarget(down, GetEventDispatcherTarget()), noErr);
+    EXPECT_EQ(SendEventToEventTarget(press, GetEventDispatcherTarget()), noErr);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(appKeys, 0);
+
+    // The focus goes away with its target; keys then reach the application.
+    DisposeEventTargetForObject(fieldTarget);
+    EXPECT_EQ(GetUserFocusEventTarget(), GetApplicationEventTarget());
+    EXPECT_EQ(SendEventToEventTarget(press, GetEventDispatcherTarget()), noErr);
+    EXPECT_EQ(appKeys, 1);
+
+    SetEventTargetResolver(nullptr);
+    RemoveEventHandler(h1);
+    RemoveEventHandler(h3);
+    DisposeEventTargetForObject(windowTarget);
+    ReleaseEvent(down);
+    ReleaseEvent(press);
+}
