@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using cftest::CF;
 using cftest::Str;
@@ -54,6 +56,30 @@ TEST(CFNumber, ConvertsAndTellsWhenAValueDoesNotFit)
     EXPECT_TRUE(CFEqual(d2, i2));
     EXPECT_EQ(CFHash(d2), CFHash(i2));
     EXPECT_EQ(CFNumberCompare(i2, f, nullptr), kCFCompareLessThan);
+}
+
+TEST(CFBase, ReferenceCountsHoldAcrossThreads)
+{
+    CFStringRef shared = Str("shared");
+    CF<CFMutableDictionaryRef> dict(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(dict, CFSTR("k"), shared);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                CFRetain(shared);
+                CF<CFArrayRef> array(CFArrayCreate(nullptr, reinterpret_cast<const void**>(&shared), 1,
+                                                   &kCFTypeArrayCallBacks));
+                CFRelease(shared);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(CFGetRetainCount(shared), 2);
+    CFDictionaryRemoveValue(dict, CFSTR("k"));
+    EXPECT_EQ(CFGetRetainCount(shared), 1);
+    CFRelease(shared);
 }
 
 TEST(CFBoolean, TwoConstants)

@@ -174,6 +174,35 @@ TEST(PropertyList, DamagedInputAnswersAnErrorNeverACrash)
     EXPECT_EQ(CFPropertyListCreateFromXMLData(nullptr, nullptr, 0, nullptr), nullptr);
 }
 
+TEST(PropertyList, EveryCutAndEveryDamagedByteOfAGoodFileIsSafe)
+{
+    const std::string good = Wrap(
+        "<dict><key>CFBundleIdentifier</key><string>com.frameworks.lumivast1020.tarvo</string>"
+        "<key>CFPlugInTypes</key><dict><key>A1B2C3D4-E5F6-4789-8ABC-DEF012345678</key>"
+        "<array><string>4B2D3A10-5E6F-4C21-9A3B-7D8E9F0A1B2C</string></array></dict>"
+        "<key>n</key><integer>-42</integer><key>r</key><real>2.5</real><key>d</key><data>AAECAw==</data>"
+        "<key>t</key><date>2020-02-29T12:00:00Z</date><key>e</key><string>&lt;&#x20AC;</string>"
+        "<key>x</key><true/></dict>");
+    CF<CFPropertyListRef> whole(Parse(good));
+    ASSERT_TRUE(whole);
+    // Only the whole text, and the text without its last line break, is a property list.
+    for (size_t cut = 0; cut + 1 < good.size(); ++cut) {
+        CFPropertyListRef plist = Parse(good.substr(0, cut));
+        EXPECT_EQ(plist, nullptr) << cut;
+        if (plist)
+            CFRelease(plist);
+    }
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (char c : {'<', '>', '&', '/', '\0', '"', char(0xC3)}) {
+            std::string damaged = good;
+            damaged[at] = c;
+            CFPropertyListRef plist = Parse(damaged);
+            if (plist)
+                CFRelease(plist);
+        }
+    }
+}
+
 TEST(PropertyList, NestingIsBounded)
 {
     std::string deep;
