@@ -111,7 +111,7 @@ enum : OSErr {
     errAEReplyNotValid = -1709,
     errAEWaitCanceled = -1711,
     errAEParamMissed = -1715,
-    errAEUnknownSendMode = -1716,
+    errAEUnknownSendMode = -1710,
     errAENoUserInteraction = -1713,
     connectionInvalid = -609,
     // Multiprocessing Services (OSStatus)
