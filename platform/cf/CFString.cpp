@@ -180,6 +180,9 @@ void AppendPrintf(std::string& out, const std::string& spec, T value)
     out.append(big.data(), size_t(n));
 }
 
+// Field widths and precisions past this are taken as this, so no format asks for gigabytes.
+constexpr int kMaxFieldWidth = 4096;
+
 // The printf conversions CF knows, plus %@ for CF objects. %n writes nothing.
 std::string Format(const std::string& format, va_list ap)
 {
@@ -201,22 +204,23 @@ std::string Format(const std::string& format, va_list ap)
         if (i < format.size() && format[i] == '*') {
             width = va_arg(ap, int);
             if (width < 0)
-                left = true, width = -width;
+                left = true, width = width == INT_MIN ? INT_MAX : -width;
+            width = std::min(width, kMaxFieldWidth);
             ++i;
         } else {
             while (i < format.size() && IsDigit(char16_t(format[i])))
-                width = (width < 0 ? 0 : width) * 10 + (format[i++] - '0'), width = std::min(width, 4096);
+                width = (width < 0 ? 0 : width) * 10 + (format[i++] - '0'), width = std::min(width, kMaxFieldWidth);
         }
         int precision = -1;
         if (i < format.size() && format[i] == '.') {
             ++i;
             precision = 0;
             if (i < format.size() && format[i] == '*') {
-                precision = va_arg(ap, int);
+                precision = std::min(va_arg(ap, int), kMaxFieldWidth);  // negative: none
                 ++i;
             } else {
                 while (i < format.size() && IsDigit(char16_t(format[i])))
-                    precision = precision * 10 + (format[i++] - '0'), precision = std::min(precision, 4096);
+                    precision = precision * 10 + (format[i++] - '0'), precision = std::min(precision, kMaxFieldWidth);
             }
         }
         std::string length;

@@ -187,6 +187,7 @@ TEST(CFString, FormatsTheConversionsTheDriverUses)
         {CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), nullptr), "(null)"},
         {CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%*d|%.*s"), 4, 9, 2, "abcdef"), "   9|ab"},
         {CFStringCreateWithFormat(nullptr, nullptr, CFSTR("cut %"), 1), "cut %"},
+        {CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%.*s|%-*d|"), -1, "all", -3, 5), "all|5  |"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Utf8(c.made), c.expected);
@@ -196,6 +197,8 @@ TEST(CFString, FormatsTheConversionsTheDriverUses)
     CF<CFStringRef> n(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("a%nb"), &ignored));
     EXPECT_EQ(Utf8(n), "ab");
     EXPECT_EQ(ignored, 0);
+    CF<CFStringRef> wide(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%*d"), 2000000000, 1));
+    EXPECT_EQ(CFStringGetLength(wide), 4096);
 }
 
 TEST(CFString, MutableStringsChangeInPlace)
