@@ -159,6 +159,21 @@ TEST_F(ManagerTest, SourceAnsweringNonsenseAfterItsIdentityFailsToOpenAndIsUnloa
     m_managerOpen = false;
 }
 
+TEST_F(ManagerTest, NonsenseAnswersOfAnOpenSourceBecomeFailures)
+{
+    Install({"GarbageWhenOpen"});
+    OpenManager();
+    ASSERT_EQ(OpenSource("Garbage When Open"), TWRC_SUCCESS);
+    TW_CAPABILITY cap{ICAP_XRESOLUTION, TWON_DONTCARE16, nullptr};
+    EXPECT_EQ(Call(&m_source, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap), TWRC_FAILURE);
+    EXPECT_EQ(ManagerCondition(), TWCC_BUMMER);
+    TW_STATUS status{};
+    EXPECT_EQ(Call(&m_source, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_FAILURE);
+    TW_USERINTERFACE ui{0, 0, nullptr};
+    EXPECT_EQ(Call(&m_source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_FAILURE);
+    EXPECT_EQ(ManagerCondition(), TWCC_BUMMER);
+}
+
 TEST_F(ManagerTest, EnableRaisesBothNotificationsThroughTheCallbackAndTheImageFollows)
 {
     Install({"TestSource"});

@@ -240,6 +240,8 @@ TEST_F(TwscanRun, RefusedValuesAndBrokenSourcesEndWithTheConditionByName)
          "MSG_GETFIRST failed: TWRC_FAILURE, TWCC_BUMMER"},
         {"GarbageAfterOpen", {"-o", out, "--source-name", "Garbage After Open"},
          "DG_CONTROL / DAT_IDENTITY / MSG_OPENDS failed: TWRC_FAILURE, TWCC_BUMMER"},
+        {"GarbageWhenOpen", {"-o", out, "--source-name", "Garbage When Open"},
+         "ICAP_XFERMECH: DG_CONTROL / DAT_CAPABILITY / MSG_SET failed: TWRC_FAILURE, TWCC_BUMMER"},
         {"GarbageAfterOpen", {"-o", out}, "no Velmora data source found (found: Garbage After Open)"},
     };
     for (const Case& c : cases) {
