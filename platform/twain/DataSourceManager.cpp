@@ -33,8 +33,10 @@ bool SameName(const unsigned char (&a)[34], const unsigned char (&b)[34])
 
 DataSourceManager& DataSourceManager::Shared()
 {
-    static DataSourceManager manager;
-    return manager;
+    // Never destroyed: at exit the bundle layer may be gone already, and a source an
+    // application left open must not be unloaded through it then.
+    static DataSourceManager* manager = new DataSourceManager;
+    return *manager;
 }
 
 std::string DataSourceManager::SourcesFolder()
