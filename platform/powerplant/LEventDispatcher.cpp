@@ -1,0 +1,144 @@
+#include "platform/powerplant/LEventDispatcher.h"
+
+#include "platform/powerplant/LCommander.h"
+#include "platform/powerplant/LPeriodical.h"
+
+LEventDispatcher* LEventDispatcher::sCurrentDispatcher = nullptr;
+
+LEventDispatcher::LEventDispatcher() : m_saveDispatcher(sCurrentDispatcher)
+{
+    sCurrentDispatcher = this;
+}
+
+LEventDispatcher::~LEventDispatcher()
+{
+    if (sCurrentDispatcher == this)
+        sCurrentDispatcher = m_saveDispatcher;
+}
+
+void LEventDispatcher::DispatchEvent(const EventRecord& inMacEvent)
+{
+    if (!ExecuteAttachments(msg_Event, const_cast<EventRecord*>(&inMacEvent)))
+        return;
+    switch (inMacEvent.what) {
+    case nullEvent:
+        UseIdleTime(inMacEvent);
+        break;
+    case mouseDown:
+        AdjustCursor(inMacEvent);
+        EventMouseDown(inMacEvent);
+        break;
+    case mouseUp:
+        EventMouseUp(inMacEvent);
+        break;
+    case keyDown:
+        EventKeyDown(inMacEvent);
+        break;
+    case autoKey:
+        EventAutoKey(inMacEvent);
+        break;
+    case keyUp:
+        EventKeyUp(inMacEvent);
+        break;
+    case diskEvt:
+        EventDisk(inMacEvent);
+        break;
+    case updateEvt:
+        EventUpdate(inMacEvent);
+        break;
+    case activateEvt:
+        EventActivate(inMacEvent);
+        break;
+    case osEvt:
+        EventOS(inMacEvent);
+        break;
+    case kHighLevelEvent:
+        EventHighLevel(inMacEvent);
+        break;
+    default:
+        break;
+    }
+}
+
+void LEventDispatcher::AdjustCursor(const EventRecord& inMacEvent)
+{
+    ExecuteAttachments(msg_AdjustCursor, const_cast<EventRecord*>(&inMacEvent));
+}
+
+void LEventDispatcher::UseIdleTime(const EventRecord& inMacEvent)
+{
+    LPeriodical::DevoteTimeToIdlers(inMacEvent);
+}
+
+void LEventDispatcher::UpdateMenus()
+{
+    LCommander::SetUpdateCommandStatus(false);
+}
+
+CommandT LEventDispatcher::FindKeyCommand(const EventRecord&, SInt32& outMenuChoice)
+{
+    outMenuChoice = 0;
+    return cmd_Nothing;
+}
+
+void LEventDispatcher::EventMouseDown(const EventRecord&) {}
+void LEventDispatcher::EventMouseUp(const EventRecord&) {}
+
+void LEventDispatcher::EventKeyDown(const EventRecord& inMacEvent)
+{
+    LCommander* target = LCommander::GetTarget();
+    if (inMacEvent.modifiers & cmdKey) {
+        if (LCommander::GetUpdateCommandStatus())
+            UpdateMenus();
+        SInt32 menuChoice = 0;
+        const CommandT command = FindKeyCommand(inMacEvent, menuChoice);
+        if (command != cmd_Nothing) {
+            if (target)
+                target->ProcessCommand(command, &menuChoice);
+            return;
+        }
+    }
+    if (target)
+        target->ProcessKeyPress(inMacEvent);
+}
+
+void LEventDispatcher::EventAutoKey(const EventRecord& inMacEvent)
+{
+    if (LCommander* target = LCommander::GetTarget())
+        target->ProcessKeyPress(inMacEvent);
+}
+
+void LEventDispatcher::EventKeyUp(const EventRecord&) {}
+void LEventDispatcher::EventDisk(const EventRecord&) {}
+void LEventDispatcher::EventUpdate(const EventRecord&) {}
+void LEventDispatcher::EventActivate(const EventRecord&) {}
+
+void LEventDispatcher::EventOS(const EventRecord& inMacEvent)
+{
+    const UInt32 kind = UInt32(inMacEvent.message >> 24) & 0xFF;
+    if (kind == suspendResumeMessage) {
+        if (inMacEvent.message & resumeFlag)
+            EventResume(inMacEvent);
+        else
+            EventSuspend(inMacEvent);
+    } else if (kind == mouseMovedMessage) {
+        EventMouseMoved(inMacEvent);
+    }
+}
+
+void LEventDispatcher::EventSuspend(const EventRecord&)
+{
+    LCommander::SetUpdateCommandStatus(true);
+}
+
+void LEventDispatcher::EventResume(const EventRecord&)
+{
+    LCommander::SetUpdateCommandStatus(true);
+}
+
+void LEventDispatcher::EventMouseMoved(const EventRecord& inMacEvent)
+{
+    AdjustCursor(inMacEvent);
+}
+
+void LEventDispatcher::EventHighLevel(const EventRecord&) {}
