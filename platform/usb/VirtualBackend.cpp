@@ -1,0 +1,243 @@
+// The virtual backend: devices of this process (sim/), plugged in by a test or named by the
+// root's configuration file.
+#include "platform/cf/CFArray.h"
+#include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFNumber.h"
+#include "platform/cf/CFPropertyList.h"
+#include "platform/cf/CFString.h"
+#include "platform/files/PosixBridge.h"
+#include "platform/usb/UsbDevice.h"
+#include "platform/usb/UsbTestAPI.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace platform::usb {
+
+namespace {
+
+class VirtualDevice final : public Device {
+public:
+    VirtualDevice(std::shared_ptr<sim::VirtualUsbDevice> device, UInt32 location)
+        : m_device(std::move(device)), m_location(location)
+    {
+        refresh();
+    }
+
+    void refresh() { setConfigurationBytes(m_device->info()); }
+    const std::shared_ptr<sim::VirtualUsbDevice>& model() const { return m_device; }
+
+    DeviceInfo info() const override { return m_device->info(); }
+    UInt32 locationID() const override { return m_location; }
+    bool present() const override { return m_device->connected(); }
+    IOReturn openSession() override { return present() ? kIOReturnSuccess : kIOReturnNoDevice; }
+    void closeSession() override {}
+    IOReturn reset() override { return ResultFromSim(m_device->reset()); }
+    IOReturn setConfiguration(UInt8 value) override
+    {
+        const sim::UsbResult result = m_device->setConfiguration(value);
+        return result == sim::UsbResult::stall ? kIOUSBConfigNotFound : ResultFromSim(result);
+    }
+    UInt8 configuration() override { return m_device->configuration(); }
+    IOReturn claimInterface(UInt8) override
+    {
+        if (!present())
+            return kIOReturnNoDevice;
+        return m_device->configuration() ? kIOReturnSuccess : kIOReturnNotReady;
+    }
+    void unclaimInterface(UInt8) override {}
+    IOReturn control(const Setup& setup, void* data, UInt32& done, UInt32) override
+    {
+        return ResultFromSim(m_device->control(setup, static_cast<uint8_t*>(data), done));
+    }
+    IOReturn bulk(UInt8 endpoint, void* data, UInt32 length, UInt32& done, UInt32 timeoutMs) override
+    {
+        const sim::UsbResult result =
+            (endpoint & 0x80) ? m_device->bulkIn(endpoint, static_cast<uint8_t*>(data), length, done, timeoutMs)
+                              : m_device->bulkOut(endpoint, static_cast<const uint8_t*>(data), length, done, timeoutMs);
+        return ResultFromSim(result);
+    }
+    void abort(UInt8 endpoint) override { m_device->abortEndpoint(endpoint); }
+    IOReturn clearStall(UInt8) override { return present() ? kIOReturnSuccess : kIOReturnNoDevice; }
+
+private:
+    std::shared_ptr<sim::VirtualUsbDevice> m_device;
+    UInt32 m_location;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<sim::VirtualUsbDevice>> plugged;
+    std::map<std::string, std::shared_ptr<sim::VirtualScanner>> configured;  // by root file and entry
+    std::map<const sim::VirtualUsbDevice*, std::shared_ptr<VirtualDevice>> adapters;
+    UInt32 nextLocation = 0xFA000000;  // a bus of its own
+};
+
+Registry& registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+constexpr const char* kConfigFile = "/Library/Preferences/com.velmora.VirtualUSB.plist";
+constexpr std::streamsize kConfigLimit = 1 << 20;
+
+template <typename T>
+T typed(CFDictionaryRef dict, const char* key, CFTypeID type)
+{
+    CFStringRef name = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+    const void* value = CFDictionaryGetValue(dict, name);
+    CFRelease(name);
+    return value && CFGetTypeID(value) == type ? static_cast<T>(value) : nullptr;
+}
+
+bool readId(CFDictionaryRef entry, const char* key, uint16_t& id)
+{
+    CFNumberRef number = typed<CFNumberRef>(entry, key, CFNumberGetTypeID());
+    if (!number)
+        return true;  // the default stays
+    SInt32 value = -1;
+    if (!CFNumberGetValue(number, kCFNumberSInt32Type, &value) || value < 0 || value > 0xFFFF)
+        return false;
+    id = uint16_t(value);
+    return true;
+}
+
+bool readFlag(CFDictionaryRef entry, const char* key, bool fallback)
+{
+    CFBooleanRef flag = typed<CFBooleanRef>(entry, key, CFBooleanGetTypeID());
+    return flag ? CFBooleanGetValue(flag) != 0 : fallback;
+}
+
+// The scanner configurations the file names; a damaged file or entry is reported and skipped.
+std::vector<sim::ScannerConfig> readConfiguration(const std::string& path)
+{
+    std::vector<sim::ScannerConfig> configs;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return configs;
+    std::string bytes;
+    bytes.resize(size_t(kConfigLimit) + 1);
+    file.read(bytes.data(), kConfigLimit + 1);
+    bytes.resize(size_t(file.gcount()));
+    if (bytes.size() > size_t(kConfigLimit)) {
+        std::fprintf(stderr, "virtual USB: %s is too large, ignored\n", path.c_str());
+        return configs;
+    }
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size()));
+    CFPropertyListRef plist = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
+    CFRelease(data);
+    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
+        std::fprintf(stderr, "virtual USB: %s is not a property-list dictionary, ignored\n", path.c_str());
+        if (plist)
+            CFRelease(plist);
+        return configs;
+    }
+    CFArrayRef devices = typed<CFArrayRef>(static_cast<CFDictionaryRef>(plist), "Devices", CFArrayGetTypeID());
+    for (CFIndex i = 0, count = devices ? CFArrayGetCount(devices) : 0; i < count; ++i) {
+        const void* item = CFArrayGetValueAtIndex(devices, i);
+        if (CFGetTypeID(item) != CFDictionaryGetTypeID()) {
+            std::fprintf(stderr, "virtual USB: device %ld of %s is no dictionary, skipped\n", long(i), path.c_str());
+            continue;
+        }
+        CFDictionaryRef entry = static_cast<CFDictionaryRef>(item);
+        if (CFStringRef model = typed<CFStringRef>(entry, "Model", CFStringGetTypeID())) {
+            char name[64] = {};
+            CFStringGetCString(model, name, sizeof name, kCFStringEncodingUTF8);
+            if (std::string(name) != "Velmora 5710K") {
+                std::fprintf(stderr, "virtual USB: unknown model \"%s\" in %s, skipped\n", name, path.c_str());
+                continue;
+            }
+        }
+        sim::ScannerConfig config;
+        if (!readId(entry, "idVendor", config.vendor) || !readId(entry, "idProduct", config.product)) {
+            std::fprintf(stderr, "virtual USB: device %ld of %s has a bad id, skipped\n", long(i), path.c_str());
+            continue;
+        }
+        config.usb11 = readFlag(entry, "USB11", false);
+        config.filmAdapter = readFlag(entry, "FilmAdapter", false);
+        configs.push_back(config);
+    }
+    CFRelease(plist);
+    return configs;
+}
+
+// Called with the registry locked.
+std::vector<std::shared_ptr<sim::VirtualScanner>> configuredLocked(Registry& r)
+{
+    const std::string path = files::LocalRoot() + kConfigFile;
+    std::vector<sim::ScannerConfig> configs = readConfiguration(path);
+    std::vector<std::shared_ptr<sim::VirtualScanner>> scanners;
+    for (size_t i = 0; i < configs.size(); ++i) {
+        const std::string key = path + "#" + std::to_string(i);
+        auto& slot = r.configured[key];
+        if (!slot)
+            slot = std::make_shared<sim::VirtualScanner>(configs[i]);
+        scanners.push_back(slot);
+    }
+    return scanners;
+}
+
+} // namespace
+
+void PlugInVirtualDevice(const std::shared_ptr<sim::VirtualUsbDevice>& device)
+{
+    if (!device)
+        return;
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (std::find(r.plugged.begin(), r.plugged.end(), device) == r.plugged.end())
+        r.plugged.push_back(device);
+}
+
+void UnplugVirtualDevice(const std::shared_ptr<sim::VirtualUsbDevice>& device)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.plugged.erase(std::remove(r.plugged.begin(), r.plugged.end(), device), r.plugged.end());
+    r.adapters.erase(device.get());
+}
+
+void UnplugAllVirtualDevices()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const auto& device : r.plugged)
+        r.adapters.erase(device.get());
+    r.plugged.clear();
+}
+
+std::vector<std::shared_ptr<sim::VirtualScanner>> ConfiguredVirtualScanners()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return configuredLocked(r);
+}
+
+std::vector<DevicePtr> EnumerateVirtualDevices()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::vector<std::shared_ptr<sim::VirtualUsbDevice>> models(r.plugged.begin(), r.plugged.end());
+    for (const auto& scanner : configuredLocked(r))
+        models.push_back(scanner);
+
+    std::vector<DevicePtr> devices;
+    for (const auto& model : models) {
+        if (!model->connected())
+            continue;
+        auto& adapter = r.adapters[model.get()];
+        if (!adapter)
+            adapter = std::make_shared<VirtualDevice>(model, r.nextLocation++);
+        else
+            adapter->refresh();
+        devices.push_back(adapter);
+    }
+    return devices;
+}
+
+} // namespace platform::usb

@@ -1,0 +1,133 @@
+// The Velmora 5710K as a USB device: its descriptors (one configuration, one interface with a
+// bulk-out and a bulk-in endpoint), the GL843's vendor requests, the USB controller's
+// registers, the chip register file, DRAM and SRAM behind their ports, bulk headers and bulk
+// transfers. Motors and scan data belong to the ScanEngine plugged into it.
+//
+// Its state (registers, lamp, carriage, memories) lives as long as the object, across opens
+// and configurations, as a powered device's does; powerCycle() starts it afresh. Thread-safe:
+// control requests may come while a bulk-in waits.
+#pragma once
+
+#include "sim/ChipRegisters.h"
+#include "sim/RequestLog.h"
+#include "sim/ScanEngine.h"
+#include "sim/VelmoraUsbIds.h"
+#include "sim/VirtualUsbDevice.h"
+
+#include <array>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace sim {
+
+struct ScannerConfig {
+    uint16_t vendor = kVelmoraVendorId;
+    uint16_t product = kVelmoraProductId;
+    bool usb11 = false;       // a full-speed connection: 64-byte packets, USB register 0x00 bit 3
+    bool filmAdapter = false;
+    // A bulk-in that the device holds (nothing announced, or no scan data yet) ends with a
+    // time-out after this long, so a host waiting without a limit cannot hang for ever.
+    uint32_t holdLimitMs = 10000;
+};
+
+class VirtualScanner final : public VirtualUsbDevice {
+public:
+    static constexpr uint8_t kBulkOutEndpoint = 0x01;
+    static constexpr uint8_t kBulkInEndpoint = 0x82;
+    static constexpr uint32_t kDramBytes = 8u << 20;
+    static constexpr uint32_t kSramBytes = 128u << 10;  // 64 K words
+
+    explicit VirtualScanner(ScannerConfig config = {});
+    ~VirtualScanner() override;
+
+    // VirtualUsbDevice
+    UsbDeviceInfo info() const override;
+    bool connected() const override;
+    UsbResult reset() override;
+    UsbResult setConfiguration(uint8_t value) override;
+    uint8_t configuration() const override;
+    UsbResult control(const UsbSetup& setup, uint8_t* data, uint32_t& done) override;
+    UsbResult bulkIn(uint8_t endpoint, uint8_t* data, uint32_t length, uint32_t& done, uint32_t timeoutMs) override;
+    UsbResult bulkOut(uint8_t endpoint, const uint8_t* data, uint32_t length, uint32_t& done,
+                      uint32_t timeoutMs) override;
+    void abortEndpoint(uint8_t endpoint) override;
+
+    // The model, for tests and for the scan engine's owner.
+    void setScanEngine(std::unique_ptr<ScanEngine> engine);
+    void setUsb11(bool usb11);
+    void setFilmAdapter(bool attached);
+    void setButtonsPressed(uint8_t mask);  // bits 0..3
+    void powerCycle();
+
+    uint8_t chipRegister(uint8_t reg) const;      // as stored
+    uint8_t readChipRegister(uint8_t reg) const;  // as the host reads it (computed registers)
+    uint8_t usbRegister(uint8_t reg) const;
+    uint16_t frontEndRegister(uint8_t address) const;
+    bool lampOn() const;
+    std::vector<uint8_t> dram(uint32_t byteAddress, uint32_t length) const;
+    std::vector<uint8_t> sram(uint32_t byteAddress, uint32_t length) const;
+    void fillDram(uint32_t byteAddress, const std::vector<uint8_t>& bytes);
+
+    std::vector<LoggedRequest> requestLog() const;
+    void clearRequestLog();
+
+    // Faults.
+    void loseRegisters();                      // a chip reset: registers cleared, 0x41 bit 7 clear
+    void dropControlWrites(unsigned count);    // the next writes are not taken (0x20 bit 0 clear)
+    void failBulkTransfers(unsigned count, UsbResult result = UsbResult::ioError);
+    void shortenNextBulkIn(uint32_t bytes);    // the next bulk-in ends early with a short packet
+    void setBulkWriteBusy(bool busy);          // USB register 0x18 bits 2 and 3 stay set
+    void unplug();                             // every call answers noDevice, waits end
+    void plugBack();
+
+private:
+    enum class Port : uint8_t { none, dramRead, dramWrite, sramRead, sramWrite, unknown };
+
+    UsbResult vendorOut(const UsbSetup& setup, const uint8_t* data);
+    UsbResult vendorIn(const UsbSetup& setup, uint8_t* data);
+    UsbResult standardRequest(const UsbSetup& setup, uint8_t* data, uint32_t& done);
+    void selectRegister(uint8_t reg);
+    void writeChip(uint8_t reg, uint8_t value);
+    void writeUsbRegister(uint8_t reg, const uint8_t* bytes, size_t count);
+    uint8_t readUsbRegister(uint8_t reg) const;
+    void announce(const uint8_t* header);
+    void cancelTransfer();
+    size_t serveIn(uint8_t* data, size_t length);  // bytes available now
+    void log(LoggedRequest entry) { m_log.add(std::move(entry)); }
+    uint16_t packetSize() const { return m_config.usb11 ? 64 : 512; }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    ScannerConfig m_config;
+    std::unique_ptr<ScanEngine> m_engine;
+    ChipRegisters m_chip;
+    std::array<uint8_t, 256> m_usbRegs{};
+    std::vector<uint8_t> m_dram;
+    std::vector<uint8_t> m_sram;
+    RequestLog m_log;
+
+    bool m_connected = true;
+    uint8_t m_configuration = 0;
+    uint8_t m_selected = 0;
+    Port m_port = Port::none;
+    uint32_t m_dramPointer = 0;
+    uint32_t m_sramPointer = 0;
+
+    // The bulk transfer the last header announced.
+    bool m_announcedIn = false;
+    bool m_announcedOut = false;
+    uint32_t m_remaining = 0;
+    uint32_t m_fillerLeft = 0;   // DRAM reads start with two filler bytes
+    uint64_t m_cancelGeneration = 0;
+    uint64_t m_abortGeneration = 0;
+
+    unsigned m_dropWrites = 0;
+    unsigned m_failBulk = 0;
+    UsbResult m_failResult = UsbResult::ioError;
+    uint32_t m_shortIn = 0;
+    bool m_shortInArmed = false;
+    bool m_bulkWriteBusy = false;
+};
+
+} // namespace sim
