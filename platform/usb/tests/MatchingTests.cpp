@@ -1,0 +1,131 @@
+// Ports, matching dictionaries, iterators and object names.
+#include "platform/usb/tests/IOKitFixture.h"
+
+using namespace iokittest;
+
+namespace {
+
+TEST_F(IOKitTest, MatchingSelectsByVendorAndProductInPlugOrder)
+{
+    auto a = plug(), b = plug({.vendor = 0x1111, .product = 0x2222}), c = plug();
+    EXPECT_EQ(MatchingDevices().size(), 3u);
+    EXPECT_EQ(MatchingDevices(0x1111).size(), 1u);
+    EXPECT_EQ(MatchingDevices(0x1111, 0x2223).size(), 0u);
+
+    const auto velmora = MatchingDevices(sim::kVelmoraVendorId, sim::kVelmoraProductId);
+    ASSERT_EQ(velmora.size(), 2u);
+    IOUSBDeviceInterface** first = DeviceOf(velmora[0]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ((*first)->USBDeviceOpen(first), kIOReturnSuccess);
+    ASSERT_EQ((*first)->SetConfiguration(first, 1), kIOReturnSuccess);
+    EXPECT_EQ(a->configuration(), 1);  // iterator order is plug order
+    EXPECT_EQ(c->configuration(), 0);
+    (*first)->Release(first);  // releasing an open client closes it
+    for (io_service_t service : velmora)
+        EXPECT_EQ(IOObjectRelease(service), kIOReturnSuccess);
+}
+
+TEST_F(IOKitTest, MatchingIdsCompareAsUnsigned16BitValues)
+{
+    plug({.vendor = 0xFFFE, .product = 0x8001});
+    // A short CFNumber holding 0xFFFE reads back negative; it still names vendor 0xFFFE.
+    CFMutableDictionaryRef matching = IOServiceMatching(kIOUSBDeviceClassName);
+    SInt16 vendor = SInt16(0xFFFE), product = SInt16(0x8001);
+    CFNumberRef v = CFNumberCreate(nullptr, kCFNumberShortType, &vendor);
+    CFNumberRef p = CFNumberCreate(nullptr, kCFNumberShortType, &product);
+    CFDictionarySetValue(matching, CFSTR("idVendor"), v);
+    CFDictionarySetValue(matching, CFSTR("idProduct"), p);
+    CFRelease(v);
+    CFRelease(p);
+    io_iterator_t iterator = IO_OBJECT_NULL;
+    ASSERT_EQ(IOServiceGetMatchingServices(kIOMasterPortDefault, matching, &iterator), kIOReturnSuccess);
+    const auto found = Drain(iterator);
+    EXPECT_EQ(found.size(), 1u);
+    for (io_object_t object : found)
+        IOObjectRelease(object);
+}
+
+TEST_F(IOKitTest, MatchingConsumesTheDictionaryAndRefusesBadArguments)
+{
+    plug();
+    CFMutableDictionaryRef matching = IOServiceMatching(kIOUSBDeviceClassName);
+    CFRetain(matching);
+    io_iterator_t iterator = IO_OBJECT_NULL;
+    ASSERT_EQ(IOServiceGetMatchingServices(kIOMasterPortDefault, matching, &iterator), kIOReturnSuccess);
+    EXPECT_EQ(CFGetRetainCount(matching), 1);
+    CFRelease(matching);
+    for (io_object_t object : Drain(iterator))
+        IOObjectRelease(object);
+
+    EXPECT_EQ(IOServiceGetMatchingServices(kIOMasterPortDefault, nullptr, &iterator), kIOReturnBadArgument);
+    EXPECT_EQ(IOServiceGetMatchingServices(0xDEAD, IOServiceMatching(kIOUSBDeviceClassName), &iterator),
+              kIOReturnBadArgument);
+    EXPECT_EQ(IOServiceMatching(nullptr), nullptr);
+
+    // Another class, or a property no USB device has, matches nothing.
+    ASSERT_EQ(IOServiceGetMatchingServices(kIOMasterPortDefault, IOServiceMatching("IOMedia"), &iterator),
+              kIOReturnSuccess);
+    EXPECT_TRUE(Drain(iterator).empty());
+    CFMutableDictionaryRef odd = IOServiceMatching(kIOUSBDeviceClassName);
+    SetNumber(odd, "bcdDevice", 1);
+    ASSERT_EQ(IOServiceGetMatchingServices(kIOMasterPortDefault, odd, &iterator), kIOReturnSuccess);
+    EXPECT_TRUE(Drain(iterator).empty());
+}
+
+TEST_F(IOKitTest, NamesAreReferenceCounted)
+{
+    plug();
+    mach_port_t master = MACH_PORT_NULL;
+    ASSERT_EQ(IOMasterPort(MACH_PORT_NULL, &master), KERN_SUCCESS);
+    ASSERT_NE(master, MACH_PORT_NULL);
+    const auto services = MatchingDevices();
+    ASSERT_EQ(services.size(), 1u);
+    EXPECT_TRUE(IOObjectConformsTo(services[0], kIOUSBDeviceClassName));
+    EXPECT_FALSE(IOObjectConformsTo(services[0], kIOUSBInterfaceClassName));
+    EXPECT_EQ(IOObjectRetain(services[0]), kIOReturnSuccess);
+    EXPECT_EQ(IOObjectRelease(services[0]), kIOReturnSuccess);
+    EXPECT_EQ(IOObjectRelease(services[0]), kIOReturnSuccess);
+    EXPECT_EQ(IOObjectRelease(services[0]), kIOReturnBadArgument);  // gone
+    EXPECT_EQ(mach_port_deallocate(mach_task_self(), master), KERN_SUCCESS);
+    EXPECT_EQ(mach_port_deallocate(mach_task_self(), master), KERN_INVALID_ARGUMENT);
+}
+
+TEST_F(IOKitTest, UnpluggedAndLibusbOnlyFindNoVirtualDevice)
+{
+    auto scanner = plug();
+    scanner->unplug();
+    EXPECT_TRUE(MatchingDevices().empty());
+    scanner->plugBack();
+    EXPECT_EQ(MatchingDevices().size(), 1u);
+    platform::usb::SetEnabledBackends(platform::usb::kLibusbBackend);
+    EXPECT_TRUE(MatchingDevices(sim::kVelmoraVendorId, sim::kVelmoraProductId).empty());
+    // Whatever real devices this machine has, the libusb backend lists them without failing.
+    for (io_service_t service : MatchingDevices())
+        IOObjectRelease(service);
+}
+
+TEST_F(IOKitTest, PlugInNeedsTheRightUserClientType)
+{
+    plug();
+    const auto services = MatchingDevices();
+    ASSERT_EQ(services.size(), 1u);
+    IOCFPlugInInterface** plugIn = nullptr;
+    SInt32 score = 0;
+    EXPECT_EQ(IOCreatePlugInInterfaceForService(services[0], kIOUSBInterfaceUserClientTypeID, kIOCFPlugInInterfaceID,
+                                                &plugIn, &score),
+              kIOReturnUnsupported);
+    EXPECT_EQ(plugIn, nullptr);
+    EXPECT_EQ(IOCreatePlugInInterfaceForService(0xBAD, kIOUSBDeviceUserClientTypeID, kIOCFPlugInInterfaceID,
+                                                &plugIn, &score),
+              kIOReturnBadArgument);
+    ASSERT_EQ(IOCreatePlugInInterfaceForService(services[0], kIOUSBDeviceUserClientTypeID, kIOCFPlugInInterfaceID,
+                                                &plugIn, &score),
+              kIOReturnSuccess);
+    LPVOID wrong = reinterpret_cast<LPVOID>(1);
+    EXPECT_EQ((*plugIn)->QueryInterface(plugIn, CFUUIDGetUUIDBytes(kIOUSBInterfaceInterfaceID), &wrong), E_NOINTERFACE);
+    EXPECT_EQ(wrong, nullptr);
+    IODestroyPlugInInterface(plugIn);
+    IOObjectRelease(services[0]);
+}
+
+} // namespace
