@@ -227,14 +227,17 @@ void Examiner::Layout()
     std::sort(m_regions.begin(), m_regions.end(),
               [](const Span& a, const Span& b) { return a.start < b.start; });
     uint64_t covered = 0;
-    for (size_t i = 0; i < m_regions.size(); ++i) {
-        const Span& r = m_regions[i];
-        if (i > 0 && r.start < m_regions[i - 1].end)
-            Problem(r.name + " overlaps " + m_regions[i - 1].name);
+    const Span* furthest = nullptr;  // the region that reaches furthest so far
+    for (const Span& r : m_regions) {
+        if (furthest && r.start < covered)
+            Problem(r.name + " overlaps " + furthest->name);
         else if (r.start > covered)
             Problem(Format("bytes %llu to %llu belong to no block", (unsigned long long)covered,
                            (unsigned long long)r.start - 1));
-        covered = std::max(covered, r.end);
+        if (r.end > covered || !furthest) {
+            covered = std::max(covered, r.end);
+            furthest = &r;
+        }
     }
     if (covered < m_file.size())
         Problem(Format("bytes %llu to %zu belong to no block", (unsigned long long)covered,

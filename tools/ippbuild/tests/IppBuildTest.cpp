@@ -107,6 +107,14 @@ protected:
     testsupport::TempRoot m_root;
 };
 
+bool HasProblem(const ippcheck::Report& report, const std::string& text)
+{
+    for (const std::string& p : report.problems)
+        if (p.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 struct Chain {
     UInt32 error = 0;
     tagPF_FILE_BLOCK file;
@@ -265,12 +273,23 @@ TEST_F(IppBuild, CheckerFindsLayoutFaultsTheReadersDoNotLookFor)
     SetDwordIntel(&f[32 + 16 + 12], GetDwordIntel(&f[32 + 12]));
     SetDwordIntel(&f[32 + 16 + 8], GetDwordIntel(&f[32 + 8]));
     SetDwordIntel(&f[32 + 16], GetDwordIntel(&f[32]));
-    ippcheck::Report report = ippcheck::Check(f, {});
-    EXPECT_FALSE(report.ok());
+    EXPECT_TRUE(HasProblem(ippcheck::Check(f, {}), "overlaps"));
+    EXPECT_TRUE(HasProblem(ippcheck::Check(f, {}), "belong to no block"));
 
     f = good;
-    f[20] = 1;  // reserved header byte
-    EXPECT_FALSE(ippcheck::Check(f, {}).ok());
+    f[20] = 1;
+    EXPECT_TRUE(HasProblem(ippcheck::Check(f, {}), "reserved bytes 20 to 31"));
+}
+
+TEST_F(IppBuild, CheckerFindsEntriesNoReaderReaches)
+{
+    ASSERT_EQ(Build({{"grain.ipp", kGrain}, {"grain-film.ipp", kGrainFilm}}).status, 0);
+    std::vector<uint8_t> f = ReadFile(Output());
+    ASSERT_TRUE(ippcheck::Check(f, {}).ok());
+    const size_t secondEntry = 48 + 32 + 32;
+    ASSERT_EQ(GetWordIntel(&f[secondEntry + 22]), 1);
+    SetWordIntel(&f[secondEntry + 22], 0);  // now the same code and option as the first
+    EXPECT_TRUE(HasProblem(ippcheck::Check(f, {}), "a second entry for this product"));
 }
 
 TEST_F(IppBuild, SourceErrorsNameTheLineAndLeaveTheOldFile)
