@@ -110,13 +110,17 @@ void LArray::ReleaseComparator()
 
 void LArray::SetComparator(LComparator* inComparator, Boolean inTakeOwnership)
 {
+    if (!inComparator) {
+        inComparator = LComparator::GetComparator();
+        inTakeOwnership = false;
+    }
     if (inComparator == m_comparator) {
         m_ownsComparator = inTakeOwnership && inComparator;
         return;
     }
     ReleaseComparator();
-    m_comparator = inComparator ? inComparator : LComparator::GetComparator();
-    m_ownsComparator = inComparator && inTakeOwnership;
+    m_comparator = inComparator;
+    m_ownsComparator = inTakeOwnership;
     m_isSorted = m_itemCount <= 1;
     if (m_keepSorted)
         Sort();

@@ -3,12 +3,12 @@
 // LAttachable can also be made as one, with the pointer adjusted properly.
 #pragma once
 
+#include "platform/powerplant/LAttachable.h"
 #include "platform/powerplant/PPTypes.h"
 
 #include <type_traits>
 
 class LStream;
-class LAttachable;
 
 using ClassCreatorFunc = void* (*)(LStream* inStream);
 using AttachableCastFunc = LAttachable* (*)(void* inObject);
