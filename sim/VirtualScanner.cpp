@@ -392,7 +392,8 @@ UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t lengt
     }
     const uint64_t cancelAtStart = m_cancelGeneration, abortAtStart = m_abortGeneration;
     const uint32_t holdMs = timeoutMs ? std::min(timeoutMs, m_config.holdLimitMs) : m_config.holdLimitMs;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+    // The limit counts from the last data that came, so a slow scan is not cut off.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
 
     for (;;) {
         if (!m_connected)
@@ -401,9 +402,12 @@ UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t lengt
             return finish(UsbResult::aborted);
         if (m_announcedIn && m_port != Port::dramRead && m_port != Port::sramRead)
             return finish(UsbResult::stall);  // no readable port selected
-        done += uint32_t(serveIn(data + done, limit - done));
+        const uint32_t served = uint32_t(serveIn(data + done, limit - done));
+        done += served;
         if (done == limit || (done > 0 && !m_announcedIn))
             return finish(UsbResult::ok);  // full, or the announced data ended in a short packet
+        if (served)
+            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
         if (std::chrono::steady_clock::now() >= deadline)
             return finish(UsbResult::timeout);
         if (m_announcedIn && m_engine->scanActive())

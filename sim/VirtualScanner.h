@@ -27,7 +27,8 @@ struct ScannerConfig {
     bool usb11 = false;       // a full-speed connection: 64-byte packets, USB register 0x00 bit 3
     bool filmAdapter = false;
     // A bulk-in that the device holds (nothing announced, or no scan data yet) ends with a
-    // time-out after this long, so a host waiting without a limit cannot hang for ever.
+    // time-out once this long passes without data, so a host waiting without a limit cannot
+    // hang for ever.
     uint32_t holdLimitMs = 10000;
 };
 

@@ -129,3 +129,26 @@ TEST_F(IOKitTest, PlugInNeedsTheRightUserClientType)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IOKitTest, StagedConfigurationPlugsInOneVelmoraWithFilmAdapter)
+{
+    const auto preferences = root.root() / "Library/Preferences";
+    std::filesystem::create_directories(preferences);
+    std::filesystem::copy_file(STAGED_VIRTUAL_USB_PLIST, preferences / "com.velmora.VirtualUSB.plist");
+    const auto scanners = platform::usb::ConfiguredVirtualScanners();
+    ASSERT_EQ(scanners.size(), 1u);
+    const sim::UsbDeviceInfo info = scanners[0]->info();
+    EXPECT_EQ(info.vendor, sim::kVelmoraVendorId);
+    EXPECT_EQ(info.product, sim::kVelmoraProductId);
+    EXPECT_TRUE(info.highSpeed);
+    EXPECT_EQ(scanners[0]->readChipRegister(0x6D) & 0x80, 0x00);  // the adapter is attached
+    const auto services = MatchingDevices(sim::kVelmoraVendorId, sim::kVelmoraProductId);
+    EXPECT_EQ(services.size(), 1u);
+    for (io_service_t service : services)
+        IOObjectRelease(service);
+    EXPECT_EQ(platform::usb::ConfiguredVirtualScanners()[0], scanners[0]);  // the same device each time
+}
+
+} // namespace
