@@ -1,0 +1,98 @@
+// Waits, memory blocks, byte swapping and trace of the operating-system layer.
+#include "devicemodule/chip/OSLayer.h"
+#include "devicemodule/chip/OSLayerTestHooks.h"
+
+#include "platform/core/MacMemory.h"
+#include "platform/core/MacTime.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::atomic<UInt32> gYields{0};
+
+// Above this much free temporary memory a block is taken from it first.
+constexpr Size kTempMemoryFloor = 5242880;
+
+SInt64 TickMilliseconds()
+{
+    return SInt64(double(TickCount()) * 16.66);
+}
+
+void Yield()
+{
+    ++gYields;
+    MPYield();
+}
+
+}  // namespace
+
+UInt32 OSLayerTestYieldCount()
+{
+    return gYields.load();
+}
+
+void delay_mini_second(int ms)
+{
+    const SInt64 start = TickMilliseconds();
+    for (;;) {
+        Yield();
+        if (TickMilliseconds() - start >= ms)
+            return;
+        // The clock moves a tick (16.66 ms) at a time; between looks the processor is left
+        // to others rather than spun on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+char* kNewPtr(SInt32 size)
+{
+    if (size < 0)
+        return nullptr;
+    if (TempFreeMem() > kTempMemoryFloor) {
+        OSErr err = noErr;
+        Handle h = TempNewHandle(size, &err);
+        if (h && err == noErr && *h) {
+            HLockHi(h);
+            BlockZero(*h, size);
+            return *h;
+        }
+        if (h)
+            DisposeHandle(h);
+    }
+    Handle h = NewHandleClear(size);
+    if (!h)
+        return nullptr;
+    if (!*h) {
+        DisposeHandle(h);
+        return nullptr;
+    }
+    HLock(h);
+    return *h;
+}
+
+void kDisposePtr(char* p)
+{
+    if (!p)
+        return;
+    Handle h = RecoverHandle(p);
+    if (!h)
+        return;
+    HUnlock(h);
+    DisposeHandle(h);
+}
+
+void SwapWordBufferBigToHost(UInt16* words, UInt32 bytes)
+{
+    auto* raw = reinterpret_cast<UInt8*>(words);
+    for (UInt32 i = 0; i + 1 < bytes; i += 2) {
+        UInt16 value = UInt16(raw[i] | (raw[i + 1] << 8));
+        __builtin_memcpy(raw + i, &value, 2);
+    }
+}
+
+void TRACE(const char* /*format*/, ...)
+{
+}
