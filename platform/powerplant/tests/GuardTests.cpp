@@ -88,7 +88,7 @@ TEST(Guards, CurResFileIsRestored)
     const SInt16 before = CurResFile();
     {
         LFile file(spec);
-        file.CreateNewFile('????', '????');
+        file.CreateNewFile(FourCC("????"), FourCC("????"));
         const SInt16 ref = file.OpenResourceFork(fsRdWrPerm);
         EXPECT_EQ(CurResFile(), ref);
         {

@@ -222,9 +222,9 @@ TEST_F(FileStreamTest, WritesAndReadsTheDataFork)
 {
     LFileStream file(Spec("tone.dat"));
     EXPECT_FALSE(file.SpecifierExists());
-    file.CreateNewDataFile('????', 'ColO');
+    file.CreateNewDataFile(FourCC("????"), 'ColO');
     try {
-        file.CreateNewDataFile('????', 'ColO');
+        file.CreateNewDataFile(FourCC("????"), 'ColO');
         FAIL() << "second create";
     } catch (const LException& e) {
         EXPECT_EQ(e.GetErrorCode(), dupFNErr);
