@@ -27,6 +27,8 @@ enum : uint8_t {
     kDramWritePort = 0x3C,
     kSramWritePort = 0x28,
     kSramReadPort = 0x4E,
+    kBlockAddress = 0x21,  // the block port's 24-bit address, shifted in through 0x85
+    kBlockPort = 0x24,     // DRAM in both directions at that address, no filler bytes
 };
 
 // USB-controller registers.
@@ -216,7 +218,9 @@ UsbResult VirtualScanner::vendorOut(const UsbSetup& setup, const uint8_t* data)
                 writeChip(data[i], data[i + 1]);
         break;
     case kWriteSelected:
-        if (m_port == Port::dramWrite)
+        if (m_selected == kBlockAddress)
+            m_blockAddress = ((m_blockAddress << 8) | data[0]) & 0xFFFFFF;
+        if (m_port == Port::dramWrite || m_port == Port::blockPort)
             m_dram[m_dramPointer++ % kDramBytes] = data[0];
         else if (m_port == Port::sramWrite)
             m_sram[m_sramPointer++ % kSramBytes] = data[0];
@@ -276,6 +280,10 @@ void VirtualScanner::selectRegister(uint8_t reg)
     case kSramWritePort:
         m_port = Port::sramWrite;
         m_sramPointer = m_chip.sramByteAddress();
+        break;
+    case kBlockPort:
+        m_port = Port::blockPort;
+        m_dramPointer = m_blockAddress * 2;
         break;
     default:
         m_port = Port::none;
@@ -352,6 +360,9 @@ size_t VirtualScanner::serveIn(uint8_t* data, size_t length)
             data[served] = 0;
         for (; served < wanted; ++served)
             data[served] = m_dram[m_dramPointer++ % kDramBytes];
+    } else if (m_port == Port::blockPort) {
+        for (; served < wanted; ++served)
+            data[served] = m_dram[m_dramPointer++ % kDramBytes];
     } else if (m_port == Port::sramRead) {
         for (; served < wanted; ++served)
             data[served] = m_sram[m_sramPointer++ % kSramBytes];
@@ -400,7 +411,7 @@ UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t lengt
             return finish(UsbResult::noDevice);
         if (m_cancelGeneration != cancelAtStart || m_abortGeneration != abortAtStart)
             return finish(UsbResult::aborted);
-        if (m_announcedIn && m_port != Port::dramRead && m_port != Port::sramRead)
+        if (m_announcedIn && m_port != Port::dramRead && m_port != Port::sramRead && m_port != Port::blockPort)
             return finish(UsbResult::stall);  // no readable port selected
         const uint32_t served = uint32_t(serveIn(data + done, limit - done));
         done += served;
@@ -429,7 +440,7 @@ UsbResult VirtualScanner::bulkOut(uint8_t endpoint, const uint8_t* data, uint32_
     if (!m_connected) {
         result = UsbResult::noDevice;
     } else if (endpoint != kBulkOutEndpoint || m_configuration == 0 || !m_announcedOut ||
-               (m_port != Port::dramWrite && m_port != Port::sramWrite)) {
+               (m_port != Port::dramWrite && m_port != Port::sramWrite && m_port != Port::blockPort)) {
         result = UsbResult::stall;
     } else if (m_failBulk) {
         --m_failBulk;
@@ -438,7 +449,7 @@ UsbResult VirtualScanner::bulkOut(uint8_t endpoint, const uint8_t* data, uint32_
         // The announced bytes go to memory; the fill up to a whole packet is ignored.
         const uint32_t taken = std::min(length, m_remaining);
         for (uint32_t i = 0; i < taken; ++i) {
-            if (m_port == Port::dramWrite)
+            if (m_port != Port::sramWrite)
                 m_dram[m_dramPointer++ % kDramBytes] = data[i];
             else
                 m_sram[m_sramPointer++ % kSramBytes] = data[i];
@@ -497,6 +508,7 @@ void VirtualScanner::powerCycle()
     std::fill(m_sram.begin(), m_sram.end(), 0);
     m_configuration = 0;
     m_selected = 0;
+    m_blockAddress = 0;
     m_port = Port::none;
     m_announcedIn = m_announcedOut = false;
     m_remaining = m_fillerLeft = 0;

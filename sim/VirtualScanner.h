@@ -83,7 +83,7 @@ public:
     void plugBack();
 
 private:
-    enum class Port : uint8_t { none, dramRead, dramWrite, sramRead, sramWrite, unknown };
+    enum class Port : uint8_t { none, dramRead, dramWrite, sramRead, sramWrite, blockPort };
 
     UsbResult vendorOut(const UsbSetup& setup, const uint8_t* data);
     UsbResult vendorIn(const UsbSetup& setup, uint8_t* data);
@@ -114,6 +114,7 @@ private:
     Port m_port = Port::none;
     uint32_t m_dramPointer = 0;
     uint32_t m_sramPointer = 0;
+    uint32_t m_blockAddress = 0;  // word address of the block port
 
     // The bulk transfer the last header announced.
     bool m_announcedIn = false;

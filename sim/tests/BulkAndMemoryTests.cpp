@@ -189,6 +189,28 @@ TEST_P(BulkTest, BulkOutWithoutAHeaderOrToARegisterStalls)
     EXPECT_EQ(scanner.bulkOut(VirtualScanner::kBulkOutEndpoint, bytes.data(), 64, done, 0), UsbResult::stall);
 }
 
+TEST_P(BulkTest, BlockPortMovesDramAtTheShiftedInAddress)
+{
+    const std::vector<uint8_t> data = pattern(700, 4);
+    host.out(0x83, {0x21});
+    for (uint8_t byte : {0x00, 0x02, 0x00})  // word 0x200, most significant byte first
+        host.out(0x85, {byte});
+    host.out(0x83, {0x24});
+    ASSERT_EQ(bulkOut(data, 700), UsbResult::ok);
+    EXPECT_EQ(scanner.dram(0x400, 700), data);
+
+    host.out(0x83, {0x21});
+    for (uint8_t byte : {0x00, 0x02, 0x00})
+        host.out(0x85, {byte});
+    host.out(0x83, {0x24});
+    host.header(0, 700);
+    std::vector<uint8_t> read;
+    uint32_t done = 0;
+    ASSERT_EQ(bulkIn(read, raised(700, packet()), done), UsbResult::ok);
+    read.resize(done);
+    EXPECT_EQ(read, data);  // no filler bytes on this port
+}
+
 INSTANTIATE_TEST_SUITE_P(Connections, BulkTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Usb11" : "Usb20"; });
 
