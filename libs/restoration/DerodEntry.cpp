@@ -1,0 +1,228 @@
+// The entry points of Tamrel: the analysis of one image and the apply phase of one line.
+
+#include "libs/restoration/DerodEntry.h"
+
+#include <cstring>
+
+#include "libs/restoration/DerodParam.h"
+#include "libs/restoration/DerodSteps.h"
+
+namespace {
+
+int32_t gExecFlug[kDerodStepCount] = {1, 1, 1, 1, 1, 1};
+
+struct Step {
+    DerodView view;  // null: the step has no analysis
+    DerodExec exec;
+};
+
+constexpr Step kSteps[kDerodStepCount] = {
+    {ViewColorToneBalance, ExecColorToneBalance}, {ViewBlackBalance, ExecBlackBalance},
+    {ViewWhiteBalance, ExecWhiteBalance},         {ViewContrastBalance, ExecContrastBalance},
+    {ViewHighShadowBalance, ExecHighShadowBalance}, {nullptr, ExecShineHigher},
+};
+
+uint32_t CheckDepth(uint8_t colors, uint8_t bits, int* index)
+{
+    if (bits != 8 && bits != 16)
+        return kDerodBadBits;
+    if (colors != 3)
+        return kDerodBadColors;
+    *index = bits == 8 ? 0 : 1;
+    return kDerodOK;
+}
+
+uint32_t ExecLineRestore(const tagDEROD_RC_BIT_INFO_DAT* record,
+                         const tagDEROD_IMAGE_INFO* imageInfo, uint8_t* firstLine,
+                         DerodExec applyStep)
+{
+    const tagDEROD_LINE_INFO lineInfo{
+        imageInfo->dwWidth, imageInfo->dwWidth * imageInfo->bColors * imageInfo->bBits / 8u,
+        imageInfo->bColors, imageInfo->bBits};
+    uint8_t* line = firstLine;
+    for (uint32_t y = 0; y < imageInfo->dwHeight; ++y, line += imageInfo->dwRowBytes)
+        if (const uint32_t result = applyStep(record, &lineInfo, line); result != kDerodOK)
+            return result;
+    return kDerodOK;
+}
+
+// The part of the image the analyses look at: the margins cut from each side.
+tagDEROD_IMAGE_INFO AnalysisArea(const tagDEROD_IMAGE_INFO& image,
+                                 const tagDEROD_RC_BIT_INFO_DAT& record)
+{
+    const uint32_t dx = static_cast<uint32_t>(image.dwWidth * record.dMarginX);
+    const uint32_t dy = static_cast<uint32_t>(image.dwHeight * record.dMarginY);
+    tagDEROD_IMAGE_INFO area = image;
+    area.dwWidth = image.dwWidth - 2 * dx;
+    area.dwHeight = image.dwHeight - 2 * dy;
+    area.dwOffset = image.dwOffset + dy * image.dwRowBytes + dx * image.bColors * image.bBits / 8;
+    return area;
+}
+
+} // namespace
+
+uint32_t DEROD_ChkImageInfo(const tagDEROD_IMAGE_INFO* imageInfo,
+                            tagDEROD_RC_BIT_INFO_DAT* rcInfo, tagDEROD_RC_BIT_INFO_DAT** record)
+{
+    int index = 0;
+    const uint32_t result = CheckDepth(imageInfo->bColors, imageInfo->bBits, &index);
+    if (result == kDerodOK)
+        *record = &rcInfo[index];
+    return result;
+}
+
+uint32_t DEROD_ChkImageSize(const tagDEROD_IMAGE_INFO* imageInfo)
+{
+    return imageInfo->dwWidth > kDerodMaxPixels || imageInfo->dwHeight > kDerodMaxPixels
+               ? kDerodTooLarge
+               : kDerodOK;
+}
+
+uint32_t DEROD_ChkDocumentInfo(tagDEROD_DOC_INFO* docInfo)
+{
+    if (docInfo->wFilm == 0) {
+        docInfo->wNegative = 0;
+        return kDerodOK;
+    }
+    if (docInfo->wFilm == 1)
+        return docInfo->wNegative > 1 ? kDerodBadNegative : kDerodOK;
+    return kDerodBadFilm;
+}
+
+uint32_t DEROD_ChkLineInfo(const tagDEROD_LINE_INFO* lineInfo,
+                           const tagDEROD_RC_BIT_INFO_DAT* rcInfo,
+                           const tagDEROD_RC_BIT_INFO_DAT** record)
+{
+    int index = 0;
+    const uint32_t result = CheckDepth(lineInfo->bColors, lineInfo->bBits, &index);
+    if (result == kDerodOK)
+        *record = &rcInfo[index];
+    return result;
+}
+
+void SetMinMaxDataToRCinfo(const tagDEROD_IMAGE_INFO* imageInfo, tagDEROD_RC_BIT_INFO_DAT* record)
+{
+    if (imageInfo->bBits == 8) {
+        record->dwMaxLevel = 255;
+        record->dMinChroma = -128.0;
+        record->dMaxChroma = 127.0;
+    } else if (imageInfo->bBits == 16) {
+        record->dwMaxLevel = 65535;
+        record->dMinChroma = -32768.0;
+        record->dMaxChroma = 32767.0;
+    } else {
+        record->dwMaxLevel = 17;
+    }
+}
+
+void Conv_Dat_Bit(const tagDEROD_IMAGE_INFO* imageInfo, tagDEROD_RC_BIT_INFO_DAT rcInfo[2])
+{
+    const bool up = imageInfo->bBits == 8;
+    const tagDEROD_RC_BIT_INFO_DAT& from = rcInfo[up ? 0 : 1];
+    tagDEROD_RC_BIT_INFO_DAT& to = rcInfo[up ? 1 : 0];
+
+    to.dMarginX = from.dMarginX;
+    to.dMarginY = from.dMarginY;
+    to.dNeutralRate = from.dNeutralRate;
+    to.dMinorHueRate = from.dMinorHueRate;
+    to.dChromaDiv = from.dChromaDiv;
+    std::memcpy(to.dwMeanRGB, from.dwMeanRGB, sizeof to.dwMeanRGB);
+    std::memcpy(to.dwToneRGB, from.dwToneRGB, sizeof to.dwToneRGB);
+    to.dWhiteGainR = from.dWhiteGainR;
+    to.dWhiteGainB = from.dWhiteGainB;
+    for (int c = 0; c < 3; ++c)
+        to.dContrastGamma[c] = from.dContrastGamma[c];
+    to.dwBlendRate = from.dwBlendRate;
+    to.dwExpRate = from.dwExpRate;
+    to.dwMeanRate = from.dwMeanRate;
+    to.dwNeutralLow = from.dwNeutralLow;
+    to.dwNeutralHigh = from.dwNeutralHigh;
+    to.dBlendGain = from.dBlendGain;
+    to.dSuppressGain = from.dSuppressGain;
+    to.dMeanGain = from.dMeanGain;
+    to.dwHighShadowMode = from.dwHighShadowMode;
+    for (int c = 0; c < 3; ++c) {
+        to.dShineRGB[c] = from.dShineRGB[c];
+        to.dwBlackRGB[c] = up ? from.dwBlackRGB[c] << 8 : from.dwBlackRGB[c] >> 8;
+        to.dwHighRGB[c] = up ? from.dwHighRGB[c] << 8 : from.dwHighRGB[c] >> 8;
+        to.dwShadowRGB[c] = up ? from.dwShadowRGB[c] << 8 : from.dwShadowRGB[c] >> 8;
+    }
+    // -1.0 marks contrast balance off in both depths.
+    if (from.dContrastMean < 0.0)
+        to.dContrastMean = from.dContrastMean;
+    else
+        to.dContrastMean = up ? from.dContrastMean * 256.0 : from.dContrastMean / 256.0;
+}
+
+uint32_t DERODInciry(const uint8_t* paramData, uint32_t paramSize, const char* productKey,
+                     const tagDEROD_DOC_INFO* docInfo, tagDEROD_RC_BIT_INFO_DAT* rcInfo,
+                     uint16_t level, const tagDEROD_IMAGE_INFO* imageInfo, uint8_t* pixels)
+{
+    if (docInfo == nullptr || rcInfo == nullptr || imageInfo == nullptr || pixels == nullptr)
+        return kDerodFailure;
+    std::memset(rcInfo, 0, 2 * sizeof(tagDEROD_RC_BIT_INFO_DAT));
+    tagDEROD_DOC_INFO doc = *docInfo;
+
+    tagDEROD_RC_BIT_INFO_DAT* record = nullptr;
+    uint32_t result = DEROD_ChkImageInfo(imageInfo, rcInfo, &record);
+    if (result == kDerodOK)
+        result = DEROD_ChkImageSize(imageInfo);
+    if (result == kDerodOK)
+        result = DEROD_ChkDocumentInfo(&doc);
+    tagDEROD_PARAM paramSet{};
+    if (result == kDerodOK)
+        result = DEROD_SetParam(&paramSet, paramData, paramSize, productKey, &doc, level);
+    if (result != kDerodOK)
+        return result;
+
+    tagDEROD_PARAM variant8, variant16;
+    SetConvParam(&paramSet, rcInfo, &variant8, &variant16);
+    const tagDEROD_PARAM& working = imageInfo->bBits == 8 ? variant8 : variant16;
+    SaveDataToRCinfo(&working, record);
+    SetMinMaxDataToRCinfo(imageInfo, record);
+
+    const tagDEROD_IMAGE_INFO area = AnalysisArea(*imageInfo, *record);
+    const uint8_t* areaPixels = pixels + area.dwOffset;
+    uint8_t* imagePixels = pixels + imageInfo->dwOffset;
+    for (int s = 0; s < kDerodStepCount; ++s) {
+        if (gExecFlug[s] == 0)
+            continue;
+        if (kSteps[s].view != nullptr) {
+            result = kSteps[s].view(&working, record, 0, &area, areaPixels);
+            if (result != kDerodOK)
+                return result;
+        }
+        result = ExecLineRestore(record, imageInfo, imagePixels, kSteps[s].exec);
+        if (result != kDerodOK)
+            return result;
+    }
+    Conv_Dat_Bit(imageInfo, rcInfo);
+    return kDerodOK;
+}
+
+uint32_t DERODExecute(const tagDEROD_RC_BIT_INFO_DAT* rcInfo, const tagDEROD_LINE_INFO* lineInfo,
+                      const uint8_t* source, uint8_t* destination)
+{
+    if (rcInfo == nullptr || lineInfo == nullptr || source == nullptr || destination == nullptr)
+        return kDerodFailure;
+    const tagDEROD_RC_BIT_INFO_DAT* record = nullptr;
+    if (const uint32_t result = DEROD_ChkLineInfo(lineInfo, rcInfo, &record); result != kDerodOK)
+        return result;
+    if (lineInfo->dwPixels > kDerodMaxPixels)
+        return kDerodTooLarge;
+    std::memcpy(destination, source, lineInfo->dwBytes);
+    for (int s = 0; s < kDerodStepCount; ++s)
+        if (gExecFlug[s] != 0)
+            if (const uint32_t result = kSteps[s].exec(record, lineInfo, destination);
+                result != kDerodOK)
+                return result;
+    return kDerodOK;
+}
+
+uint32_t DERODConfig(const int32_t* flags)
+{
+    if (flags == nullptr)
+        return kDerodFailure;
+    std::memcpy(gExecFlug, flags, sizeof gExecFlug);
+    return kDerodOK;
+}
