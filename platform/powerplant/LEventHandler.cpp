@@ -1,5 +1,7 @@
 #include "platform/powerplant/LEventHandler.h"
 
+#include "platform/powerplant/UException.h"
+
 LEventHandler::~LEventHandler()
 {
     Remove();
@@ -28,5 +30,13 @@ void LEventHandler::Remove()
 OSStatus LEventHandler::HandlerCallback(EventHandlerCallRef inCallRef, EventRef inEvent,
                                         void* inUserData)
 {
-    return static_cast<LEventHandler*>(inUserData)->DoEvent(inCallRef, inEvent);
+    // Exceptions do not cross into the Event Manager: their code becomes the result.
+    try {
+        return static_cast<LEventHandler*>(inUserData)->DoEvent(inCallRef, inEvent);
+    } catch (const LException& e) {
+        return OSStatus(e.GetErrorCode());
+    } catch (...) {
+        SignalStringLiteral_("exception in an event handler");
+        return eventInternalErr;
+    }
 }

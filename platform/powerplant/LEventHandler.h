@@ -19,7 +19,8 @@ public:
     EventHandlerRef GetHandlerRef() const { return m_handler; }
 
 protected:
-    // eventNotHandledErr passes the event to the next handler.
+    // eventNotHandledErr passes the event to the next handler. An LException thrown here
+    // answers its code.
     virtual OSStatus DoEvent(EventHandlerCallRef inCallRef, EventRef inEvent) = 0;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/powerplant/LPeriodical.h"
 
 #include "platform/core/MacTime.h"
+#include "platform/powerplant/UException.h"
 #include "platform/powerplant/TArrayIterator.h"
 
 namespace {
@@ -73,9 +74,14 @@ void IdleTimerFired(EventLoopTimerRef, void*)
 {
     EventRecord event;
     LPeriodical::MakeNullEvent(event);
-    if (GetNumEventsInQueue(GetCurrentEventQueue()) == 0)
-        LPeriodical::DevoteTimeToIdlers(event);
-    LPeriodical::DevoteTimeToRepeaters(event);
+    // Exceptions do not cross into the Event Manager's loop; the next firing goes on.
+    try {
+        if (GetNumEventsInQueue(GetCurrentEventQueue()) == 0)
+            LPeriodical::DevoteTimeToIdlers(event);
+        LPeriodical::DevoteTimeToRepeaters(event);
+    } catch (...) {
+        SignalStringLiteral_("exception in a periodical");
+    }
 }
 
 } // namespace

@@ -31,7 +31,8 @@ public:
 
     // The 1 ms timer on the current event loop: each firing gives time to the repeaters, and to
     // the idlers when the event queue is empty, with a null event of the current mouse position
-    // and modifiers. Installing twice keeps one timer.
+    // and modifiers. Installing twice keeps one timer. An exception out of a SpendTime is
+    // logged and ends that firing; it does not leave the timer.
     static OSStatus InstallIdleTimer();
     static void RemoveIdleTimer();
     static Boolean IsIdleTimerInstalled();

@@ -1,5 +1,7 @@
 #include "platform/powerplant/LTimerTask.h"
 
+#include "platform/powerplant/UException.h"
+
 LTimerTask::~LTimerTask()
 {
     Remove();
@@ -32,5 +34,10 @@ OSStatus LTimerTask::SetNextFireTime(EventTimerInterval inNextFire)
 
 void LTimerTask::TimerCallback(EventLoopTimerRef, void* inUserData)
 {
-    static_cast<LTimerTask*>(inUserData)->DoTask();
+    // Exceptions do not cross into the Event Manager's loop.
+    try {
+        static_cast<LTimerTask*>(inUserData)->DoTask();
+    } catch (...) {
+        SignalStringLiteral_("exception in a timer task");
+    }
 }

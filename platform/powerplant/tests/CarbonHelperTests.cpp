@@ -6,6 +6,7 @@
 #include "platform/powerplant/LEventHandler.h"
 #include "platform/powerplant/LTimerTask.h"
 #include "platform/powerplant/UEnvironment.h"
+#include "platform/powerplant/UException.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ struct Source {
     OSStatus OnEvent(EventHandlerCallRef, EventRef)
     {
         ++events;
+        if (answer == -1)
+            Throw_(memFullErr);
         return answer;
     }
     int calls = 0;
@@ -34,7 +37,8 @@ TEST(TimerTask, RunsParksAndGoes)
                             kEventDurationMillisecond),
               noErr);
     EXPECT_EQ(source.calls, 0);  // only while the client pumps
-    RunCurrentEventLoop(0.01);
+    for (int i = 0; i < 400 && source.calls == 0; ++i)
+        RunCurrentEventLoop(0.005);
     EXPECT_GT(source.calls, 0);
     EXPECT_EQ(source.lastTask, task);
 
@@ -43,7 +47,8 @@ TEST(TimerTask, RunsParksAndGoes)
     RunCurrentEventLoop(0.005);
     EXPECT_EQ(source.calls, parked);
     task->SetNextFireTime(kEventDurationMillisecond);
-    RunCurrentEventLoop(0.005);
+    for (int i = 0; i < 400 && source.calls == parked; ++i)
+        RunCurrentEventLoop(0.005);
     EXPECT_GT(source.calls, parked);
 
     delete task;  // the timer goes with it
@@ -70,9 +75,12 @@ TEST(EventHandler, CallsItsObjectUntilItGoes)
         source.answer = eventNotHandledErr;
         EXPECT_EQ(SendEventToEventTarget(event, GetApplicationEventTarget()), eventNotHandledErr);
         EXPECT_EQ(source.events, 2);
+        source.answer = -1;  // the handler throws
+        EXPECT_EQ(SendEventToEventTarget(event, GetApplicationEventTarget()), memFullErr);
+        EXPECT_EQ(source.events, 3);
     }
     EXPECT_EQ(SendEventToEventTarget(event, GetApplicationEventTarget()), eventNotHandledErr);
-    EXPECT_EQ(source.events, 2);
+    EXPECT_EQ(source.events, 3);
     ReleaseEvent(event);
 }
 

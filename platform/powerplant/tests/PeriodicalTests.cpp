@@ -9,6 +9,7 @@
 
 #include "platform/events/EventsTestAPI.h"
 #include "platform/powerplant/LPeriodical.h"
+#include "platform/powerplant/UException.h"
 
 namespace {
 
@@ -38,6 +39,12 @@ protected:
     {
         LPeriodical::RemoveIdleTimer();
         LPeriodical::DeleteIdlerAndRepeaterQueues();
+    }
+    // Pumps the client's loop until the condition holds (or a generous bound passes).
+    static void PumpUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i)
+            RunCurrentEventLoop(0.005);
     }
     static void Pass()
     {
@@ -138,7 +145,7 @@ TEST_F(PeriodicalTest, IdleTimerRunsWhileTheClientPumps)
     ASSERT_EQ(LPeriodical::InstallIdleTimer(), noErr);
     ASSERT_EQ(LPeriodical::InstallIdleTimer(), noErr);  // still one timer
     EXPECT_TRUE(gRan.empty());  // nothing runs until the client pumps
-    RunCurrentEventLoop(0.02);
+    PumpUntil([] { return gRan.size() >= 4; });
     ASSERT_FALSE(gRan.empty());
     const auto idles = std::count(gRan.begin(), gRan.end(), "idler");
     const auto repeats = std::count(gRan.begin(), gRan.end(), "repeater");
@@ -152,6 +159,18 @@ TEST_F(PeriodicalTest, IdleTimerRunsWhileTheClientPumps)
     gRan.clear();
     RunCurrentEventLoop(0.005);
     EXPECT_TRUE(gRan.empty());
+}
+
+TEST_F(PeriodicalTest, AThrowingTaskDoesNotStopTheTimer)
+{
+    Task thrower("thrower");
+    thrower.onTime = [] { Throw_(ioErr); };
+    thrower.StartRepeating();
+    ASSERT_EQ(LPeriodical::InstallIdleTimer(), noErr);
+    testing::internal::CaptureStderr();
+    PumpUntil([] { return gRan.size() >= 2; });
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_GT(gRan.size(), 1u) << log;  // it fired again after the first throw
 }
 
 TEST_F(PeriodicalTest, IdlersWaitWhileEventsAreQueued)
