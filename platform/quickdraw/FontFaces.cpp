@@ -18,10 +18,10 @@ namespace qd {
 namespace {
 
 const FontEntry kFonts[] = {
-    {systemFont, "Lucida Grande", 0}, {applFont, "Geneva", 0}, {kFontIDNewYork, "New York", 1},
-    {kFontIDGeneva, "Geneva", 0},     {kFontIDMonaco, "Monaco", 2}, {16, "Palatino", 1},
+    {systemFont, "Lucida Grande", 0}, {kFontIDGeneva, "Geneva", 0}, {applFont, "Geneva", 0},
+    {kFontIDNewYork, "New York", 1},     {kFontIDMonaco, "Monaco", 2}, {16, "Palatino", 1},
     {kFontIDTimes, "Times", 1},       {kFontIDHelvetica, "Helvetica", 0},
-    {kFontIDCourier, "Courier", 2},   {1024, "Lucida Grande", 0}, {1025, "DejaVu Sans", 0},
+    {kFontIDCourier, "Courier", 2},   {1025, "DejaVu Sans", 0},
     {1026, "DejaVu Serif", 1},        {1027, "DejaVu Sans Mono", 2}, {1028, "Charcoal", 0},
     {1029, "Chicago", 0},             {1030, "Arial", 0}, {1031, "Verdana", 0},
     {1032, "Times New Roman", 1},     {1033, "Courier New", 2},

@@ -127,9 +127,15 @@ void PutRegion(Bytes& b, const RegionShape& shape)
     for (int16_t p : points) Put16(b, uint16_t(p));
 }
 
+// Lines and frames that define a polygon or region go there, not into the picture.
+static bool Defining(const GrafPort* port)
+{
+    return port->poly || port->region;
+}
+
 void RecordShape(GrafPort* port, uint16_t opcode, const Bytes& payload, GrafVerb verb)
 {
-    if (!port->picture)
+    if (!port->picture || (Defining(port) && verb == kQDGrafVerbFrame))
         return;
     if (verb < 0) {  // a state opcode of its own
         Bytes b;
@@ -149,7 +155,7 @@ void RecordShape(GrafPort* port, uint16_t opcode, const Bytes& payload, GrafVerb
 
 void RecordLine(GrafPort* port, Point from, Point to)
 {
-    if (!port->picture)
+    if (!port->picture || Defining(port))
         return;
     RecordState(port, true, false, false, false);
     Bytes b;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
 
 namespace qd {
 
@@ -20,9 +21,32 @@ void SetError(OSErr err)
     G().error = err;
 }
 
+// Live ports, so a stale or foreign pointer is never read.
+namespace {
+std::mutex& PortsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::unordered_set<const GrafPort*>& LivePorts()
+{
+    static std::unordered_set<const GrafPort*> ports;
+    return ports;
+}
+}  // namespace
+
+void RegisterPort(const GrafPort* port, bool live)
+{
+    std::lock_guard<std::mutex> guard(PortsLock());
+    if (live) LivePorts().insert(port);
+    else LivePorts().erase(port);
+}
+
 bool IsPort(const GrafPort* port)
 {
-    return port && port->magic == GrafPort::kMagic;
+    if (!port) return false;
+    std::lock_guard<std::mutex> guard(PortsLock());
+    return LivePorts().count(port) != 0 && port->magic == GrafPort::kMagic;
 }
 
 GrafPtr ThePort()
@@ -68,6 +92,7 @@ void InitPort(GrafPtr port)
     SetRectRgn(port->clipRgn, -32767, -32767, 32767, 32767);
     std::memset(port->pnPat.pat, 0xFF, 8);
     std::memset(port->fillPat.pat, 0xFF, 8);
+    qd::RegisterPort(port, true);
     qd::G().thePort = port;
 }
 
@@ -140,6 +165,7 @@ void DisposePort(CGrafPtr port)
     if (port->ownsPixMap)
         DisposePixMap(port->portPixMap);
     port->magic = 0;
+    qd::RegisterPort(port, false);
     delete port;
 }
 

@@ -73,6 +73,7 @@ void SetError(OSErr err);
 GrafPtr ThePort();          // current port, or the screen port when none is set
 GrafPort* ScreenPort();     // the port over the main screen's pixels
 bool IsPort(const GrafPort* port);
+void RegisterPort(const GrafPort* port, bool live);
 
 // Regions in handles.
 bool ReadRegion(RgnHandle rgn, RegionShape& out);  // false (and QDError) when damaged
