@@ -5,6 +5,7 @@
 #include "platform/core/MacMemory.h"
 #include "platform/files/DirectoryTable.h"
 #include "platform/powerplant/LFile.h"
+#include "platform/powerplant/LString.h"
 #include "platform/powerplant/UException.h"
 #include "platform/powerplant/UMemoryMgr.h"
 #include "platform/powerplant/UResourceMgr.h"
@@ -108,6 +109,17 @@ TEST(Guards, CurResFileIsRestored)
         {
             StResource info('Info', 210);
             EXPECT_EQ(GetHandleSize(info), 4);
+        }
+        {
+            // A string list: count, then Pascal strings; LStr255(id, index) reads item index.
+            const unsigned char list[] = {0, 2, 3, 'o', 'n', 'e', 3, 't', 'w', 'o'};
+            Handle strings = NewHandle(sizeof list);
+            std::memcpy(*strings, list, sizeof list);
+            AddResource(strings, 'STR#', 16051, nullptr);
+            ASSERT_EQ(ResError(), noErr);
+            const LStr255 second(16051, 2), missing(16051, 3);
+            EXPECT_TRUE(second == "two");
+            EXPECT_EQ(missing.Length(), 0);
         }
         StResource missing('Info', 211, false);
         EXPECT_FALSE(missing.IsValid());
