@@ -1,0 +1,35 @@
+// The staged Korvex through Sollary and the Data Source Manager: the framework loads and binds,
+// and the open-source operation, whose handler the framework does not have yet, fails cleanly.
+#include "SollaryTestRoot.h"
+#include "platform/twain/DSM.h"
+#include "platform/twain/TwainStrings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sollarytest;
+
+TEST(SollaryProductTest, TheStagedFrameworkRefusesTheOpenWithoutAnAlert)
+{
+    Root();
+    InstallSollary();
+    InstallFramework(KORVEX_FRAMEWORK);
+    alerts_test::Reset();
+    TW_IDENTITY app{};
+    SetTwString(app.ProductName, "Product Test");
+    app.ProtocolMajor = TWON_PROTOCOLMAJOR;
+    app.ProtocolMinor = TWON_PROTOCOLMINOR;
+    ASSERT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr), TWRC_SUCCESS);
+    TW_IDENTITY source{};
+    SetTwString(source.ProductName, "Velmora 5710K");
+    EXPECT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source),
+              TWRC_FAILURE);
+    EXPECT_TRUE(alerts_test::Shown().empty()) << "the framework loaded; only its handler refused";
+    TW_STATUS status{};
+    EXPECT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
+    EXPECT_EQ(status.ConditionCode, TWCC_MAXCONNECTIONS);
+    EXPECT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr), TWRC_SUCCESS);
+}
+
+} // namespace
