@@ -91,6 +91,13 @@ void DrawScene()
         CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port), &from, &to, srcCopy, nullptr);
         DisposeGWorld(world);
     }
+    // And a bare one-bit BitMap.
+    static uint8_t bits[4][2] = {{0xF0, 0}, {0x3C, 0}, {0x0F, 0}, {0xC3, 0}};
+    BitMap bm{reinterpret_cast<Ptr>(&bits[0][0]), 2, R(0, 0, 8, 4)};
+    Rect bmFrom = R(0, 0, 8, 4), bmTo = R(54, 28, 62, 32);
+    CGrafPtr here;
+    GetPort(&here);
+    CopyBits(&bm, GetPortBitMapForCopyBits(here), &bmFrom, &bmTo, srcCopy, nullptr);
     PicComment(100, 0, nullptr);
 }
 
