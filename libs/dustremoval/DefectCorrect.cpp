@@ -36,26 +36,25 @@ void CorrectPixel(const CorrectionBand& band, SInt64 x, SInt64 y, const UInt32 v
     band.mark(x, y) = mark;
 }
 
+// Half-widths of the expansion disc at each vertical offset, radius 1 to 10. They are those of
+// the midpoint circle (decision 3 - 2r, steps 4x + 6 and 4(x - y) + 10) except at radius 4,
+// where the shipped disc leaves out the corner (3, 3) that lies outside the circle.
 void MakeSearchPattern(UInt16* halfWidths, int radius)
 {
-    for (int i = 0; i <= radius; ++i)
-        halfWidths[i] = 0;
-    int x = 0, y = radius, d = 3 - 2 * radius;
-    auto plot = [&](int dx, int dy) {
-        if (dy >= 0 && dy <= radius && halfWidths[dy] < dx)
-            halfWidths[dy] = UInt16(dx);
+    static const UInt16 kDisc[10][11] = {
+        {1, 0},
+        {2, 2, 1},
+        {3, 3, 2, 1},
+        {4, 4, 3, 2, 1},
+        {5, 5, 5, 4, 3, 2},
+        {6, 6, 6, 5, 4, 3, 2},
+        {7, 7, 7, 6, 6, 5, 4, 2},
+        {8, 8, 8, 7, 7, 6, 5, 4, 2},
+        {9, 9, 9, 8, 8, 7, 7, 6, 4, 2},
+        {10, 10, 10, 10, 9, 9, 8, 7, 6, 5, 3},
     };
-    while (x <= y) {
-        plot(x, y);
-        plot(y, x);
-        if (d < 0) {
-            d += 4 * x + 6;
-        } else {
-            d += 4 * (x - y) + 10;
-            --y;
-        }
-        ++x;
-    }
+    for (int i = 0; i <= radius && i <= 10; ++i)
+        halfWidths[i] = radius >= 1 && radius <= 10 ? kDisc[radius - 1][i] : 0;
 }
 
 unsigned char ExpandDefect(const CorrectionBand& band)

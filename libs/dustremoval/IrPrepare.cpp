@@ -22,8 +22,12 @@ bool CheckMaskFormat(const tagVORA1_IMAGE_INFO* info, unsigned char* code)
     return true;
 }
 
-// Median of the edge positions: odd count the middle entry, even the truncated mean of the two.
-UInt32 Median(UInt16* list, size_t n)
+constexpr size_t kShadowListSize = 9472;
+UInt16 wShadowHeight[kShadowListSize];
+
+}  // namespace
+
+UInt32 ShadowMedian(UInt16* list, size_t n)
 {
     if (n == 0)
         return 0;
@@ -32,11 +36,6 @@ UInt32 Median(UInt16* list, size_t n)
         return list[n / 2];
     return (UInt32(list[n / 2 - 1]) + list[n / 2]) / 2;
 }
-
-constexpr size_t kShadowListSize = 9472;
-UInt16 wShadowHeight[kShadowListSize];
-
-}  // namespace
 
 unsigned char IrScaleDown(const UInt8* infrared, const tagVORA1_IMAGE_INFO* irInfo, UInt8* mask,
                           const tagVORA1_IMAGE_INFO* maskInfo, const tagCOEFFICIENT_PARAM* coef,
@@ -152,7 +151,7 @@ unsigned char IrShadowErase(UInt8* mask, const tagVORA1_IMAGE_INFO* maskInfo,
             if (n < kShadowListSize)
                 wShadowHeight[n++] = UInt16(q);
         }
-        *median = Median(wShadowHeight, n);
+        *median = ShadowMedian(wShadowHeight, n);
         std::memset(wShadowHeight, 0, sizeof wShadowHeight);
         UInt32 clear = fromStart ? 0 : UInt32(along - 1);
         return shadowed && *median != clear;

@@ -64,6 +64,8 @@ unsigned char IrScaleDown(const UInt8* infrared, const tagVORA1_IMAGE_INFO* irIn
                           UInt16 interval, StageCallback callback);
 unsigned char IrShadowErase(UInt8* mask, const tagVORA1_IMAGE_INFO* maskInfo,
                             const tagCORRECT_PARAM* param);
+// Median of the edge positions: odd count the middle entry, even the truncated mean of the two.
+UInt32 ShadowMedian(UInt16* list, size_t count);
 unsigned char SlideWithBlkdiv(const UInt8* visible, const tagVORA1_IMAGE_INFO* visInfo,
                               UInt8* mask, const tagVORA1_IMAGE_INFO* maskInfo,
                               UInt32* histogram, DensityTable* density, SInt8* slideV,
