@@ -156,8 +156,9 @@ TEST_F(UserClientTest, PipePropertiesFollowTheEndpoints)
         EXPECT_EQ(direction, c.direction) << int(c.pipeRef);
         EXPECT_EQ(number, c.number) << int(c.pipeRef);
         EXPECT_EQ(type, c.type) << int(c.pipeRef);
-        if (c.type == kUSBBulk)
+        if (c.type == kUSBBulk) {
             EXPECT_EQ(maxPacket, 512);
+        }
     }
     UInt8 byte = 0;
     UInt32 size = 1;
