@@ -121,6 +121,19 @@ TEST_F(ChipRegisterLayer, DumpWithoutFlushDiscardsAndStaysDeferred)
     EXPECT_EQ(m_device->regs[0x31], 7);
 }
 
+TEST_F(ChipRegisterLayer, AFailedFlushReportsFailureAndKeepsTheShadow)
+{
+    m_chip.m_bDeferred = 1;
+    m_chip.WriteRegister(0x10, 1);
+    m_chip.WriteRegister(0x11, 2);
+    m_device->failCommands = 1;
+    EXPECT_EQ(m_chip.DumpRegister(1), 0);
+    EXPECT_EQ(m_chip.m_DeferredCount, 0);
+    EXPECT_EQ(m_chip.m_bDeferred, 0u);
+    EXPECT_EQ(m_chip.m_RegShadow[0x11].value, 2);
+    EXPECT_EQ(m_device->regs[0x11], 0);
+}
+
 TEST_F(ChipRegisterLayer, AFullDeferredListIsSentInOrderAndDeferringGoesOn)
 {
     m_chip.m_bDeferred = 1;
