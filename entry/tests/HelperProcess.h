@@ -16,6 +16,7 @@ class HelperProcess {
 public:
     explicit HelperProcess(std::vector<std::string> args)
     {
+        signal(SIGPIPE, SIG_IGN); // a helper that has ended must not end the test
         int toChild[2], fromChild[2];
         if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
             return;

@@ -223,13 +223,16 @@ TEST_F(SollaryManagerTest, TwainBridgeIsRefusedWithoutAnAlert)
 {
     HelperProcess holder({"hold"});
     ASSERT_EQ(holder.ReadLine(), "open 0 0 0");
-    TW_IDENTITY bridge = m_app;
+    // The manager knows its client by the identity given when it opened.
+    ASSERT_EQ(Manager(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr), TWRC_SUCCESS);
+    m_app.Id = 0;
     SetTwString(m_app.Manufacturer, "Apple Computer");
     SetTwString(m_app.ProductFamily, "Direct-Connect");
     SetTwString(m_app.ProductName, "TWAINBridge");
+    ASSERT_EQ(Manager(DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr), TWRC_SUCCESS);
     EXPECT_EQ(Open(), TWRC_FAILURE);
+    EXPECT_EQ(ManagerCondition(), TWCC_MAXCONNECTIONS);
     EXPECT_TRUE(alerts_test::Shown().empty());
-    m_app = bridge; // the manager knows the client by its Id
 }
 
 TEST_F(SollaryManagerTest, AKilledHolderFreesTheScanner)
@@ -249,8 +252,17 @@ TEST_F(SollaryManagerTest, AKilledHolderFreesTheScanner)
 
 TEST_F(SollaryManagerTest, AGuardThatCannotBeOpenedCountsAsInUse)
 {
+    // The first open makes the lock folder and the lock file.
+    std::filesystem::remove_all(Root().root() / "var");
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    struct stat info;
+    ASSERT_EQ(stat(LockPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    ASSERT_EQ(stat((Root().root() / "var/lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 01777u);
+    Close();
+
     // Something that is not a lock file stands where the lock file belongs.
-    std::filesystem::create_directories(Root().root() / "var/lock");
     std::filesystem::remove(LockPath());
     std::filesystem::create_directory(LockPath());
     EXPECT_EQ(Open(), TWRC_FAILURE);
@@ -263,12 +275,12 @@ TEST_F(SollaryManagerTest, AGuardThatCannotBeOpenedCountsAsInUse)
     EXPECT_EQ(alerts_test::Shown().size(), 2u);
     std::filesystem::remove(LockPath());
 
+    ASSERT_EQ(mkfifo(LockPath().c_str(), 0644), 0);
+    EXPECT_EQ(Open(), TWRC_FAILURE) << "a pipe is neither waited on nor used";
+    EXPECT_EQ(alerts_test::Shown().size(), 3u);
+    std::filesystem::remove(LockPath());
+
     EXPECT_EQ(Open(), TWRC_SUCCESS);
-    struct stat info;
-    ASSERT_EQ(stat(LockPath().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0644u);
-    ASSERT_EQ(stat((Root().root() / "var/lock").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 01777u);
     Close();
 }
 
@@ -281,8 +293,15 @@ TEST_F(SollaryManagerTest, AnotherUsersHolderBlocksAndItsLockFileIsOnlyRead)
     std::filesystem::create_directories(Root().root() / "var/lock");
     std::filesystem::permissions(Root().root() / "var/lock", std::filesystem::perms(01777));
     std::filesystem::remove(LockPath());
-    // The other user must reach the root and the built bundles.
+    // The other user must reach the root, and keep the volumes' directory-id tables as well.
     std::filesystem::permissions(Root().path(), std::filesystem::perms(0755));
+    for (const auto& volume : {Root().root(), Root().home()}) {
+        const auto table = volume / ".carbon";
+        std::filesystem::create_directories(table);
+        std::filesystem::permissions(table, std::filesystem::perms(0777));
+        for (const auto& entry : std::filesystem::directory_iterator(table))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms(0666));
+    }
 
     HelperProcess holder({"hold", "--user", "nobody"});
     const std::string opened = holder.ReadLine();

@@ -53,15 +53,26 @@ const Row kProbedRows[] = {
     {DG_CONTROL, 0x8001, 0x8003, "SetDefaultEventProc"},
 };
 
+// A bundle found by identifier stays known to the process, so the program keeps one root with
+// the test framework installed where its identifier is looked for.
+const std::filesystem::path& Frameworks()
+{
+    static testsupport::TempRoot root;
+    static const std::filesystem::path frameworks = [] {
+        const auto folder = root.root() / "Library" / "Frameworks";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy(KORVEX_TEST_FRAMEWORK, folder / "Korvex.framework",
+                              std::filesystem::copy_options::recursive);
+        return folder;
+    }();
+    return frameworks;
+}
+
 class ProtocolManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The test framework, installed where its identifier is looked for.
-        const auto frameworks = m_root.root() / "Library" / "Frameworks";
-        std::filesystem::create_directories(frameworks);
-        std::filesystem::copy(KORVEX_TEST_FRAMEWORK, frameworks / "Korvex.framework",
-                              std::filesystem::copy_options::recursive);
+        const auto& frameworks = Frameworks();
         m_clientFile = OpenResourceFileAtPath(
             (frameworks / "Korvex.framework/Contents/Resources/Korvex.rsrc").string(), fsRdPerm);
         ASSERT_NE(m_clientFile, -1);
@@ -87,7 +98,6 @@ protected:
         return status.ConditionCode;
     }
 
-    testsupport::TempRoot m_root;
     SInt16 m_clientFile = -1; // stands for the client's resource file
     TW_IDENTITY m_identity{};
     TW_IDENTITY m_client{};
@@ -185,6 +195,8 @@ TEST_F(ProtocolManagerTest, CloseTwiceFreesOnceAndReopenStartsClean)
 {
     ASSERT_EQ(tpm::Open(m_identity), 0);
     const SInt16 frameworkFile = tpm::sResRefNum;
+    KorvexTestProbe first;
+    ASSERT_EQ(Send(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &first), TWRC_SUCCESS);
     KorvexTestProbe open;
     ASSERT_EQ(Send(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open), TWRC_SUCCESS);
     Send(DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr); // leaves TWCC_BADPROTOCOL behind
@@ -208,7 +220,7 @@ TEST_F(ProtocolManagerTest, CloseTwiceFreesOnceAndReopenStartsClean)
     EXPECT_EQ(probe.twMessage, kNoTwMessage);
     EXPECT_FALSE(probe.isUiLess);
     EXPECT_EQ(probe.appProductName[0], 0) << "no client before the open-source operation";
-    EXPECT_EQ(probe.disposeCalls, 2u);
+    EXPECT_EQ(probe.disposeCalls, first.disposeCalls + 2);
 }
 
 TEST_F(ProtocolManagerTest, FireworksLeavesItsOwnResourceFileCurrent)
