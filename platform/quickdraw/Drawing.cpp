@@ -4,6 +4,10 @@
 #include "platform/quickdraw/QDDrawing.h"
 #include "platform/quickdraw/QDPictures.h"
 
+#if VELMORA_QUICKDRAW_HAVE_RESOURCES
+#include "platform/resources/MacResources.h"
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -349,11 +353,35 @@ void Line(SInt16 dh, SInt16 dv)
 }
 void BackPat(const Pattern* pat) { if (pat) qd::ThePort()->bkPat = *pat; }
 
-void GetIndPattern(Pattern* thePattern, SInt16, SInt16 index)
+PatHandle GetPattern(SInt16 patternID)
 {
+#if VELMORA_QUICKDRAW_HAVE_RESOURCES
+    Handle h = GetResource(FourCC("PAT "), patternID);
+    if (h && GetHandleSize(h) >= 8) return reinterpret_cast<PatHandle>(h);
+#endif
+    qd::SetError(resNotFound);
+    return nullptr;
+}
+
+void GetIndPattern(Pattern* thePattern, SInt16 patternListID, SInt16 index)
+{
+    if (!thePattern) return;
+#if VELMORA_QUICKDRAW_HAVE_RESOURCES
+    if (patternListID != 0) {
+        // 'PAT#': a big-endian count, then eight bytes a pattern.
+        Handle h = GetResource(FourCC("PAT#"), patternListID);
+        if (h && GetHandleSize(h) >= 2) {
+            const UInt8* p = reinterpret_cast<const UInt8*>(*h);
+            int count = p[0] << 8 | p[1];
+            if (index >= 1 && index <= count && GetHandleSize(h) >= 2 + index * 8) {
+                std::memcpy(thePattern->pat, p + 2 + (index - 1) * 8, 8);
+                return;
+            }
+        }
+    }
+#endif
     // The system pattern list starts black, dark grey, grey, light grey, white.
     static const UInt8 rows[][2] = {{0xFF, 0xFF}, {0x77, 0xDD}, {0xAA, 0x55}, {0x88, 0x22}, {0x00, 0x00}};
-    if (!thePattern) return;
     int i = std::clamp<int>(index - 1, 0, 4);
     for (int k = 0; k < 8; ++k) thePattern->pat[k] = rows[i][k & 1];
 }

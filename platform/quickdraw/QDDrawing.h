@@ -18,6 +18,9 @@ void Move(SInt16 dh, SInt16 dv);
 void LineTo(SInt16 h, SInt16 v);
 void Line(SInt16 dh, SInt16 dv);
 void BackPat(const Pattern* pat);
+// 'PAT ' and 'PAT#' resources; list 0 is the system list (black, greys, white) built in.
+using PatHandle = Pattern**;
+PatHandle GetPattern(SInt16 patternID);
 void GetIndPattern(Pattern* thePattern, SInt16 patternListID, SInt16 index);
 
 // Colours.

@@ -234,6 +234,24 @@ TEST(Pictures, CustomPutPicProcGetsEveryByteAfterTheHeader)
     KillPicture(pic);
 }
 
+TEST(Pictures, VersionOnePicturesPlayBack)
+{
+    // Byte opcodes, no alignment: version, a short comment, a pen size, PaintRect, end.
+    std::vector<uint8_t> v1 = {0, 0, 0, 0, 0, 0, 0, 10, 0, 10,
+                               0x11, 0x01,
+                               0xA0, 0x00, 0x82,
+                               0x07, 0x00, 0x01, 0x00, 0x01,
+                               0x31, 0x00, 0x02, 0x00, 0x03, 0x00, 0x06, 0x00, 0x08,
+                               0xFF};
+    PicHandle pic = FromBytes(v1);
+    World w(10, 10);
+    Rect frame = R(0, 0, 10, 10);
+    DrawPicture(pic, &frame);
+    EXPECT_EQ(QDError(), noErr);
+    EXPECT_TRUE(MatchesEverywhere(w, [](int x, int y) { return (x >= 3 && x < 8 && y >= 2 && y < 6) ? kBlack : kWhite; }));
+    KillPicture(pic);
+}
+
 TEST(Pictures, PixelOpcodesOfEveryPackTypeRoundTrip)
 {
     std::mt19937 rng(5);

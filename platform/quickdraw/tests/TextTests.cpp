@@ -219,7 +219,9 @@ TEST(Text, TruncStringCutsWithAnEllipsis)
         EXPECT_EQ(TruncString(SInt16(c.width), str, c.where), c.result) << c.text << " " << c.width;
         EXPECT_LE(StringWidth(str), c.width);
         std::string got(reinterpret_cast<char*>(str + 1), str[0]);
-        if (c.expected) EXPECT_EQ(got, c.expected);
+        if (c.expected) {
+            EXPECT_EQ(got, c.expected);
+        }
         if (c.result == truncated && got.size() > 1) {
             size_t dots = got.find('\xC9');
             ASSERT_NE(dots, std::string::npos);
