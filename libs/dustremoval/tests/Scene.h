@@ -2,6 +2,7 @@
 // infrared image displaced by a few lines and pixels.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -41,16 +42,22 @@ struct Scene {
     UInt8 cleanAt(SInt64 x, SInt64 y, int c) const { return clean[(size_t(y) * width + size_t(x)) * 3 + c]; }
 };
 
-inline UInt8 CleanLevel(UInt32 x, UInt32 y, int c)
+// A smooth frame; with `bar`, columns [bar, bar + 20) hold a sharp dense bar.
+inline UInt8 CleanLevel(UInt32 x, UInt32 y, int c, UInt32 bar = 0)
 {
+    if (bar && x >= bar && x < bar + 20)
+        return UInt8(28 + 4 * c);
     double v = 120 + 55 * std::sin(x / 37.0 + c) + 35 * std::cos(y / 53.0 - c);
     return UInt8(v);
 }
 
-// Positive colour film, 8 bits, at `dpi`; the infrared is 200 on clear film and 40 on dust.
+// Colour film, 8 bits, at `dpi`; the infrared is about 200 on clear film and 40 on dust. On
+// positive film dust shows dark, on (inverted) negative film bright. `ghost` is how many levels
+// the infrared dips under the densest parts of the frame, as some films' dyes make it do.
 inline Scene MakeScene(UInt32 width, UInt32 height, const std::vector<Speck>& specks,
                        const std::vector<Scratch>& scratches, int shiftX, int shiftY,
-                       UInt32 dpi = 800)
+                       UInt32 dpi = 800, UInt8 filmType = 0, int ghost = 0,
+                       UInt32 bar = 0)
 {
     Scene s;
     s.width = width;
@@ -83,8 +90,9 @@ inline Scene MakeScene(UInt32 width, UInt32 height, const std::vector<Speck>& sp
         for (UInt32 x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c) {
                 size_t i = (size_t(y) * width + x) * 3 + c;
-                s.clean[i] = CleanLevel(x, y, c);
-                s.visible[i] = s.isDefect(x, y) ? UInt8(s.clean[i] / 4) : s.clean[i];
+                s.clean[i] = CleanLevel(x, y, c, bar);
+                UInt8 dust = filmType ? UInt8(255 - (255 - s.clean[i]) / 4) : UInt8(s.clean[i] / 4);
+                s.visible[i] = s.isDefect(x, y) ? dust : s.clean[i];
             }
     const UInt32 extra = UInt32(float(dpi) / 1200.0f * 120.0f);
     const UInt32 irWidth = width + extra;
@@ -94,9 +102,14 @@ inline Scene MakeScene(UInt32 width, UInt32 height, const std::vector<Speck>& sp
             SInt64 xm = SInt64(xi) - extra / 2;
             bool dust = s.isDefect(xm + shiftX, SInt64(y) + shiftY);
             UInt32 noise = (xi * 7 + y * 13) % 5;  // clear film is not perfectly flat
-            s.infrared[size_t(y) * irWidth + xi] = dust ? 40 : UInt8(198 + noise);
+            int dip = 0;
+            if (ghost && xm >= 0 && xm < SInt64(width)) {
+                int level = CleanLevel(UInt32(xm), y, 0, bar);
+                dip = ghost * (filmType ? level : 255 - level) / 255;
+            }
+            s.infrared[size_t(y) * irWidth + xi] = dust ? 40 : UInt8(198 + noise - dip);
         }
-    s.visInfo = {width, height, dpi, dpi, width * 3, 3000, 0, 3, 8, 1, 0};
+    s.visInfo = {width, height, dpi, dpi, width * 3, 3000, 0, 3, 8, 1, filmType};
     s.irInfo = {irWidth, height, dpi, dpi, irWidth, 3000 - extra / 2, 0, 1, 8, 0, 0};
     return s;
 }
@@ -110,6 +123,25 @@ inline Scene StandardScene(UInt32 height = 240)
             specks.push_back({40 + 60 * i + int(y % 11), int(y) + 3 * i, 1 + (i + int(y)) % 4});
     std::vector<Scratch> scratches = {{30, 60, 90, 75}, {200, 20, 206, int(height) - 30}};
     return MakeScene(320, height, specks, scratches, 2, 2);
+}
+
+// Specks and scratches of the same physical sizes at another resolution, displaced by about
+// 1/400 inch, with a sharp bar of image detail that also shows faintly in the infrared.
+inline Scene ScaledScene(UInt32 dpi, UInt8 filmType, int ghost)
+{
+    const int f = int(dpi);  // sizes below are in 1/800 inch
+    auto px = [f](int v) { return v * f / 800; };
+    const UInt32 width = UInt32(std::max(px(320), 400)), height = UInt32(std::max(px(240), 320));
+    std::vector<Speck> specks;
+    for (UInt32 y = UInt32(px(30)) + 40; y + 40 < height; y += UInt32(std::max(px(47), 60)))
+        for (int i = 0; i < 5; ++i)
+            specks.push_back({int(40 + (width - 80) * i / 5 + y % 11), int(y) + 3 * i,
+                              std::max(1, px(1 + (i + int(y)) % 4))});
+    std::vector<Scratch> scratches = {{int(width / 10), int(height / 4), int(width / 3), int(height / 4) + 9},
+                                      {int(width * 2 / 3), 30, int(width * 2 / 3) + 5, int(height) - 40}};
+    int shift = std::clamp(px(2), 1, 7);
+    return MakeScene(width, height, specks, scratches, shift, shift, dpi, filmType, ghost,
+                     width / 2 + 7);
 }
 
 }  // namespace voratest
