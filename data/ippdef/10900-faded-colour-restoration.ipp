@@ -22,7 +22,8 @@
 # illustrations on the glass are common. For such a frame the analysis stops before any step
 # has run: the preview frame stays exactly as scanned, without restoration, and no alert is
 # shown (the framework keeps the code as the image-processing result). The record pair is then
-# left cleared; the framework must not hand it to the final scan.
+# left cleared; when the framework hands it to the final scan anyway, the library passes each
+# line as scanned, so the final image also comes without restoration.
 #
 # Why the values are what they are. A faded colour print or slide has three faults: a colour
 # cast (the cyan dye fades first, so reds rise; in slides often the yellow, so blues rise),

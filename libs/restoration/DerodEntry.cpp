@@ -211,6 +211,10 @@ uint32_t DERODExecute(const tagDEROD_RC_BIT_INFO_DAT* rcInfo, const tagDEROD_LIN
     if (lineInfo->dwPixels > kDerodMaxPixels)
         return kDerodTooLarge;
     std::memcpy(destination, source, lineInfo->dwBytes);
+    // A record no analysis prepared (the pair a failed analysis leaves cleared) would clamp
+    // every sample to 0; such a line passes as scanned, as its preview was shown.
+    if (record->dwMaxLevel != (lineInfo->bBits == 8 ? 255u : 65535u))
+        return kDerodOK;
     for (int s = 0; s < kDerodStepCount; ++s)
         if (gExecFlug[s] != 0)
             if (const uint32_t result = kSteps[s].exec(record, lineInfo, destination);

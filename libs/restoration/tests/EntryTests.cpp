@@ -284,4 +284,13 @@ TEST_F(DerodEntry, ParameterFailureLeavesRecordsClearedAndImageUntouched)
     EXPECT_EQ(image.bytes, original.bytes);
     const std::vector<uint8_t> zero(sizeof a.records, 0);
     EXPECT_EQ(std::memcmp(a.records, zero.data(), zero.size()), 0);
+
+    // The cleared pair handed to the apply phase lets the lines pass as scanned.
+    for (const uint8_t bits : {uint8_t(8), uint8_t(16)}) {
+        const Image scan = Busy(16, 2, bits, 0, 4);
+        const tagDEROD_LINE_INFO line = LineOf(16, bits);
+        std::vector<uint8_t> out(line.dwBytes, 0);
+        ASSERT_EQ(DERODExecute(a.records, &line, scan.bytes.data(), out.data()), 0u);
+        EXPECT_EQ(std::memcmp(out.data(), scan.bytes.data(), line.dwBytes), 0);
+    }
 }

@@ -481,3 +481,26 @@ TEST(DerodShine, DistanceFromLuminanceIsScaled)
         ExpectPixel(out[0], k.out[0], k.out[1], k.out[2]);
     }
 }
+
+// A step that fails stops the analysis: the steps before it have corrected the image, and
+// the record of the other depth is never derived.
+TEST(DerodAnalysis, FailingStepStopsTheAnalysis)
+{
+    AllStepsOn();
+    const std::vector<uint8_t> container = BuildContainer({Keyed(0, 0, 0, 0)});
+    Image image(16, 16, 8);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            image.Set(x, y, 60 + 10 * x, 40 + 12 * y, 30 + 5 * x);
+    const Image original = image;
+    const tagDEROD_DOC_INFO doc{0, 0, 0x3000};
+    tagDEROD_RC_BIT_INFO_DAT records[2];
+    FailNextHistogram();  // the black balance's histogram
+    EXPECT_EQ(DERODInciry(container.data(), uint32_t(container.size()), kProduct, &doc, records,
+                          0, &image.info, image.bytes.data()),
+              255u);
+    EXPECT_NE(image.bytes, original.bytes);  // colour tone balance has run
+    EXPECT_NE(records[0].dwToneRGB[128][1], 0u);
+    EXPECT_EQ(records[1].dwToneRGB[128][1], 0u);  // not derived
+    EXPECT_EQ(records[1].dwMaxLevel, 65535u);     // only the depth-fixed fields
+}
