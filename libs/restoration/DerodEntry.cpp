@@ -46,16 +46,19 @@ uint32_t ExecLineRestore(const tagDEROD_RC_BIT_INFO_DAT* record,
     return kDerodOK;
 }
 
-// The part of the image the analyses look at: the margins cut from each side.
+// The part of the image the analyses look at: the margins cut from each side. The start is
+// also returned pointer-sized, since a large row stride times the top margin can pass 32 bits.
 tagDEROD_IMAGE_INFO AnalysisArea(const tagDEROD_IMAGE_INFO& image,
-                                 const tagDEROD_RC_BIT_INFO_DAT& record)
+                                 const tagDEROD_RC_BIT_INFO_DAT& record, size_t* start)
 {
     const uint32_t dx = static_cast<uint32_t>(image.dwWidth * record.dMarginX);
     const uint32_t dy = static_cast<uint32_t>(image.dwHeight * record.dMarginY);
     tagDEROD_IMAGE_INFO area = image;
     area.dwWidth = image.dwWidth - 2 * dx;
     area.dwHeight = image.dwHeight - 2 * dy;
-    area.dwOffset = image.dwOffset + dy * image.dwRowBytes + dx * image.bColors * image.bBits / 8;
+    *start = size_t(image.dwOffset) + size_t(dy) * image.dwRowBytes +
+             size_t(dx) * image.bColors * image.bBits / 8;
+    area.dwOffset = static_cast<uint32_t>(*start);
     return area;
 }
 
@@ -181,8 +184,9 @@ uint32_t DERODInciry(const uint8_t* paramData, uint32_t paramSize, const char* p
     SaveDataToRCinfo(&working, record);
     SetMinMaxDataToRCinfo(imageInfo, record);
 
-    const tagDEROD_IMAGE_INFO area = AnalysisArea(*imageInfo, *record);
-    const uint8_t* areaPixels = pixels + area.dwOffset;
+    size_t areaStart = 0;
+    const tagDEROD_IMAGE_INFO area = AnalysisArea(*imageInfo, *record, &areaStart);
+    const uint8_t* areaPixels = pixels + areaStart;
     uint8_t* imagePixels = pixels + imageInfo->dwOffset;
     for (int s = 0; s < kDerodStepCount; ++s) {
         if (gExecFlug[s] == 0)

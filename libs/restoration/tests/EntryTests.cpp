@@ -294,3 +294,27 @@ TEST_F(DerodEntry, ParameterFailureLeavesRecordsClearedAndImageUntouched)
         EXPECT_EQ(std::memcmp(out.data(), scan.bytes.data(), line.dwBytes), 0);
     }
 }
+
+TEST_F(DerodEntry, MarginsKeepTheBordersOutOfTheAnalysis)
+{
+    // A grey picture in a bright pink frame two pixels wide (10 % of 20).
+    Image image(20, 20, 8);
+    image.Fill(250, 200, 200);
+    for (uint32_t y = 2; y < 18; ++y)
+        for (uint32_t x = 2; x < 18; ++x)
+            image.Set(x, y, 150, 150, 150);
+    const int32_t onlyWhite[6] = {0, 0, 1, 0, 0, 0};
+    DERODConfig(onlyWhite);
+    for (const auto& [margin, neutral] : {std::pair<Fraction, bool>{{0, 1}, false}, {{1, 10}, true}}) {
+        RecordSpec spec = Keyed(0, 0, 0, 0);
+        spec.marginX = spec.marginY = margin;
+        Image copy = image;
+        Analysis a = Analyse(copy, BuildContainer({spec}));
+        ASSERT_EQ(a.result, 0u);
+        if (neutral) {
+            EXPECT_EQ(double(a.records[0].dWhiteGainR), 1.0);
+        } else {
+            EXPECT_LT(double(a.records[0].dWhiteGainR), 1.0);  // the frame's red pulls it down
+        }
+    }
+}
