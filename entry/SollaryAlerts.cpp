@@ -7,6 +7,13 @@
 #include "platform/twain/TwainStrings.h"
 
 namespace sollary {
+namespace {
+
+const std::string_view sTWAINBridgeManufacturer = "Apple Computer";
+const std::string_view sTWAINBridgeProductFamily = "Direct-Connect";
+const std::string_view sTWAINBridgeProductName = "TWAINBridge";
+
+} // namespace
 
 void ShowAlertDialogMessage(ConstStr255Param error, ConstStr255Param explanation, SInt16 alertType)
 {
@@ -37,9 +44,9 @@ void ShowAlertDialogMessage(ConstStr255Param error, ConstStr255Param explanation
 
 bool CheckIndentity(const TW_IDENTITY& identity)
 {
-    return !(TwString(identity.Manufacturer) == "Apple Computer" &&
-             TwString(identity.ProductFamily) == "Direct-Connect" &&
-             TwString(identity.ProductName) == "TWAINBridge");
+    return !(TwString(identity.Manufacturer) == sTWAINBridgeManufacturer &&
+             TwString(identity.ProductFamily) == sTWAINBridgeProductFamily &&
+             TwString(identity.ProductName) == sTWAINBridgeProductName);
 }
 
 } // namespace sollary

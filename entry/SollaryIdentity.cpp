@@ -15,6 +15,9 @@ namespace {
 constexpr size_t kVersRecordSize = 4 + 2 + 256 + 256;
 constexpr size_t kShortVersionOffset = 6;
 
+const std::string_view sSelfManufacturer = "TARVO";
+const std::string_view sSelfProductFamily = "Lumivast";
+
 UInt16 FromBCD(UInt8 byte) { return UInt16((byte >> 4) * 10 + (byte & 0x0F)); }
 
 void LanguageOfRegion(UInt16 region, TW_VERSION& version)
@@ -93,8 +96,8 @@ void MakeIdentity(TW_IDENTITY& identity)
     identity.ProtocolMajor = TWON_PROTOCOLMAJOR;
     identity.ProtocolMinor = TWON_PROTOCOLMINOR;
     identity.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    SetTwString(identity.Manufacturer, "TARVO");
-    SetTwString(identity.ProductFamily, "Lumivast");
+    SetTwString(identity.Manufacturer, sSelfManufacturer);
+    SetTwString(identity.ProductFamily, sSelfProductFamily);
     Str255 productName = {0};
     if (resources.IsOpen())
         GetIndString(productName, kProductNameStrings, 1);

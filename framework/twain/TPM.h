@@ -125,4 +125,3 @@ private:
 };
 
 inline constexpr TW_UINT16 kNoTwMessage = 0xFFFF;
-inline constexpr const char* kFrameworkBundleIdentifier = "com.frameworks.lumivast1020.tarvo";

@@ -22,5 +22,3 @@ struct STPMInterface {
 };
 static_assert(sizeof(STPMInterface) == 4 * sizeof(uintptr_t));
 static_assert(offsetof(STPMInterface, dispatch) == 2 * sizeof(uintptr_t));
-
-inline constexpr const char* kTPMSymbolName = "sTPM";
