@@ -144,6 +144,14 @@ uint32_t ExecColorToneBalance(const tagDEROD_RC_BIT_INFO_DAT* r, const tagDEROD_
     double mean[3];
     RGBtoYUV(r->dwMeanRGB, mean);
     const double meanChroma = std::fabs(mean[1]) + std::fabs(mean[2]);
+    // The cast of each level, as every pixel of that level computes it.
+    double levelCast[kLevels][2];
+    for (int i = 0; i < kLevels; ++i) {
+        double cast[3];
+        RGBtoYUV(r->dwToneRGB[i], cast);
+        levelCast[i][0] = chromaDiv != 0.0 ? cast[1] / chromaDiv : 0.0;
+        levelCast[i][1] = chromaDiv != 0.0 ? cast[2] / chromaDiv : 0.0;
+    }
 
     for (uint32_t x = 0; x < lineInfo->dwPixels; ++x) {
         uint32_t rgb[3] = {};
@@ -157,13 +165,8 @@ uint32_t ExecColorToneBalance(const tagDEROD_RC_BIT_INFO_DAT* r, const tagDEROD_
         double& v = yuv[2];
         const double au = std::fabs(u), av = std::fabs(v);
 
-        double cast[3];
-        RGBtoYUV(r->dwToneRGB[Level8(yuv[0])], cast);
-        double uc = 0.0, vc = 0.0;
-        if (chromaDiv != 0.0) {  // a zero divisor leaves no cast to remove
-            uc = cast[1] / chromaDiv;
-            vc = cast[2] / chromaDiv;
-        }
+        // A zero divisor leaves no cast to remove.
+        double uc = levelCast[Level8(yuv[0])][0], vc = levelCast[Level8(yuv[0])][1];
 
         if (minorHueRate < double(r->dwBlendRate) && (uc != 0.0 || vc != 0.0)) {
             const double s = au + av;

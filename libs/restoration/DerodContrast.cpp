@@ -81,14 +81,22 @@ uint32_t ExecContrastBalance(const tagDEROD_RC_BIT_INFO_DAT* r, const tagDEROD_L
         return kDerodOK;
     const double upper = r->dwContrastUpper;
     const double gamma[3] = {r->dContrastGamma[0], r->dContrastGamma[1], r->dContrastGamma[2]};
+    auto curve = [&](uint32_t v, int c) {
+        const double curved = upper * std::pow(v / upper, gamma[c]);
+        return std::isnan(curved) ? v : DerodLimit(curved, r->dwMaxLevel);  // no curve: v stays
+    };
+    // At 8 bits the 256 levels of each channel are worked out once per line.
+    uint8_t table[3][256];
+    const bool tabled = lineInfo->bBits == 8 && lineInfo->dwPixels > 256;
+    if (tabled)
+        for (int c = 0; c < 3; ++c)
+            for (uint32_t v = 0; v < 256; ++v)
+                table[c][v] = static_cast<uint8_t>(curve(v, c));
     for (uint32_t x = 0; x < lineInfo->dwPixels; ++x) {
         uint32_t rgb[3] = {};
         GetLinePixelValue(line, lineInfo, x, rgb);
-        for (int c = 0; c < 3; ++c) {
-            const double curved = upper * std::pow(rgb[c] / upper, gamma[c]);
-            if (!std::isnan(curved))  // no curve to follow: the level stays
-                rgb[c] = DerodLimit(curved, r->dwMaxLevel);
-        }
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = tabled ? table[c][rgb[c] & 0xFF] : curve(rgb[c], c);
         SetLinePixelValue(line, lineInfo, x, rgb);
     }
     return kDerodOK;

@@ -132,22 +132,3 @@ int Minus_DW(const void* a, const void* b)
     std::memcpy(&y, b, sizeof y);
     return static_cast<int32_t>(x - y);
 }
-
-int64_t DerodTrunc(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 9.2e18)
-        return INT64_MAX;
-    if (v <= -9.2e18)
-        return INT64_MIN;
-    return static_cast<int64_t>(v);
-}
-
-uint32_t DerodLimit(double v, uint32_t maxLevel)
-{
-    const int64_t t = DerodTrunc(v);
-    if (t < 0)
-        return 0;
-    return t > int64_t(maxLevel) ? maxLevel : static_cast<uint32_t>(t);
-}

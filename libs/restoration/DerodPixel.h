@@ -27,5 +27,23 @@ void RGBtoHLS(const uint32_t rgb[3], int32_t hls[3], int32_t scale);
 int Minus_DW(const void* a, const void* b);
 
 // Conversions of doubles that never leave the defined range of the target type.
-int64_t DerodTrunc(double v);  // toward zero; NaN gives 0, out of range saturates
-uint32_t DerodLimit(double v, uint32_t maxLevel);  // truncated into 0..maxLevel
+// Toward zero; NaN gives 0, out of range saturates.
+inline int64_t DerodTrunc(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 9.2e18)
+        return INT64_MAX;
+    if (v <= -9.2e18)
+        return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+
+// Truncated into 0..maxLevel.
+inline uint32_t DerodLimit(double v, uint32_t maxLevel)
+{
+    const int64_t t = DerodTrunc(v);
+    if (t < 0)
+        return 0;
+    return t > int64_t(maxLevel) ? maxLevel : static_cast<uint32_t>(t);
+}

@@ -376,6 +376,26 @@ TEST(DerodContrast, NoPixelInsideTheBoundsTakesTheTargetsAsMeans)
     EXPECT_DOUBLE_EQ(double(r.dContrastMean), 120.0);
 }
 
+TEST(DerodContrast, LongLinesGiveWhatEachPixelGivesAlone)
+{
+    // Long 8-bit lines work their curve out once per line; the result must be the same.
+    tagDEROD_RC_BIT_INFO_DAT r = Record8();
+    r.dwContrastUpper = 235;
+    r.dwContrastLower = 20;
+    r.dContrastGamma[0] = 1.3;
+    r.dContrastGamma[1] = 0.8;
+    r.dContrastGamma[2] = -0.5;  // levels above nothing: the curve runs to the maximum
+    std::vector<Pixel> line;
+    for (uint32_t i = 0; i < 512; ++i)
+        line.push_back({{i % 256, (i * 7) % 256, 255 - i % 256}});
+    const auto whole = Apply(ExecContrastBalance, r, line);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto alone = Apply(ExecContrastBalance, r, {line[i]});
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(whole[i].v[c], alone[0].v[c]) << i << " " << c;
+    }
+}
+
 // Highlight/shadow balance and shine higher
 
 TEST(DerodHighShadow, StretchOntoOutputLevels)
