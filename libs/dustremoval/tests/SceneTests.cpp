@@ -333,3 +333,29 @@ TEST_F(VoraFilesRun, NoDefectLeavesTheFileUntouched)
     EXPECT_EQ(Run(WholeSize() - 1), kVoraNoDefect);
     EXPECT_EQ(Result(), before);
 }
+
+TEST_F(VoraFilesRun, TallImagesAreCountedInWideBands)
+{
+    // 65,600 lines: a band count taken on 16 bits would see 24 lines and run one band.
+    std::vector<Speck> specks;
+    for (int y = 200; y < 65400; y += 500)  // several in every band, as on film
+        specks.push_back({20 + y % 37, y, 1 + y % 3});
+    Write(MakeScene(80, 65600, specks, {}, 1, 1));
+    SetWriteObserver(RecordWrite);
+    gWrites.clear();
+    const UInt32 budget = 2000000;
+    ASSERT_EQ(Run(budget), kVoraOk);
+    SetWriteObserver(nullptr);
+    const UInt64 v = 240, F = 160, u = 80, M = 4 + 16;
+    const UInt64 K = (budget - (3 * v * M + 2 * M * F + 2 * M * u)) / (u + v + F);
+    EXPECT_EQ(gwBandCnt, (65600 - 2 * M + K - 1) / K);
+    std::map<UInt64, int> lines = LinesWritten(v);
+    EXPECT_EQ(lines.size(), 65600u);
+    EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), [](auto& l) { return l.second == 1; }));
+    std::vector<UInt8> out = Result();
+    for (const Speck& s : specks) {
+        Quality q = Judge(m_scene, out, UInt32(s.y - 3), UInt32(s.y + 3));
+        EXPECT_EQ(q.missed, 0) << "speck at line " << s.y;
+    }
+    EXPECT_EQ(Judge(m_scene, out, 0, m_scene.height - 1).changedFar, 0);
+}
