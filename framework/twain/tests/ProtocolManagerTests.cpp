@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -243,6 +244,46 @@ TEST_F(ProtocolManagerTest, FireworksLeavesItsOwnResourceFileCurrent)
     EXPECT_EQ(Send(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &probe), TWRC_SUCCESS);
     EXPECT_EQ(CurResFile(), tpm::sResRefNum);
     UseResFile(m_clientFile);
+}
+
+// The resource chain from the top, as reference numbers.
+std::vector<SInt16> Chain()
+{
+    std::vector<SInt16> chain;
+    SInt16 file = 0;
+    if (GetTopResourceFile(&file) != noErr)
+        return chain;
+    while (file != 0 && chain.size() < 64) {
+        chain.push_back(file);
+        if (GetNextResourceFile(file, &file) != noErr)
+            break;
+    }
+    return chain;
+}
+
+TEST_F(ProtocolManagerTest, TheOcrClientGetsTheFrameworkBelowItsOwnMap)
+{
+    platform::resources::SetApplicationResourceFile(m_clientFile);
+    ASSERT_EQ(tpm::Open(m_identity), 0);
+    const SInt16 framework = tpm::sResRefNum;
+    auto position = [](SInt16 file) {
+        const std::vector<SInt16> chain = Chain();
+        return std::find(chain.begin(), chain.end(), file) - chain.begin();
+    };
+    ASSERT_LT(position(framework), position(m_clientFile)) << "opened last, on top";
+
+    KorvexTestProbe probe;
+    ASSERT_EQ(Send(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &probe), TWRC_SUCCESS);
+    EXPECT_LT(position(framework), position(m_clientFile)) << "any other client: unchanged";
+
+    SetTwString(tpm::sAppIdentity.Manufacturer, "A.I.SOFT,INC.");
+    SetTwString(tpm::sAppIdentity.ProductFamily, "OCR");
+    SetTwString(tpm::sAppIdentity.ProductName,
+                std::string("\x93\xC7\x82\xF1" "de!!" "\x83\x52\x83\x52", 12));
+    ASSERT_EQ(Send(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &probe), TWRC_SUCCESS);
+    EXPECT_EQ(position(framework), position(m_clientFile) + 1);
+    EXPECT_EQ(CurResFile(), m_clientFile);
+    platform::resources::SetApplicationResourceFile(-1);
 }
 
 } // namespace
