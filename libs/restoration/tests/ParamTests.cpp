@@ -208,6 +208,7 @@ TEST(DerodParam, SixteenBitVariantScalesLevels)
     s.blackWhite[0] = 20;  // black level
     s.blackWhite[1] = 30;  // black rate
     s.outLow[0] = -2;
+    s.contrast[0] = 240;   // contrast upper bound
     tagDEROD_PARAM p{};
     ASSERT_EQ(Read(BuildContainer({s}), &p, Doc(0, 0, 0x3000), 0), 0u);
     tagDEROD_RC_BIT_INFO_DAT records[2]{};
@@ -216,7 +217,7 @@ TEST(DerodParam, SixteenBitVariantScalesLevels)
     EXPECT_EQ(v8.dwBlackLevel, 20u);
     EXPECT_EQ(v16.dwBlackLevel, 5120u);
     EXPECT_EQ(v16.dwBlackRate, 30u);
-    EXPECT_EQ(v16.dwContrastUpper, 235u * 256);
+    EXPECT_EQ(v16.dwContrastUpper, 61440u);
     EXPECT_EQ(v16.dwContrastTargetRGB[2], 118u * 256);
     EXPECT_EQ(v16.dwLevelUpper, 255u * 256);
     EXPECT_EQ(v16.lOutLowRGB[0], -512);
@@ -230,7 +231,7 @@ TEST(DerodParam, SixteenBitVariantScalesLevels)
     EXPECT_EQ(records[1].dwMaxLevel, 65535u);
     EXPECT_EQ(double(records[1].dMinChroma), -32768.0);
     EXPECT_EQ(double(records[1].dMaxChroma), 32767.0);
-    EXPECT_EQ(records[1].dwContrastUpper, 235u * 256);
+    EXPECT_EQ(records[1].dwContrastUpper, 61440u);
     EXPECT_EQ(records[1].lOutLowRGB[0], -512);
     EXPECT_EQ(records[0].lOutLowRGB[0], -2);
     EXPECT_EQ(records[1].dwNeutralV, 12u);
