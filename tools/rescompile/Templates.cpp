@@ -1,6 +1,7 @@
 #include "Templates.h"
 
 #include "Icons.h"
+#include "platform/quickdraw/PictFormat.h"
 
 #include <functional>
 
@@ -363,6 +364,20 @@ void IconFromPng(Context& ctx, Bytes& out)
     out = EncodeIcon(ctx.block.type, sources, ctx, ctx.block.line);
 }
 
+// 'PICT' from a PNG: the picture of its pixels over white, at the resolution given (72 dpi).
+void PictureFromPng(Context& ctx, Bytes& out)
+{
+    Fields f(ctx, {"png", "dpi"}, {});
+    const Statement* png = f.find("png");
+    if (!png || png->values.size() != 1)
+        ctx.fail(ctx.block.line, "'PICT' needs one png \"file.png\" (or raw fields)");
+    Image image = LoadPng(ctx.resolve(StringValue(png->values[0], ctx)), ctx, png->line);
+    int32_t dpi = int32_t(f.integer("dpi", 72, 1, 32767));
+    out = pict::EncodeRGBA(image.rgba.data(), image.width, image.height, size_t(image.width) * 4, dpi);
+    if (out.empty())
+        ctx.fail(png->line, "the picture is too large for a 'PICT'");
+}
+
 const std::map<uint32_t, Encoder>& Templates()
 {
     static const std::map<uint32_t, Encoder> templates = {
@@ -372,7 +387,7 @@ const std::map<uint32_t, Encoder>& Templates()
         {Code("LVtp"), DeviceType},  {Code("NoPt"), NumberParts},
         {Code("ICN#"), IconFromPng}, {Code("ics#"), IconFromPng}, {Code("icl4"), IconFromPng},
         {Code("icl8"), IconFromPng}, {Code("ics4"), IconFromPng}, {Code("ics8"), IconFromPng},
-        {Code("ICON"), IconFromPng}, {Code("icns"), IconFromPng},
+        {Code("ICON"), IconFromPng}, {Code("icns"), IconFromPng}, {Code("PICT"), PictureFromPng},
     };
     return templates;
 }
@@ -396,8 +411,6 @@ Bytes EncodeBody(Context& ctx)
     }
     auto it = Templates().find(b.type);
     if (it == Templates().end()) {
-        if (b.type == Code("PICT"))
-            ctx.fail(b.body[0].line, "'PICT' takes raw fields (hex, file) for now");
         ctx.fail(b.body[0].line, "no template for " + TypeName(b.type) + ": use raw fields (int16, pstring, hex, ...)");
     }
     it->second(ctx, out);

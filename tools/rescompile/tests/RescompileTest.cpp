@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "platform/quickdraw/PictFormat.h"
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -219,7 +221,7 @@ TEST_F(RescompileTest, ErrorsNameTheFileAndLineAndKeepTheOldOutput)
         {"resource 'vers' (1) {\n version \"1.x\"; }", 2, "version must be"},
         {"resource 'Info' (1) {\n int16 70000; }", 2, "out of range"},
         {"resource 'ICN#' (1) {\n png \"missing.png\"; }", 2, "cannot read PNG"},
-        {"resource 'PICT' (1) { png \"a.png\"; }", 1, "'PICT' takes raw fields"},
+        {"resource 'PICT' (1) {\n dpi 72; }", 1, "'PICT' needs one png"},
         {"resource 'XyZ1' (1) { size 3; }", 1, "no template"},
         {"resource 'STR ' (1) { \"a\"; }\nresource 'STR ' (1) { \"b\"; }", 2, "defined twice"},
         {"resource 'STR ' (1) { \"unterminated; }", 1, "string not closed"},
@@ -239,6 +241,30 @@ TEST_F(RescompileTest, ErrorsNameTheFileAndLineAndKeepTheOldOutput)
         std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
         EXPECT_EQ(kept, "old");
     }
+}
+
+TEST_F(RescompileTest, PictureFromPngIsTheEncodersPictureAtItsResolution)
+{
+    writePng("picture.png", 16, [](int x, int y) -> uint32_t {
+        return (uint32_t(x * 16) << 24) | (uint32_t(y * 16) << 16) | 0x80FFu;
+    });
+    auto res = compileAndRead("resource 'PICT' (300) { png \"picture.png\"; dpi 144; }");
+    const auto& pict = res.at("PICT 300").data;
+    ASSERT_GE(pict.size(), 10u + 40u);
+    EXPECT_EQ(forkreader::Be(pict, 0, 2), pict.size() & 0xFFFF);            // picSize
+    EXPECT_EQ(forkreader::Be(pict, 2, 4), 0u);                               // frame top, left
+    EXPECT_EQ(forkreader::Be(pict, 6, 2), 16u);                              // bottom
+    EXPECT_EQ(forkreader::Be(pict, 8, 2), 16u);                              // right
+    EXPECT_EQ(forkreader::Be(pict, 10, 4), 0x001102FFu);                     // version 2
+    EXPECT_EQ(forkreader::Be(pict, 14, 2), 0x0C00u);                         // header opcode
+    EXPECT_EQ(forkreader::Be(pict, 20, 4), 144u << 16);                      // hRes
+    EXPECT_EQ(forkreader::Be(pict, pict.size() - 2, 2), 0x00FFu);            // end of picture
+
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            rgba.insert(rgba.end(), {uint8_t(x * 16), uint8_t(y * 16), 0x80, 0xFF});
+    EXPECT_EQ(pict, pict::EncodeRGBA(rgba.data(), 16, 16, 64, 144));
 }
 
 TEST_F(RescompileTest, SeveralSourcesMakeOneFile)
