@@ -6,6 +6,8 @@
 enum : OSErr {
     // General
     paramErr = -50,
+    readErr = -19,
+    writErr = -20,
     unimpErr = -4,
     userCanceledErr = -128,
     // File Manager

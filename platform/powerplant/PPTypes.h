@@ -54,7 +54,4 @@ constexpr CommandT cmd_SelectAll = 17;
 constexpr ExceptionCode err_NilPointer = 'nilP';
 constexpr ExceptionCode err_AssertFailed = 'asrt';
 
-// Stream result codes (the Device Manager's read and write errors).
-enum : OSErr { readErr = -19, writErr = -20 };
-
 constexpr ClassIDT kClassIDNone = 0;
