@@ -359,3 +359,60 @@ TEST_F(VoraFilesRun, TallImagesAreCountedInWideBands)
     }
     EXPECT_EQ(Judge(m_scene, out, 0, m_scene.height - 1).changedFar, 0);
 }
+
+TEST_F(VoraFilesRun, BandResultsCombine)
+{
+    // Defects only in the last band: the bands above find none (2), the run corrects (0).
+    std::vector<Speck> low = {{60, 330, 3}, {150, 350, 2}, {250, 340, 3}, {100, 370, 1}};
+    Write(MakeScene(320, 400, low, {}, 2, 2));
+    ASSERT_EQ(Run(WholeSize() / 3), kVoraOk);
+    EXPECT_GE(gwBandCnt, 3);
+    Quality q = Judge(m_scene, Result(), 0, m_scene.height - 2);
+    EXPECT_EQ(q.missed, 0);
+    EXPECT_EQ(q.changedFar, 0);
+
+    // No infrared signal in the top band (3), flat clear film below (2): the run answers 2
+    // and the file stays as it was.
+    Scene s = MakeScene(320, 400, {}, {}, 0, 0);
+    for (UInt32 y = 0; y < s.height; ++y)
+        std::memset(s.infrared.data() + size_t(y) * s.irInfo.dwRowBytes, y < 140 ? 5 : 200,
+                    s.irInfo.dwRowBytes);
+    Write(s);
+    const std::vector<UInt8> before = Result();
+    Record r;
+    r.thresholdMethod = 1;  // a band without levels above the floor has no signal
+    EXPECT_EQ(Run(WholeSize() / 3, nullptr, r), kVoraNoDefect);
+    EXPECT_EQ(Result(), before);
+    // The top band alone answers 3.
+    tagCORRECT_PARAM param{};
+    tagCOEFFICIENT_PARAM coef{};
+    ReadParams(r, &param, &coef, s.visInfo);
+    tagVORA1_IMAGE_INFO vis = s.visInfo, ir = s.irInfo;
+    vis.dwHeight = ir.dwHeight = 120;
+    std::vector<UInt8> mask(size_t(s.width) * 120);
+    gwBandNo = gwBandCnt = 1;
+    EXPECT_EQ(Band_division(s.visible.data(), &vis, s.infrared.data(), &ir, mask.data(), &param,
+                            &coef, 10),
+              kVoraNoSignal);
+}
+
+TEST(VoraRoutines, MemoryAndFileRoutines)
+{
+    Handle h = WMCMemoryHunt(1000);
+    ASSERT_NE(h, nullptr);
+    std::memset(*h, 7, 1000);
+    WMCMemoryFree(h);
+    EXPECT_EQ(WMCGetFileSize(), 0u);
+
+    testsupport::TempRoot root;
+    const std::string path = (root.path() / "f.bin").string();
+    FILE* f = WMCFileOpen(path.c_str(), "w+");
+    ASSERT_NE(f, nullptr);
+    const char data[] = "abcdef";
+    EXPECT_EQ(WMCWriteFile(f, 10, 6, data), 1);
+    char back[6] = {};
+    EXPECT_EQ(WMCReadFile(f, 10, 6, back), 1);
+    EXPECT_EQ(std::memcmp(back, data, 6), 0);
+    EXPECT_EQ(WMCReadFile(f, 12, 6, back), 0) << "past the end";
+    EXPECT_EQ(WMCFileClose(f), 0);
+}
