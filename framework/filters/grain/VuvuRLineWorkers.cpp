@@ -1,0 +1,256 @@
+// The four row workers, one template over the sample type and the samples per pixel. Each
+// makes one output row from the ring: the edge routine with border tests for the margins,
+// the interior routine with a sliding histogram and no tests for the rest.
+#include <cmath>
+#include <cstring>
+
+#include "framework/filters/grain/VuvuRState.h"
+
+namespace vuvur {
+
+namespace {
+
+template <typename Sample>
+inline UInt32 HighByte(Sample v)
+{
+    if constexpr (sizeof(Sample) == 1)
+        return v;
+    else
+        return UInt32(v) >> 8;
+}
+
+template <typename Sample, int Channels>
+class RowMaker {
+public:
+    static constexpr UInt32 kPixelBytes = sizeof(Sample) * Channels;
+
+    RowMaker(const tagVUVUR_JOB& job, UInt32 row)
+        : m_job(job), m_row(row), m_phase(job.raster.outputSlot),
+          m_base(job.raster.rowAddress[m_phase]),
+          m_threshold(SInt32(std::trunc(job.param.histRatio * job.histogram.count)))
+    {
+        LoadOffsets(job.seep.all, m_seepAll);
+        LoadOffsets(job.histogram.other, m_histOther);
+        LoadOffsets(job.histogram.rightEdge, m_histRight);
+        LoadOffsets(job.histogram.leftEdge, m_histLeft);
+    }
+
+    void Edge(UInt32 from, UInt32 to, UInt8* out) const
+    {
+        for (UInt32 x = from; x < to; ++x) {
+            const UInt8* centre = m_base + size_t(x) * kPixelBytes;
+            Sample mean[Channels];
+            WeightedMean(x, centre, mean, true);
+            bool extreme[Channels];
+            CountEdge(x, centre, extreme);
+            Write(out, x, centre, mean, extreme);
+        }
+    }
+
+    void Interior(UInt32 from, UInt32 to, UInt8* out)
+    {
+        if (from >= to)
+            return;
+        std::memset(m_fine, 0, sizeof m_fine);
+        std::memset(m_coarse, 0, sizeof m_coarse);
+        const UInt8* first = m_base + size_t(from) * kPixelBytes;
+        Add(first, m_histOther, +1);
+        for (UInt32 x = from; x < to; ++x) {
+            const UInt8* centre = m_base + size_t(x) * kPixelBytes;
+            Add(centre, m_histRight, +1);
+            bool extreme[Channels];
+            bool any = false;
+            for (int c = 0; c < Channels; ++c) {
+                extreme[c] = IsExtreme(c, HighByte(Get(centre, c)));
+                any = any || extreme[c];
+            }
+            if (any) {
+                Sample mean[Channels];
+                WeightedMean(x, centre, mean, false);
+                Write(out, x, centre, mean, extreme);
+            } else {
+                std::memcpy(out + size_t(x) * kPixelBytes, centre, kPixelBytes);
+            }
+            Add(centre, m_histLeft, -1);
+        }
+    }
+
+private:
+    struct Offsets {
+        UInt16 count = 0;
+        SInt32 at[kFilterCells];
+        SInt8 dx[kFilterCells];
+        SInt8 dy[kFilterCells];
+    };
+
+    void LoadOffsets(const tagFILTER_LIST& list, Offsets& to) const
+    {
+        to.count = list.count;
+        for (UInt16 i = 0; i < list.count; ++i) {
+            to.at[i] = list.cell[i].offset[m_phase];
+            to.dx[i] = SInt8(list.cell[i].dx);
+            to.dy[i] = SInt8(list.cell[i].dy);
+        }
+    }
+
+    static Sample Get(const UInt8* pixel, int c)
+    {
+        Sample v;
+        std::memcpy(&v, pixel + c * sizeof(Sample), sizeof v);
+        return v;
+    }
+
+    // The neighbour at (dx, dy) of column x; off the image the nearest image pixel when that
+    // cell belongs to the shape, else the pixel itself.
+    const UInt8* Neighbour(const tagFILTER_INFO& shape, UInt32 x, const UInt8* centre,
+                           SInt32 offset, int dx, int dy) const
+    {
+        const SInt64 nx = SInt64(x) + dx;
+        const SInt64 ny = SInt64(m_row) + dy;
+        const SInt64 width = m_job.image.width;
+        const SInt64 height = m_job.image.height;
+        if (nx >= 0 && nx < width && ny >= 0 && ny < height)
+            return centre + offset;
+        const SInt64 cx = nx < 0 ? 0 : nx >= width ? width - 1 : nx;
+        const SInt64 cy = ny < 0 ? 0 : ny >= height ? height - 1 : ny;
+        const SInt16 index = shape.allIndex[FilterCellIndex(int(cx - SInt64(x)), int(cy - SInt64(m_row)))];
+        if (index < 0)
+            return centre;
+        return centre + shape.all.cell[index].offset[m_phase];
+    }
+
+    void WeightedMean(UInt32 x, const UInt8* centre, Sample* mean, bool borders) const
+    {
+        UInt32 sum[Channels];
+        UInt32 c8[Channels];
+        for (int c = 0; c < Channels; ++c) {
+            sum[c] = 100u * Get(centre, c);
+            c8[c] = HighByte(Get(centre, c));
+        }
+        UInt32 weights = 100;
+        const UInt8* table = m_job.param.weight;
+        for (UInt16 i = 0; i < m_seepAll.count; ++i) {
+            const UInt8* v = borders ? Neighbour(m_job.seep, x, centre, m_seepAll.at[i],
+                                                 m_seepAll.dx[i], m_seepAll.dy[i])
+                                     : centre + m_seepAll.at[i];
+            UInt32 difference = 0;
+            for (int c = 0; c < Channels; ++c)
+                difference += s_Difference[c8[c]][HighByte(Get(v, c))];
+            if constexpr (Channels == 1)
+                difference *= 3;
+            const UInt32 w = table[difference];
+            if (w == 0)
+                continue;
+            for (int c = 0; c < Channels; ++c)
+                sum[c] += UInt32(Get(v, c)) * w;
+            weights += w;
+        }
+        for (int c = 0; c < Channels; ++c)
+            mean[c] = Sample(sum[c] / weights);
+    }
+
+    void CountEdge(UInt32 x, const UInt8* centre, bool* extreme) const
+    {
+        const tagFILTER_INFO& shape = m_job.histogram;
+        SInt32 below[Channels] = {};
+        SInt32 same[Channels] = {};
+        UInt32 c8[Channels];
+        for (int c = 0; c < Channels; ++c)
+            c8[c] = HighByte(Get(centre, c));
+        for (UInt16 i = 0; i < shape.all.count; ++i) {
+            const tagFILTER_CELL& cell = shape.all.cell[i];
+            const UInt8* v = Neighbour(shape, x, centre, cell.offset[m_phase], cell.dx, cell.dy);
+            for (int c = 0; c < Channels; ++c) {
+                const UInt32 bin = HighByte(Get(v, c));
+                below[c] += bin < c8[c];
+                same[c] += bin == c8[c];
+            }
+        }
+        const SInt32 n = shape.count;
+        for (int c = 0; c < Channels; ++c) {
+            const SInt32 above = n - (same[c] + below[c]);
+            extreme[c] = below[c] < m_threshold || above < m_threshold;
+        }
+    }
+
+    void Add(const UInt8* centre, const Offsets& cells, int step)
+    {
+        for (UInt16 i = 0; i < cells.count; ++i) {
+            const UInt8* v = centre + cells.at[i];
+            for (int c = 0; c < Channels; ++c) {
+                const UInt32 bin = HighByte(Get(v, c));
+                m_fine[c][bin] += step;
+                m_coarse[c][bin >> 4] += step;
+            }
+        }
+    }
+
+    bool IsExtreme(int c, UInt32 bin) const
+    {
+        SInt32 below = 0;
+        for (UInt32 b = 0; b < (bin >> 4); ++b)
+            below += m_coarse[c][b];
+        for (UInt32 b = bin & ~15u; b < bin; ++b)
+            below += m_fine[c][b];
+        const SInt32 above = SInt32(m_job.histogram.count) - (m_fine[c][bin] + below);
+        return below < m_threshold || above < m_threshold;
+    }
+
+    static void Write(UInt8* out, UInt32 x, const UInt8* centre, const Sample* mean,
+                      const bool* extreme)
+    {
+        UInt8* to = out + size_t(x) * kPixelBytes;
+        for (int c = 0; c < Channels; ++c) {
+            const Sample v = extreme[c] ? mean[c] : Get(centre, c);
+            std::memcpy(to + c * sizeof(Sample), &v, sizeof v);
+        }
+    }
+
+    const tagVUVUR_JOB& m_job;
+    const UInt32 m_row;
+    const UInt32 m_phase;
+    const UInt8* const m_base;
+    const SInt32 m_threshold;
+    Offsets m_seepAll, m_histOther, m_histRight, m_histLeft;
+    SInt32 m_fine[Channels][256];
+    SInt32 m_coarse[Channels][16];
+};
+
+template <typename Sample, int Channels>
+int LineWorker(tagVUVUR_LINE_INFO* line)
+{
+    if (int err = CheckLine(line))
+        return err;
+    tagVUVUR_JOB& job = ActiveJob();
+    tagZONE_INFO& zone = job.zone;
+    const UInt32 height = job.image.height;
+    const bool tookRow = line->input != nullptr;
+    if (zone.takenIn < job.maxScope[kScopeDown] && zone.takenIn + 1 < height) {
+        line->produced = 0;
+    } else {
+        const UInt32 r = zone.produced;
+        RowMaker<Sample, Channels> maker(job, r);
+        const UInt32 width = job.image.width;
+        if (r < zone.y1 || r >= zone.y2) {
+            maker.Edge(0, width, line->output);
+        } else {
+            maker.Edge(0, zone.x1, line->output);
+            maker.Interior(zone.x1, zone.x2, line->output);
+            maker.Edge(zone.x2, width, line->output);
+        }
+        ++zone.produced;
+        job.raster.outputSlot = zone.produced % job.raster.rows;
+        line->produced = 1;
+    }
+    FinishLine(line, tookRow);
+    return kVuvuRNoError;
+}
+
+} // namespace
+
+int VuvuRLine8(tagVUVUR_LINE_INFO* line) { return LineWorker<UInt8, 1>(line); }
+int VuvuRLine16(tagVUVUR_LINE_INFO* line) { return LineWorker<UInt16, 1>(line); }
+int VuvuRLine24(tagVUVUR_LINE_INFO* line) { return LineWorker<UInt8, 3>(line); }
+int VuvuRLine48(tagVUVUR_LINE_INFO* line) { return LineWorker<UInt16, 3>(line); }
+
+} // namespace vuvur
