@@ -1,0 +1,155 @@
+#include "framework/filters/descreen/MoireWorkers.h"
+
+#include <cstring>
+
+namespace moire {
+namespace {
+
+// 16-bit rows need not start on an even address, so samples are moved bytewise.
+template <typename T>
+inline UInt32 Load(const UInt8* at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+template <typename T>
+inline void Store(UInt8* at, UInt32 v)
+{
+    const T s = T(v);
+    std::memcpy(at, &s, sizeof s);
+}
+
+// The cell's pixel may lie in the other buffer, so the address is formed as an integer.
+inline const UInt8* Cell(const UInt8* centre, intptr_t offset)
+{
+    return reinterpret_cast<const UInt8*>(reinterpret_cast<uintptr_t>(centre) +
+                                          uintptr_t(offset));
+}
+
+struct RowSpan {
+    const UInt8* row;   // pixel 0 of the row, null when no buffer holds the row
+    SInt64 width;
+};
+
+inline RowSpan RowAt(const tagIMAGE_INFO_BUFF& b, SInt64 y)
+{
+    if (const UInt8* row = CalcAdrsAt(b.src.originColumn, y, b.src, b.srcBuffer))
+        return {row, SInt64(b.src.originColumn) + b.src.info.width};
+    if (const UInt8* row = CalcAdrsAt(b.keep.originColumn, y, b.keep, b.keepBuffer))
+        return {row, SInt64(b.keep.originColumn) + b.keep.info.width};
+    return {nullptr, 0};
+}
+
+template <typename T, int C>
+void Border(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b, const tagEXECUTE_INFO& e,
+            UInt8* dstRow)
+{
+    constexpr int kPixel = int(sizeof(T)) * C;
+    RowSpan rows[kPatternSide];
+    for (int dy = -f.up; dy <= f.down; ++dy)
+        rows[dy + kPatternCentre] = RowAt(b, SInt64(e.y) + dy);
+    for (SInt32 x = e.xStart; x < e.xEnd; x += e.xStep) {
+        UInt32 sum[C] = {};
+        UInt32 weights = 0;
+        for (UInt32 i = 0; i < f.a.count; ++i) {
+            const tagFILTER_CELL& cell = f.a.cell[i];
+            const RowSpan& span = rows[cell.dy + kPatternCentre];
+            const SInt64 cx = SInt64(x) + cell.dx;
+            if (!span.row || cx < 0 || cx >= span.width)
+                continue;
+            const UInt8* px = span.row + size_t(cx) * kPixel;
+            for (int c = 0; c < C; ++c)
+                sum[c] += cell.weight * Load<T>(px + c * sizeof(T));
+            weights += cell.weight;
+        }
+        UInt8* out = dstRow + size_t(x / e.xStep) * kPixel;
+        for (int c = 0; c < C; ++c)
+            Store<T>(out + c * sizeof(T), sum[c] / weights);
+    }
+}
+
+template <typename T, int C>
+void Center(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b, const tagEXECUTE_INFO& e,
+            UInt8* dstRow)
+{
+    constexpr int kPixel = int(sizeof(T)) * C;
+    const UInt8* p = CalcAdrsAt2(e.xStart, e.y, b);
+    const tagFILTER_CELL* cells = f.a.cell;
+    const UInt32 count = f.a.count;
+    for (SInt32 x = e.xStart; x < e.xEnd; x += e.xStep, p += size_t(e.xStep) * kPixel) {
+        UInt32 sum[C] = {};
+        for (UInt32 i = 0; i < count; ++i) {
+            const UInt8* px = Cell(p, cells[i].offset);
+            for (int c = 0; c < C; ++c)
+                sum[c] += cells[i].weight * Load<T>(px + c * sizeof(T));
+        }
+        UInt8* out = dstRow + size_t(x / e.xStep) * kPixel;
+        for (int c = 0; c < C; ++c)
+            Store<T>(out + c * sizeof(T), sum[c] / f.total);
+    }
+}
+
+template <typename T, int C>
+inline void AddCells(UInt32 (&sum)[C], const tagFILTER_LIST& list, const UInt8* p)
+{
+    for (UInt32 i = 0; i < list.count; ++i) {
+        const UInt8* px = Cell(p, list.cell[i].offset);
+        for (int c = 0; c < C; ++c)
+            sum[c] += Load<T>(px + c * sizeof(T));
+    }
+}
+
+template <typename T, int C>
+inline void SubtractCells(UInt32 (&sum)[C], const tagFILTER_LIST& list, const UInt8* p)
+{
+    for (UInt32 i = 0; i < list.count; ++i) {
+        const UInt8* px = Cell(p, list.cell[i].offset);
+        for (int c = 0; c < C; ++c)
+            sum[c] -= Load<T>(px + c * sizeof(T));
+    }
+}
+
+// Uniform weights: the sum over the pattern moves one column by adding the cells that end each
+// run and dropping those that start it.
+template <typename T, int C>
+void Difference(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b, const tagEXECUTE_INFO& e,
+                UInt8* dstRow)
+{
+    constexpr int kPixel = int(sizeof(T)) * C;
+    const UInt8* p = CalcAdrsAt2(e.xStart, e.y, b);
+    UInt32 sum[C] = {};
+    AddCells<T, C>(sum, f.b, p);
+    for (SInt32 x = e.xStart; x < e.xEnd; ++x, p += kPixel) {
+        AddCells<T, C>(sum, f.c, p);
+        if ((x - e.xStart) % e.xStep == 0) {
+            UInt8* out = dstRow + size_t(x / e.xStep) * kPixel;
+            for (int c = 0; c < C; ++c)
+                Store<T>(out + c * sizeof(T), sum[c] / f.a.count);
+        }
+        SubtractCells<T, C>(sum, f.d, p);
+    }
+}
+
+} // namespace
+
+#define MOIRE_WORKERS(bits, T, C)                                                                 \
+    void DescreenBorder##bits(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b,               \
+                              const tagEXECUTE_INFO& e, UInt8* d) { Border<T, C>(f, b, e, d); }   \
+    void DescreenCenter##bits(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b,               \
+                              const tagEXECUTE_INFO& e, UInt8* d) { Center<T, C>(f, b, e, d); }   \
+    void DescreenDifference##bits(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b,           \
+                                  const tagEXECUTE_INFO& e, UInt8* d)                             \
+    {                                                                                             \
+        Difference<T, C>(f, b, e, d);                                                             \
+    }
+
+MOIRE_WORKERS(8, UInt8, 1)
+MOIRE_WORKERS(16, UInt16, 1)
+MOIRE_WORKERS(24, UInt8, 3)
+MOIRE_WORKERS(48, UInt16, 3)
+
+#undef MOIRE_WORKERS
+
+} // namespace moire
