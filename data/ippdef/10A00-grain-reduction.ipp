@@ -27,8 +27,8 @@
 #   weight curve and a low ratio, so that only true specks are touched.
 # - Weight curves (tonal difference in thousandths of the full range, per channel on average):
 #   narrow  full weight to 0, 80 % at 8 levels, 30 % at 15, none from 26 levels of 255;
-#   medium  85 % at 10 levels, 40 % at 20, none from 36;
-#   wide    90 % at 13 levels, 50 % at 28, none from 48.
+#   medium  85 % at 10 levels, 40 % at 19, none from 32;
+#   wide    90 % at 13 levels, 50 % at 24, none from 38.
 #   Film grain in an 8-bit scan spreads 5 to 15 levels (more in the shadows of an inverted
 #   negative); real edges in photographs are 40 levels and more, so even the wide curve
 #   averages grain with grain and never across an edge of that size.
@@ -43,8 +43,12 @@
 # - Prints on the glass, photographs: radius 1.5 to 3.0, counting 2.5 to 5.0, narrow or
 #   medium curve, ratio 1/5 to 1/3; documents: radius 1.5 to 2.0, counting 2.0 to 3.0, narrow
 #   curve, ratio 1/6 to 1/4, so halftone dots and type are not worn down.
-# On a synthetic film scan (the filter's tests) these rows take the grain's deviation down
-# by a third to a half at levels 0 to 2 while a step edge keeps its 10-90 % rise.
+# On a synthetic film scan with grain 8 levels deep (the filter's tests) these rows take the
+# grain's deviation down by 33 to 62 % at 1200 dpi and 52 to 74 % at 3200 dpi in grey (44 to
+# 78 % in colour, where three channels tell grain from detail better), while a step edge
+# keeps its one-pixel rise and a one-pixel line 48 levels deep keeps over 80 % of its depth.
+# Wider curves took more grain but wore such lines down in grey scans; these are the widest
+# that keep them.
 module 0x10A00
 product "QZ-71045K"
 stamp 0x20261216
@@ -68,8 +72,8 @@ end
 
 table 32                            # 3: weight curves: u16 y x 5, 6 reserved, u16 x x 5
   row u16 1000 800 300 0 0  0 0 0  0 30 60 100 1000     # 0 narrow
-  row u16 1000 850 400 0 0  0 0 0  0 40 80 140 1000     # 1 medium
-  row u16 1000 900 500 0 0  0 0 0  0 50 110 190 1000    # 2 wide
+  row u16 1000 850 400 0 0  0 0 0  0 40 75 125 1000     # 1 medium
+  row u16 1000 900 500 0 0  0 0 0  0 50 95 150 1000     # 2 wide
 end
 
 # 4: parameter rows. Fields: u8 source kind, film sub-kind | u16 group | u32 highest
