@@ -127,9 +127,11 @@ BENCHMARK(BM_VuvuR)
     ->ArgNames({"channels", "bits", "dpi", "level"})
     ->ArgsProduct({{1, 3}, {8, 16}, {1200, 3200}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+    ->MinTime(0.5)
+    ->UseRealTime();
 BENCHMARK(BM_ImageMagickEnhance)
     ->ArgNames({"channels", "bits"})
     ->ArgsProduct({{1, 3}, {8, 16}})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+    ->MinTime(0.5)
+    ->UseRealTime();
