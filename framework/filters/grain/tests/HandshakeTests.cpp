@@ -3,6 +3,8 @@
 // leaves the last job's parameters, shapes and zones as they were.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "framework/filters/grain/VuvuRState.h"
 #include "framework/filters/grain/tests/GrainTestSupport.h"
 
@@ -154,7 +156,9 @@ TEST(GrainHandshake, FailingInitLeavesTheLastParametersShapesAndZones)
         OpenJob job(first, 40, 20);
         ASSERT_EQ(job.init, 0);
     }
-    const tagVUVUR_JOB before = ActiveJob();
+    // The job is large; keep its copy off the stack.
+    const auto kept = std::make_unique<tagVUVUR_JOB>(ActiveJob());
+    const tagVUVUR_JOB& before = *kept;
 
     // A parameter row that fails validation after the tables were found, and a ring that
     // cannot be allocated after the parameters, shapes and zones were made.
