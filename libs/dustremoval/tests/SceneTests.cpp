@@ -416,3 +416,59 @@ TEST(VoraRoutines, MemoryAndFileRoutines)
     EXPECT_EQ(WMCReadFile(f, 12, 6, back), 0) << "past the end";
     EXPECT_EQ(WMCFileClose(f), 0);
 }
+
+TEST(VoraScene, SixteenBitAndGreyBands)
+{
+    const Scene s = StandardScene();
+    tagCORRECT_PARAM param{};
+    tagCOEFFICIENT_PARAM coef{};
+    ReadParams(Record{}, &param, &coef, s.visInfo);
+    Calc_CallWeight(&param);
+    gwBandNo = gwBandCnt = 1;
+    fnCallBackFnc = nullptr;
+    struct Form {
+        UInt8 colors, bits;
+    };
+    for (Form form : {Form{3, 16}, Form{1, 8}, Form{1, 16}}) {
+        SCOPED_TRACE(testing::Message() << int(form.colors) << " x " << int(form.bits));
+        tagVORA1_IMAGE_INFO vis = s.visInfo;
+        vis.bColors = form.colors;
+        vis.bBits = form.bits;
+        vis.dwRowBytes = s.width * form.colors * form.bits / 8;
+        const int scale = form.bits == 16 ? 257 : 1;
+        std::vector<UInt8> data(size_t(vis.dwRowBytes) * s.height);
+        auto fill = [&](std::vector<UInt8>& out, const std::vector<UInt8>& from) {
+            for (UInt32 y = 0; y < s.height; ++y)
+                for (UInt32 x = 0; x < s.width; ++x) {
+                    UInt32 v[3];
+                    for (int c = 0; c < 3; ++c)
+                        v[c] = from[(size_t(y) * s.width + x) * 3 + c] * scale;
+                    SetPixelValue(out.data(), &vis, x, y, v);
+                }
+        };
+        fill(data, s.visible);
+        std::vector<UInt8> original = data, clean(data.size());
+        fill(clean, s.clean);
+        std::vector<UInt8> mask(size_t(s.width) * s.height);
+        ASSERT_EQ(Band_division(data.data(), &vis, s.infrared.data(), &s.irInfo, mask.data(),
+                                &param, &coef, 10),
+                  0);
+        int missed = 0, changedFar = 0;
+        for (UInt32 y = 0; y + 2 < s.height; ++y)
+            for (UInt32 x = 0; x < s.width; ++x) {
+                UInt32 out[3], want[3], before[3];
+                GetPixelValue(data.data(), &vis, x, y, out);
+                GetPixelValue(clean.data(), &vis, x, y, want);
+                GetPixelValue(original.data(), &vis, x, y, before);
+                for (int c = 0; c < form.colors; ++c) {
+                    if (s.isDefect(x, y))
+                        missed += std::abs(int(out[c]) - int(want[c])) > 24 * scale;
+                    else if (out[c] != before[c] && s.nearDefect(x, y, 2) > 2)
+                        ++changedFar;
+                }
+            }
+        EXPECT_EQ(missed, 0);
+        EXPECT_EQ(changedFar, 0);
+        EXPECT_EQ(param.wPatternTolerance, 12) << "the 16-bit tolerances are scaled only inside";
+    }
+}
