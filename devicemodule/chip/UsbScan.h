@@ -63,6 +63,20 @@ public:
     // Members of the chip object kept in this shared base.
     UInt32 m_bKnownModel = 0;  // the bound device is the supported model
     UInt32 m_bWordData = 0;    // scan samples are 16-bit
+    UInt16 m_SlopeAddr[5] = {0x4000, 0x4800, 0x5000, 0x5800, 0x6000};  // motor slope tables
+    UInt32 m_MaxDpi = 3200;      // the sensor's highest horizontal resolution
+    UInt8 m_LampPeriod = 1;      // the chip's timer multiplier (register 0x1C)
+    double m_StepTimeUs = 0.4;   // microseconds per count of the motor step timer
+    UInt32 m_bStatusGpio8 = 0;   // GPIO 8 as last read: film-unit motor power is refused
+    UInt32 m_LinePeriod = 0;     // the scan's line period, modulus of Z1 and Z2
+
+    // Register reg from its shadow value with the bits of mask replaced by those of bits.
+    int WriteRegisterBits(UInt8 reg, UInt8 mask, UInt8 bits)
+    {
+        const UInt8 old = reg < kShadowCount ? m_RegShadow[reg].value : 0;
+        return WriteRegister(reg, UInt8((old & ~mask) | (bits & mask)));
+    }
+    int WriteRegisterBit(UInt8 reg, UInt8 mask, bool on) { return WriteRegisterBits(reg, mask, on ? mask : 0); }
 
 private:
     void Shadow(UInt8 reg, UInt8 value);

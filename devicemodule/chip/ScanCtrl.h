@@ -1,0 +1,121 @@
+// The GL843 as one object: the shared register layer with its shadow, the device, image,
+// motor, lamp, front-end and sensor blocks, and the scan ring buffer with its pump task.
+// There is one, ScanObj, for the whole module.
+#pragma once
+
+#include "devicemodule/chip/IAFE.h"
+#include "devicemodule/chip/IDevice.h"
+#include "devicemodule/chip/IImage.h"
+#include "devicemodule/chip/ILamp.h"
+#include "devicemodule/chip/IMotor.h"
+#include "devicemodule/chip/ISensor.h"
+
+#include "platform/mp/MacMultiprocessing.h"
+
+#include <atomic>
+
+class ScanCtrl : public IDevice, public IImage, public IMotor, public ILamp, public IAFE, public ISensor {
+public:
+    static constexpr int kShadowRecords = kShadowCount;
+    static constexpr UInt32 kPumpStackSize = 8192;
+    static constexpr UInt32 kPumpStopWaitMs = 20000;
+    static constexpr int kConsumerPatience = 32000;  // 10 ms passes without new data
+    static constexpr UInt32 kLineBlockSlack = 512;
+
+    ScanCtrl();
+    ~ScanCtrl() override;
+
+    // Chip object.
+    int SetConfig(RegRec* table, UInt16 count);
+    int SetScanConfig(RegTable* tables, int count);
+    int WriteConfigTable(int index);
+    int Initiate(char** handle);
+    int Terminate();
+    int EnableScan(int on) { return WriteRegisterBit(0x01, 0x01, on); }
+    int EnableASICWatchDog(int on) { return WriteRegisterBit(0x01, 0x40, on); }
+    int SetASICWatchTime(UInt32 t);
+    int SetScanForward(int forward);
+    int SetScannerClock(int usbClock, int asicClock);
+    int SetScanAcceleration(int a);
+    int GPIO_ASIC(UInt8 pin, int on);
+    int GetGainLevel(int code, double* level);
+    int GetGainCode(double level, int* code);
+    UInt8 GetThreshold() const { return m_RegShadow[0x2D].value; }
+    int StopScan();
+    void delay_mini_second(int ms);
+
+    // Scan ring buffer and pump.
+    int OpenThread();
+    static OSStatus BufferHandler(void* param);
+    // Asks the pump to stop, cancels a bulk read in flight and joins it: 0 when it ended, -1
+    // when it still runs after 20 s (it stays asked to stop).
+    int TerminateBufferHandler();
+    int FetchRawImage(UInt32 bytes);
+    int GetRawImageB(UInt8* out, UInt32 len, char** = nullptr);
+    int GetRawImageW(UInt16* out, UInt32 len, char** = nullptr);
+    int GetImageDataB(UInt8* out, UInt32 len);
+    int GetImageDataW(UInt16* out, UInt32 len);
+    int GetStgImageDataB(UInt8* out, UInt32 len);
+    int GetStgImageDataW(UInt16* out, UInt32 len);
+    int SetBGRLineSequence(int bgr) { m_bBGRSequence = bgr != 0; return 1; }
+    int SetStgCCDParam(int stagger, int difference);
+    int FreeDiffBuf();
+    // For the scan set-up: the line ring of m_LineCount lines of lineBytes each (word lines
+    // with m_bWordData), and the raw ring emptied for a scan of totalBytes. 0 without memory.
+    int AllocDiffBuf(UInt32 lineBytes);
+    void ResetRing(UInt32 totalBytes);
+
+    // Chip object members.
+    RegTable* m_pScanConfigs = nullptr;
+    int m_ScanConfigCount = 0;
+    UInt32 m_bForward = 1;
+    SInt32 m_ScanAcceleration = 0;
+    UInt32 m_bDirectLineRead = 0;
+    UInt16 m_YGear = 1200;
+    UInt16 m_StgResolution = 1200;
+    UInt32 m_bShadingEnable = 0;
+    UInt32 m_bGammaEnable = 0;
+    UInt32 m_StaggerAverageLimit = 0;
+
+    // Raw ring.
+    char* m_pRingStorage = nullptr;
+    UInt32 m_RingSize = 32 * 1024 * 1024;
+    UInt32 m_Threshold = 1024 * 1024;
+    UInt32 m_ThresholdTime = 0;
+    UInt8* m_pByteStart = nullptr;
+    UInt8* m_pByteWrite = nullptr;
+    UInt8* m_pByteRead = nullptr;
+    UInt8* m_pByteLast = nullptr;
+    UInt16* m_pWordStart = nullptr;
+    UInt16* m_pWordWrite = nullptr;
+    UInt16* m_pWordRead = nullptr;
+    UInt16* m_pWordLast = nullptr;
+    // Shared by the pump and the consumer.
+    std::atomic<SInt32> m_FillCount{0};
+    std::atomic<UInt32> m_RemainBytes{0};
+    std::atomic<UInt32> m_bRun{0};
+    UInt32 m_bUsePump = 1;
+    SInt32 m_ThreadPriority = 0;
+    UInt32 m_bBulkSetupOnce = 0;
+    MPTaskID m_hPumpTask = nullptr;
+
+    // Line ring.
+    UInt8** m_ppByteLines = nullptr;
+    UInt16** m_ppWordLines = nullptr;
+    UInt32 m_LineBytes = 0;  // room of each line slot
+    SInt32 m_LineDiff = 0;
+    SInt32 m_StgDiff = 0;
+    SInt32 m_LineCount = 0;
+    SInt32 m_CurLine = 0;
+    UInt32 m_bBGRSequence = 0;
+    UInt32 m_bBGROrder = 0;
+
+    // One pump read of bytes at a ring position (samples in host order).
+    int ReadChunk(UInt8* at, UInt32 bytes);
+
+private:
+    int Pump();
+    void FreeRing();
+};
+
+extern ScanCtrl ScanObj;
