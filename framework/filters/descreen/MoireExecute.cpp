@@ -205,25 +205,19 @@ int MoireExecute(tagMOIRE_IMAGE_INFO* dst, void* dstBuffer, const tagMOIRE_IMAGE
         OldExecImageInfoEx.info.height = 0;
     }
 
-    // The band follows the rows already seen; the last one ends on a whole output row.
+    // The band follows the rows already seen.
     tagIMAGE_INFO_BUFF buffers{};
     buffers.src.info = *src;
     buffers.src.info.width = workWidth;
     buffers.src.originColumn = 0;
     buffers.src.originRow = s_KeepImageInfoEx.originRow + s_KeepImageInfoEx.info.height;
     buffers.srcBuffer = static_cast<const UInt8*>(srcBuffer);
-    SInt64 workStart = first ? 0 : s_KeepImageInfoEx.originRow;
-    SInt64 workEnd = SInt64(buffers.src.originRow) + src->height;
-    if (last) {
-        // A band shorter than the rows to drop also takes back rows kept from earlier bands.
-        workEnd -= workEnd % reduceY;
-        const SInt64 bandRows = std::max<SInt64>(0, workEnd - buffers.src.originRow);
-        buffers.src.info.height = UInt32(bandRows);
-        if (!first)
-            s_KeepImageInfoEx.info.height = UInt32(std::clamp<SInt64>(
-                workEnd - s_KeepImageInfoEx.originRow, 0, s_KeepImageInfoEx.info.height));
-        workEnd = std::max(workEnd, workStart);
-    }
+    const SInt64 workStart = first ? 0 : s_KeepImageInfoEx.originRow;
+    const SInt64 workEnd = SInt64(buffers.src.originRow) + src->height;
+    // The image ends on a whole output row. The rows past it still serve as neighbours, as
+    // they did for the rows an earlier band finished, so the output is the same however the
+    // image is cut into bands.
+    const SInt64 outEnd = workEnd - workEnd % reduceY;
     buffers.keep = s_KeepImageInfoEx;
     buffers.keepBuffer = s_pvKeepImageBuffer;
     const SInt64 workHeight = workEnd - workStart;
@@ -233,7 +227,7 @@ int MoireExecute(tagMOIRE_IMAGE_INFO* dst, void* dstBuffer, const tagMOIRE_IMAGE
     const SInt64 topEnd = std::min<SInt64>(workStart + f.up, bottomStart);
     const SInt64 outOrigin = first ? 0 : SInt64(OldExecImageInfoEx.originRow) +
                                              OldExecImageInfoEx.info.height;
-    SInt64 outHeight = (last ? workEnd : bottomStart) - outOrigin;
+    SInt64 outHeight = (last ? outEnd : bottomStart) - outOrigin;
     outHeight = RoundUp(std::max<SInt64>(outHeight, 0), reduceY);
 
     const SInt64 rx = reduceX;

@@ -1,5 +1,6 @@
 #include "framework/filters/descreen/MoireWorkers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace moire {
@@ -70,24 +71,33 @@ void Border(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b, const tagEXECU
     }
 }
 
+// The row is done in chunks of output pixels, cell by cell over the chunk, so the inner loop
+// runs along the row.
 template <typename T, int C>
 void Center(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b, const tagEXECUTE_INFO& e,
             UInt8* dstRow)
 {
     constexpr int kPixel = int(sizeof(T)) * C;
+    constexpr SInt32 kChunk = 256;
+    const size_t stride = size_t(e.xStep) * kPixel;
+    const Divider divide(f.total);
     const UInt8* p = CalcAdrsAt2(e.xStart, e.y, b);
-    const tagFILTER_CELL* cells = f.a.cell;
-    const UInt32 count = f.a.count;
-    for (SInt32 x = e.xStart; x < e.xEnd; x += e.xStep, p += size_t(e.xStep) * kPixel) {
-        UInt32 sum[C] = {};
-        for (UInt32 i = 0; i < count; ++i) {
-            const UInt8* px = Cell(p, cells[i].offset);
-            for (int c = 0; c < C; ++c)
-                sum[c] += cells[i].weight * Load<T>(px + c * sizeof(T));
+    UInt8* out = dstRow + size_t(e.xStart / e.xStep) * kPixel;
+    UInt32 sum[kChunk * C];
+    for (SInt32 x = e.xStart; x < e.xEnd; x += kChunk * e.xStep) {
+        const SInt32 n = std::min<SInt32>(kChunk, (e.xEnd - x + e.xStep - 1) / e.xStep);
+        std::fill_n(sum, n * C, 0u);
+        for (UInt32 i = 0; i < f.a.count; ++i) {
+            const UInt8* px = Cell(p, f.a.cell[i].offset);
+            const UInt32 w = f.a.cell[i].weight;
+            for (SInt32 k = 0; k < n; ++k)
+                for (int c = 0; c < C; ++c)
+                    sum[k * C + c] += w * Load<T>(px + size_t(k) * stride + c * sizeof(T));
         }
-        UInt8* out = dstRow + size_t(x / e.xStep) * kPixel;
-        for (int c = 0; c < C; ++c)
-            Store<T>(out + c * sizeof(T), sum[c] / f.total);
+        for (SInt32 k = 0; k < n * C; ++k)
+            Store<T>(out + size_t(k) * sizeof(T), divide(sum[k]));
+        p += size_t(n) * stride;
+        out += size_t(n) * kPixel;
     }
 }
 

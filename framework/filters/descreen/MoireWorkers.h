@@ -8,6 +8,15 @@
 
 namespace moire {
 
+// Quotient of a weighted sum by a divisor fixed for a row. (n + 0.5) / d is never within
+// 0.5 / d of a whole number and the product's rounding error is far smaller, so the floor is
+// the exact integer quotient for every sum a pattern can make (n below 2^31).
+struct Divider {
+    explicit Divider(UInt32 d) : reciprocal(1.0 / d) {}
+    UInt32 operator()(UInt32 n) const { return UInt32((double(n) + 0.5) * reciprocal); }
+    double reciprocal;
+};
+
 using DescreenWorker = void (*)(const tagFILTER_INFO& filter, const tagIMAGE_INFO_BUFF& buffers,
                                 const tagEXECUTE_INFO& exec, UInt8* dstRow);
 

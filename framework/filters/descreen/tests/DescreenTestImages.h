@@ -97,8 +97,9 @@ struct Output {
     std::vector<UInt8> data;   // the rows of every band, rowBytes apart
 };
 
-// The weighted mean of every output pixel over the pattern cells inside the image trimmed to
-// whole output pixels, computed directly.
+// The weighted mean of every output pixel over the pattern cells inside the image, computed
+// directly: columns past the last whole output column are not in the image, the rows past the
+// last whole output row are (they are only not output).
 inline Output Reference(const TestImage& img, int pattern, UInt16 rx, UInt16 ry)
 {
     UInt8 weights[kPatternCells];
@@ -123,7 +124,7 @@ inline Output Reference(const TestImage& img, int pattern, UInt16 rx, UInt16 ry)
                     for (int dx = -6; dx <= 6; ++dx) {
                         const UInt32 wt = weights[(dy + 6) * kPatternSide + dx + 6];
                         const SInt64 x = SInt64(ox) * rx + dx, y = SInt64(oy) * ry + dy;
-                        if (!wt || x < 0 || y < 0 || x >= SInt64(w) || y >= SInt64(h))
+                        if (!wt || x < 0 || y < 0 || x >= SInt64(w) || y >= SInt64(img.height))
                             continue;
                         sum += wt * img.Get(UInt32(x), UInt32(y), c);
                         total += wt;

@@ -24,6 +24,16 @@ struct Format {
     UInt32 pad;     // odd pads put 16-bit rows on odd addresses
 };
 
+void PrintTo(const TableRow& r, std::ostream* os)
+{
+    *os << r.dpi << " dpi " << r.reduce << "x" << r.reduce << " pattern " << r.pattern;
+}
+
+void PrintTo(const Format& f, std::ostream* os)
+{
+    *os << f.channels * f.bits << "-bit pixels, row pad " << f.pad;
+}
+
 constexpr Format kFormats[] = {{1, 8, 0}, {1, 16, 1}, {3, 8, 3}, {3, 16, 5}};
 
 const std::vector<std::vector<UInt32>> kSplits = {
@@ -31,8 +41,9 @@ const std::vector<std::vector<UInt32>> kSplits = {
     {2, 3, 5, 7, 11, 13},
     {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},
     {17, 1, 2, 30},
-    {52},           // the last band is the one row left over
-    {50, 2},        // the last band is shorter than the rows it drops
+    {52},           // the last band is just the rows a 4-row reduction drops
+    {53},           // the last band is shorter than the rows it drops
+    {50, 4},        // the last band is the one row left over
     {12, 12, 12, 12, 3},
 };
 
@@ -45,8 +56,8 @@ protected:
 TEST_P(MoireBands, SplitsGiveTheSameBytesAsTheDirectMean)
 {
     const auto [row, format] = GetParam();
-    // 53 rows and 47 columns leave a remainder for every reduction.
-    const TestImage img = MakeScene(format.channels, format.bits, 47, 53, row.dpi,
+    // 55 rows and 47 columns leave a remainder for every reduction.
+    const TestImage img = MakeScene(format.channels, format.bits, 47, 55, row.dpi,
                                     row.dpi + format.bits, format.pad);
     const Output expected = Reference(img, row.pattern, row.reduce, row.reduce);
 

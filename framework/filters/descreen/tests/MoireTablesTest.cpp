@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/filters/descreen/MoireFilter.h"
+#include "framework/filters/descreen/MoireWorkers.h"
 #include "framework/filters/descreen/tests/DescreenTestImages.h"
 
 namespace moire::test {
@@ -114,6 +115,23 @@ TEST(MoirePatterns, SetFilterPatternRefusesHeavyWeightsAndAnEmptyCentre)
     p[0] = 32;
     EXPECT_EQ(MoireSetFilterPattern(4, p), 37);
     EXPECT_EQ(MoireGetFilterPattern(4, after), 37);
+}
+
+TEST(MoireDivider, ExactAtEveryQuotientBoundary)
+{
+    // Any total a pattern can have, any sum of weight x 16-bit sample it can make.
+    const UInt32 maxTotal = kMaxPatternWeight * kPatternCells;
+    for (UInt32 d = 1; d <= maxTotal; ++d) {
+        const Divider divide(d);
+        const UInt32 maxSum = d * 65535;
+        for (UInt32 k : {1u, 2u, 3u, 255u, 256u, 4097u, 65535u}) {
+            const UInt32 n = k * d;
+            ASSERT_EQ(divide(n), k) << n << "/" << d;
+            ASSERT_EQ(divide(n - 1), k - 1) << n - 1 << "/" << d;
+        }
+        ASSERT_EQ(divide(maxSum + d - 1), 65535u) << d;
+        ASSERT_EQ(divide(0), 0u);
+    }
 }
 
 } // namespace
