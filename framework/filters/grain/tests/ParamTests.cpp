@@ -231,3 +231,36 @@ TEST(GrainParam, LaterJobWithoutARowKeepsTheLastParameters)
     EXPECT_EQ(std::memcmp(&VuvuRCurrentParam(), &kept, sizeof kept), 0);
     EXPECT_NE(r.out, in);
 }
+
+// Damaged files: bytes of the grain block changed at random, or the file cut short. Every
+// call answers a status; a job that opens runs to its end.
+TEST(GrainParam, DamagedFilesNeverReadOutside)
+{
+    const std::vector<uint8_t> good = File(Block{});
+    Noise n(2026);
+    const Image in = RandomImage(20, 12, 3, 8, 8);
+    int opened = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        std::vector<uint8_t> file = good;
+        if (trial % 4 == 0) {
+            file.resize(n.bits() % file.size());
+            if (file.size() >= 16)
+                crafted::Put32(file, 12, uint32_t(file.size()));
+        } else {
+            for (int k = 0; k < 1 + trial % 3; ++k) {
+                const size_t at = 32 + n.bits() % (file.size() - 32);
+                file[at] = uint8_t(n.bits());
+            }
+        }
+        file.shrink_to_fit();
+        const RunResult r = RunJob(file, in, Request{});
+        if (r.initError == 0) {
+            ++opened;
+            EXPECT_EQ(r.lineError, 0);
+        } else {
+            EXPECT_TRUE(r.initError >= 208 && r.initError <= 216)
+                << r.initError;
+        }
+    }
+    EXPECT_GT(opened, 0);
+}
