@@ -172,7 +172,16 @@ int BuildStaggeredLine(ScanCtrl& c, T* out, UInt32 len)
                                lines[(s.blue + stagger) % n]};
         const T* const* first = oddFirst ? partner : base;
         const T* const* second = oddFirst ? base : partner;
-        for (UInt32 j = 0; j < samples; ++j) {
+        UInt32 j = 0;
+        for (; j + 6 <= samples; j += 6) {
+            out[j] = first[0][j];
+            out[j + 1] = first[1][j + 1];
+            out[j + 2] = first[2][j + 2];
+            out[j + 3] = second[0][j + 3];
+            out[j + 4] = second[1][j + 4];
+            out[j + 5] = second[2][j + 5];
+        }
+        for (; j < samples; ++j) {
             const UInt32 inPair = j % 6;
             out[j] = inPair < 3 ? first[inPair][j] : second[inPair - 3][j];
         }
@@ -182,8 +191,13 @@ int BuildStaggeredLine(ScanCtrl& c, T* out, UInt32 len)
         const T* partner = lines[(slot + stagger) % n];
         const T* even = oddFirst ? partner : base;
         const T* odd = oddFirst ? base : partner;
-        for (UInt32 j = 0; j < samples; ++j)
-            out[j] = (j & 1) ? odd[j] : even[j];
+        UInt32 j = 0;
+        for (; j + 2 <= samples; j += 2) {
+            out[j] = even[j];
+            out[j + 1] = odd[j + 1];
+        }
+        if (j < samples)
+            out[j] = even[j];
     }
     return ReadIntoRing<T>(c, len);
 }

@@ -286,3 +286,24 @@ TEST_F(ChipObject, AreaShadingAveragesIntoBlocksOf42PixelsAndSetsAreaShading)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ModuleChipObject, IsBuiltWithItsStartingValues)
+{
+    EXPECT_EQ(ScanObj.m_bForward, 1u);
+    EXPECT_EQ(ScanObj.m_YGear, 1200);
+    EXPECT_EQ(ScanObj.m_StgResolution, 1200);
+    EXPECT_EQ(ScanObj.m_bUsePump, 1u);
+    EXPECT_EQ(ScanObj.m_HomeSensor, 1);
+    EXPECT_EQ(ScanObj.m_LampPeriod, 1);
+    EXPECT_DOUBLE_EQ(ScanObj.m_StepTimeUs, 0.4);
+    EXPECT_EQ(ScanObj.m_SlopeAddr[0], 0x4000);
+    EXPECT_EQ(ScanObj.m_pRingStorage, nullptr);
+    EXPECT_EQ(ScanObj.m_DarkB[IImage::kShadingPixels - 1], 0);
+    // One register shadow shared by every block.
+    EXPECT_EQ(static_cast<UsbScan*>(static_cast<IImage*>(&ScanObj)),
+              static_cast<UsbScan*>(static_cast<IMotor*>(&ScanObj)));
+}
+
+} // namespace
