@@ -64,8 +64,9 @@ void BM_VuvuR(benchmark::State& state)
 
 std::string ImageMagick()
 {
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/"})
-        for (const char* name : {"convert-im6.q16", "convert"}) {
+    // convert-im6.q16 first: a plain "convert" may be some other program's wrapper.
+    for (const char* name : {"convert-im6.q16", "convert"})
+        for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
             const std::string path = std::string(dir) + name;
             if (access(path.c_str(), X_OK) == 0)
                 return path;
