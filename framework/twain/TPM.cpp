@@ -42,7 +42,7 @@ void UseIfOpen(SInt16 refNum)
 
 ETwainState tpm::sState = kTwainStateNone;
 TW_UINT16 tpm::sTwStatus = TWCC_SUCCESS;
-TW_UINT16 tpm::sTwMessage = kNoTwMessage;
+TwMessageQueue tpm::sTwMessages;
 bool tpm::sIsUiLess = false;
 SInt16 tpm::sAppResRefNum = -1;
 SInt16 tpm::sResRefNum = -1;
@@ -99,7 +99,7 @@ void tpm::ResetConnectionState()
     // values.
     sState = kTwainStateNone;
     sTwStatus = TWCC_SUCCESS;
-    sTwMessage = kNoTwMessage;
+    sTwMessages.Clear();
     sIsUiLess = false;
     sDefaultEventProc = nullptr;
     sCheckCancelProc = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/twain/TPMInterface.h"
+#include "platform/events/MacEvents.h"
 
 enum ETwainState : SInt32 {
     kTwainStateNone = 0,       // before the first open
@@ -52,6 +53,34 @@ static_assert(offsetof(STripletRow, DAT) == 4 && offsetof(STripletRow, MSG) == 6
 
 using TWAINProcPtr = void*; // a client procedure registered through the private operations
 
+// The client procedures behind those pointers.
+using TPMProgressProc = void (*)(UInt32 done, UInt32 total);
+using TPMCheckCancelProc = void (*)(void* command);
+using TPMDefaultEventProc = void (*)(EventRecord* event);
+
+inline constexpr TW_UINT16 kNoTwMessage = 0xFFFF;
+
+// Messages waiting for the client's event calls, oldest first: a scan without the user
+// interface raises the transfer-ready and the close request in one call, and a polling client
+// must see both, in that order.
+class TwMessageQueue {
+public:
+    void Post(TW_UINT16 message);
+    // The oldest message, removed; kNoTwMessage when none waits.
+    TW_UINT16 Take();
+    TW_UINT16 Front() const { return m_count ? m_messages[m_first] : kNoTwMessage; }
+    bool Contains(TW_UINT16 message) const;
+    bool IsEmpty() const { return m_count == 0; }
+    void Clear() { m_first = m_count = 0; }
+
+private:
+    // Far more than one connection ever leaves unread; beyond it the oldest gives way.
+    static constexpr int kCapacity = 16;
+    TW_UINT16 m_messages[kCapacity] = {};
+    int m_first = 0;
+    int m_count = 0;
+};
+
 class tpm {
 public:
     tpm() = delete;
@@ -68,6 +97,12 @@ public:
     static void SetState(ETwainState state) { sState = state; }
 
     static bool IsPermitted(ETwainAskMode question, void* argument);
+
+    // What the source controller reports: 'SCAN', 'CLOS', 'PROG', 'CNCL', 'DEVT'.
+    static void NotifyHandler(uint32_t code, void* data);
+    // The message the next event call hands out, kNoTwMessage when none waits.
+    static TW_UINT16 PendingMessage() { return sTwMessages.Front(); }
+    static bool IsMessagePending(TW_UINT16 message) { return sTwMessages.Contains(message); }
 
     // Key order of the operation table: the first 8 bytes of two rows, byte by byte.
     static int CompareKeys(const STripletRow& a, const STripletRow& b);
@@ -109,7 +144,7 @@ public:
 
     static ETwainState sState;
     static TW_UINT16 sTwStatus;
-    static TW_UINT16 sTwMessage; // 0xFFFF: none waiting
+    static TwMessageQueue sTwMessages;
     static bool sIsUiLess;
     static SInt16 sAppResRefNum;
     static SInt16 sResRefNum;
@@ -122,6 +157,5 @@ public:
 
 private:
     static void ResetConnectionState();
+    static void SendCallback(TW_UINT16 message);
 };
-
-inline constexpr TW_UINT16 kNoTwMessage = 0xFFFF;

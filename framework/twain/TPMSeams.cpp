@@ -1,6 +1,6 @@
 // Operations whose handlers are not part of the framework yet: each answers TWRC_FAILURE with
-// TWCC_BUMMER, so a client learns that the operation did not happen. The operation handlers and
-// the client notifications replace this file row by row.
+// TWCC_BUMMER, so a client learns that the operation did not happen. The operation handlers replace
+// this file row by row.
 #include "framework/twain/TPM.h"
 
 namespace {
@@ -42,12 +42,6 @@ KORVEX_UNAVAILABLE_OPERATION(ImageNativeXferGet)
 KORVEX_UNAVAILABLE_OPERATION(ImageFileXferGet)
 KORVEX_UNAVAILABLE_OPERATION(IdentityCloseDs)
 KORVEX_UNAVAILABLE_OPERATION(IdentityOpenDs)
-
-// Client notifications and event processing.
-KORVEX_UNAVAILABLE_OPERATION(ProcessEvent)
-KORVEX_UNAVAILABLE_OPERATION(SetProgress)
-KORVEX_UNAVAILABLE_OPERATION(CheckCancel)
-KORVEX_UNAVAILABLE_OPERATION(SetDefaultEventProc)
 
 #undef KORVEX_UNAVAILABLE_OPERATION
 

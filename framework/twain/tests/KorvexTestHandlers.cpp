@@ -25,7 +25,7 @@ TW_UINT16 Probe(const char* name, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, ch
     probe->MSG = MSG;
     probe->state = tpm::GetState();
     probe->twStatusAtEntry = tpm::sTwStatus;
-    probe->twMessage = tpm::sTwMessage;
+    probe->twMessage = tpm::PendingMessage();
     probe->isUiLess = tpm::sIsUiLess;
     probe->curResFile = CurResFile();
     probe->resRefNum = tpm::sResRefNum;
@@ -52,7 +52,6 @@ KORVEX_TEST_HANDLER(CapabilityGetCurrent)
 KORVEX_TEST_HANDLER(CapabilityGetDefault)
 KORVEX_TEST_HANDLER(CapabilityReset)
 KORVEX_TEST_HANDLER(CapabilitySet)
-KORVEX_TEST_HANDLER(ProcessEvent)
 KORVEX_TEST_HANDLER(PendingEndXfer)
 KORVEX_TEST_HANDLER(PendingGet)
 KORVEX_TEST_HANDLER(PendingReset)
@@ -69,9 +68,6 @@ KORVEX_TEST_HANDLER(ImageMemXferGet)
 KORVEX_TEST_HANDLER(ImageNativeXferGet)
 KORVEX_TEST_HANDLER(ImageFileXferGet)
 KORVEX_TEST_HANDLER(IdentityGet)
-KORVEX_TEST_HANDLER(SetProgress)
-KORVEX_TEST_HANDLER(CheckCancel)
-KORVEX_TEST_HANDLER(SetDefaultEventProc)
 
 #undef KORVEX_TEST_HANDLER
 

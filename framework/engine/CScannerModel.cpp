@@ -1,0 +1,3 @@
+#include "framework/engine/CScanner.h"
+
+UInt8 CScanner::sIs2ndScannerSelected = 0;
