@@ -94,12 +94,13 @@ int IMotor::SetZ1Z2Value()
     const UInt32 steps = (r[0x02].value & 0x08)
                              ? r[0x1F].value
                              : (UInt32(r[0x3D].value & 0x0F) << 16) | (UInt32(r[0x3E].value) << 8) | r[0x3F].value;
-    const UInt64 sum = m_SlopeSum;
-    const UInt64 last = m_SlopeLast;
-    const UInt64 back = r[0x22].value ? r[0x22].value - 1u : 0;
-    const UInt64 feed = steps ? steps - 1u : 0;
-    const UInt32 z1 = UInt32((sum + last * back) % m_LinePeriod) & 0x1FFFFF;
-    const UInt32 z2 = UInt32((sum + last * feed) % m_LinePeriod) & 0x1FFFFF;
+    // The sum holds the last entry, so a count of 0 (one step less) stays at or above 0.
+    const SInt64 sum = m_SlopeSum;
+    const SInt64 last = m_SlopeLast;
+    const SInt64 period = m_LinePeriod;
+    auto z = [&](SInt64 count) { return UInt32(((sum + last * (count - 1)) % period + period) % period) & 0x1FFFFF; };
+    const UInt32 z1 = z(r[0x22].value);
+    const UInt32 z2 = z(SInt64(steps));
     return WriteTriRegister(0x60, z1) && WriteTriRegister(0x63, z2);
 }
 

@@ -77,11 +77,8 @@ int ScanCtrl::Initiate(char**)
             return 0;
         m_RegShadow[0x03].value = UInt8((table & ~0x30) | (chip & 0x30));
     }
-    if (!m_pRingStorage) {
-        m_pRingStorage = kNewPtr(SInt32(m_RingSize));
-        if (!m_pRingStorage)
-            return 0;
-    }
+    if (!AllocRing())
+        return 0;
     std::vector<UInt8> pairs;
     for (int reg = 0; reg < kShadowCount; ++reg)
         if (m_RegShadow[reg].flags & kRegSetupFlag) {
@@ -99,11 +96,28 @@ int ScanCtrl::Terminate()
     return 1;
 }
 
+int ScanCtrl::AllocRing()
+{
+    if (m_pRingStorage && m_RingStorageSize == m_RingSize)
+        return 1;
+    if (m_hPumpTask && TerminateBufferHandler() != 0)
+        return 0;
+    FreeRing();
+    if (m_RingSize == 0 || m_RingSize > 0x7FFFFFFF)
+        return 0;
+    m_pRingStorage = kNewPtr(SInt32(m_RingSize));
+    if (!m_pRingStorage)
+        return 0;
+    m_RingStorageSize = m_RingSize;
+    return 1;
+}
+
 void ScanCtrl::FreeRing()
 {
     if (m_pRingStorage)
         kDisposePtr(m_pRingStorage);
     m_pRingStorage = nullptr;
+    m_RingStorageSize = 0;
     m_pByteStart = m_pByteWrite = m_pByteRead = m_pByteLast = nullptr;
     m_pWordStart = m_pWordWrite = m_pWordRead = m_pWordLast = nullptr;
 }

@@ -61,9 +61,10 @@ public:
     int SetStgCCDParam(int stagger, int difference);
     int FreeDiffBuf();
     // For the scan set-up: the line ring of m_LineCount lines of lineBytes each (word lines
-    // with m_bWordData), and the raw ring emptied for a scan of totalBytes. 0 without memory.
+    // with m_bWordData), and the raw ring emptied for a scan of totalBytes (storage of
+    // m_RingSize bytes made anew when the size changed). 0 without memory.
     int AllocDiffBuf(UInt32 lineBytes);
-    void ResetRing(UInt32 totalBytes);
+    int ResetRing(UInt32 totalBytes);
 
     // Chip object members.
     RegTable* m_pScanConfigs = nullptr;
@@ -99,7 +100,8 @@ public:
     UInt32 m_bBulkSetupOnce = 0;
     MPTaskID m_hPumpTask = nullptr;
 
-    // Line ring.
+    // Line ring. m_LineDiff here (lines at this scan's resolution) hides the image block's
+    // m_LineDiff (lines at the highest resolution).
     UInt8** m_ppByteLines = nullptr;
     UInt16** m_ppWordLines = nullptr;
     UInt32 m_LineBytes = 0;  // room of each line slot
@@ -115,7 +117,10 @@ public:
 
 private:
     int Pump();
+    // Storage of m_RingSize bytes; the pump is stopped before storage goes.
+    int AllocRing();
     void FreeRing();
+    UInt32 m_RingStorageSize = 0;
 };
 
 extern ScanCtrl ScanObj;

@@ -300,16 +300,19 @@ int ScanCtrl::TerminateBufferHandler()
     return 0;
 }
 
-void ScanCtrl::ResetRing(UInt32 totalBytes)
+int ScanCtrl::ResetRing(UInt32 totalBytes)
 {
+    if (!AllocRing())
+        return 0;
     m_pByteStart = m_pByteWrite = m_pByteRead = reinterpret_cast<UInt8*>(m_pRingStorage);
-    m_pByteLast = m_pRingStorage ? m_pByteStart + m_RingSize - 1 : nullptr;
+    m_pByteLast = m_pByteStart + m_RingSize - 1;
     m_pWordStart = m_pWordWrite = m_pWordRead = reinterpret_cast<UInt16*>(m_pRingStorage);
-    m_pWordLast = m_pRingStorage ? m_pWordStart + m_RingSize / 2 - 1 : nullptr;
+    m_pWordLast = m_pWordStart + m_RingSize / 2 - 1;
     m_FillCount = 0;
     m_RemainBytes = totalBytes;
     m_CurLine = 0;
     m_bRun = 1;
+    return 1;
 }
 
 int ScanCtrl::FetchRawImage(UInt32 bytes)

@@ -169,6 +169,9 @@ TEST_F(ChipBlocks, Z1Z2FeedAndMotorBits)
     ASSERT_EQ(m_ctrl->EnableFastMoveSlope(1), 1);
     ASSERT_EQ(m_ctrl->SetZ1Z2Value(), 1);
     EXPECT_EQ(reg(0x63) << 16 | reg(0x64) << 8 | reg(0x65), 800);  // 600 + 300 × 4
+    ASSERT_EQ(m_ctrl->WriteRegister(0x22, 0), 1);
+    ASSERT_EQ(m_ctrl->SetZ1Z2Value(), 1);
+    EXPECT_EQ(reg(0x60) << 16 | reg(0x61) << 8 | reg(0x62), 300) << "a count of 0: one step less";
 
     ASSERT_EQ(m_ctrl->WriteRegister(0x02, 0x08), 1);
     ASSERT_EQ(m_ctrl->SetMotorDirect(0), 1);
@@ -385,7 +388,7 @@ TEST_F(ChipBlocks, StoppingMidScanCancelsTheBulkReadTheDeviceHolds)
     m_ctrl->m_RingSize = 64 * 1024;
     m_ctrl->m_Threshold = 16 * 1024;
     ASSERT_EQ(m_ctrl->Initiate(nullptr), 1);
-    m_ctrl->ResetRing(1 << 20);
+    ASSERT_EQ(m_ctrl->ResetRing(1 << 20), 1);
     ASSERT_EQ(m_ctrl->OpenThread(), 1);
     while (engine->dataLooks.load() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

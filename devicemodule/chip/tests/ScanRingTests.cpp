@@ -86,7 +86,7 @@ protected:
         std::copy(bytes.begin(), bytes.end(), m_device->dram.begin());
         ASSERT_EQ(m_ctrl->SetBufferAddress(0), 1);
         m_device->clearLog();
-        m_ctrl->ResetRing(total);
+        ASSERT_EQ(m_ctrl->ResetRing(total), 1);
         m_ctrl->m_bUsePump = pump;
         if (pump) {
             ASSERT_EQ(m_ctrl->OpenThread(), 1);
@@ -202,7 +202,9 @@ TEST_F(ScanRing, WithoutLineDifferenceLinesAreRawCopies)
     Sensor sensor;
     sensor.channels = 1;
     const std::vector<uint8_t> bytes = sensor.stream(100);
+    m_ctrl->m_RingSize = 3072;  // smaller than Initiate made it: made anew
     startScan(bytes, UInt32(bytes.size()));
+    EXPECT_EQ(m_ctrl->m_pByteLast - m_ctrl->m_pByteStart, 3071);
     ASSERT_EQ(m_ctrl->m_ppByteLines, nullptr);
     std::vector<UInt8> out(sensor.lineBytes());
     for (int t = 0; t < 100; ++t) {
