@@ -101,44 +101,56 @@ void Center(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b, const tagEXECU
     }
 }
 
+// Sums of a list's cells for n pixels from p, cell by cell along the row.
 template <typename T, int C>
-inline void AddCells(UInt32 (&sum)[C], const tagFILTER_LIST& list, const UInt8* p)
+inline void SumCells(UInt32* sums, const tagFILTER_LIST& list, const UInt8* p, SInt32 n)
 {
-    for (UInt32 i = 0; i < list.count; ++i) {
-        const UInt8* px = Cell(p, list.cell[i].offset);
-        for (int c = 0; c < C; ++c)
-            sum[c] += Load<T>(px + c * sizeof(T));
+    if (list.count == 0) {
+        std::fill_n(sums, n * C, 0u);
+        return;
     }
-}
-
-template <typename T, int C>
-inline void SubtractCells(UInt32 (&sum)[C], const tagFILTER_LIST& list, const UInt8* p)
-{
-    for (UInt32 i = 0; i < list.count; ++i) {
+    // The first cell sets the sums.
+    const UInt8* first = Cell(p, list.cell[0].offset);
+    for (SInt32 k = 0; k < n * C; ++k)
+        sums[k] = Load<T>(first + size_t(k) * sizeof(T));
+    for (UInt32 i = 1; i < list.count; ++i) {
         const UInt8* px = Cell(p, list.cell[i].offset);
-        for (int c = 0; c < C; ++c)
-            sum[c] -= Load<T>(px + c * sizeof(T));
+        for (SInt32 k = 0; k < n * C; ++k)
+            sums[k] += Load<T>(px + size_t(k) * sizeof(T));
     }
 }
 
 // Uniform weights: the sum over the pattern moves one column by adding the cells that end each
-// run and dropping those that start it.
+// run and dropping those that start it. The run ends of a chunk are summed along the row first;
+// only the moving sum itself goes column by column.
 template <typename T, int C>
 void Difference(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b, const tagEXECUTE_INFO& e,
                 UInt8* dstRow)
 {
     constexpr int kPixel = int(sizeof(T)) * C;
+    constexpr SInt32 kChunk = 256;
+    const Divider divide(f.a.count);
     const UInt8* p = CalcAdrsAt2(e.xStart, e.y, b);
-    UInt32 sum[C] = {};
-    AddCells<T, C>(sum, f.b, p);
-    for (SInt32 x = e.xStart; x < e.xEnd; ++x, p += kPixel) {
-        AddCells<T, C>(sum, f.c, p);
-        if ((x - e.xStart) % e.xStep == 0) {
-            UInt8* out = dstRow + size_t(x / e.xStep) * kPixel;
+    UInt32 sum[C], ends[kChunk * C], starts[kChunk * C];
+    UInt8* out = dstRow + size_t(e.xStart / e.xStep) * kPixel;
+    SInt32 skip = 0;    // columns until the next output column
+    SumCells<T, C>(sum, f.b, p, 1);
+    for (SInt32 x0 = e.xStart; x0 < e.xEnd; x0 += kChunk, p += size_t(kChunk) * kPixel) {
+        const SInt32 n = std::min(kChunk, e.xEnd - x0);
+        SumCells<T, C>(ends, f.c, p, n);
+        SumCells<T, C>(starts, f.d, p, n);
+        for (SInt32 k = 0; k < n; ++k) {
             for (int c = 0; c < C; ++c)
-                Store<T>(out + c * sizeof(T), sum[c] / f.a.count);
+                sum[c] += ends[k * C + c];
+            if (skip-- == 0) {
+                for (int c = 0; c < C; ++c)
+                    Store<T>(out + c * sizeof(T), divide(sum[c]));
+                out += kPixel;
+                skip = e.xStep - 1;
+            }
+            for (int c = 0; c < C; ++c)
+                sum[c] -= starts[k * C + c];
         }
-        SubtractCells<T, C>(sum, f.d, p);
     }
 }
 

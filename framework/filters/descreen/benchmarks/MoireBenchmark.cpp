@@ -76,7 +76,7 @@ BENCHMARK_CAPTURE(Descreen, grey_800dpi_1x1_runningSum, 800, 1, 1)->Unit(benchma
 BENCHMARK_CAPTURE(Descreen, grey_800dpi_2x2, 800, 2, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Descreen, grey_800dpi_4x4, 800, 4, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Descreen, colour_1600dpi_1x1_runningSum, 1600, 1, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Descreen, colour_400dpi_1x1, 400, 1, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Descreen, colour_400dpi_1x1_runningSum, 400, 1, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Descreen, colour_800dpi_4x4, 800, 4, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace

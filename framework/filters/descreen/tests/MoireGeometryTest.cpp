@@ -271,6 +271,17 @@ TEST_F(MoireExecuteTest, NoMemoryForTheKeptRowsWritesNothing)
     EXPECT_EQ(RunBands(img, 2, 2, {15}).data, Reference(img, 9, 2, 2).data);
 }
 
+TEST_F(MoireExecuteTest, AnImageInOneBandNeedsNoMemory)
+{
+    // No rows are kept when the first band is also the last, so nothing is allocated.
+    const TestImage img = MakeScene(1, 16, 33, 21, 400, 6);
+    MemTestSetAllocationLimit(1);
+    const Output out = RunBands(img, 2, 2, {21});
+    MemTestSetAllocationLimit(0);
+    ASSERT_EQ(out.status, 0);
+    EXPECT_EQ(out.data, Reference(img, 1, 2, 2).data);
+}
+
 TEST_F(MoireExecuteTest, AMiddleBandHoldsBackWhatTheReachBelowNeeds)
 {
     // 400 dpi 2 x 2: pattern 1 reaches 3 rows down, so of 20 rows only 0..16 are done.
