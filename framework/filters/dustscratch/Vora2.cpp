@@ -92,6 +92,8 @@ int CheckBand(const tagVORA2_IMAGE_INFO& src)
 int PrepareJob(const tagVORA2_IMAGE_INFO& src)
 {
     const tagVORA2_PARAM& p = s_Vora2Param;
+    s_JobBytesPerLine = src.bytesPerLine;
+    s_JobBitsPerPixel = src.bitsPerPixel;
     if (p.mode != kModePhoto && p.mode != kModeText)
         return 0;
     const double radius = p.mode == kModePhoto ? p.photoRadius : p.textRadius;
@@ -300,8 +302,9 @@ int Vora2Execute(tagVORA2_IMAGE_INFO* dstInfo, void* dst, tagVORA2_IMAGE_INFO* s
         s_Vora2Param = record;
         if ((result = PrepareJob(*srcInfo)) != 0)
             return result;
-    } else if (dst && s_JobOpen && (srcInfo->bytesPerLine != s_JobBytesPerLine ||
-                                    srcInfo->bitsPerPixel != s_JobBitsPerPixel)) {
+    } else if (srcInfo->bytesPerLine != s_JobBytesPerLine ||
+               srcInfo->bitsPerPixel != s_JobBitsPerPixel) {
+        // The shape's offsets were made for the first band's stride and pixel size.
         return kVora2Inconsistent;
     }
 
@@ -317,8 +320,6 @@ int Vora2Execute(tagVORA2_IMAGE_INFO* dstInfo, void* dst, tagVORA2_IMAGE_INFO* s
         s_JobOpen = false;  // the kept rows may be replaced already: the job cannot go on
     } else if (result == 0) {
         s_JobOpen = !(srcInfo->bandFlags & kLastBand);
-        s_JobBytesPerLine = srcInfo->bytesPerLine;
-        s_JobBitsPerPixel = srcInfo->bitsPerPixel;
     }
     return result;
 }
