@@ -83,6 +83,34 @@ STripletRow tpm::sTripletTable[kTripletCount] = {
     {DG_CONTROL, 0x8001, 0x8003, &tpm::SetDefaultEventProc},
 };
 
+void TwMessageQueue::Post(TW_UINT16 message)
+{
+    if (m_count == kCapacity) {
+        m_first = (m_first + 1) % kCapacity;
+        --m_count;
+    }
+    m_messages[(m_first + m_count) % kCapacity] = message;
+    ++m_count;
+}
+
+TW_UINT16 TwMessageQueue::Take()
+{
+    if (m_count == 0)
+        return kNoTwMessage;
+    const TW_UINT16 message = m_messages[m_first];
+    m_first = (m_first + 1) % kCapacity;
+    --m_count;
+    return message;
+}
+
+bool TwMessageQueue::Contains(TW_UINT16 message) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (m_messages[(m_first + i) % kCapacity] == message)
+            return true;
+    return false;
+}
+
 int tpm::CompareKeys(const STripletRow& a, const STripletRow& b)
 {
     const auto* left = reinterpret_cast<const unsigned char*>(&a);

@@ -25,14 +25,14 @@ struct Row {
     const char* handler;
 };
 
-// Every row but those answered for real (status, events, the private operations) and the open
-// and close of the source.
+// Every row but the status query (answered for real) and the open and close of the source.
 const Row kProbedRows[] = {
     {DG_CONTROL, DAT_CAPABILITY, MSG_GET, "CapabilityGet"},
     {DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, "CapabilityGetCurrent"},
     {DG_CONTROL, DAT_CAPABILITY, MSG_GETDEFAULT, "CapabilityGetDefault"},
     {DG_CONTROL, DAT_CAPABILITY, MSG_RESET, "CapabilityReset"},
     {DG_CONTROL, DAT_CAPABILITY, MSG_SET, "CapabilitySet"},
+    {DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, "ProcessEvent"},
     {DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, "PendingEndXfer"},
     {DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, "PendingGet"},
     {DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, "PendingReset"},
@@ -49,6 +49,9 @@ const Row kProbedRows[] = {
     {DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, "ImageNativeXferGet"},
     {DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, "ImageFileXferGet"},
     {DG_CONTROL, DAT_IDENTITY, MSG_GET, "IdentityGet"},
+    {DG_CONTROL, 0x8001, 0x8001, "SetProgress"},
+    {DG_CONTROL, 0x8001, 0x8002, "CheckCancel"},
+    {DG_CONTROL, 0x8001, 0x8003, "SetDefaultEventProc"},
 };
 
 // A bundle found by identifier stays known to the process, so the program keeps one root with
@@ -199,7 +202,7 @@ TEST_F(ProtocolManagerTest, CloseTwiceFreesOnceAndReopenStartsClean)
     ASSERT_EQ(Send(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open), TWRC_SUCCESS);
     Send(DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr); // leaves TWCC_BADPROTOCOL behind
     tpm::sIsUiLess = true;
-    tpm::NotifyHandler('SCAN', nullptr);
+    tpm::sTwMessages.Post(MSG_XFERREADY);
 
     EXPECT_EQ(tpm::Close(), 0);
     EXPECT_EQ(tpm::sResRefNum, -1);
