@@ -165,3 +165,23 @@ TEST(Vora2Workers, TextRemovesLightSpecksOnDarkAreasAndShortScratches)
         EXPECT_TRUE(Near(run.out, clean, 0)) << bits;
     }
 }
+
+TEST(Vora2Workers, BrightBackgroundBandIsOneLevelWiderInColour)
+{
+    // A light speck on a dark area whose border holds one pixel exactly `band width` levels
+    // above the darkest: outside the band in grey (w levels), inside it in colour (w + 1).
+    Block b;
+    b.text[0] = {400, 0, 10, {40, 10, 0, 0}, {40, 10, 0, 0}};
+    const std::vector<uint8_t> params = b.file();
+    for (UInt32 bits : kBits) {
+        Image img(9, 9, bits);
+        const bool colour = bits == 24 || bits == 48;
+        const int key = colour ? 1 : 0;
+        img.fill(colour ? 44 : 40);                 // the key sample at 40
+        img.set(4, 4, colour ? 204 : 200);
+        img.setRaw(5, 5, key, uint16_t(img.wide() ? 50 * 257 : 50));
+        const BandRun run = RunBands(img, {9}, 0, 0x1000, 400, params);
+        ASSERT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.level(4, 4, key), colour ? 40 : 200) << bits;
+    }
+}
