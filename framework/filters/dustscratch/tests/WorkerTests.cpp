@@ -77,20 +77,21 @@ TEST(Vora2Workers, PhotoRemovesSpecksAndScratchesAndKeepsEdges)
     struct Case {
         UInt32 res;
         UInt32 largest[3];  // the widest speck of each level, in pixels
-    } cases[] = {{400, {2, 2, 3}}, {800, {3, 4, 5}}, {1600, {5, 8, 10}}};
+    } cases[] = {{400, {2, 2, 3}}, {800, {3, 4, 5}}, {1600, {5, 8, 10}}, {3200, {10, 15, 20}}};
     for (const Case& c : cases)
         for (UInt32 bits : kBits)
             for (UInt16 level = 0; level <= 2; ++level) {
                 const UInt32 s = c.largest[level];
-                // Two smooth areas meeting at a vertical edge, with dust on both.
-                Image clean = Flat(140, 100, bits, 180);
-                clean.rect(70, 0, 70, 100, 120);
+                // Two smooth areas meeting at a vertical edge, with dust on both, all of it
+                // inside the margins of the widest shape (19 pixels).
+                Image clean = Flat(200, 150, bits, 180);
+                clean.rect(100, 0, 100, 150, 120);
                 Image dusty = clean;
-                dusty.rect(25, 25, s, s, 40);
-                dusty.rect(95, 30, s, (s + 1) / 2, 240);
-                dusty.rect(30, 70, 1, 1, 60);
-                dusty.rect(45, 20, 1, 60, 70);      // a thin scratch down the left area
-                dusty.rect(80, 80, 50, 2, 20);      // and one across the right area
+                dusty.rect(40, 40, s, s, 40);
+                dusty.rect(140, 45, s, (s + 1) / 2, 240);
+                dusty.rect(45, 100, 1, 1, 60);
+                dusty.rect(60, 30, 1, 80, 70);      // a thin scratch down the left area
+                dusty.rect(110, 115, 60, 2, 20);    // and one across the right area
                 const BandRun run = RunBands(dusty, {16}, level, 0x3000, c.res, file);
                 ASSERT_EQ(run.status, 0);
                 EXPECT_TRUE(Near(run.out, clean, 0)) << c.res << " dpi, " << bits
