@@ -1,0 +1,415 @@
+// Drawing controls: a kEventControlDraw handler on the control may draw it; otherwise the
+// control draws itself with the theme, in its window's port, clipped to its bounds.
+#include "platform/ui/UIInternal.h"
+
+#include "platform/ui/Appearance.h"
+#include "platform/ui/IconServices.h"
+
+#include <algorithm>
+
+namespace ui {
+namespace {
+
+void Label(ControlRef c, const Rect& box, SInt16 just, ThemeDrawState state)
+{
+    appearance::DrawLabel(box, c->title, state, just, kThemeSystemFont);
+}
+
+void DrawContent(ControlRef c, const Rect& box, ThemeDrawState state)
+{
+    IconTransformType t = appearance::IsDimmed(state) ? kTransformDisabled : IconTransformType(c->transform);
+    switch (c->content.contentType) {
+    case kControlContentIconRef:
+        PlotIconRef(&box, kAlignAbsoluteCenter, t, 0, c->content.u.iconRef);
+        break;
+    case kControlContentIconSuiteRes:
+        PlotIconID(&box, kAlignAbsoluteCenter, t, c->content.u.resID);
+        break;
+    case kControlContentIconSuiteHandle:
+        PlotIconSuite(&box, kAlignAbsoluteCenter, t, c->content.u.iconSuite);
+        break;
+    case kControlContentPictHandle:
+        if (c->content.u.picture)
+            DrawPicture(c->content.u.picture, &box);
+        break;
+    default:
+        Label(c, box, 1, state);
+        break;
+    }
+}
+
+void DrawSelf(ControlRef c)
+{
+    ThemeDrawState state = DrawStateOf(c, kControlNoPart);
+    Rect b = c->bounds;
+    switch (c->kind.kind) {
+    case kControlKindPushButton: {
+        ThemeButtonDrawInfo info{state, kThemeButtonOff, kThemeAdornmentNone};
+        if (c->extraData.count({0, 'dflt'}))
+            info.adornment = kThemeAdornmentDefault;
+        DrawThemeButton(&b, kThemePushButton, &info, nullptr, nullptr, nullptr, 0);
+        Label(c, b, 1, state == kThemeStatePressed ? kThemeStateActive : state);
+        break;
+    }
+    case kControlKindCheckBox:
+    case kControlKindRadioButton: {
+        bool radio = c->kind.kind == kControlKindRadioButton;
+        ThemeButtonDrawInfo info{state, ThemeButtonValue(c->value), kThemeAdornmentNone};
+        DrawThemeButton(&b, radio ? kThemeRadioButton : kThemeCheckBox, &info, nullptr, nullptr, nullptr, 0);
+        Rect text = b;
+        text.left = SInt16(std::min<int>(b.left + 18, b.right));
+        Label(c, text, 0, state == kThemeStatePressed ? kThemeStateActive : state);
+        break;
+    }
+    case kControlKindBevelButton: {
+        ThemeButtonDrawInfo info{state, c->value ? kThemeButtonOn : kThemeButtonOff, kThemeAdornmentNone};
+        ThemeButtonKind kind = (c->procID & 3) == 0 ? kThemeSmallBevelButton
+                               : (c->procID & 3) == 2 ? kThemeLargeBevelButton : kThemeMediumBevelButton;
+        DrawThemeButton(&b, kind, &info, nullptr, nullptr, nullptr, 0);
+        Rect inner = b;
+        InsetRect(&inner, 3, 3);
+        if (c->menu) {
+            Rect arrow{inner.top, SInt16(inner.right - 9), inner.bottom, inner.right};
+            DrawThemePopupArrow(&arrow, kThemeArrowDown, kThemeArrow7pt, state, nullptr, 0);
+            inner.right = SInt16(inner.right - 10);
+        }
+        DrawContent(c, inner, state);
+        break;
+    }
+    case kControlKindPopupButton: {
+        Rect menuBox = b;
+        SInt16 titleWidth = c->title[0] ? SInt16(appearance::LabelWidth(c->title, kThemeSystemFont) + 6) : SInt16(0);
+        if (titleWidth) {
+            Rect tb = b;
+            tb.right = SInt16(std::min<int>(b.left + titleWidth, b.right));
+            Label(c, tb, 0, state == kThemeStatePressed ? kThemeStateActive : state);
+            menuBox.left = tb.right;
+        }
+        ThemeButtonDrawInfo info{state, kThemeButtonOff, kThemeAdornmentNone};
+        DrawThemeButton(&menuBox, kThemePopupButton, &info, nullptr, nullptr, nullptr, 0);
+        if (c->menu && c->value >= 1 && c->value <= CountMenuItems(c->menu)) {
+            Str255 item{};
+            GetMenuItemText(c->menu, MenuItemIndex(c->value), item);
+            Rect ib{menuBox.top, SInt16(menuBox.left + 8), menuBox.bottom, SInt16(std::max<int>(menuBox.left + 8, menuBox.right - 20))};
+            appearance::DrawLabel(ib, item, state == kThemeStatePressed ? kThemeStateActive : state, 0, kThemeSystemFont);
+        }
+        break;
+    }
+    case kControlKindTabs: {
+        Rect pane = b;
+        SInt16 height = c->procID == kControlTabSmallProc ? 19 : 20;
+        pane.top = SInt16(b.top + height);
+        DrawThemeTabPane(&pane, state == kThemeStatePressed ? kThemeStateActive : state);
+        for (size_t i = 0; i < c->tabs.size(); ++i) {
+            Rect t = TabBounds(c, i);
+            bool front = SInt32(i + 1) == c->value;
+            bool dim = appearance::IsDimmed(state) || !c->tabs[i].enabled;
+            ThemeTabStyle style = front ? (dim ? (state == kThemeStateInactive ? kThemeTabFrontInactive : kThemeTabFrontUnavailable) : kThemeTabFront)
+                                        : (dim ? (state == kThemeStateInactive ? kThemeTabNonFrontInactive : kThemeTabNonFrontUnavailable)
+                                               : (c->hilite == ControlPartCode(i + 1) ? kThemeTabNonFrontPressed : kThemeTabNonFront));
+            DrawThemeTab(&t, style, kThemeTabNorth, nullptr, 0);
+            ThemeDrawState ts = dim ? kThemeStateInactive : kThemeStateActive;
+            appearance::DrawLabel(t, c->tabs[i].name.data(), ts, 1, kThemeSmallSystemFont);
+        }
+        break;
+    }
+    case kControlKindEditText: {
+        RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        RGBBackColor(&white);
+        EraseRect(&b);
+        DrawThemeEditTextFrame(&b, state == kThemeStatePressed ? kThemeStateActive : state);
+        if (c->te) {
+            TEUpdate(&b, c->te);
+        }
+        if (c->window && c->window->focus == c) {
+            Rect f = b;
+            DrawThemeFocusRect(&f, true);
+        }
+        break;
+    }
+    case kControlKindStaticText: {
+        std::vector<UInt8> text(c->title, c->title + c->title[0] + 1);
+        auto it = c->extraData.find({0, 'text'});
+        if (it != c->extraData.end()) {
+            // Longer texts go through TextEdit's box so they wrap.
+            ThemeDrawingState saved = nullptr;
+            GetThemeDrawingState(&saved);
+            RGBColor fg = appearance::PaletteFor(state).text;
+            RGBForeColor(&fg);
+            TextFont(systemFont);
+            TextSize(c->fontStyle.flags & kControlUseSizeMask ? c->fontStyle.size : 12);
+            TextFace(c->fontStyle.flags & kControlUseFaceMask ? c->fontStyle.style : 0);
+            SInt16 just = (c->fontStyle.flags & kControlUseJustMask) ? c->fontStyle.just : teFlushDefault;
+            TETextBox(it->second.data(), SInt32(it->second.size()), &b, just);
+            SetThemeDrawingState(saved, true);
+        } else {
+            Label(c, b, 0, state);
+        }
+        break;
+    }
+    case kControlKindProgressBar: {
+        ThemeTrackDrawInfo d{};
+        d.kind = c->indeterminate ? kThemeIndeterminateBar : kThemeProgressBar;
+        d.bounds = b;
+        d.min = c->minimum;
+        d.max = c->maximum;
+        d.value = c->value;
+        d.attributes = kThemeTrackHorizontal;
+        d.enableState = state == kThemeStateInactive ? kThemeTrackInactive
+                        : appearance::IsDimmed(state) ? kThemeTrackDisabled : kThemeTrackActive;
+        DrawThemeTrack(&d, nullptr, nullptr, 0);
+        break;
+    }
+    case kControlKindScrollBar:
+    case kControlKindSlider: {
+        ThemeTrackDrawInfo d{};
+        d.kind = c->kind.kind == kControlKindSlider ? kThemeSlider : kThemeScrollBar;
+        d.bounds = b;
+        d.min = c->minimum;
+        d.max = c->maximum;
+        d.value = c->value;
+        d.attributes = kThemeTrackShowThumb | ((b.right - b.left) > (b.bottom - b.top) ? kThemeTrackHorizontal : 0);
+        d.enableState = state == kThemeStateInactive ? kThemeTrackInactive
+                        : appearance::IsDimmed(state) ? kThemeTrackDisabled : kThemeTrackActive;
+        DrawThemeTrack(&d, nullptr, nullptr, 0);
+        break;
+    }
+    case kControlKindLittleArrows: {
+        ThemeDrawState s = state;
+        if (state == kThemeStatePressed)
+            s = c->hilite == kControlUpButtonPart ? kThemeStatePressedUp : kThemeStatePressedDown;
+        DrawThemeLittleArrows(&b, s);
+        break;
+    }
+    case kControlKindGroupBox:
+    case kControlKindCheckGroupBox:
+    case 'pgrp': {
+        Rect frame = b;
+        bool titled = c->title[0] != 0 || c->kind.kind != kControlKindGroupBox;
+        if (titled)
+            frame.top = SInt16(std::min<int>(b.top + 9, b.bottom));
+        if (c->procID >= 164)
+            DrawThemeSecondaryGroup(&frame, state == kThemeStatePressed ? kThemeStateActive : state);
+        else
+            DrawThemePrimaryGroup(&frame, state == kThemeStatePressed ? kThemeStateActive : state);
+        if (titled) {
+            SInt16 w = SInt16(appearance::LabelWidth(c->title, kThemeSmallSystemFont) + 8);
+            Rect tb{b.top, SInt16(b.left + 8), SInt16(std::min<int>(b.top + 18, b.bottom)), SInt16(std::min<int>(b.left + 8 + w + (c->kind.kind == kControlKindCheckGroupBox ? 18 : 0), b.right))};
+            RGBColor bg{0xFFFF, 0xFFFF, 0xFFFF};
+            GetBackColor(&bg);
+            RGBBackColor(&bg);
+            EraseRect(&tb);
+            if (c->kind.kind == kControlKindCheckGroupBox) {
+                ThemeButtonDrawInfo info{state, ThemeButtonValue(c->value), kThemeAdornmentNone};
+                Rect box{tb.top, SInt16(tb.left + 2), tb.bottom, SInt16(tb.left + 18)};
+                DrawThemeButton(&box, kThemeSmallCheckBox, &info, nullptr, nullptr, nullptr, 0);
+                tb.left = SInt16(tb.left + 18);
+            }
+            appearance::DrawLabel(tb, c->title, state == kThemeStatePressed ? kThemeStateActive : state, 1, kThemeSmallSystemFont);
+        }
+        break;
+    }
+    case kControlKindSeparator:
+        DrawThemeSeparator(&b, state);
+        break;
+    case kControlKindImageWell: {
+        DrawThemeGenericWell(&b, state, true);
+        Rect inner = b;
+        InsetRect(&inner, 4, 4);
+        if (c->content.contentType != kControlContentTextOnly)
+            DrawContent(c, inner, state);
+        break;
+    }
+    case kControlKindIcon:
+        DrawContent(c, b, state);
+        break;
+    case kControlKindPlacard:
+    case 'whed':
+        DrawThemePlacard(&b, state);
+        break;
+    case 'dtri': {
+        ThemeButtonDrawInfo info{state, c->value ? kThemeDisclosureDown : kThemeDisclosureRight, kThemeAdornmentNone};
+        DrawThemeButton(&b, kThemeDisclosureButton, &info, nullptr, nullptr, nullptr, 0);
+        break;
+    }
+    case 'parr': {
+        ThemeArrowOrientation o = ThemeArrowOrientation((c->procID - 192) % 4 == 0 ? kThemeArrowRight
+                                  : (c->procID - 192) % 4 == 1 ? kThemeArrowLeft
+                                  : (c->procID - 192) % 4 == 2 ? kThemeArrowUp : kThemeArrowDown);
+        DrawThemePopupArrow(&b, o, c->procID >= 196 ? kThemeArrow5pt : kThemeArrow9pt, state, nullptr, 0);
+        break;
+    }
+    case 'lbox':
+        DrawThemeListBoxFrame(&b, state);
+        break;
+    case kControlKindUserPane:
+        if (c->drawProc)
+            c->drawProc(c, kControlNoPart);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawTree(ControlRef c)
+{
+    if (!c->visible)
+        return;
+    bool isRoot = c->window && c->window->root == c;
+    if (!isRoot) {
+        EventRef e = nullptr;
+        OSStatus handled = eventNotHandledErr;
+        if (CreateEvent(nullptr, kEventClassControl, kEventControlDraw, GetCurrentEventTime(), 0, &e) == noErr) {
+            SetEventParameter(e, kEventParamDirectObject, typeControlRef, sizeof c, &c);
+            CGrafPtr port = GetWindowPort(c->window);
+            SetEventParameter(e, kEventParamGrafPort, typeGrafPtr, sizeof port, &port);
+            handled = SendEventToEventTarget(e, c->target);
+            ReleaseEvent(e);
+        }
+        if (!IsControl(c))
+            return;
+        if (handled != noErr) {
+            RgnHandle saved = NewRgn();
+            GetClip(saved);
+            RgnHandle narrow = NewRgn();
+            RectRgn(narrow, &c->bounds);
+            SectRgn(narrow, saved, narrow);
+            SetClip(narrow);
+            DisposeRgn(narrow);
+            DrawSelf(c);
+            SetClip(saved);
+            DisposeRgn(saved);
+        }
+    }
+    auto kids = c->children;
+    for (ControlRef k : kids)
+        if (IsControl(k))
+            DrawTree(k);
+}
+
+}  // namespace
+
+void DrawWindowControls(WindowRef w)
+{
+    if (!w->root)
+        return;
+    PortSetter setter(GetWindowPort(w));
+    DrawTree(w->root);
+}
+
+}  // namespace ui
+
+using namespace ui;
+
+void DrawControls(WindowRef w)
+{
+    if (IsWindow(w))
+        DrawWindowControls(w);
+}
+
+void Draw1Control(ControlRef c)
+{
+    if (!IsControl(c) || !c->window || !IsControlVisible(c))
+        return;
+    PortSetter setter(GetWindowPort(c->window));
+    DrawTree(c);
+}
+
+void DrawOneControl(ControlRef c) { Draw1Control(c); }
+
+void UpdateControls(WindowRef w, RgnHandle)
+{
+    DrawControls(w);
+}
+
+OSErr GetBestControlRect(ControlRef c, Rect* outRect, SInt16* outBaseLineOffset)
+{
+    if (!IsControl(c))
+        return errUnknownControl;
+    if (!outRect)
+        return paramErr;
+    Rect r = c->bounds;
+    SInt16 base = 0;
+    SInt16 text = appearance::LabelWidth(c->title, kThemeSystemFont);
+    switch (c->kind.kind) {
+    case kControlKindPushButton:
+        r.right = SInt16(r.left + std::max<int>(text + 28, 69));
+        r.bottom = SInt16(r.top + 20);
+        base = -6;
+        break;
+    case kControlKindCheckBox:
+    case kControlKindRadioButton:
+        r.right = SInt16(r.left + 18 + text + 2);
+        r.bottom = SInt16(r.top + 18);
+        base = -4;
+        break;
+    case kControlKindPopupButton: {
+        SInt16 widest = 0;
+        if (c->menu) {
+            for (MenuItemIndex i = 1; i <= CountMenuItems(c->menu); ++i) {
+                Str255 item{};
+                GetMenuItemText(c->menu, i, item);
+                widest = std::max(widest, appearance::LabelWidth(item, kThemeSystemFont));
+            }
+        }
+        r.right = SInt16(r.left + (text ? text + 6 : 0) + widest + 36);
+        r.bottom = SInt16(r.top + 20);
+        base = -6;
+        break;
+    }
+    case kControlKindStaticText: {
+        FontInfo fi{};
+        PortSetter setter(GetWindowPort(c->window));
+        TextFont(systemFont);
+        TextSize(12);
+        GetFontInfo(&fi);
+        auto it = c->extraData.find({0, 'text'});
+        SInt16 w = it != c->extraData.end()
+                       ? TextWidth(it->second.data(), 0, SInt16(std::min<size_t>(it->second.size(), 32767)))
+                       : StringWidth(c->title);
+        r.right = SInt16(r.left + w);
+        r.bottom = SInt16(r.top + fi.ascent + fi.descent + fi.leading);
+        base = SInt16(-fi.descent);
+        break;
+    }
+    case kControlKindEditText:
+        r.bottom = SInt16(r.top + 22);
+        base = -7;
+        break;
+    case kControlKindLittleArrows:
+        r.right = SInt16(r.left + 13);
+        r.bottom = SInt16(r.top + 22);
+        break;
+    case kControlKindProgressBar:
+        r.bottom = SInt16(r.top + 14);
+        break;
+    case kControlKindBevelButton:
+        if (text)
+            r.right = SInt16(std::max<int>(r.right, r.left + text + 12));
+        break;
+    default:
+        break;
+    }
+    *outRect = r;
+    if (outBaseLineOffset)
+        *outBaseLineOffset = base;
+    return noErr;
+}
+
+OSStatus GetControlRegion(ControlRef c, ControlPartCode part, RgnHandle out)
+{
+    if (!IsControl(c))
+        return errUnknownControl;
+    if (!out)
+        return paramErr;
+    Rect r = c->bounds;
+    if (c->kind.kind == kControlKindTabs && part >= 1) {
+        if (size_t(part) > c->tabs.size())
+            return errInvalidPartCode;
+        r = TabBounds(c, size_t(part - 1));
+    } else if (c->kind.kind == kControlKindTabs && part == kControlTabContentRectPart) {
+        r = TabContentRect(c);
+    }
+    RectRgn(out, &r);
+    return noErr;
+}

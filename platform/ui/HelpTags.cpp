@@ -1,0 +1,182 @@
+#include "platform/ui/HelpTags.h"
+
+#include "platform/cf/CFString.h"
+#include "platform/core/MacMemory.h"
+#include "platform/resources/MacResources.h"
+#include "platform/ui/UIInternal.h"
+
+#include <map>
+
+namespace {
+
+struct HelpState {
+    bool displayed = true;
+    bool visible = false;
+    SInt32 delay = 15;
+    std::vector<hmtest::Tag> shown;
+    std::map<void*, HMHelpContentRec> content;
+};
+
+HelpState& H()
+{
+    static HelpState h;
+    return h;
+}
+
+std::string Resolve(const HMHelpContent& c)
+{
+    switch (c.contentType) {
+    case kHMCFStringContent:
+    case kHMCFStringLocalizedContent: {
+        if (!c.u.tagCFString)
+            return {};
+        std::vector<char> buf(size_t(CFStringGetLength(c.u.tagCFString)) * 4 + 1, 0);
+        if (!CFStringGetCString(c.u.tagCFString, buf.data(), CFIndex(buf.size()), kCFStringEncodingMacRoman))
+            return {};
+        return buf.data();
+    }
+    case kHMPascalStrContent:
+        return std::string(reinterpret_cast<const char*>(c.u.tagString + 1), c.u.tagString[0]);
+    case kHMStringResContent: {
+        Str255 s{};
+        GetIndString(s, c.u.tagStringRes.hmmResID, c.u.tagStringRes.hmmIndex);
+        return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+    }
+    case kHMStrResContent: {
+        Handle h = GetResource('STR ', c.u.tagStrRes);
+        if (!h || !*h || GetHandleSize(h) < 1)
+            return {};
+        const auto* p = reinterpret_cast<const UInt8*>(*h);
+        size_t n = std::min<size_t>(p[0], size_t(GetHandleSize(h) - 1));
+        return std::string(reinterpret_cast<const char*>(p + 1), n);
+    }
+    case kHMTextResContent: {
+        Handle h = GetResource('TEXT', c.u.tagTextRes);
+        if (!h || !*h)
+            return {};
+        return std::string(*h, size_t(GetHandleSize(h)));
+    }
+    case kHMTEHandleContent:
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool KnownType(HMContentType t)
+{
+    switch (t) {
+    case kHMNoContent: case kHMCFStringContent: case kHMCFStringLocalizedContent: case kHMPascalStrContent:
+    case kHMStringResContent: case kHMTEHandleContent: case kHMTextResContent: case kHMStrResContent:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+OSStatus HMDisplayTag(const HMHelpContentRec* in)
+{
+    if (!in || in->version != kMacHelpVersion)
+        return paramErr;
+    if (!KnownType(in->content[0].contentType) || !KnownType(in->content[1].contentType))
+        return paramErr;
+    if (!H().displayed)
+        return noErr;  // the user has switched help tags off
+    H().shown.push_back({Resolve(in->content[0]), Resolve(in->content[1]), in->absHotRect, in->tagSide});
+    H().visible = true;
+    return noErr;
+}
+
+OSStatus HMHideTag()
+{
+    H().visible = false;
+    return noErr;
+}
+
+Boolean HMAreHelpTagsDisplayed() { return H().displayed; }
+
+OSStatus HMSetHelpTagsDisplayed(Boolean on)
+{
+    H().displayed = on != 0;
+    if (!on)
+        H().visible = false;
+    return noErr;
+}
+
+OSStatus HMSetTagDelay(SInt32 d)
+{
+    if (d < 0)
+        return paramErr;
+    H().delay = d;
+    return noErr;
+}
+
+OSStatus HMGetTagDelay(SInt32* d)
+{
+    if (!d)
+        return paramErr;
+    *d = H().delay;
+    return noErr;
+}
+
+OSStatus HMSetControlHelpContent(ControlRef c, const HMHelpContentRec* in)
+{
+    if (!ui::IsControl(c))
+        return errUnknownControl;
+    if (!in)
+        H().content.erase(c);
+    else
+        H().content[c] = *in;
+    return noErr;
+}
+
+OSStatus HMGetControlHelpContent(ControlRef c, HMHelpContentRec* out)
+{
+    if (!ui::IsControl(c) || !out)
+        return paramErr;
+    auto it = H().content.find(c);
+    if (it == H().content.end()) {
+        *out = HMHelpContentRec{kMacHelpVersion, {}, kHMDefaultSide, {{kHMNoContent, {}}, {kHMNoContent, {}}}};
+        return noErr;
+    }
+    *out = it->second;
+    return noErr;
+}
+
+OSStatus HMSetWindowHelpContent(WindowRef w, const HMHelpContentRec* in)
+{
+    if (!IsValidWindowPtr(w))
+        return errInvalidWindowRef;
+    if (!in)
+        H().content.erase(w);
+    else
+        H().content[w] = *in;
+    return noErr;
+}
+
+OSStatus HMGetWindowHelpContent(WindowRef w, HMHelpContentRec* out)
+{
+    if (!IsValidWindowPtr(w) || !out)
+        return paramErr;
+    auto it = H().content.find(w);
+    *out = it == H().content.end()
+               ? HMHelpContentRec{kMacHelpVersion, {}, kHMDefaultSide, {{kHMNoContent, {}}, {kHMNoContent, {}}}}
+               : it->second;
+    return noErr;
+}
+
+namespace hmtest {
+
+std::vector<Tag> Shown() { return H().shown; }
+bool TagVisible() { return H().visible; }
+void Reset()
+{
+    H().shown.clear();
+    H().displayed = true;
+    H().visible = false;
+    H().content.clear();
+}
+
+}  // namespace hmtest

@@ -1,0 +1,16 @@
+// Tracking the mouse while its button is down, headless: the scripted moves queued before the
+// release are taken in order, and the release ends the tracking. With the button down and no
+// mouse event left to come, the mouse is taken as released where it is, so tracking always ends.
+#pragma once
+
+#include "platform/core/MacTypes.h"
+
+#include <functional>
+
+namespace ui {
+
+// Calls `moved` with each global mouse location while the button is held, then consumes the
+// release and answers where it happened (global).
+Point TrackMouse(const std::function<void(Point global)>& moved);
+
+}  // namespace ui

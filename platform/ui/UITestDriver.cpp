@@ -1,0 +1,257 @@
+#include "platform/ui/UITestDriver.h"
+
+#include "platform/events/EventsTestAPI.h"
+#include "platform/quickdraw/QDTestAPI.h"
+#include "platform/ui/Appearance.h"
+#include "platform/ui/HelpTags.h"
+#include "platform/ui/Navigation.h"
+#include "platform/ui/UIInternal.h"
+
+#include <algorithm>
+
+namespace uitest {
+namespace {
+
+CGrafPtr ScreenPort()
+{
+    static CGrafPtr port = CreateNewPort();
+    return port;
+}
+
+struct OpenMenu {
+    MenuRef menu = nullptr;
+    Point where{};
+};
+OpenMenu& Shown()
+{
+    static OpenMenu m;
+    return m;
+}
+
+void DrawMenuBar()
+{
+    Rect screen = (**GetMainDevice()).gdRect;
+    Rect bar{screen.top, screen.left, SInt16(screen.top + GetMBarHeight()), screen.right};
+    RGBColor face{0xF6F6, 0xF6F6, 0xF6F6}, line{0xAAAA, 0xAAAA, 0xAAAA};
+    RGBForeColor(&face);
+    PaintRect(&bar);
+    RGBForeColor(&line);
+    MoveTo(bar.left, SInt16(bar.bottom - 1));
+    LineTo(SInt16(bar.right - 1), SInt16(bar.bottom - 1));
+    TextFont(systemFont);
+    TextSize(13);
+    TextFace(bold);
+    FontInfo fi{};
+    GetFontInfo(&fi);
+    SInt16 h = 16;
+    RGBColor black{0, 0, 0};
+    RGBForeColor(&black);
+    for (MenuRef m : ui::MenuBarMenus()) {
+        Str255 title{};
+        GetMenuTitle(m, title);
+        MoveTo(h, SInt16(bar.top + (bar.bottom - bar.top + fi.ascent - fi.descent) / 2));
+        DrawString(title);
+        h = SInt16(h + StringWidth(title) + 20);
+        TextFace(normal);
+    }
+}
+
+void DrawOpenMenu(MenuRef m, Point at)
+{
+    UInt16 n = CountMenuItems(m);
+    TextFont(systemFont);
+    TextSize(13);
+    FontInfo fi{};
+    GetFontInfo(&fi);
+    SInt16 lineH = SInt16(fi.ascent + fi.descent + 4);
+    SInt16 width = 60;
+    for (MenuItemIndex i = 1; i <= n; ++i) {
+        Str255 t{};
+        GetMenuItemText(m, i, t);
+        width = std::max<SInt16>(width, SInt16(StringWidth(t) + 60));
+    }
+    Rect box{at.v, at.h, SInt16(at.v + 8 + lineH * n), SInt16(at.h + width)};
+    RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, edge{0x8888, 0x8888, 0x8888};
+    RGBForeColor(&white);
+    PaintRect(&box);
+    RGBForeColor(&edge);
+    FrameRect(&box);
+    for (MenuItemIndex i = 1; i <= n; ++i) {
+        SInt16 top = SInt16(box.top + 4 + (i - 1) * lineH);
+        MenuItemAttributes attrs = 0;
+        GetMenuItemAttributes(m, i, &attrs);
+        if (attrs & kMenuItemAttrSeparator) {
+            RGBColor sep{0xCCCC, 0xCCCC, 0xCCCC};
+            RGBForeColor(&sep);
+            MoveTo(SInt16(box.left + 1), SInt16(top + lineH / 2));
+            LineTo(SInt16(box.right - 2), SInt16(top + lineH / 2));
+            continue;
+        }
+        RGBColor text = IsMenuItemEnabled(m, i) ? RGBColor{0, 0, 0} : RGBColor{0xAAAA, 0xAAAA, 0xAAAA};
+        RGBForeColor(&text);
+        CharParameter mark = 0;
+        GetItemMark(m, i, &mark);
+        if (mark) {  // a check drawn with lines
+            PenSize(2, 2);
+            MoveTo(SInt16(box.left + 6), SInt16(top + lineH / 2));
+            LineTo(SInt16(box.left + 9), SInt16(top + lineH - 5));
+            LineTo(SInt16(box.left + 15), SInt16(top + 3));
+            PenNormal();
+        }
+        Style style = 0;
+        GetItemStyle(m, i, &style);
+        TextFace(style);
+        Str255 t{};
+        GetMenuItemText(m, i, t);
+        MoveTo(SInt16(box.left + 20), SInt16(top + 2 + fi.ascent));
+        DrawString(t);
+        TextFace(normal);
+        CharParameter key = 0;
+        GetItemCmd(m, i, &key);
+        if (key) {
+            unsigned char label[8] = {5, 'C', 'm', 'd', '-', UInt8(key)};
+            MoveTo(SInt16(box.right - 8 - StringWidth(label)), SInt16(top + 2 + fi.ascent));
+            DrawString(label);
+        }
+    }
+}
+
+}  // namespace
+
+Point GlobalPoint(WindowRef w, Point local)
+{
+    Rect content{};
+    GetWindowBounds(w, kWindowContentRgn, &content);
+    return Point{SInt16(local.v + content.top), SInt16(local.h + content.left)};
+}
+
+Point ControlCenter(ControlRef c)
+{
+    Rect b{};
+    GetControlBounds(c, &b);
+    return GlobalPoint(GetControlOwner(c), Point{SInt16((b.top + b.bottom) / 2), SInt16((b.left + b.right) / 2)});
+}
+
+Point TitleBarPoint(WindowRef w)
+{
+    Rect t{};
+    GetWindowBounds(w, kWindowTitleBarRgn, &t);
+    return Point{SInt16((t.top + t.bottom) / 2), SInt16(t.left + (t.right - t.left) * 3 / 4)};
+}
+
+void Click(Point global, UInt32 modifiers, UInt32 clickCount)
+{
+    events_test::PostMouseDown(global, modifiers, clickCount);
+    events_test::PostMouseUp(global, modifiers);
+}
+
+void Drag(Point from, Point to, int steps, UInt32 modifiers)
+{
+    steps = std::max(steps, 1);
+    events_test::PostMouseDown(from, modifiers, 1);
+    for (int i = 1; i <= steps; ++i) {
+        Point p{SInt16(from.v + (to.v - from.v) * i / steps), SInt16(from.h + (to.h - from.h) * i / steps)};
+        events_test::PostMouseMoved(p, modifiers);
+    }
+    events_test::PostMouseUp(to, modifiers);
+}
+
+UInt32 KeyCodeFor(UInt8 ch)
+{
+    switch (ch) {
+    case '\r': return 36;
+    case '\t': return 48;
+    case ' ': return 49;
+    case 8: return 51;
+    case 27: return 53;
+    case 3: return 76;
+    case 28: return 123;
+    case 29: return 124;
+    case 31: return 125;
+    case 30: return 126;
+    default: return 0;
+    }
+}
+
+void PressKey(UInt8 charCode, UInt32 keyCode, UInt32 modifiers)
+{
+    events_test::PostKeyDown(charCode, keyCode, modifiers);
+    events_test::PostKeyUp(charCode, keyCode, modifiers);
+}
+
+void Type(const std::string& text, UInt32 modifiers)
+{
+    for (unsigned char ch : text)
+        PressKey(ch, KeyCodeFor(ch), modifiers);
+}
+
+int PumpEvents()
+{
+    int taken = 0;
+    for (int guard = 0; guard < 100000; ++guard) {
+        EventRef e = nullptr;
+        if (ReceiveNextEvent(0, nullptr, kEventDurationNoWait, true, &e) != noErr)
+            break;
+        if (SendEventToEventTarget(e, GetEventDispatcherTarget()) == noErr)
+            ++taken;
+        ReleaseEvent(e);
+    }
+    return taken;
+}
+
+void CompositeScreen()
+{
+    CGrafPtr port = ScreenPort();
+    ui::PortSetter setter(port);
+    Rect screen = (**GetMainDevice()).gdRect;
+    SetPortBounds(port, &screen);
+    ClipRect(&screen);
+    RGBColor desk{0x5A5A, 0x7A7A, 0x9E9E};
+    RGBForeColor(&desk);
+    PaintRect(&screen);
+    auto list = ui::WindowList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        WindowRef w = *it;
+        if (!w->visible)
+            continue;
+        ui::DrawFrame(w, false);
+        Rect src = w->content;
+        CopyBits(GetPortBitMapForCopyBits(w->backing), GetPortBitMapForCopyBits(port), &src, &w->content, srcCopy,
+                 nullptr);
+    }
+    DrawMenuBar();
+    if (Shown().menu && ui::IsMenu(Shown().menu))
+        DrawOpenMenu(Shown().menu, Shown().where);
+    RGBColor black{0, 0, 0};
+    RGBForeColor(&black);
+}
+
+OSErr WriteScreenPNG(const std::string& path)
+{
+    CompositeScreen();
+    return qdtest::WritePortPNG(ScreenPort(), path);
+}
+
+std::vector<UInt8> ScreenRGB(int* width, int* height)
+{
+    CompositeScreen();
+    return qdtest::PortRGB(ScreenPort(), width, height);
+}
+
+void ShowMenuOnScreen(MenuRef menu, Point topLeft)
+{
+    Shown() = {menu, topLeft};
+}
+
+void Reset()
+{
+    for (WindowRef w : ui::WindowList())
+        DisposeWindow(w);
+    ResetMenus();
+    Shown() = {};
+    hmtest::Reset();
+    navtest::Reset();
+    events_test::Reset();
+}
+
+}  // namespace uitest
