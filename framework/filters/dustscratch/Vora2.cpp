@@ -187,7 +187,8 @@ int FilterBands(tagVORA2_IMAGE_INFO* dstInfo, void* dst, tagVORA2_IMAGE_INFO* sr
     if (!dst)
         return 0;
 
-    if (!first && !s_JobOpen)
+    // A later band needs the job's rows kept from the band before.
+    if (!first && (!s_JobOpen || (!s_pvKeepImageBuffer && !last)))
         return kVora2WrongState;
     if (s_pvWorkImageBuffer)
         return kVora2Inconsistent;
@@ -294,6 +295,8 @@ int Vora2Execute(tagVORA2_IMAGE_INFO* dstInfo, void* dst, tagVORA2_IMAGE_INFO* s
 
     const bool first = srcInfo->bandFlags & kFirstBand;
     if (first) {
+        // New parameters and a new shape: whatever job ran before cannot go on.
+        s_JobOpen = false;
         tagVORA2_PARAM record{};
         result = Vora2Param(&record, srcInfo->xResolution, level, UInt16(documentType),
                             productId, paramData, paramSize, 1);

@@ -184,6 +184,14 @@ TEST(Vora2Bands, BandsOutOfOrderAreRefused)
         ASSERT_EQ(band(kFirstBand, img.bytesPerLine, type), 0);
         EXPECT_EQ(Vora2Cancel(), 0);
         EXPECT_EQ(band(kLastBand, img.bytesPerLine, type), kVora2WrongState);
+        // A first band without a destination loads new parameters: the job is over.
+        ASSERT_EQ(band(kFirstBand, img.bytesPerLine, 0x2000), 0);
+        tagVORA2_IMAGE_INFO probe{30, img.bytesPerLine, 10, 0, kTopFromLibrary, 400, 400, 8,
+                                  kFirstBand}, geometry{};
+        ASSERT_EQ(Vora2Execute(&geometry, nullptr, &probe, img.data.data(), 0, SInt16(type),
+                               kProduct.data(), params.data(), UInt32(params.size())),
+                  0);
+        EXPECT_EQ(band(0, img.bytesPerLine, type), kVora2WrongState);
         // The row stride of a job stays; a band with another one is refused.
         ASSERT_EQ(band(kFirstBand, img.bytesPerLine, type), 0);
         EXPECT_EQ(band(0, img.bytesPerLine - 1, type), kVora2Inconsistent);
