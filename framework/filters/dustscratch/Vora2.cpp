@@ -188,7 +188,7 @@ int FilterBands(tagVORA2_IMAGE_INFO* dstInfo, void* dst, tagVORA2_IMAGE_INFO* sr
         return 0;
 
     // A later band needs the job's rows kept from the band before.
-    if (!first && (!s_JobOpen || (!s_pvKeepImageBuffer && !last)))
+    if (!first && (!s_JobOpen || (!s_pvKeepImageBuffer && (keptRows > 0 || !last))))
         return kVora2WrongState;
     if (s_pvWorkImageBuffer)
         return kVora2Inconsistent;
