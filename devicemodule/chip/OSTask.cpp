@@ -179,8 +179,12 @@ Boolean ResetEvent(void* /*handle*/)
 SInt32 WaitForSingleObject(void* /*handle*/, UInt32 ms)
 {
     MPEventID event = myevent.load();
-    if (!event)
+    if (!event) {
+        // Still a Multiprocessing call: a task told to stop while its event is being torn
+        // down obeys here instead of spinning past its stop request.
+        MPYield();
         return 0;
+    }
     Duration timeout = ms >= UInt32(kDurationForever) ? kDurationForever : Duration(ms);
     // A deleted event (the task ended meanwhile) counts as no event.
     return MPWaitForEvent(event, nullptr, timeout) == kMPTimeoutErr ? kMPTimeoutErr : 0;
