@@ -81,11 +81,12 @@ void Center(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b, const tagEXECU
     constexpr SInt32 kChunk = 256;
     const size_t stride = size_t(e.xStep) * kPixel;
     const Divider divide(f.total);
-    const UInt8* p = CalcAdrsAt2(e.xStart, e.y, b);
+    const UInt8* const start = CalcAdrsAt2(e.xStart, e.y, b);
     UInt8* out = dstRow + size_t(e.xStart / e.xStep) * kPixel;
     UInt32 sum[kChunk * C];
     for (SInt32 x = e.xStart; x < e.xEnd; x += kChunk * e.xStep) {
         const SInt32 n = std::min<SInt32>(kChunk, (e.xEnd - x + e.xStep - 1) / e.xStep);
+        const UInt8* p = start + size_t(x - e.xStart) * kPixel;
         std::fill_n(sum, n * C, 0u);
         for (UInt32 i = 0; i < f.a.count; ++i) {
             const UInt8* px = Cell(p, f.a.cell[i].offset);
@@ -96,7 +97,6 @@ void Center(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b, const tagEXECU
         }
         for (SInt32 k = 0; k < n * C; ++k)
             Store<T>(out + size_t(k) * sizeof(T), divide(sum[k]));
-        p += size_t(n) * stride;
         out += size_t(n) * kPixel;
     }
 }
@@ -130,13 +130,14 @@ void Difference(const tagFILTER_INFO& f, const tagIMAGE_INFO_BUFF& b, const tagE
     constexpr int kPixel = int(sizeof(T)) * C;
     constexpr SInt32 kChunk = 256;
     const Divider divide(f.a.count);
-    const UInt8* p = CalcAdrsAt2(e.xStart, e.y, b);
+    const UInt8* const start = CalcAdrsAt2(e.xStart, e.y, b);
     UInt32 sum[C], ends[kChunk * C], starts[kChunk * C];
     UInt8* out = dstRow + size_t(e.xStart / e.xStep) * kPixel;
     SInt32 skip = 0;    // columns until the next output column
-    SumCells<T, C>(sum, f.b, p, 1);
-    for (SInt32 x0 = e.xStart; x0 < e.xEnd; x0 += kChunk, p += size_t(kChunk) * kPixel) {
+    SumCells<T, C>(sum, f.b, start, 1);
+    for (SInt32 x0 = e.xStart; x0 < e.xEnd; x0 += kChunk) {
         const SInt32 n = std::min(kChunk, e.xEnd - x0);
+        const UInt8* p = start + size_t(x0 - e.xStart) * kPixel;
         SumCells<T, C>(ends, f.c, p, n);
         SumCells<T, C>(starts, f.d, p, n);
         for (SInt32 k = 0; k < n; ++k) {
