@@ -180,20 +180,13 @@ void MoveWindowBehind(WindowRef w, WindowRef behind)
     }
 }
 
+// Selection orders a window within its group only; the groups keep the order they were given.
 void MoveWindowToFront(WindowRef w)
 {
     WindowGroupRef group = w->group;
     auto& m = group->members;
     m.erase(std::remove_if(m.begin(), m.end(), [&](const auto& e) { return e.window == w; }), m.end());
     m.insert(m.begin(), {nullptr, w});
-    // A group selected as a layer comes to the front of its parent with its window.
-    for (WindowGroupRef g = group; g && g->parent; g = g->parent) {
-        if (!(g->attributes & kWindowGroupAttrSelectAsLayer) || g->standardClass)
-            break;
-        auto& pm = g->parent->members;
-        pm.erase(std::remove_if(pm.begin(), pm.end(), [&](const auto& e) { return e.group == g; }), pm.end());
-        pm.insert(pm.begin(), {g, nullptr});
-    }
 }
 
 }  // namespace ui
