@@ -112,6 +112,7 @@ UInt8 allocate_ImageProcessingBufferStrage(
             Release(p);
         for (UInt32** p : edges)
             Release(p);
+        BaseGammaSize = 0;
         return kStadNoMemory;
     };
     // Every slot starts empty, so a failed group releases only what this call allocated.
