@@ -128,8 +128,11 @@ TEST_P(BulkTest, CancelEndsAHeldBulkInWithAnError)
         uint32_t done = 0;
         return std::make_pair(bulkIn(read, packet(), done), done);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(host.out(0x8D, {1}), UsbResult::ok);  // from another thread, while the read waits
+    // From another thread, while the read waits; a cancel that comes before the read has
+    // started cancels nothing, so it is repeated until the read has ended.
+    do
+        ASSERT_EQ(host.out(0x8D, {1}), UsbResult::ok);
+    while (reader.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
     const auto [result, done] = reader.get();
     EXPECT_EQ(result, UsbResult::aborted);
     EXPECT_EQ(done, 0u);

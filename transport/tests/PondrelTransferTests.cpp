@@ -109,7 +109,11 @@ TEST_P(PondrelTransferTest, CancelsAPendingReadFromAnotherThread)
     ASSERT_EQ(pending.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     // Control requests go through while the read is in flight.
     EXPECT_EQ(readRegister(handle, 0x41) & 0x80, 0x80);
-    ASSERT_EQ(out(handle, 0x8D, {1}), 0u);
+    // A cancel that comes before the read has started waiting cancels nothing (a loaded
+    // machine may start the reader late), so it is repeated until the read has ended.
+    do
+        ASSERT_EQ(out(handle, 0x8D, {1}), 0u);
+    while (pending.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
     const auto [result, count] = pending.get();
     EXPECT_EQ(result, ErrStat(kIOReturnAborted));
     EXPECT_EQ(count, 0u);
