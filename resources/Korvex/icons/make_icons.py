@@ -75,9 +75,9 @@ def curve(size, colours):
     px, (left, right, top, bottom, s) = page(size)
     x0, x1 = left + round(3 * s), right - round(3 * s)
     y0, y1 = bottom - round(3 * s), top + round(9 * s)
-    width = 1 if size <= 16 else 2
-    for n, colour in enumerate(colours):
-        gamma = 0.45 + 0.35 * n
+    width = 1 if size <= 32 else 2
+    gammas = [0.45, 1.0, 2.2] if len(colours) == 3 else [0.55]
+    for colour, gamma in zip(colours, gammas):
         steps = (x1 - x0) * 4
         for i in range(steps + 1):
             t = i / steps
