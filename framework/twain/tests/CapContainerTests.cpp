@@ -41,7 +41,7 @@ struct Op {
     }
 };
 
-template <class Fn> CodePair Run(Op& op, Fn fn)
+template <class Fn> CodePair Answer(Op& op, Fn fn)
 {
     const CodePair codes = Codes([&] { fn(&op.cap); });
     op.TakeAnswer();
@@ -61,7 +61,7 @@ TEST(CapOneValueTest, GetCurrentAndDefaultAnswerTheCurrentValueInBothHalves)
     cap->SetCurrentValue(300);
     for (int which = 0; which < 3; ++which) {
         Op op(0x1234);
-        const CodePair codes = Run(op, [&](TW_CAPABILITY* c) {
+        const CodePair codes = Answer(op, [&](TW_CAPABILITY* c) {
             which == 0 ? cap->GetItem(c) : which == 1 ? cap->GetCurrentItem(c) : cap->GetDefaultItem(c);
         });
         ASSERT_EQ(codes, kOk);
@@ -78,8 +78,8 @@ TEST(CapOneValueTest, ShortItemsFillTheirSlot)
     CapPtr<CCapOneValue> byte(new CCapOneValue(1, TWTY_UINT8, 0, nullptr, 0x5A));
     CapPtr<CCapOneValue> word(new CCapOneValue(2, TWTY_FIX32, 0, nullptr, Fix(1.8f)));
     Op a(1), b(2);
-    Run(a, [&](TW_CAPABILITY* c) { byte->GetItem(c); });
-    Run(b, [&](TW_CAPABILITY* c) { word->GetItem(c); });
+    Answer(a, [&](TW_CAPABILITY* c) { byte->GetItem(c); });
+    Answer(b, [&](TW_CAPABILITY* c) { word->GetItem(c); });
     EXPECT_EQ(U32At(a.out.get(), 4), 0x5A5A5A5Au);
     EXPECT_EQ(U32At(b.out.get(), 4), Fix(1.8f));
 }
@@ -96,7 +96,7 @@ TEST(CapOneValueTest, SetReadsEitherHalfAndMarksTheApplicationSetting)
         auto cap = UInt16One(1);
         EXPECT_EQ(cap->GetApplicationSettingFlag(), 0);
         Op op(0x1234, TWON_ONEVALUE, OneValue(TWTY_UINT16, c.slot));
-        ASSERT_EQ(Run(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kOk);
+        ASSERT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kOk);
         EXPECT_EQ(cap->GetCurrentValue(), c.expected) << std::hex << c.slot;
         EXPECT_EQ(cap->GetApplicationSettingFlag(), 1);
     }
@@ -106,7 +106,7 @@ TEST(CapOneValueTest, SetTakesTheClientsTypeAndNormalisesTheValue)
 {
     auto cap = UInt16One(1);
     Op op(0x1234, TWON_ONEVALUE, OneValue(TWTY_INT8, 0x000000F0));
-    ASSERT_EQ(Run(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kOk);
+    ASSERT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kOk);
     EXPECT_EQ(cap->GetItemType(), TWTY_INT8);
     // Read as the capability's 16-bit type, then sign-extended from one byte.
     EXPECT_EQ(cap->GetCurrentValue(), 0xFFFFFFF0u);
@@ -126,7 +126,7 @@ TEST(CapOneValueTest, FixedAcceptsOnlyItsPresentValueAndType)
                           {TWTY_BOOL, 1, kBadOperation}};
     for (const Case& c : cases) {
         Op op(0x1234, TWON_ONEVALUE, OneValue(c.type, c.slot));
-        EXPECT_EQ(Run(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), c.codes) << c.slot;
+        EXPECT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), c.codes) << c.slot;
         EXPECT_EQ(cap->GetCurrentValue(), 1u);
         EXPECT_EQ(cap->GetItemType(), TWTY_UINT16);
         // The container type was accepted, so the flag is set even when the value is refused.
@@ -138,7 +138,7 @@ TEST(CapOneValueTest, SetFromAnEnumerationTakesTheCurrentElement)
 {
     auto cap = UInt16One(1);
     Op op(0x1234, TWON_ENUMERATION, Enumeration(TWTY_INT16, 2, {7, 0xFFFE, 9}, 1, 0));
-    ASSERT_EQ(Run(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kOk);
+    ASSERT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kOk);
     EXPECT_EQ(cap->GetCurrentValue(), 0xFFFFFFFEu);
     EXPECT_EQ(cap->GetItemType(), TWTY_INT16);
 }
@@ -170,7 +170,7 @@ TEST(CapOneValueTest, RefusesContainersItCannotTake)
     for (const Case& c : cases) {
         auto cap = UInt16One(3);
         Op op(0x1234, c.conType, c.container);
-        EXPECT_EQ(Run(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), c.codes) << c.what;
+        EXPECT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), c.codes) << c.what;
         EXPECT_EQ(cap->GetCurrentValue(), 3u) << c.what;
         EXPECT_EQ(cap->GetItemType(), TWTY_UINT16) << c.what;
     }
@@ -186,10 +186,10 @@ TEST(CapOneValueTest, SetLeavesTheClientsHandleAsItWas)
 {
     auto cap = UInt16One(1);
     Op op(0x1234, TWON_ONEVALUE, OneValue(TWTY_UINT16, 4));
-    ASSERT_EQ(Run(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kOk);
+    ASSERT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kOk);
     EXPECT_EQ(HGetState(op.in.get()) & (1 << kHandleLockedBit), 0);
     HLock(op.in.get());
-    ASSERT_EQ(Run(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kOk);
+    ASSERT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kOk);
     EXPECT_NE(HGetState(op.in.get()) & (1 << kHandleLockedBit), 0);
 }
 
@@ -210,9 +210,9 @@ TEST(CapHandlerTest, PhasesRunAroundGetAndSetAndATakeOverSkipsTheContainer)
     sTakeOver = false;
     {
         Op get(0x1234), def(0x1234), set(0x1234, TWON_ONEVALUE, OneValue(TWTY_UINT16, 9));
-        Run(get, [&](TW_CAPABILITY* c) { cap->GetItem(c); });
-        Run(def, [&](TW_CAPABILITY* c) { cap->GetDefaultItem(c); });
-        ASSERT_EQ(Run(set, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+        Answer(get, [&](TW_CAPABILITY* c) { cap->GetItem(c); });
+        Answer(def, [&](TW_CAPABILITY* c) { cap->GetDefaultItem(c); });
+        ASSERT_EQ(Answer(set, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
         EXPECT_NE(get.out.get(), nullptr);
     }
     EXPECT_EQ(sPhases, (std::vector<int>{0, 2, 0, 2, 1, 3}));
@@ -221,11 +221,11 @@ TEST(CapHandlerTest, PhasesRunAroundGetAndSetAndATakeOverSkipsTheContainer)
     sPhases.clear();
     sTakeOver = true;
     Op get(0x1234, 0x77), set(0x1234, TWON_ARRAY, OneValue(TWTY_UINT16, 4));
-    Run(get, [&](TW_CAPABILITY* c) { cap->GetItem(c); });
+    Answer(get, [&](TW_CAPABILITY* c) { cap->GetItem(c); });
     // Taken over: no container and no type check.
     EXPECT_EQ(get.cap.hContainer, nullptr);
     EXPECT_EQ(get.cap.ConType, 0x77);
-    EXPECT_EQ(Run(set, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+    EXPECT_EQ(Answer(set, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
     EXPECT_EQ(cap->GetCurrentValue(), 9u);
     EXPECT_EQ(sPhases, (std::vector<int>{0, 2, 1, 3}));
     sTakeOver = false;
@@ -237,7 +237,7 @@ TEST(CapExtendedOneValueTest, GetAnswersTheWholeItemAfterItsType)
     CapPtr<CapExtendedOneValue> cap(
         new CapExtendedOneValue(ICAP_FRAMES, TWTY_FRAME, 0, nullptr, &frame, 16));
     Op op(ICAP_FRAMES);
-    ASSERT_EQ(Run(op, [&](TW_CAPABILITY* c) { cap->GetCurrentItem(c); }), kOk);
+    ASSERT_EQ(Answer(op, [&](TW_CAPABILITY* c) { cap->GetCurrentItem(c); }), kOk);
     EXPECT_EQ(op.cap.ConType, TWON_ONEVALUE);
     ASSERT_EQ(GetHandleSize(op.out.get()), 20);
     EXPECT_EQ(U16At(op.out.get(), 0), TWTY_FRAME);
@@ -253,7 +253,7 @@ TEST(CapExtendedOneValueTest, SetCopiesTheItemAndRefusesWhatDoesNotFit)
     const TW_FRAME frame{{0, 0}, {0, 0}, {4, 0}, {5, 0}};
     Op good(ICAP_FRAMES, TWON_ONEVALUE,
             ContainerBytes().U16(TWTY_FRAME).Pad(2).Raw(&frame, 16).MakeHandle());
-    ASSERT_EQ(Run(good, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+    ASSERT_EQ(Answer(good, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
     EXPECT_EQ(std::memcmp(reinterpret_cast<void*>(cap->GetCurrentValue()), &frame, 16), 0);
 
     const TW_FRAME other{{1, 0}, {1, 0}, {2, 0}, {2, 0}};
@@ -279,7 +279,7 @@ TEST(CapExtendedOneValueTest, SetCopiesTheItemAndRefusesWhatDoesNotFit)
     };
     for (const Case& c : cases) {
         Op op(ICAP_FRAMES, c.conType, c.container);
-        EXPECT_EQ(Run(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), c.codes) << c.what;
+        EXPECT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), c.codes) << c.what;
         EXPECT_EQ(std::memcmp(reinterpret_cast<void*>(cap->GetCurrentValue()), &frame, 16), 0)
             << c.what;
         EXPECT_EQ(cap->GetItemType(), TWTY_FRAME);
@@ -288,7 +288,7 @@ TEST(CapExtendedOneValueTest, SetCopiesTheItemAndRefusesWhatDoesNotFit)
     Op fromEnum(ICAP_FRAMES, TWON_ENUMERATION,
                 ContainerBytes().U16(TWTY_FRAME).Pad(2).U32(2).U32(1).U32(0).Raw(&frame, 16)
                     .Raw(&other, 16).MakeHandle());
-    ASSERT_EQ(Run(fromEnum, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+    ASSERT_EQ(Answer(fromEnum, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
     EXPECT_EQ(std::memcmp(reinterpret_cast<void*>(cap->GetCurrentValue()), &other, 16), 0);
 }
 
@@ -302,14 +302,14 @@ TEST(CapExtendedOneValueTest, FixedRecordsRefuseAnyOtherBytesInEitherContainer)
     std::memcpy(other, spec, 70);
     std::memcpy(other + 7, "../", 3);
     Op same(0x8028, TWON_ONEVALUE, ContainerBytes().U16(0xFF01).Pad(2).Raw(spec, 70).MakeHandle());
-    EXPECT_EQ(Run(same, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+    EXPECT_EQ(Answer(same, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
     Op changed(0x8028, TWON_ONEVALUE, ContainerBytes().U16(0xFF01).Pad(2).Raw(other, 70).MakeHandle());
-    EXPECT_EQ(Run(changed, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kBadOperation);
+    EXPECT_EQ(Answer(changed, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kBadOperation);
     Op viaEnum(0x8028, TWON_ENUMERATION,
                ContainerBytes().U16(0xFF01).Pad(2).U32(1).U32(0).U32(0).Raw(other, 70).MakeHandle());
-    EXPECT_EQ(Run(viaEnum, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kBadOperation);
+    EXPECT_EQ(Answer(viaEnum, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kBadOperation);
     Op retyped(0x8028, TWON_ONEVALUE, ContainerBytes().U16(TWTY_STR32).Pad(2).Raw(spec, 70).MakeHandle());
-    EXPECT_EQ(Run(retyped, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kBadOperation);
+    EXPECT_EQ(Answer(retyped, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kBadOperation);
     EXPECT_EQ(std::memcmp(reinterpret_cast<void*>(cap->GetCurrentValue()), spec, 70), 0);
 
     // The framework's own writes bypass the fixed flag.
@@ -322,7 +322,7 @@ TEST(CapArrayTest, GetPacksItemsAndCurrentAndDefaultAnswerNothing)
     const UInt32 items[] = {0, 32, 64, 128, 192, 224, 255};
     CapPtr<CCapArray> cap(new CCapArray(ICAP_CUSTHALFTONE, TWTY_UINT8, 0, nullptr, items, 7));
     Op op(ICAP_CUSTHALFTONE);
-    ASSERT_EQ(Run(op, [&](TW_CAPABILITY* c) { cap->GetItem(c); }), kOk);
+    ASSERT_EQ(Answer(op, [&](TW_CAPABILITY* c) { cap->GetItem(c); }), kOk);
     EXPECT_EQ(op.cap.ConType, TWON_ARRAY);
     EXPECT_EQ(Bytes(op.out.get()),
               (std::vector<UInt8>{TWTY_UINT8, 0, 0, 0, 7, 0, 0, 0, 0, 32, 64, 128, 192, 224, 255, 0,
@@ -337,7 +337,7 @@ TEST(CapArrayTest, GetPacksItemsAndCurrentAndDefaultAnswerNothing)
 
     CapPtr<CCapArray> empty(new CCapArray(CAP_EXTENDEDCAPS, TWTY_UINT16, 0, nullptr, nullptr, 0));
     Op none(CAP_EXTENDEDCAPS);
-    ASSERT_EQ(Run(none, [&](TW_CAPABILITY* c) { empty->GetItem(c); }), kOk);
+    ASSERT_EQ(Answer(none, [&](TW_CAPABILITY* c) { empty->GetItem(c); }), kOk);
     EXPECT_EQ(GetHandleSize(none.out.get()), 10);
     EXPECT_EQ(U32At(none.out.get(), 4), 0u);
 }
@@ -347,12 +347,13 @@ TEST(CapArrayTest, SetReplacesTheListOrLeavesItWhole)
     const UInt32 items[] = {1, 2, 3};
     CapPtr<CCapArray> cap(new CCapArray(0x9000, TWTY_UINT16, 0, nullptr, items, 3));
     Op set(0x9000, TWON_ARRAY, Array(TWTY_INT16, 2, {0xFFFF, 4, 5, 6, 7}));
-    ASSERT_EQ(Run(set, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+    ASSERT_EQ(Answer(set, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
     EXPECT_EQ(cap->GetItemType(), TWTY_INT16);
     Op get(0x9000);
-    Run(get, [&](TW_CAPABILITY* c) { cap->GetItem(c); });
+    Answer(get, [&](TW_CAPABILITY* c) { cap->GetItem(c); });
     EXPECT_EQ(Bytes(get.out.get()),
-              (std::vector<UInt8>{TWTY_INT16, 0, 0, 0, 5, 0, 0, 0, 0xFF, 0xFF, 4, 0, 5, 0, 6, 0, 7, 0}));
+              (std::vector<UInt8>{TWTY_INT16, 0, 0, 0, 5, 0, 0, 0, 0xFF, 0xFF, 4, 0, 5, 0, 6, 0, 7, 0,
+                                  0, 0}));
 
     struct Case {
         const char* what;
@@ -370,14 +371,14 @@ TEST(CapArrayTest, SetReplacesTheListOrLeavesItWhole)
     };
     for (const Case& c : cases) {
         Op op(0x9000, c.conType, c.container);
-        EXPECT_EQ(Run(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), c.codes) << c.what;
+        EXPECT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), c.codes) << c.what;
         EXPECT_EQ(cap->GetCount(), 5u) << c.what;
         EXPECT_EQ(cap->GetItemType(), TWTY_INT16) << c.what;
     }
     {
         Op big(0x9000, TWON_ARRAY, Array(TWTY_UINT16, 2, {1, 2, 3, 4, 5, 6, 7, 8}));
         const StNoMemory noMemory;
-        EXPECT_EQ(Run(big, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kLowMemory);
+        EXPECT_EQ(Answer(big, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kLowMemory);
     }
     EXPECT_EQ(cap->GetCount(), 5u);
 }
@@ -395,7 +396,7 @@ TEST(CapEnumTest, GetAnswersFix32ItemsFourBytesApartAndOneValuesForCurrentAndDef
 {
     auto cap = NativeResolutions();
     Op op(ICAP_XNATIVERESOLUTION);
-    ASSERT_EQ(Run(op, [&](TW_CAPABILITY* c) { cap->GetItem(c); }), kOk);
+    ASSERT_EQ(Answer(op, [&](TW_CAPABILITY* c) { cap->GetItem(c); }), kOk);
     EXPECT_EQ(op.cap.ConType, TWON_ENUMERATION);
     ASSERT_EQ(GetHandleSize(op.out.get()), 4 * 5 + 20);
     EXPECT_EQ(U16At(op.out.get(), 0), TWTY_FIX32);
@@ -408,8 +409,8 @@ TEST(CapEnumTest, GetAnswersFix32ItemsFourBytesApartAndOneValuesForCurrentAndDef
 
     cap->SetCurrentValue(Fix(800));
     Op current(ICAP_XNATIVERESOLUTION), def(ICAP_XNATIVERESOLUTION);
-    Run(current, [&](TW_CAPABILITY* c) { cap->GetCurrentItem(c); });
-    Run(def, [&](TW_CAPABILITY* c) { cap->GetDefaultItem(c); });
+    Answer(current, [&](TW_CAPABILITY* c) { cap->GetCurrentItem(c); });
+    Answer(def, [&](TW_CAPABILITY* c) { cap->GetDefaultItem(c); });
     EXPECT_EQ(current.cap.ConType, TWON_ONEVALUE);
     EXPECT_EQ(Bytes(current.out.get()).size(), 8u);
     EXPECT_EQ(U32At(current.out.get(), 4), Fix(800));
@@ -423,31 +424,32 @@ TEST(CapEnumTest, SetPicksAListValueAndRefusesOthers)
     auto cap = NativeResolutions(1);
     // Only one-value containers look at the fixed flag.
     Op one(0, TWON_ONEVALUE, OneValue(TWTY_FIX32, Fix(400)));
-    ASSERT_EQ(Run(one, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+    ASSERT_EQ(Answer(one, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
     EXPECT_EQ(cap->GetCurrentIndex(), 2u);
     Op range(0, TWON_RANGE, Range(TWTY_FIX32, 0, 0, 0, 0, Fix(3200)));
-    ASSERT_EQ(Run(range, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+    ASSERT_EQ(Answer(range, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
     EXPECT_EQ(cap->GetCurrentIndex(), 5u);
     Op missing(0, TWON_ONEVALUE, OneValue(TWTY_FIX32, Fix(300)));
-    EXPECT_EQ(Run(missing, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kBadValue);
+    EXPECT_EQ(Answer(missing, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kBadValue);
     EXPECT_EQ(cap->GetCurrentIndex(), 5u);
     EXPECT_EQ(Codes([&] { cap->SetCurrentValue(Fix(300)); }), kBadValue);
     Op array(0, TWON_ARRAY, Array(TWTY_FIX32, 4, {Fix(67)}));
-    EXPECT_EQ(Run(array, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kBadOperation);
+    EXPECT_EQ(Answer(array, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kBadOperation);
 }
 
 TEST(CapEnumTest, SetFromAnEnumerationReplacesListAndIndexesOnlyWhenTheyFit)
 {
     auto cap = NativeResolutions();
     Op good(0, TWON_ENUMERATION, Enumeration(TWTY_UINT16, 2, {10, 20, 30}, 2, 1));
-    ASSERT_EQ(Run(good, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+    ASSERT_EQ(Answer(good, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
     EXPECT_EQ(cap->GetItemType(), TWTY_UINT16);
     EXPECT_EQ(cap->GetCurrentValue(), 30u);
     EXPECT_EQ(cap->GetDefaultItem(), 20u);
     Op get(0);
-    Run(get, [&](TW_CAPABILITY* c) { cap->GetItem(c); });
+    Answer(get, [&](TW_CAPABILITY* c) { cap->GetItem(c); });
     EXPECT_EQ(Bytes(get.out.get()), (std::vector<UInt8>{TWTY_UINT16, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0,
-                                                         0, 1, 0, 0, 0, 10, 0, 20, 0, 30, 0}));
+                                                         0, 1, 0, 0, 0, 10, 0, 20, 0, 30, 0,
+                                                         0, 0}));
 
     struct Case {
         const char* what;
@@ -463,7 +465,7 @@ TEST(CapEnumTest, SetFromAnEnumerationReplacesListAndIndexesOnlyWhenTheyFit)
     };
     for (const Case& c : cases) {
         Op op(0, TWON_ENUMERATION, c.container);
-        EXPECT_EQ(Run(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kBadValue) << c.what;
+        EXPECT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kBadValue) << c.what;
         EXPECT_EQ(cap->GetCount(), 3u) << c.what;
         EXPECT_EQ(cap->GetCurrentValue(), 30u) << c.what;
     }
@@ -473,7 +475,7 @@ TEST(CapRangeTest, GetAnswersEverySlotAndCurrentAndDefaultOneValues)
 {
     CapPtr<CCapRange> cap(new CCapRange(0x9001, TWTY_UINT16, 0, nullptr, 400, 25, 1, 100, 150));
     Op op(0x9001);
-    ASSERT_EQ(Run(op, [&](TW_CAPABILITY* c) { cap->GetItem(c); }), kOk);
+    ASSERT_EQ(Answer(op, [&](TW_CAPABILITY* c) { cap->GetItem(c); }), kOk);
     EXPECT_EQ(op.cap.ConType, TWON_RANGE);
     ASSERT_EQ(GetHandleSize(op.out.get()), 24);
     EXPECT_EQ(U16At(op.out.get(), 0), TWTY_UINT16);
@@ -483,8 +485,8 @@ TEST(CapRangeTest, GetAnswersEverySlotAndCurrentAndDefaultOneValues)
     EXPECT_EQ(U32At(op.out.get(), 16), 0x00640064u);
     EXPECT_EQ(U32At(op.out.get(), 20), 0x00960096u);
     Op current(0x9001), def(0x9001);
-    Run(current, [&](TW_CAPABILITY* c) { cap->GetCurrentItem(c); });
-    Run(def, [&](TW_CAPABILITY* c) { cap->GetDefaultItem(c); });
+    Answer(current, [&](TW_CAPABILITY* c) { cap->GetCurrentItem(c); });
+    Answer(def, [&](TW_CAPABILITY* c) { cap->GetDefaultItem(c); });
     EXPECT_EQ(current.cap.ConType, TWON_ONEVALUE);
     EXPECT_EQ(Bytes(current.out.get()), (std::vector<UInt8>{TWTY_UINT16, 0, 0, 0, 150, 0, 150, 0}));
     EXPECT_EQ(U32At(def.out.get(), 4), 0x00640064u);
@@ -495,11 +497,11 @@ TEST(CapRangeTest, SetTakesValuesOutsideItsBoundsAndRefusesOtherContainers)
     CapPtr<CCapRange> cap(new CCapRange(ICAP_XRESOLUTION, TWTY_FIX32, 0, nullptr, Fix(9600),
                                         Fix(25), Fix(1), Fix(75), Fix(75)));
     Op one(0, TWON_ONEVALUE, OneValue(TWTY_FIX32, Fix(20000)));
-    ASSERT_EQ(Run(one, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+    ASSERT_EQ(Answer(one, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
     EXPECT_EQ(cap->GetCurrentValue(), Fix(20000));
     EXPECT_EQ(cap->GetApplicationSettingFlag(), 1);
     Op range(0, TWON_RANGE, Range(TWTY_INT16, 0xFFFF, 5, 1, 2, 0x00030000));
-    ASSERT_EQ(Run(range, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+    ASSERT_EQ(Answer(range, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
     EXPECT_EQ(cap->GetItemType(), TWTY_INT16);
     EXPECT_EQ(cap->GetMinValue(), 0xFFFFFFFFu);
     EXPECT_EQ(cap->GetMaxValue(), 5u);
@@ -522,7 +524,7 @@ TEST(CapRangeTest, SetTakesValuesOutsideItsBoundsAndRefusesOtherContainers)
     };
     for (const Case& c : cases) {
         Op op(0, c.conType, c.container);
-        EXPECT_EQ(Run(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), c.codes) << c.what;
+        EXPECT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), c.codes) << c.what;
         EXPECT_EQ(cap->GetCurrentValue(), 3u) << c.what;
         EXPECT_EQ(cap->GetMaxValue(), 5u) << c.what;
     }
@@ -534,8 +536,8 @@ TEST(CapContainerTest, GetWithoutMemoryAnswersLowMemory)
     auto en = NativeResolutions();
     Op a(0), b(0);
     const StNoMemory noMemory;
-    EXPECT_EQ(Run(a, [&](TW_CAPABILITY* c) { one->GetItem(c); }), kLowMemory);
-    EXPECT_EQ(Run(b, [&](TW_CAPABILITY* c) { en->GetCurrentItem(c); }), kLowMemory);
+    EXPECT_EQ(Answer(a, [&](TW_CAPABILITY* c) { one->GetItem(c); }), kLowMemory);
+    EXPECT_EQ(Answer(b, [&](TW_CAPABILITY* c) { en->GetCurrentItem(c); }), kLowMemory);
     EXPECT_EQ(a.cap.hContainer, nullptr);
     EXPECT_EQ(b.cap.hContainer, nullptr);
 }

@@ -135,6 +135,9 @@ TEST_F(NotificationTest, CallbackClientGetsBothMessagesInOrder)
     EXPECT_EQ(Poll(nullptr), Answer(TWRC_DSEVENT, MSG_XFERREADY));
     EXPECT_EQ(Poll(nullptr), Answer(TWRC_DSEVENT, MSG_CLOSEDSREQ));
     EXPECT_EQ(Poll(nullptr), kNothing);
+    NotifyTestScript look{'NONE'};
+    Raise(look);
+    EXPECT_EQ(look.stateAfter, 6) << "enabled (5), then the transfer-ready";
 }
 
 TEST_F(NotificationTest, PollingClientGetsOneMessagePerEventCall)
