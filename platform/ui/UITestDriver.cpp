@@ -68,7 +68,7 @@ void DrawOpenMenu(MenuRef m, Point at)
     for (MenuItemIndex i = 1; i <= n; ++i) {
         Str255 t{};
         GetMenuItemText(m, i, t);
-        width = std::max<SInt16>(width, SInt16(StringWidth(t) + 60));
+        width = std::max<SInt16>(width, SInt16(StringWidth(t) + 90));
     }
     Rect box{at.v, at.h, SInt16(at.v + 8 + lineH * n), SInt16(at.h + width)};
     RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, edge{0x8888, 0x8888, 0x8888};
