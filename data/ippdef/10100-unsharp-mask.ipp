@@ -45,7 +45,7 @@
 #   in the shadows, use the wider curve 1. The unsharp mask then smooths below 3 levels (4 on
 #   negatives) by 40 % and sharpens from 8 (10) up to 180 % at 24 levels (28),
 #   so grain is not sharpened; film is enlarged more than a print and comes out softer, hence
-#   the higher amount. Text on film: no smoothing, 200 % from 3 levels on.
+#   the higher amount. Text on film: no smoothing, sharpening from 3 levels up to 200 % at 12.
 # - usmMode 1 is the preview of a film image whose unsharp switch is off: only the
 #   pre-filter runs, the image is cleaned but not sharpened.
 module 0x10100

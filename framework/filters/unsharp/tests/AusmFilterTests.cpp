@@ -209,14 +209,24 @@ TEST(AusmFilter, RowsComeOutOneCallAfterTheirReachBelow)
     EXPECT_EQ(got.Pixels(), Reference(in, Loaded(file, info)).Pixels());
 }
 
-TEST(AusmFilter, OneRowDestinationKeepsTheHeldRows)
+TEST(AusmFilter, DestinationSizesDoNotChangeTheImage)
 {
-    const std::vector<uint8_t> file = File(WithRow(0, 1, 0, 40));
-    const tagAUSM_IMAGE_INFO info = Info(12, 15, 3, 8);
-    const Image in = Scene(info, 5);
-    Image got(info);
-    ASSERT_EQ(RunJob(file, Request(), in, &got, 1, 1), 0);
-    EXPECT_EQ(got.Pixels(), Reference(in, Loaded(file, info)).Pixels());
+    // One-row destination with one-row bands: held rows come out in later calls. A destination
+    // larger than the band: with both filters the pre-filter's rows still fit the source
+    // buffer they are copied back into.
+    struct Case {
+        uint32_t band, dstRows;
+    } cases[] = {{1, 1}, {4, 16}, {3, 40}, {7, 7}};
+    for (const Case c : cases)
+        for (const Family fam : kFamilies) {
+            const std::vector<uint8_t> file = File(WithRow(fam.seep, fam.usm, fam.variant, 40, 30));
+            const tagAUSM_IMAGE_INFO info = Info(12, 15, 3, 8);
+            const Image in = Scene(info, 5);
+            Image got(info);
+            SCOPED_TRACE(testing::Message() << fam.name << " band " << c.band << " dst " << c.dstRows);
+            ASSERT_EQ(RunJob(file, Request(), in, &got, c.band, c.dstRows), 0);
+            EXPECT_EQ(got.Pixels(), Reference(in, Loaded(file, info)).Pixels());
+        }
 }
 
 TEST(AusmLifecycle, CallsOutOfTurn)
