@@ -266,3 +266,35 @@ TEST(CapStoreLifeTest, RowsThatCannotBeBuiltAnswerLowMemoryAndKeepTheRowsBefore)
     store.MakeCapability(&odd, 1);
     EXPECT_EQ(store.GetCount(), 3u);
 }
+
+namespace {
+std::vector<int> sRowPhases;
+bool RowHandler(EMsg phase, TW_CAPABILITY* cap, CCapability* capability)
+{
+    sRowPhases.push_back(phase);
+    // Refresh the reported value before a get, as the table's handlers do.
+    if (phase == kMsgBeforeGet && cap->Cap == capability->GetCapID())
+        capability->SetCurrentValue(42);
+    return false;
+}
+} // namespace
+
+TEST(CapStoreRowsTest, ARowsHandlerRunsAroundClientOperationsButNotValueOperations)
+{
+    UInt32 value = 7;
+    const SMakeCapParam row{0x9300, TWON_ONEVALUE, TWTY_UINT32, &value, 0, RowHandler};
+    CCapMgr store;
+    store.MakeCapability(&row, 1);
+    sRowPhases.clear();
+    CCapMgr::SetCapValue(0x9300, 9, kCapNoType);
+    EXPECT_EQ(CCapMgr::GetCapValue(0x9300, kCapNoType), 9u);
+    EXPECT_TRUE(sRowPhases.empty());
+
+    TW_CAPABILITY cap{0x9300, TWON_DONTCARE16, nullptr};
+    store.GetCapability(0x9300, true)->GetItem(&cap);
+    OwnedHandle answer(cap.hContainer);
+    EXPECT_EQ(U32At(answer.get(), 4), 42u);
+    EXPECT_EQ(sRowPhases, (std::vector<int>{kMsgBeforeGet, kMsgAfterGet}));
+    // The table's storage is only read while the store is built.
+    EXPECT_EQ(value, 7u);
+}
