@@ -80,6 +80,7 @@ void Destroy(ControlRef c)
         ReleaseEvent(e);
     }
     Unlink(c);
+    ForgetHelpContent(c);
     if (c->window && c->window->focus == c)
         c->window->focus = nullptr;
     if (c->window && c->window->root == c)

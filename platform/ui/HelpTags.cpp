@@ -167,6 +167,12 @@ OSStatus HMGetWindowHelpContent(WindowRef w, HMHelpContentRec* out)
     return noErr;
 }
 
+namespace ui {
+
+void ForgetHelpContent(void* object) { H().content.erase(object); }
+
+}  // namespace ui
+
 namespace hmtest {
 
 std::vector<Tag> Shown() { return H().shown; }

@@ -174,6 +174,8 @@ Rect TabContentRect(ControlRef c);
 
 // Called when a window goes away, so the controls of the family drop what they keep.
 void DisposeControlsOfWindow(WindowRef w);
+// Help content kept for a control or window goes with it (HelpTags.cpp).
+void ForgetHelpContent(void* object);
 // Draws the window's controls into its port (outside an update too).
 void DrawWindowControls(WindowRef w);
 

@@ -215,6 +215,8 @@ OSStatus MakeWindow(WindowClass windowClass, WindowAttributes attributes, const 
     AddWindowToGroup(w, StandardGroup(windowClass), true);
     InstallStandardHandler(w);
     platform::events::SetEventTargetResolver(ResolveTarget);
+    // GetMouse answers in the current port's coordinates.
+    platform::events::SetGlobalToLocalProc([](Point* p) { GlobalToLocal(p); });
     *outWindow = w;
     return noErr;
 }
@@ -499,6 +501,7 @@ void DisposeWindow(WindowRef w)
     w->visible = false;
     w->active = false;
     DisposeControlsOfWindow(w);
+    ForgetHelpContent(w);
     FlushSpecificEventsFromQueue(GetMainEventQueue(), RefersToWindow, w);
     RemoveWindowFromGroup(w);
     auto& live = Live();

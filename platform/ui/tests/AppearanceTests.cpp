@@ -122,6 +122,24 @@ TEST_F(Theme, EachStateDrawsDifferentlyInsideItsRectangleAndDimmedStatesAreLight
     }
 }
 
+// Every element in every state on one sheet (ui_theme_elements.png in the build folder), rows
+// by element, columns active, pressed, inactive, unavailable.
+TEST_F(Theme, SnapshotSheet)
+{
+    auto elements = Elements();
+    const ThemeDrawState states[] = {kThemeStateActive, kThemeStatePressed, kThemeStateInactive, kThemeStateUnavailable};
+    Canvas canvas(4 * 130 + 10, int(elements.size()) * 55 + 10);
+    canvas.Fill(R(0, 0, int(elements.size()) * 55 + 10, 4 * 130 + 10), RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
+    for (size_t i = 0; i < elements.size(); ++i) {
+        for (size_t j = 0; j < 4; ++j) {
+            Rect r = R(10 + int(i) * 55, 10 + int(j) * 130, 10 + int(i) * 55 + 45, 10 + int(j) * 130 + 115);
+            NormalizeThemeDrawingState();
+            elements[i].draw(r, states[j]);
+        }
+    }
+    EXPECT_EQ(qdtest::WritePortPNG(canvas.Port(), BuildPath("ui_theme_elements.png")), noErr);
+}
+
 TEST_F(Theme, TextDimensionsAndDrawingState)
 {
     Canvas canvas(200, 100);
