@@ -3,6 +3,8 @@
 // tone algorithm applies.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "framework/toneanalysis/AdaptiveGamma.h"
@@ -308,4 +310,23 @@ TEST(ToneFlow, NullArgumentsAreRefused)
               AdaptiveGammaGenerate(nullptr, Product(), &info, image.data(), &gi, image.data(),
                                     UInt32(file.size()), file.data()));
     EXPECT_EQ(209, DocumentTypeRecognize(0, Product(), &info, image.data(), &type, 0, nullptr));
+}
+
+TEST(ToneFlow, InstalledFileEveryProductEntry)
+{
+    // Each source kind finds its 0x10500 and 0x10700 blocks; with no curve in this build the
+    // answer is identity tables and 240, never a parameter error.
+    std::ifstream in(IPPDEF_FILE, std::ios::binary);
+    Bytes file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(file.empty());
+    for (UInt16 kind : {UInt16(0x1080), UInt16(0x3100), UInt16(0x3200), UInt16(0x1000)})
+        for (UInt16 colors : {UInt16(1), UInt16(3)}) {
+            tagSTAD_IMAGE_INFO info = ImageInfo(64, 64, colors, 16);
+            info.DevTypeOption = kind;
+            Outcome o = Generate(info, 3, file);
+            EXPECT_EQ(240, o.result) << std::hex << kind;
+            EXPECT_EQ(0x3000, Get(o.gammaInfo.DocTypeStatus));
+            EXPECT_EQ(UInt32(colors), Get(o.gammaInfo.NumberOfTables));
+            EXPECT_EQ(54321, Word(o.tables, 54321));
+        }
 }

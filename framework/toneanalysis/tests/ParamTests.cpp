@@ -2,6 +2,8 @@
 // codes and the choice of the criteria set.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "framework/toneanalysis/StadParams.h"
 #include "framework/toneanalysis/StadStorage.h"
 #include "framework/toneanalysis/tests/StadTestSupport.h"
@@ -230,4 +232,17 @@ TEST(ToneParams, SearchOrderAndErrors)
     Put32(bad, 32 + 16 + 16, 1000000);
     EXPECT_EQ(0, seek(bad));
     EXPECT_EQ(214, seek(bad, 0x3200));
+}
+
+TEST(ToneParams, FloatToIntegerTruncatesTowardZero)
+{
+    EXPECT_EQ(2, TruncToInt32(2.999));
+    EXPECT_EQ(-2, TruncToInt32(-2.999));
+    EXPECT_EQ(65536, TruncToInt32(65536.0));
+    EXPECT_EQ(2147483647, TruncToInt32(2147483647.5));
+    const SInt32 kMin = -2147483647 - 1;
+    EXPECT_EQ(kMin, TruncToInt32(std::nan("")));
+    EXPECT_EQ(kMin, TruncToInt32(2147483648.0));
+    EXPECT_EQ(kMin, TruncToInt32(-1e300));
+    EXPECT_EQ(kMin, TruncToInt32(-2147483648.5)) << "truncates to -2147483648 itself";
 }
