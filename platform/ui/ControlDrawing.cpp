@@ -6,6 +6,7 @@
 #include "platform/ui/IconServices.h"
 
 #include <algorithm>
+#include <string>
 
 namespace ui {
 namespace {
@@ -118,7 +119,22 @@ void DrawSelf(ControlRef c)
         RGBBackColor(&white);
         EraseRect(&b);
         DrawThemeEditTextFrame(&b, state == kThemeStatePressed ? kThemeStateActive : state);
-        if (c->te) {
+        if (c->te && c->password) {
+            // A password shows one bullet per character, with the real selection and caret.
+            TEHandle shown = TENew(&(**c->te).destRect, &(**c->te).viewRect);
+            if (shown) {
+                (**shown).txFont = (**c->te).txFont;
+                (**shown).txSize = (**c->te).txSize;
+                (**shown).txFace = (**c->te).txFace;
+                std::string bullets(size_t((**c->te).teLength), char(0xA5));
+                TESetText(bullets.data(), SInt32(bullets.size()), shown);
+                TESetSelect((**c->te).selStart, (**c->te).selEnd, shown);
+                if ((**c->te).active)
+                    TEActivate(shown);
+                TEUpdate(&b, shown);
+                TEDispose(shown);
+            }
+        } else if (c->te) {
             TEUpdate(&b, c->te);
         }
         if (c->window && c->window->focus == c) {

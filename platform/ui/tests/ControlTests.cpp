@@ -132,6 +132,26 @@ TEST_F(ControlManager, KeysGoToTheFocusedEditField)
     Rect pb = R(60, 20, 80, 120);
     ControlRef push = NewControl(w, &pb, P("OK"), true, 0, 0, 1, kControlPushButtonProc, 0);
     EXPECT_EQ(SetKeyboardFocus(w, push, kControlButtonPart), errControlDoesntSupportFocus);
+
+    // A password field keeps the text and shows bullets: it draws unlike a plain field.
+    Rect pr = R(100, 20, 122, 220), plainRect = R(130, 20, 152, 220);
+    ControlRef secret = NewControl(w, &pr, nullptr, true, 0, 0, 0, kControlEditTextPasswordProc, 0);
+    ControlRef plain = NewControl(w, &plainRect, nullptr, true, 0, 0, 0, kControlEditTextProc, 0);
+    for (ControlRef c : {secret, plain})
+        SetControlData(c, 0, kControlEditTextTextTag, 4, "abcd");
+    GetControlData(secret, 0, kControlEditTextPasswordTag, sizeof text, text, &actual);
+    EXPECT_EQ(std::string(text, size_t(actual)), "abcd");
+    SetPortWindowPort(w);
+    auto row = [](int v) {
+        std::vector<UInt16> px;
+        for (SInt16 h = 25; h < 120; ++h) {
+            RGBColor c{};
+            GetCPixel(h, SInt16(v), &c);
+            px.push_back(c.red);
+        }
+        return px;
+    };
+    EXPECT_NE(row(111), row(141));
 }
 
 TEST_F(ControlManager, TabDataTags)
