@@ -43,6 +43,8 @@ public:
     virtual bool scanActive() const = 0;
     // Copies up to `length` bytes of the scan data produced so far; 0 when none is ready yet.
     virtual size_t readScanData(ChipAccess& chip, uint8_t* data, size_t length) = 0;
+    // The scan has stopped and everything it made was read: a read waiting for more ends.
+    virtual bool scanDataEnded() const { return false; }
     // Vendor request 0x8D: the transfer in progress is given up.
     virtual void cancel(ChipAccess& chip) = 0;
     virtual void powerCycle() = 0;

@@ -1,5 +1,7 @@
 #include "sim/VirtualScanner.h"
 
+#include "sim/DeviceEngine.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -45,7 +47,7 @@ constexpr uint32_t kPollMs = 2;  // how often a held bulk-in asks a running scan
 } // namespace
 
 VirtualScanner::VirtualScanner(ScannerConfig config)
-    : m_config(config), m_engine(std::make_unique<IdleEngine>()), m_dram(kDramBytes), m_sram(kSramBytes)
+    : m_config(config), m_engine(std::make_unique<DeviceEngine>()), m_dram(kDramBytes), m_sram(kSramBytes)
 {
     m_chip.setFilmAdapter(config.filmAdapter);
     m_usbRegs[kUsbControlWriteStatus] = 0x01;
@@ -417,6 +419,12 @@ UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t lengt
         done += served;
         if (done == limit || (done > 0 && !m_announcedIn))
             return finish(UsbResult::ok);  // full, or the announced data ended in a short packet
+        if (m_announcedIn && m_port == Port::dramRead && m_engine->scanActive() && m_engine->scanDataEnded()) {
+            // The scan stopped at its count: the transfer ends with what there was.
+            m_announcedIn = false;
+            m_remaining = 0;
+            return finish(done ? UsbResult::ok : UsbResult::timeout);
+        }
         if (served)
             deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
         if (std::chrono::steady_clock::now() >= deadline)
@@ -476,6 +484,13 @@ void VirtualScanner::setScanEngine(std::unique_ptr<ScanEngine> engine)
 {
     std::lock_guard lock(m_mutex);
     m_engine = engine ? std::move(engine) : std::make_unique<IdleEngine>();
+    m_changed.notify_all();
+}
+
+void VirtualScanner::withEngine(const std::function<void(ScanEngine&)>& use)
+{
+    std::lock_guard lock(m_mutex);
+    use(*m_engine);
     m_changed.notify_all();
 }
 

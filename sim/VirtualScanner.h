@@ -16,6 +16,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -55,7 +56,10 @@ public:
     void abortEndpoint(uint8_t endpoint) override;
 
     // The model, for tests and for the scan engine's owner.
+    // A DeviceEngine by default; null puts an IdleEngine in.
     void setScanEngine(std::unique_ptr<ScanEngine> engine);
+    // Runs `use` on the engine with the model's lock held (fault hooks, positions).
+    void withEngine(const std::function<void(ScanEngine&)>& use);
     void setUsb11(bool usb11);
     void setFilmAdapter(bool attached);
     void setButtonsPressed(uint8_t mask);  // bits 0..3

@@ -1,0 +1,57 @@
+// A scan as the chip's registers describe it, and the raw lines the sensor sends for it.
+#pragma once
+
+#include "sim/ScanEngine.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+struct ScanFormat {
+    uint32_t pixels = 0;
+    uint32_t lineBytes = 0;
+    bool lineArt = false;        // 0x04 bit 7
+    bool sixteenBit = false;     // 0x04 bit 6
+    bool colour = true;          // 0x04 bits 3-2 = 0
+    int channel = 0;             // the one channel otherwise
+    bool transparency = false;   // 0x05 & 0xC0 = 0x80
+    bool backward = false;       // 0x09 bit 3
+    uint32_t xDpi = 0;           // the sensor's resolution across
+    uint32_t yDpi = 0;           // lines per inch along the travel
+    uint32_t colourLag = 0;      // d: lines between the colour rows
+    uint32_t stagger = 0;        // s: lines the lagging half of the pixels trails, at 3200 dpi x
+    double startXInch = 0;
+    uint32_t programmedLines = 0;  // 0x25..0x27
+    double linePeriodSeconds = 0;  // 0x38/0x39 x multiplier x 0.375 us
+};
+
+// The sensor's geometry: colour rows 48 lines apart and staggered rows 6 lines apart at 3200 dpi.
+constexpr uint32_t kColourRowsAt3200 = 48;
+constexpr uint32_t kStaggerAt3200 = 6;
+constexpr uint32_t kSensorDpi = 3200;
+
+ScanFormat ReadScanFormat(const ChipAccess& chip);
+
+// What the sensor delivers for one pixel of one channel, scaled to 16 bits: light from the
+// glass (or dark with the lamp off) through exposure, front-end offset and gain.
+struct SensorView {
+    bool lampOn = false;
+    bool infrared = false;
+    double exposure[3] = {1, 1, 1};
+    double gain[3] = {1, 1, 1};
+    double offset[3] = {0, 0, 0};  // in 16-bit counts
+};
+SensorView ReadSensorView(const ChipAccess& chip, const ScanFormat& format);
+
+// The sample a channel of a glass row shows, 16 bits; row 0 is the first line scanned and rows
+// follow the scan direction from `startYInch`.
+uint16_t GlassSample(const ScanFormat& format, const SensorView& view, double startYInch, int64_t row,
+                     uint32_t pixel, int channel);
+
+// Raw line t as the sensor sends it: channel rows d lines apart, staggered pixels s lines apart,
+// both orders reversed on a backward scan.
+void RenderRawLine(const ScanFormat& format, const SensorView& view, double startYInch, int64_t line,
+                   std::vector<uint8_t>& out);
+
+} // namespace sim
