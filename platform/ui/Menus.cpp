@@ -196,6 +196,14 @@ bool IsMenu(MenuRef m)
 
 std::vector<MenuRef> MenuBarMenus() { return S().bar; }
 
+void DisposeAllMenus()
+{
+    auto live = S().live;
+    for (MenuRef m : live)
+        DisposeMenu(m);
+    S().hilited = 0;
+}
+
 }  // namespace ui
 
 namespace uitest {

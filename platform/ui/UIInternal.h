@@ -139,6 +139,7 @@ bool IsWindow(WindowRef w);
 bool IsControl(ControlRef c);
 bool IsMenu(MenuRef m);
 std::vector<MenuRef> MenuBarMenus();
+void DisposeAllMenus();
 
 // Groups (WindowGroups.cpp).
 bool IsGroup(WindowGroupRef g);

@@ -248,6 +248,7 @@ void Reset()
     for (WindowRef w : ui::WindowList())
         DisposeWindow(w);
     ResetMenus();
+    ui::DisposeAllMenus();
     Shown() = {};
     hmtest::Reset();
     navtest::Reset();

@@ -2,6 +2,7 @@
 // updates and properties.
 #include "platform/ui/UIInternal.h"
 
+#include "platform/cf/CFString.h"
 #include "platform/core/MacMemory.h"
 #include "platform/core/PascalStrings.h"
 #include "platform/events/EventTargetInternal.h"
@@ -602,9 +603,15 @@ void GetWTitle(WindowRef w, Str255 title)
         CopyPascalString(title, 256, w->title);
 }
 
-OSStatus SetWindowTitleWithCFString(WindowRef w, const void*)
+OSStatus SetWindowTitleWithCFString(WindowRef w, const void* title)
 {
-    return IsWindow(w) ? noErr : errInvalidWindowRef;
+    if (!IsWindow(w))
+        return errInvalidWindowRef;
+    Str255 p{};
+    if (title && !CFStringGetPascalString(static_cast<CFStringRef>(title), p, 256, kCFStringEncodingMacRoman))
+        return paramErr;
+    CopyPascalString(w->title, sizeof w->title, p);
+    return noErr;
 }
 
 SInt32 GetWRefCon(WindowRef w) { return IsWindow(w) ? w->refCon : 0; }
