@@ -4,11 +4,11 @@
 
 namespace stad {
 
-const ToneAlgorithmSet& ToneAlgorithms()
+ToneAlgorithmSet& ToneAlgorithms()
 {
     // Photo, illustration, text, through and colour-managed curves and the histogram update
     // are not in this build yet: every slot is empty.
-    static const ToneAlgorithmSet set = {};
+    static ToneAlgorithmSet set = {};
     return set;
 }
 

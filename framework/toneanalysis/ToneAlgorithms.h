@@ -28,8 +28,9 @@ struct ToneAlgorithmSet {
     HeapUpdate updateMono, updateRgb;
 };
 
-// The algorithms this build has.
-const ToneAlgorithmSet& ToneAlgorithms();
+// The algorithms this build has; the gamma step reads the slots at each call (tests put their
+// own in and restore the set).
+ToneAlgorithmSet& ToneAlgorithms();
 
 // Copies table R into G and B.
 void TriplexToneMap(UInt32 unitSize, UInt32 tableSize, const void* r, void* g, void* b);

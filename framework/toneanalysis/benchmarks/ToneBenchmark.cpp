@@ -135,4 +135,4 @@ void BM_ImageMagickHistogram(benchmark::State& state)
 
 BENCHMARK(BM_DocumentTypeRecognize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainHistogramLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImageMagickHistogram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageMagickHistogram)->Unit(benchmark::kMillisecond)->UseRealTime();
