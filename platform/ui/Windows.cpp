@@ -118,6 +118,7 @@ void SetActive(WindowRef w, bool active)
         return;
     w->active = active;
     w->hilited = active;
+    DrawWindowControls(w);  // controls show the window's state at once
     PostWindowEvent(w, active ? kEventWindowActivated : kEventWindowDeactivated);
 }
 

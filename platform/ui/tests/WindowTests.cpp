@@ -247,6 +247,37 @@ TEST_F(WindowManager, CloseBoxDragAndGrowFollowTheScriptedMouse)
     EXPECT_EQ(GrowWindow(w, Point{after.bottom, after.right}, &sizes), 0);
 }
 
+TEST_F(WindowManager, StandardHandlerClosesDragsAndBringsForward)
+{
+    WindowRef back = NewDoc(R(100, 100, 300, 400), kWindowStandardDocumentAttributes | kWindowStandardHandlerAttribute);
+    WindowRef front = NewDoc(R(150, 150, 350, 450), kWindowStandardDocumentAttributes | kWindowStandardHandlerAttribute);
+    ShowWindow(back);
+    ShowWindow(front);
+    uitest::PumpEvents();
+    EXPECT_TRUE(IsWindowActive(front));
+
+    uitest::Click(uitest::GlobalPoint(back, Point{10, 10}));  // content of the back window
+    uitest::PumpEvents();
+    EXPECT_EQ(FrontWindow(), back);
+    EXPECT_TRUE(IsWindowActive(back));
+    EXPECT_FALSE(IsWindowActive(front));
+
+    Point grab = uitest::TitleBarPoint(back);
+    uitest::Drag(grab, Point{SInt16(grab.v + 100), SInt16(grab.h + 40)});
+    uitest::PumpEvents();
+    Rect c{};
+    GetWindowBounds(back, kWindowContentRgn, &c);
+    EXPECT_EQ(c.top, 200);
+    EXPECT_EQ(c.left, 140);
+
+    Rect close{};
+    GetWindowBounds(back, kWindowCloseBoxRgn, &close);
+    uitest::Click(Point{SInt16((close.top + close.bottom) / 2), SInt16((close.left + close.right) / 2)});
+    uitest::PumpEvents();
+    EXPECT_FALSE(IsValidWindowPtr(back));
+    EXPECT_TRUE(IsWindowActive(front));  // the next document in line
+}
+
 TEST_F(WindowManager, UpdatesArriveAndBeginUpdateLimitsDrawing)
 {
     WindowRef w = NewDoc(R(100, 100, 200, 300));
