@@ -26,7 +26,11 @@
 #     channel); a colour chart with a steep channel goes on to the photo and text tests;
 #   pure photo < -6.0  every figure: smooth photographs with soft gradients (-9 to -13).
 # Flat-colour cartoons (figures of -2 to -8 in both directions) come out as photographs; their
-# tone then follows the photo curve, which leaves flat colours flat.
+# tone then follows the photo curve, which leaves flat colours flat. Bar charts and diagrams
+# with hard edges on white (steps of none or full contrast, like type) come out as text, whose
+# curve keeps their flat areas flat and their edges crisp. Measured on: rendered type pages,
+# JPEG photographs, screenshots and diagrams reduced to 75 dpi, each also with blur and noise
+# as a scan adds them.
 #
 # Second base gamma codes (photo, text, illustration, through): 0xA1 photographs build their
 # curve on the base curve of select 1 (a gentle midtone lift, module 0x10700); 0x33 text
