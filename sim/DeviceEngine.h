@@ -48,6 +48,7 @@ public:
     void setCarriagePosition(int64_t steps) { m_motor[0].position = steps; }
     void setAdapterPosition(int64_t steps) { m_motor[1].position = steps; }
     const ScanFormat& scanFormat() const { return m_scan.format; }
+    const SensorView& sensorView() const { return m_scan.view; }
     double scanStartYInch() const { return m_scan.startYInch; }
 
     // Faults: the motors turn but never get anywhere and a run never ends (until stopped), or

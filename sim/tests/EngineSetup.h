@@ -1,0 +1,96 @@
+// A DeviceEngine in a VirtualScanner on a clock the test moves, and the register writes the
+// driver sends to run motors and set up scans.
+#pragma once
+
+#include "sim/DeviceEngine.h"
+#include "sim/tests/ScannerRequests.h"
+
+#include <memory>
+#include <vector>
+
+namespace simtest {
+
+struct EngineRig {
+    double clock = 0;  // device seconds
+    sim::VirtualScanner scanner;
+    sim::DeviceEngine* engine = nullptr;  // owned by the scanner; the tests run on one thread
+    Requests r{scanner};
+
+    explicit EngineRig(bool blankContinuation = true, bool filmAdapter = false)
+        : scanner(sim::ScannerConfig{0x3A5C, 0x5710, false, filmAdapter, 10000})
+    {
+        sim::EngineOptions options;
+        options.clock = [this] { return clock; };
+        options.blankContinuation = blankContinuation;
+        auto owned = std::make_unique<sim::DeviceEngine>(options);
+        engine = owned.get();
+        scanner.setScanEngine(std::move(owned));
+        configure(scanner);
+    }
+
+    void write(std::vector<uint8_t> pairs) { r.out(0x83, std::move(pairs)); }
+    void write16(uint8_t reg, uint32_t value) { write({reg, uint8_t(value >> 8), uint8_t(reg + 1), uint8_t(value)}); }
+    void write24(uint8_t reg, uint32_t value)
+    {
+        write({reg, uint8_t(value >> 16), uint8_t(reg + 1), uint8_t(value >> 8), uint8_t(reg + 2), uint8_t(value)});
+    }
+    uint8_t status() { return r.reg(0x41); }
+    bool moving() { return (status() & 0x01) != 0; }
+    bool atHome() { return (status() & 0x08) != 0; }
+
+    // A plain motor run: feed steps, direction bits, carriage sensor selected.
+    void run(uint32_t feed, bool backwardBit, bool reverseBit = false, bool carriageSensor = true)
+    {
+        write24(0x3D, feed);
+        write({0x02, uint8_t(backwardBit ? 0x04 : 0x00), 0x09, uint8_t(reverseBit ? 0x08 : 0x00), 0x6C,
+               uint8_t(carriageSensor ? 0x80 : 0x00), 0x01, 0x00, 0x0F, 0xFF});
+    }
+
+    // Positions as they stand at the clock's time.
+    int64_t carriage() { status(); return engine->carriagePosition(); }
+    int64_t adapter() { status(); return engine->adapterPosition(); }
+
+    uint32_t lineCounter() { return (uint32_t(r.reg(0x4B)) << 16) | (uint32_t(r.reg(0x4C)) << 8) | r.reg(0x4D); }
+
+    // A bulk read of the scan data port; the result and the bytes that came.
+    sim::UsbResult readScan(uint32_t length, std::vector<uint8_t>& bytes, uint32_t timeoutMs = 2000)
+    {
+        r.out(0x83, {0x45});
+        r.header(0, length);
+        bytes.assign((length + 511) / 512 * 512 + 512, 0);
+        uint32_t done = 0;
+        const sim::UsbResult result = scanner.bulkIn(0x82, bytes.data(), uint32_t(bytes.size()), done, timeoutMs);
+        bytes.resize(done);
+        return result;
+    }
+};
+
+// The scan window and format as the driver writes them, register by register.
+struct ScanSetup {
+    uint32_t resolution = 4800;  // 0x2C: 4800 = 3200 dpi
+    uint32_t pixels = 16;
+    bool sixteenBit = false;
+    uint8_t channelCode = 0;     // 0x04 bits 3-2: 0 colour, 1..3 one channel
+    bool backward = false;
+    uint32_t lines = 12;
+    uint32_t feed = 4800;
+    uint16_t linePeriod = 2000;  // timer ticks
+    bool lamp = true;
+
+    void apply(EngineRig& rig) const
+    {
+        const uint32_t start = 480;
+        rig.write({0x04, uint8_t((sixteenBit ? 0x40 : 0x00) | (channelCode << 2)), 0x05, 0xC0, 0x17, 0x00, 0x1C, 0x00,
+                   0x03, uint8_t(lamp ? 0x10 : 0x00)});
+        rig.write16(0x2C, resolution);
+        rig.write16(0x30, start);
+        rig.write16(0x32, start + pixels * 4800 / resolution);
+        rig.write16(0x38, linePeriod);
+        rig.write24(0x25, lines);
+        rig.write24(0x3D, feed);
+        rig.write({0x02, 0x00, 0x09, uint8_t(backward ? 0x08 : 0x00), 0x6C, 0x80, 0x0D, 0x01, 0x01, 0x01});
+        rig.write({0x0F, 0xFF});
+    }
+};
+
+} // namespace simtest
