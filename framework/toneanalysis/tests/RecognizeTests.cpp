@@ -234,3 +234,21 @@ TEST(ToneRecognize, InstalledParametersTellDocumentsApart)
                                          UInt32(file.size()), file.data()));
     EXPECT_EQ(0xF000, type);
 }
+
+TEST(ToneRecognize, ZeroMassThroughTheRecogniser)
+{
+    // With a clip depth of 0 every heap has zero log mass: the figures are not numbers, rules
+    // 1 to 5 and 7 fail and rule 6 answers illustration.
+    HeapBuffers buffers;
+    IPPforSTAD.paraSTAD_LogClip = 0.0f;
+    SetThresholds(0.5f, -0.5f, -1.0f, -2.0f, -6.0f);
+    tagSTAD_IMAGE_INFO info = ImageInfo(100, 100);
+    std::vector<UInt8> image = Photograph(100, 100);
+    AdaptiveGammaCountHeap_MONO_8bit(&info, image.data());
+    UInt16 type = 0;
+    EXPECT_EQ(0, AdaptiveGammaDocumentRecognize_MONO(&info, &type));
+    EXPECT_TRUE(std::isnan(Kx));
+    EXPECT_TRUE(std::isnan(Ky));
+    EXPECT_EQ(0x2000, type);
+    IPPforSTAD.paraSTAD_LogClip = 3.5f;
+}
