@@ -18,7 +18,7 @@ void Label(ControlRef c, const Rect& box, SInt16 just, ThemeDrawState state)
 
 void DrawContent(ControlRef c, const Rect& box, ThemeDrawState state)
 {
-    IconTransformType t = appearance::IsDimmed(state) ? kTransformDisabled : IconTransformType(c->transform);
+    IconTransformType t = appearance::IsDimmed(state) ? IconTransformType(kTransformDisabled) : IconTransformType(c->transform);
     switch (c->content.contentType) {
     case kControlContentIconRef:
         PlotIconRef(&box, kAlignAbsoluteCenter, t, 0, c->content.u.iconRef);
@@ -155,7 +155,7 @@ void DrawSelf(ControlRef c)
             TextFont(systemFont);
             TextSize(c->fontStyle.flags & kControlUseSizeMask ? c->fontStyle.size : 12);
             TextFace(c->fontStyle.flags & kControlUseFaceMask ? c->fontStyle.style : 0);
-            SInt16 just = (c->fontStyle.flags & kControlUseJustMask) ? c->fontStyle.just : teFlushDefault;
+            SInt16 just = (c->fontStyle.flags & kControlUseJustMask) ? c->fontStyle.just : SInt16(teFlushDefault);
             TETextBox(it->second.data(), SInt32(it->second.size()), &b, just);
             SetThemeDrawingState(saved, true);
         } else {

@@ -341,7 +341,7 @@ OSErr GetRootControl(WindowRef w, ControlRef* out)
     if (!IsWindow(w) || !out)
         return paramErr;
     *out = w->root;
-    return w->root ? noErr : errNoRootControl;
+    return w->root ? OSErr(noErr) : OSErr(errNoRootControl);
 }
 
 OSErr EmbedControl(ControlRef c, ControlRef container)
@@ -368,7 +368,7 @@ OSErr GetSuperControl(ControlRef c, ControlRef* out)
     if (!IsControl(c) || !out)
         return errUnknownControl;
     *out = c->parent;
-    return c->parent ? noErr : errControlIsNotEmbedder;
+    return c->parent ? OSErr(noErr) : OSErr(errControlIsNotEmbedder);
 }
 
 OSErr CountSubControls(ControlRef c, UInt16* out)
@@ -791,7 +791,7 @@ Boolean IsControlHilited(ControlRef c)
     return IsControl(c) && c->hilite != kControlNoPart && c->hilite < kControlDisabledPart;
 }
 
-ControlPartCode GetControlHilite(ControlRef c) { return IsControl(c) ? c->hilite : kControlNoPart; }
+ControlPartCode GetControlHilite(ControlRef c) { return IsControl(c) ? c->hilite : ControlPartCode(kControlNoPart); }
 
 void SetControlAction(ControlRef c, ControlActionUPP actionProc)
 {
@@ -887,7 +887,7 @@ ControlPartCode TestControl(ControlRef c, Point p)
         for (size_t i = 0; i < c->tabs.size(); ++i) {
             Rect t = TabBounds(c, i);
             if (PtInRect(p, &t))
-                return c->tabs[i].enabled ? ControlPartCode(i + 1) : kControlNoPart;
+                return c->tabs[i].enabled ? ControlPartCode(i + 1) : ControlPartCode(kControlNoPart);
         }
         return kControlNoPart;
     case kControlKindLittleArrows:
@@ -946,7 +946,7 @@ ControlPartCode FindControl(Point p, WindowRef w, ControlRef* out)
     ControlRef c = Deepest(w->root, p, true, &part);
     if (out)
         *out = c;
-    return c ? part : kControlNoPart;
+    return c ? part : ControlPartCode(kControlNoPart);
 }
 
 ControlRef FindControlUnderMouse(Point p, WindowRef w, ControlPartCode* outPart)
@@ -1090,7 +1090,7 @@ ControlPartCode TrackControl(ControlRef c, Point start, ControlActionUPP actionP
     ControlPartCode current = part;
     Point end = TrackMouse([&](Point global) {
         Point local = ToLocal(c, global);
-        ControlPartCode now = TestControl(c, local) == part ? part : kControlNoPart;
+        ControlPartCode now = TestControl(c, local) == part ? part : ControlPartCode(kControlNoPart);
         if (now != current) {
             current = now;
             HiliteControl(c, now);

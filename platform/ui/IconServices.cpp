@@ -353,7 +353,7 @@ OSErr RegisterIconRefFromResource(OSType creator, OSType iconType, const FSSpec*
         SInt16 saved = CurResFile();
         SInt16 ref = FSpOpenResFile(file, fsRdPerm);
         if (ref == -1)
-            return ResError() != noErr ? ResError() : fnfErr;
+            return ResError() != noErr ? ResError() : OSErr(fnfErr);
         UseResFile(ref);
         e = LoadResources(resID, true);
         CloseResFile(ref);
@@ -533,7 +533,7 @@ OSErr GetIconFromSuite(Handle* data, IconSuiteRef suite, ResType type)
         return paramErr;
     auto it = s->icons.find(type);
     *data = it == s->icons.end() ? nullptr : it->second;
-    return *data ? noErr : paramErr;
+    return *data ? OSErr(noErr) : OSErr(paramErr);
 }
 
 OSErr DisposeIconSuite(IconSuiteRef suite, Boolean disposeData)

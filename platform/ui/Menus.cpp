@@ -592,7 +592,7 @@ OSStatus GetMenuItemAttributes(MenuRef m, MenuItemIndex item, MenuItemAttributes
     Item* it = ItemAt(m, item);
     if (!it || !out)
         return menuItemNotFoundErr;
-    *out = (it->separator ? kMenuItemAttrSeparator : 0) | (it->enabled ? 0 : kMenuItemAttrDisabled);
+    *out = (it->separator ? MenuItemAttributes(kMenuItemAttrSeparator) : 0u) | (it->enabled ? 0u : MenuItemAttributes(kMenuItemAttrDisabled));
     return noErr;
 }
 
@@ -735,5 +735,5 @@ OSStatus ContextualMenuSelect(MenuRef m, Point where, Boolean, UInt32, ConstStr2
         *outMenuID = MenuID(chosen >> 16);
     if (outItem)
         *outItem = MenuItemIndex(chosen & 0xFFFF);
-    return chosen ? noErr : userCanceledErr;
+    return chosen ? OSStatus(noErr) : OSStatus(userCanceledErr);
 }

@@ -192,7 +192,7 @@ OSErr Run(navtest::Dialog kind, AEDesc* defaultLocation, NavReplyRecord* reply, 
             // A save goes inside the folder shown.
             SInt32 dirID = FolderID(dialog.answer.folder);
             FSSpec inside{};
-            OSErr err = dirID ? FSMakeFSSpec(dialog.answer.folder.vRefNum, dirID, dialog.editName, &inside) : dirNFErr;
+            OSErr err = dirID ? FSMakeFSSpec(dialog.answer.folder.vRefNum, dirID, dialog.editName, &inside) : OSErr(dirNFErr);
             if (err == noErr || err == fnfErr) {
                 replacing = err == noErr;
                 chosen.push_back(inside);
@@ -229,7 +229,7 @@ OSErr Run(navtest::Dialog kind, AEDesc* defaultLocation, NavReplyRecord* reply, 
         DisposeWindow(dialog.window);
     AEDisposeDesc(&dialog.location);
     record.actionState = dialog.actionState;
-    record.result = accept ? noErr : userCanceledErr;
+    record.result = accept ? OSErr(noErr) : OSErr(userCanceledErr);
     N().shown.push_back(record);
     return record.result;
 }
@@ -372,7 +372,7 @@ OSErr NavDisposeReply(NavReplyRecord* reply)
 
 OSErr NavCompleteSave(NavReplyRecord* reply, NavTranslationOptions)
 {
-    return reply && reply->validRecord ? noErr : paramErr;
+    return reply && reply->validRecord ? OSErr(noErr) : OSErr(paramErr);
 }
 
 namespace navtest {

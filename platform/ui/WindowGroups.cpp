@@ -249,7 +249,7 @@ WindowGroupRef GetRootWindowGroup()
 OSStatus GetWindowGroupAttributes(WindowGroupRef inGroup, WindowGroupAttributes* outAttributes)
 {
     if (!IsGroup(inGroup) || !outAttributes)
-        return !outAttributes ? paramErr : windowGroupInvalidErr;
+        return !outAttributes ? OSStatus(paramErr) : OSStatus(windowGroupInvalidErr);
     *outAttributes = inGroup->attributes;
     return noErr;
 }
@@ -324,7 +324,7 @@ WindowGroupRef GetWindowGroup(WindowRef inWindow)
 
 OSStatus SetWindowGroupName(WindowGroupRef inGroup, const void*)
 {
-    return IsGroup(inGroup) ? noErr : windowGroupInvalidErr;
+    return IsGroup(inGroup) ? OSStatus(noErr) : OSStatus(windowGroupInvalidErr);
 }
 
 Boolean IsWindowContainedInGroup(WindowRef inWindow, WindowGroupRef inGroup)

@@ -65,7 +65,7 @@ OSStatus Reback(WindowRef w, const Rect& newContent)
     GWorldPtr fresh = nullptr;
     OSErr err = NewGWorld(&fresh, 32, &global, nullptr, nullptr, 0);
     if (err != noErr || !fresh)
-        return err != noErr ? err : memFullErr;
+        return err != noErr ? err : OSErr(memFullErr);
     PixMapHandle fm = GetGWorldPixMap(fresh);
     LockPixels(fm);
     {
@@ -228,7 +228,7 @@ void ClassForProc(SInt16 procID, Boolean goAway, WindowClass* c, WindowAttribute
 {
     SInt16 variant = SInt16(procID & 0x0F);
     SInt16 base = SInt16(procID & ~0x0F);
-    *a = goAway ? kWindowCloseBoxAttribute : 0;
+    *a = goAway ? WindowAttributes(kWindowCloseBoxAttribute) : 0u;
     if (procID >= 1984 && procID <= 1999) {  // floating windows
         *c = kFloatingWindowClass;
         if (variant & 0x2)
@@ -492,7 +492,7 @@ OSStatus CreateWindowFromResource(SInt16 resID, WindowRef* outWindow)
     if (!outWindow)
         return paramErr;
     *outWindow = GetNewCWindow(resID, nullptr, reinterpret_cast<WindowRef>(-1));
-    return *outWindow ? noErr : resNotFound;
+    return *outWindow ? OSStatus(noErr) : OSStatus(resNotFound);
 }
 
 void DisposeWindow(WindowRef w)
@@ -1187,7 +1187,7 @@ OSStatus RemoveWindowProperty(WindowRef w, PropertyCreator creator, PropertyTag 
 {
     if (!IsWindow(w))
         return errInvalidWindowRef;
-    return w->properties.erase({creator, tag}) ? noErr : errWindowPropertyNotFound;
+    return w->properties.erase({creator, tag}) ? OSStatus(noErr) : OSStatus(errWindowPropertyNotFound);
 }
 
 SInt16 GetMBarHeight() { return kMenuBarHeight; }

@@ -113,9 +113,11 @@ TEST_F(Theme, EachStateDrawsDifferentlyInsideItsRectangleAndDimmedStatesAreLight
         for (size_t i = 0; i < drawn.size(); ++i) {
             EXPECT_FALSE(drawn[i].outside) << "state " << states[i];
             EXPECT_GT(drawn[i].ink, 0) << "state " << states[i];
-            for (size_t j = i + 1; j < drawn.size(); ++j)
-                if (e.pressable || (states[i] != kThemeStatePressed && states[j] != kThemeStatePressed))
+            for (size_t j = i + 1; j < drawn.size(); ++j) {
+                if (e.pressable || (states[i] != kThemeStatePressed && states[j] != kThemeStatePressed)) {
                     EXPECT_NE(drawn[i].pixels, drawn[j].pixels) << "states " << states[i] << " and " << states[j];
+                }
+            }
         }
         EXPECT_LT(drawn[2].ink, drawn[0].ink) << "inactive is dimmed";
         EXPECT_LT(drawn[3].ink, drawn[0].ink) << "unavailable is dimmed";

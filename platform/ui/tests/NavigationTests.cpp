@@ -13,6 +13,9 @@ using namespace uitests;
 
 namespace {
 
+constexpr OSType kUnknownType = 0x3F3F3F3F;  // four question marks
+constexpr OSType kAnyCreator = 0x2A2A2A2A;   // four asterisks
+
 class Navigation : public UITest {
 protected:
     testsupport::TempRoot root;
@@ -54,8 +57,9 @@ void SaveEvents(NavEventCallbackMessage msg, NavCBRecPtr parms, void* ud)
         ControlEditTextSelectionRec sel{0, SInt16(-32768)};
         s->selectName = NavCustomControl(parms->context, kNavCtlSelectEditFileName, &sel);
     }
-    if (msg == kNavCBEvent)
+    if (msg == kNavCBEvent) {
         EXPECT_EQ(parms->eventData.eventDataParms.event->what, nullEvent);
+    }
 }
 
 TEST_F(Navigation, ScriptedSaveAnswersThroughTheCallbacks)
@@ -75,7 +79,7 @@ TEST_F(Navigation, ScriptedSaveAnswersThroughTheCallbacks)
     std::memcpy(options.windowTitle, "\x04Save", 5);
     SaveCallbacks cb;
     NavReplyRecord reply{};
-    ASSERT_EQ(NavPutFile(nullptr, &reply, &options, SaveEvents, '????', '****', &cb), noErr);
+    ASSERT_EQ(NavPutFile(nullptr, &reply, &options, SaveEvents, kUnknownType, kAnyCreator, &cb), noErr);
 
     std::vector<NavEventCallbackMessage> expected = {kNavCBStart, kNavCBEvent, kNavCBEvent, kNavCBAccept, kNavCBTerminate};
     EXPECT_EQ(cb.seen, expected);
@@ -103,25 +107,25 @@ TEST_F(Navigation, ScriptedSaveAnswersThroughTheCallbacks)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Save");
     EXPECT_EQ(shown[0].savedFileName, "untitled");
-    EXPECT_EQ(shown[0].fileType, '????');
-    EXPECT_EQ(shown[0].fileCreator, '****');
+    EXPECT_EQ(shown[0].fileType, kUnknownType);
+    EXPECT_EQ(shown[0].fileCreator, kAnyCreator);
     EXPECT_EQ(shown[0].controls, std::vector<NavCustomControlMessage>{kNavCtlSelectEditFileName});
 
     // Saving over an existing file reports the replacement; cancelling answers -128.
     File(root.root() / "Scans" / "slide-01.tif");
     navtest::QueueAnswer(answer);
-    ASSERT_EQ(NavPutFile(nullptr, &reply, &options, nullptr, '????', '****', nullptr), noErr);
+    ASSERT_EQ(NavPutFile(nullptr, &reply, &options, nullptr, kUnknownType, kAnyCreator, nullptr), noErr);
     EXPECT_TRUE(reply.replacing);
     NavDisposeReply(&reply);
     navtest::Answer cancel;
     cancel.accept = false;
     navtest::QueueAnswer(cancel);
     SaveCallbacks cb2;
-    EXPECT_EQ(NavPutFile(nullptr, &reply, &options, SaveEvents, '????', '****', &cb2), userCanceledErr);
+    EXPECT_EQ(NavPutFile(nullptr, &reply, &options, SaveEvents, kUnknownType, kAnyCreator, &cb2), userCanceledErr);
     EXPECT_FALSE(reply.validRecord);
     EXPECT_EQ(cb2.seen[cb2.seen.size() - 2], kNavCBCancel);
     // Nothing scripted: nobody answers, so the dialog is cancelled.
-    EXPECT_EQ(NavPutFile(nullptr, &reply, &options, nullptr, '????', '****', nullptr), userCanceledErr);
+    EXPECT_EQ(NavPutFile(nullptr, &reply, &options, nullptr, kUnknownType, kAnyCreator, nullptr), userCanceledErr);
 }
 
 struct OpenCallbacks {
