@@ -55,6 +55,8 @@ public:
     SInt32 m_Table3Count = 0;
     SInt32 m_ScanCurveSteps = 0;
     double m_FastBaseSpeed = 0;
+    double m_ScanLimitSpeed = 0;  // kept from the settings; nothing reads it
+    SInt32 m_GoHomeSteps = 0;     // kept from the settings; nothing reads it
     bool m_bFauMotorPower = false;
     bool m_bMotorPower = false;
     SInt32 m_HomeSensor = 1;

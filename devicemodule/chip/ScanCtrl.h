@@ -77,6 +77,7 @@ public:
     UInt32 m_bShadingEnable = 0;
     UInt32 m_bGammaEnable = 0;
     UInt32 m_StaggerAverageLimit = 0;
+    UInt32 m_bFastFeed = 0;  // the scan set-up reaches the first line with the fast table
 
     // Raw ring.
     char* m_pRingStorage = nullptr;
@@ -98,6 +99,9 @@ public:
     UInt32 m_bUsePump = 1;
     SInt32 m_ThreadPriority = 0;
     UInt32 m_bBulkSetupOnce = 0;
+    // Bytes at the end of the scan that the device may not send (a line past its programmed
+    // count): a read of them that fails ends the scan with the data before them.
+    UInt32 m_OptionalTailBytes = 0;
     MPTaskID m_hPumpTask = nullptr;
 
     // Line ring. m_LineDiff here (lines at this scan's resolution) hides the image block's

@@ -212,23 +212,31 @@ int PumpRing(ScanCtrl& c)
         const UInt32 remain = c.m_RemainBytes.load();
         const SInt64 room = SInt64(c.m_RingSize) - c.m_FillCount.load();
         if (remain > 0 && room > SInt64(c.m_Threshold)) {
-            UInt32 chunk = std::min(remain, c.m_Threshold);
+            // The optional end is read on its own, so that its absence loses nothing before it.
+            const UInt32 optional = c.m_OptionalTailBytes;
+            UInt32 chunk = std::min(remain > optional ? remain - optional : remain, c.m_Threshold);
+            const bool optionalPart = remain <= optional;
+            auto failed = [&]() {
+                if (optionalPart) {
+                    c.m_RemainBytes = 0;  // the device stopped at its count: the data end here
+                    SetEvent(nullptr);
+                    return 1;
+                }
+                c.m_bRun = 0;
+                return 0;
+            };
             const UInt32 tail = BytesToEnd(write, RingSide<T>::last(c));
             if (tail <= chunk) {
-                if (!c.ReadChunk(reinterpret_cast<UInt8*>(write), tail)) {
-                    c.m_bRun = 0;
-                    return 0;
-                }
+                if (!c.ReadChunk(reinterpret_cast<UInt8*>(write), tail))
+                    return failed();
                 write = RingSide<T>::start(c);
                 chunk -= tail;
                 c.m_FillCount.fetch_add(SInt32(tail));
                 c.m_RemainBytes.fetch_sub(tail);
             }
             if (chunk > 0) {
-                if (!c.ReadChunk(reinterpret_cast<UInt8*>(write), chunk)) {
-                    c.m_bRun = 0;
-                    return 0;
-                }
+                if (!c.ReadChunk(reinterpret_cast<UInt8*>(write), chunk))
+                    return failed();
                 write += chunk / sizeof(T);
                 c.m_FillCount.fetch_add(SInt32(chunk));
                 c.m_RemainBytes.fetch_sub(chunk);
@@ -310,6 +318,7 @@ int ScanCtrl::ResetRing(UInt32 totalBytes)
     m_pWordLast = m_pWordStart + m_RingSize / 2 - 1;
     m_FillCount = 0;
     m_RemainBytes = totalBytes;
+    m_OptionalTailBytes = 0;
     m_CurLine = 0;
     m_bRun = 1;
     return 1;
