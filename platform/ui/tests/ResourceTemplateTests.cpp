@@ -6,10 +6,14 @@
 #include "platform/resources/ResourceFileAtPath.h"
 #include "platform/resources/ResourceFork.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/IconServices.h"
 #include "platform/ui/Menus.h"
 #include "testsupport/TempRoot.h"
 
 #include <fstream>
+
+#include "platform/core/MacMemory.h"
+#include "platform/files/MacFiles.h"
 
 using namespace uitests;
 
@@ -69,6 +73,16 @@ protected:
         Bytes shortWind;
         shortWind.rect(0, 0, 10, 10).u16(0);
         image.resources.push_back(Rec('WIND', 129, shortWind));
+        Bytes icn;  // black, masked to the left half
+        for (int row = 0; row < 32; ++row)
+            icn.u32(0xFFFFFFFF);
+        for (int row = 0; row < 32; ++row)
+            icn.u32(0xFFFF0000);
+        image.resources.push_back(Rec('ICN#', 19000, icn));
+        Bytes icl8;  // colour 5 of the system table (a yellow) everywhere
+        for (int i = 0; i < 1024; ++i)
+            icl8.u8(5);
+        image.resources.push_back(Rec('icl8', 19000, icl8));
         std::vector<UInt8> bytes;
         ASSERT_EQ(platform::resources::SerializeResourceFork(image, bytes), noErr);
         std::string path = (root.root() / "ui.rsrc").string();
@@ -144,6 +158,61 @@ TEST_F(ResourceTemplates, WindowsControlsMenusAndTabListsFromResources)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(info.name + 1), info.name[0]), "Film");
     EXPECT_EQ(info.iconSuiteID, 300);
     EXPECT_EQ(GetNewControl(999, w), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResourceTemplates, IconsRegisteredFromTheChainOrAFile)
+{
+    IconRef fromChain = nullptr;
+    ASSERT_EQ(RegisterIconRefFromResource('Velm', 'J500', nullptr, 19000, &fromChain), noErr);
+    // A file whose resource fork holds the family.
+    std::string path = (root.root() / "Icons").string();
+    std::ofstream(path).put('x');
+    FSRef ref{};
+    FSSpec spec{};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
+    FSpCreateResFile(&spec, 'Velm', 'rsrc', 0);
+    SInt16 fork = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_NE(fork, -1);
+    Handle icn = Get1Resource('ICN#', 19000);
+    EXPECT_EQ(icn, nullptr);  // only this file is searched
+    Handle src = GetResource('ICN#', 19000);
+    ASSERT_NE(src, nullptr);
+    Handle copy = src;
+    HandToHand(&copy);
+    UseResFile(fork);
+    AddResource(copy, 'ICN#', 19000, reinterpret_cast<const UInt8*>("\0"));
+    CloseResFile(fork);
+    UseResFile(file);
+    IconRef fromFile = nullptr;
+    ASSERT_EQ(RegisterIconRefFromResource('Velm', 'J501', &spec, 19000, &fromFile), noErr);
+    EXPECT_EQ(CurResFile(), file);  // the current file is restored
+    IconRef missing = nullptr;
+    EXPECT_EQ(RegisterIconRefFromResource('Velm', 'J502', nullptr, 19999, &missing), resNotFound);
+    EXPECT_EQ(missing, nullptr);
+
+    Canvas canvas(80, 40);
+    Rect box = R(0, 0, 32, 32), box2 = R(0, 40, 32, 72);
+    canvas.Fill(R(0, 0, 40, 80), RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
+    PlotIconRef(&box, kAlignAbsoluteCenter, kTransformNone, 0, fromChain);
+    IconSuiteRef suite = nullptr;
+    ASSERT_EQ(GetIconSuite(&suite, 19000, kSelectorAllAvailableData), noErr);
+    ASSERT_EQ(PlotIconSuite(&box2, kAlignAbsoluteCenter, kTransformNone, suite), noErr);
+    auto px = canvas.Pixels();
+    auto at = [&](int x, int y) { return std::vector<UInt8>(&px[size_t((y * 80 + x) * 3)], &px[size_t((y * 80 + x) * 3)] + 3); };
+    EXPECT_EQ(at(5, 10), at(45, 10));                            // the same colour icon both ways
+    EXPECT_NE(at(5, 10), (std::vector<UInt8>{255, 255, 255}));  // the colour data, not the 1-bit image
+    EXPECT_EQ(at(25, 10), (std::vector<UInt8>{255, 255, 255}));  // masked out
+    DisposeIconSuite(suite, true);
+    EXPECT_EQ(GetIconSuite(&suite, 19999, kSelectorAllAvailableData), resNotFound);
+    UnregisterIconRef('Velm', 'J500');
+    UnregisterIconRef('Velm', 'J501');
+    ReleaseIconRef(fromChain);
+    ReleaseIconRef(fromFile);
 }
 
 }  // namespace
