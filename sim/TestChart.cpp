@@ -34,6 +34,14 @@ Colour FineLines(double x)
     return std::fmod(x * pairsPerInch, 1.0) < 0.5 ? Grey(0.05) : Grey(kPaperWhite);
 }
 
+// Lines running nearly across the glass (tilted by about 6 degrees), finer to the right, for
+// the resolution along the travel.
+Colour CrossLines(double x, double y)
+{
+    const double pairsPerInch = 10.0 * std::pow(40.0, x / kChartWidth);
+    return std::fmod((y + 0.1 * x) * pairsPerInch, 1.0) < 0.5 ? Grey(0.05) : Grey(kPaperWhite);
+}
+
 // An edge slanted by about 5 degrees, for resolution measurements.
 Colour SlantedEdge(double x, double y)
 {
@@ -54,8 +62,10 @@ Colour TestChartAt(double x, double y)
         return FineLines(x);
     if (y < 9.0)
         return SlantedEdge(x, y);
+    if (y < 10.0)
+        return CrossLines(x, y);
     // A smooth ramp in both directions fills the rest.
-    return {x / kChartWidth * kPaperWhite, (y - 9.0) / 2.7 * kPaperWhite, 0.5 * kPaperWhite};
+    return {x / kChartWidth * kPaperWhite, (y - 10.0) / 1.7 * kPaperWhite, 0.5 * kPaperWhite};
 }
 
 Colour FilmStripAt(double x, double y)

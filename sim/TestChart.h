@@ -1,5 +1,5 @@
 // What lies on the virtual scanner's glass: a synthetic test chart for the reflective path
-// (grey steps, colour patches, fine lines, a slanted edge) and, for the transparency path, a
+// (grey steps, colour patches, fine lines both ways, a slanted edge, a colour ramp) and, for the transparency path, a
 // strip of film frames. Values are transmittance or reflectance per channel, 0 to 1.
 #pragma once
 

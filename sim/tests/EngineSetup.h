@@ -68,18 +68,19 @@ struct EngineRig {
 // The scan window and format as the driver writes them, register by register.
 struct ScanSetup {
     uint32_t resolution = 4800;  // 0x2C: 4800 = 3200 dpi
-    uint32_t pixels = 16;
+    uint32_t startX = 33120;     // 1/4800 inch: 6.9 inch, 200 line pairs per inch
+    uint32_t pixels = 32;
     bool sixteenBit = false;
     uint8_t channelCode = 0;     // 0x04 bits 3-2: 0 colour, 1..3 one channel
     bool backward = false;
     uint32_t lines = 12;
-    uint32_t feed = 4800;
+    uint32_t feed = 44160;       // 9.2 inches: the lines across
     uint16_t linePeriod = 2000;  // timer ticks
     bool lamp = true;
 
     void apply(EngineRig& rig) const
     {
-        const uint32_t start = 480;
+        const uint32_t start = startX;
         rig.write({0x04, uint8_t((sixteenBit ? 0x40 : 0x00) | (channelCode << 2)), 0x05, 0xC0, 0x17, 0x00, 0x1C, 0x00,
                    0x03, uint8_t(lamp ? 0x10 : 0x00)});
         rig.write16(0x2C, resolution);

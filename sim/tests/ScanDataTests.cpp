@@ -1,1 +1,308 @@
+// Scans in the virtual scanner's engine: set up register by register as the driver does,
+// read through the data port's bulk transfers, and turned back into the glass's rows with the
+// colour and stagger offsets the driver's line ring uses.
+#include "sim/tests/EngineSetup.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using sim::UsbResult;
+using simtest::EngineRig;
+using simtest::ScanSetup;
+
+namespace {
+
+uint16_t SampleOf(const std::vector<uint8_t>& raw, const sim::ScanFormat& f, uint32_t line, uint32_t index)
+{
+    const size_t at = size_t(line) * f.lineBytes;
+    if (f.sixteenBit)
+        return uint16_t(raw[at + 2 * index] | (raw[at + 2 * index + 1] << 8));
+    return raw[at + index];
+}
+
+// The driver's line building: forward, red from the oldest raw line, green d and blue 2d later;
+// backward the other way round; the lagging pixels of a pair s lines later.
+uint16_t Rebuilt(const std::vector<uint8_t>& raw, const sim::ScanFormat& f, uint32_t row, uint32_t pixel, int k)
+{
+    const int channels = f.colour ? 3 : 1;
+    const int order = f.colour ? (f.backward ? 2 - k : k) : 0;
+    const bool lagging = f.stagger && ((pixel & 1) != 0) != f.backward;
+    const uint32_t line = row + uint32_t(order) * f.colourLag + (lagging ? f.stagger : 0);
+    return SampleOf(raw, f, line, pixel * channels + k);
+}
+
+struct ScanCase {
+    const char* name;
+    uint32_t resolution;
+    bool sixteenBit;
+    uint8_t channelCode;
+    bool backward;
+    uint32_t colourLag, stagger;
+};
+
+class ScanStreams : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanStreams, RowsComeBackWithTheColourAndStaggerOffsets)
+{
+    const ScanCase& c = GetParam();
+    EngineRig rig;
+    ScanSetup setup;
+    setup.resolution = c.resolution;
+    setup.sixteenBit = c.sixteenBit;
+    setup.channelCode = c.channelCode;
+    setup.backward = c.backward;
+    const uint32_t rows = 40;
+    setup.lines = rows + 2 * c.colourLag + c.stagger + 1;
+    if (c.backward)
+        rig.engine->setCarriagePosition(2 * setup.feed);
+    setup.apply(rig);
+
+    EXPECT_TRUE(rig.moving());
+    EXPECT_EQ(rig.status() & 0x10, 0);  // feeding: no data yet
+    rig.clock = 10;
+    EXPECT_FALSE(rig.moving());
+    EXPECT_EQ(rig.status() & 0x10, 0x10);
+    EXPECT_EQ(rig.lineCounter(), setup.lines);
+
+    const sim::ScanFormat f = rig.engine->scanFormat();
+    ASSERT_EQ(f.colourLag, c.colourLag);
+    ASSERT_EQ(f.stagger, c.stagger);
+    ASSERT_EQ(f.pixels, setup.pixels);
+    const int channels = c.channelCode == 0 ? 3 : 1;
+    ASSERT_EQ(f.lineBytes, setup.pixels * channels * (c.sixteenBit ? 2 : 1));
+    EXPECT_DOUBLE_EQ(rig.engine->scanStartYInch(), 9.2);
+
+    std::vector<uint8_t> raw;
+    ASSERT_EQ(rig.readScan(setup.lines * f.lineBytes, raw), UsbResult::ok);
+    ASSERT_EQ(raw.size(), size_t(setup.lines) * f.lineBytes);
+
+    int changesAcross = 0, changesAlong = 0;
+    for (uint32_t row = 0; row < rows; ++row) {
+        for (uint32_t p = 0; p < f.pixels; ++p) {
+            for (int k = 0; k < channels; ++k) {
+                const int channel = channels == 3 ? k : c.channelCode - 1;
+                uint16_t expected = sim::GlassSample(f, rig.engine->sensorView(), rig.engine->scanStartYInch(),
+                                                     row, p, channel);
+                if (!c.sixteenBit)
+                    expected >>= 8;
+                ASSERT_EQ(Rebuilt(raw, f, row, p, k), expected) << "row " << row << " pixel " << p << " k " << k;
+            }
+            if (p && Rebuilt(raw, f, row, p, 0) != Rebuilt(raw, f, row, p - 1, 0))
+                ++changesAcross;
+            if (row && Rebuilt(raw, f, row, p, 0) != Rebuilt(raw, f, row - 1, p, 0))
+                ++changesAlong;
+        }
+    }
+    // The window holds lines across the travel, so wrong offsets would show.
+    EXPECT_GT(changesAcross, 0);
+    EXPECT_GT(changesAlong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ScanStreams,
+                         ::testing::Values(ScanCase{"Colour8Forward3200", 4800, false, 0, false, 48, 6},
+                                           ScanCase{"Colour8Backward3200", 4800, false, 0, true, 48, 6},
+                                           ScanCase{"Colour16Forward3200", 4800, true, 0, false, 48, 6},
+                                           ScanCase{"Colour16Backward3200", 4800, true, 0, true, 48, 6},
+                                           ScanCase{"Colour8Forward1600", 2400, false, 0, false, 24, 0},
+                                           ScanCase{"Grey16Green1600", 2400, true, 2, false, 0, 0},
+                                           ScanCase{"Grey8Red3200Backward", 4800, false, 1, true, 0, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScanData, ChannelsStayApartOnAColouredArea)
+{
+    // Where red follows x and green follows y, a channel taken from the wrong raw line shows.
+    EngineRig rig;
+    ScanSetup setup;
+    setup.feed = 10 * 4800 + 2400;
+    setup.startX = 4800;
+    setup.resolution = 2400;  // 1600 dpi: d = 24
+    setup.lines = 4 + 49;
+    setup.apply(rig);
+    rig.clock = 10;
+    const sim::ScanFormat f = rig.engine->scanFormat();
+    std::vector<uint8_t> raw;
+    ASSERT_EQ(rig.readScan(setup.lines * f.lineBytes, raw), UsbResult::ok);
+    ASSERT_EQ(raw.size(), size_t(setup.lines) * f.lineBytes);
+    for (uint32_t p = 0; p < f.pixels; ++p) {
+        EXPECT_NE(Rebuilt(raw, f, 0, p, 0), Rebuilt(raw, f, 0, p, 1));
+        EXPECT_NE(Rebuilt(raw, f, 0, p, 1), Rebuilt(raw, f, 0, p, 2));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(Rebuilt(raw, f, 0, p, k),
+                      sim::GlassSample(f, rig.engine->sensorView(), rig.engine->scanStartYInch(), 0, p, k) >> 8);
+    }
+}
+
+TEST(ScanData, LinesComeAtTheLinePeriodAndTheCounterClears)
+{
+    EngineRig rig;
+    ScanSetup setup;
+    setup.lines = 200;
+    setup.linePeriod = 40000;  // 15 ms
+    setup.feed = 4000;         // 0.1 s
+    setup.apply(rig);
+    rig.clock = 0.1 + 0.015 * 10 + 0.001;
+    EXPECT_EQ(rig.lineCounter(), 10u);
+    const uint16_t words = uint16_t((rig.r.reg(0x43) << 8) | rig.r.reg(0x44));
+    EXPECT_EQ(words, 10 * rig.engine->scanFormat().lineBytes / 2);
+    rig.write({0x0D, 0x01});
+    EXPECT_EQ(rig.lineCounter(), 0u);
+    rig.clock += 0.015 * 5;
+    EXPECT_EQ(rig.lineCounter(), 5u);
+    // The multiplier in 0x1C stretches the period at the next scan.
+    EXPECT_TRUE(rig.moving());
+}
+
+TEST(ScanData, LineCounterHoldsTwentyFourBits)
+{
+    EngineRig rig;
+    ScanSetup setup;
+    setup.pixels = 2;
+    setup.channelCode = 2;
+    setup.linePeriod = 300;  // the shortest period the sensor takes
+    setup.lines = 0x012345;
+    setup.apply(rig);
+    rig.clock = 1000;
+    EXPECT_EQ(rig.r.reg(0x4B), 0x01);
+    EXPECT_EQ(rig.r.reg(0x4C), 0x23);
+    EXPECT_EQ(rig.r.reg(0x4D), 0x45);
+}
+
+TEST(ScanData, CancelStopsTheLinesAndTheData)
+{
+    EngineRig rig;
+    ScanSetup setup;
+    setup.lines = 400;
+    setup.feed = 33600;  // 0.84 s
+    setup.apply(rig);
+    rig.clock = 0.84 + 0.00075 * 20 + 0.0001;
+    const uint32_t lineBytes = rig.engine->scanFormat().lineBytes;
+    std::vector<uint8_t> raw;
+    ASSERT_EQ(rig.readScan(5 * lineBytes, raw), UsbResult::ok);
+    rig.r.out(0x8D, {0x01});
+    const uint32_t counted = rig.lineCounter();
+    EXPECT_EQ(counted, 20u);
+    rig.clock = 100;
+    EXPECT_EQ(rig.lineCounter(), counted);
+    EXPECT_FALSE(rig.moving());
+    EXPECT_EQ(rig.status() & 0x10, 0);
+    EXPECT_EQ(rig.r.reg(0x44), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(rig.readScan(lineBytes, raw), UsbResult::timeout);  // ends at once, not after 10 s
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(ScanData, LineCountOfZeroEndsTheScanWithWhatWasScanned)
+{
+    EngineRig rig;
+    ScanSetup setup;
+    setup.lines = 400;
+    setup.feed = 33600;  // 0.84 s
+    setup.apply(rig);
+    rig.clock = 0.84 + 0.00075 * 30 + 0.0001;
+    rig.write24(0x25, 0);
+    rig.clock = 100;
+    EXPECT_FALSE(rig.moving());
+    EXPECT_EQ(rig.lineCounter(), 30u);
+    const uint32_t lineBytes = rig.engine->scanFormat().lineBytes;
+    std::vector<uint8_t> raw;
+    EXPECT_EQ(rig.readScan(40 * lineBytes, raw), UsbResult::ok);
+    EXPECT_EQ(raw.size(), 30u * lineBytes);
+}
+
+TEST(ScanData, ExtraBytesAreBlankLinesOrTheDataEndsAtTheProgrammedCount)
+{
+    for (bool blank : {true, false}) {
+        EngineRig rig(blank);
+        ScanSetup setup;
+        setup.lines = 20;
+        setup.apply(rig);
+        rig.clock = 10;
+        const uint32_t lineBytes = rig.engine->scanFormat().lineBytes;
+        std::vector<uint8_t> raw;
+        // The host's ring asks for one line more than programmed.
+        ASSERT_EQ(rig.readScan(21 * lineBytes, raw), UsbResult::ok) << blank;
+        if (blank) {
+            ASSERT_EQ(raw.size(), 21u * lineBytes);
+            EXPECT_EQ(std::count(raw.end() - lineBytes, raw.end(), 0), long(lineBytes));
+            EXPECT_EQ(rig.status() & 0x10, 0x10);
+            EXPECT_EQ(rig.readScan(lineBytes, raw), UsbResult::ok);
+        } else {
+            EXPECT_EQ(raw.size(), 20u * lineBytes);
+            EXPECT_EQ(rig.status() & 0x10, 0);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(rig.readScan(lineBytes, raw), UsbResult::timeout);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        }
+    }
+}
+
+TEST(ScanData, LampExposureAndFrontEndShapeTheSignal)
+{
+    auto meanOf = [](bool lamp, uint16_t gainCode, uint16_t offsetCode, uint16_t offTicks) {
+        EngineRig rig;
+        rig.write({0x51, 0x29, 0x3A, uint8_t(gainCode >> 8), 0x3B, uint8_t(gainCode)});
+        rig.write({0x51, 0x21, 0x3A, uint8_t(offsetCode >> 8), 0x3B, uint8_t(offsetCode)});
+        ScanSetup setup;
+        setup.lamp = lamp;
+        setup.channelCode = 2;  // green
+        setup.sixteenBit = true;
+        setup.feed = 4800;      // 1 inch: the white step
+        setup.startX = 480;
+        setup.lines = 4;
+        setup.apply(rig);
+        if (offTicks) {
+            rig.write({0x17, 0x40});
+            rig.write16(0x12, offTicks);
+            rig.write({0x0F, 0xFF});
+        }
+        rig.clock = 10;
+        std::vector<uint8_t> raw;
+        rig.readScan(4 * rig.engine->scanFormat().lineBytes, raw);
+        double sum = 0;
+        for (size_t i = 0; i + 1 < raw.size(); i += 2)
+            sum += raw[i] | (raw[i + 1] << 8);
+        return sum / double(raw.size() / 2);
+    };
+    const double dark = meanOf(false, 75, 128, 0);
+    const double white = meanOf(true, 75, 128, 0);
+    EXPECT_LT(dark, 2000);
+    EXPECT_GT(white, 40000);
+    EXPECT_GT(meanOf(true, 120, 128, 0), white);   // more gain
+    EXPECT_GT(meanOf(false, 75, 160, 0), dark);    // higher offset
+    EXPECT_LT(meanOf(true, 75, 128, 1000), white); // half the line dark: less light
+}
+
+TEST(ScanData, RunsOnTheWallClockWithinTheDriversWaits)
+{
+    sim::VirtualScanner scanner;  // the default engine, faster than real time
+    simtest::configure(scanner);
+    simtest::Requests r{scanner};
+    std::vector<uint8_t> pairs = {0x04, 0x00, 0x05, 0xC0, 0x03, 0x10, 0x2C, 0x12, 0x2D, 0xC0, 0x30, 0x01, 0x31, 0xE0,
+                                  0x32, 0x02, 0x33, 0x00, 0x38, 0x07, 0x39, 0xD0, 0x25, 0x00, 0x26, 0x00, 0x27, 100,
+                                  0x3D, 0x00, 0x3E, 0x12, 0x3F, 0xC0, 0x6C, 0x80, 0x01, 0x01, 0x0F, 0xFF};
+    r.out(0x83, pairs);
+    const auto start = std::chrono::steady_clock::now();
+    r.out(0x83, {0x45});
+    const uint32_t length = 100 * 32 * 3;
+    r.header(0, length);
+    std::vector<uint8_t> data(length + 512);
+    uint32_t done = 0, total = 0;
+    UsbResult result = UsbResult::ok;
+    while (total < length && result == UsbResult::ok) {
+        result = scanner.bulkIn(0x82, data.data() + total, uint32_t(data.size() - total), done, 10000);
+        total += done;
+    }
+    EXPECT_EQ(result, UsbResult::ok);
+    EXPECT_EQ(total, length);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    uint8_t status = 0;
+    for (int i = 0; i < 1000 && (r.reg(0x41) & 0x01); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(r.reg(0x41) & 0x01, 0);
+    (void)status;
+}
+
+} // namespace
