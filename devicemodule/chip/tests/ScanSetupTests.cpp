@@ -1,0 +1,1 @@
+#include "devicemodule/chip/tests/CoreFixture.h"
