@@ -2,13 +2,20 @@
 
 #include <cstring>
 
+#include "framework/toneanalysis/HeapUpdate.h"
+
 namespace stad {
 
 ToneAlgorithmSet& ToneAlgorithms()
 {
-    // Photo, illustration, text, through and colour-managed curves and the histogram update
-    // are not in this build yet: every slot is empty.
-    static ToneAlgorithmSet set = {};
+    // Photo, illustration, text, through and colour-managed curves are not in this build yet:
+    // their slots are empty.
+    static ToneAlgorithmSet set = [] {
+        ToneAlgorithmSet s = {};
+        s.updateMono = UpdateHeapDensity_With2ndBase_MONO;
+        s.updateRgb = UpdateHeapDensity_With2ndBase_RGB;
+        return s;
+    }();
     return set;
 }
 
