@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace sim {
 
@@ -29,6 +30,14 @@ public:
     void setReg(uint8_t number, uint8_t value) override { m_regs[number] = value; }
     uint16_t frontEnd(uint8_t address) const override { return m_frontEnd[address]; }
     bool filmAdapterAttached() const override { return m_filmAdapter; }
+    uint16_t motorMemoryWord(uint32_t wordAddress) const override
+    {
+        if (!m_motorMemory || 2 * size_t(wordAddress) + 1 >= m_motorMemory->size())
+            return 0;
+        return uint16_t((*m_motorMemory)[2 * size_t(wordAddress)] | ((*m_motorMemory)[2 * size_t(wordAddress) + 1] << 8));
+    }
+    // The model's SRAM, read by the engine; it outlives the register file.
+    void attachMotorMemory(const std::vector<uint8_t>* sram) { m_motorMemory = sram; }
 
     void setFilmAdapter(bool attached) { m_filmAdapter = attached; }
     void setButtonsPressed(uint8_t mask) { m_buttonsPressed = mask & 0x0F; }
@@ -51,6 +60,7 @@ private:
     bool m_valid = true;
     bool m_filmAdapter = false;
     uint8_t m_buttonsPressed = 0;
+    const std::vector<uint8_t>* m_motorMemory = nullptr;
 };
 
 } // namespace sim

@@ -183,7 +183,7 @@ void DeviceEngine::advanceLines(double t)
     m_scan.nextLineTime = held ? t + period : m_scan.nextLineTime + double(lines) * period;
     if (!m_locked) {
         const int direction = f.backward ? -1 : 1;
-        const int64_t travelled = int64_t(double(m_scan.linesScanned) * kStepsPerInch / std::max<uint32_t>(f.yDpi, 1));
+        const int64_t travelled = int64_t(double(m_scan.linesScanned) * kStepsPerInch / std::max(f.yDpiExact, 1.0));
         m_motor[0].position = std::clamp<int64_t>(m_scan.startPosition + direction * travelled, 0, kCarriageTravel);
     }
     if (m_scan.linesScanned >= f.programmedLines)

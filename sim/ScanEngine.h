@@ -17,6 +17,8 @@ public:
     virtual void setReg(uint8_t number, uint8_t value) = 0;  // no side effects
     virtual uint16_t frontEnd(uint8_t address) const = 0;
     virtual bool filmAdapterAttached() const = 0;
+    // A word of the motor/gamma memory (SRAM), where the motor tables lie.
+    virtual uint16_t motorMemoryWord(uint32_t /*wordAddress*/) const { return 0; }
 };
 
 struct EngineStatus {

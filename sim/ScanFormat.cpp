@@ -21,6 +21,31 @@ constexpr double kTickSeconds = 0.375e-6;
 constexpr double kWhiteLevel = 0.8 * 65535.0;  // paper white at unit gain
 constexpr double kDarkLevel = 600.0;          // what the sensor gives without light
 
+// Lines per inch from the scan motor's constant speed: its step period (the last entry of
+// table 1 at word 0x4000, x the multiplier and the step unit in 0x1F) against the line period,
+// with D lines per step (0x1E) and 1600 motor steps per inch. Snapped to the nearest resolution
+// the motor runs at; 0 when the tables say nothing.
+double LinesPerInch(const ChipAccess& chip)
+{
+    const uint32_t count = uint32_t(chip.reg(0x21)) * 4;
+    const uint32_t period = Reg16(chip, 0x38);
+    if (count == 0 || period == 0)
+        return 0;
+    const uint32_t entry = chip.motorMemoryWord(0x4000 + count - 1);
+    const uint32_t unit = chip.reg(0x1F) ? chip.reg(0x1F) : 1;
+    const uint32_t linesPerStep = (chip.reg(0x1E) & 0x0F) + 1;
+    if (entry == 0)
+        return 0;
+    const double y = 1600.0 * entry * unit / (double(linesPerStep) * period);
+    static const double kResolutions[] = {200.0 / 3, 100, 400.0 / 3, 150, 200, 300, 400, 600,
+                                          800, 1200, 1600, 2400, 3200, 4800, 6400};
+    double best = 0;
+    for (double r : kResolutions)
+        if (best == 0 || std::fabs(std::log(y / r)) < std::fabs(std::log(y / best)))
+            best = r;
+    return std::fabs(std::log(y / best)) < 0.2 ? best : 0;
+}
+
 } // namespace
 
 ScanFormat ReadScanFormat(const ChipAccess& chip)
@@ -44,12 +69,18 @@ ScanFormat ReadScanFormat(const ChipAccess& chip)
     f.pixels = end > start ? uint32_t(uint64_t(end - start) * resolution / unit) : 0;
     // The resolution register counts in 1/4800 (1/2400 through film) of the sensor's 3200 dpi.
     f.xDpi = std::clamp<uint32_t>(uint32_t(uint64_t(resolution) * kSensorDpi / unit), 1, kSensorDpi);
-    f.yDpi = f.xDpi;
+    // The averaging across (3200 / x) is not in a register: with 0x2C at its usual value for
+    // 3200, 1600 and 800 dpi, x is taken as no finer than the lines along.
+    const double y = LinesPerInch(chip);
+    f.yDpiExact = y > 0 ? y : f.xDpi;
+    if (y > 0 && y < f.xDpi)
+        f.xDpi = uint32_t(y);
+    f.yDpi = uint32_t(f.yDpiExact);
     f.startXInch = double(start) / 4800.0;
     if (f.colour)
-        f.colourLag = kColourRowsAt3200 * f.yDpi / kSensorDpi;
+        f.colourLag = uint32_t(kColourRowsAt3200 * f.yDpiExact / kSensorDpi);
     if (f.xDpi == kSensorDpi)
-        f.stagger = kStaggerAt3200 * f.yDpi / kSensorDpi;
+        f.stagger = uint32_t(kStaggerAt3200 * f.yDpiExact / kSensorDpi);
 
     const uint32_t samples = f.colour ? 3 : 1;
     if (f.lineArt)
@@ -88,7 +119,7 @@ uint16_t GlassSample(const ScanFormat& f, const SensorView& v, double startYInch
     double light = 0;
     if (v.lampOn) {
         const double x = f.startXInch + (pixel + 0.5) / f.xDpi;
-        const double dy = (double(row) + 0.5) / f.yDpi;
+        const double dy = (double(row) + 0.5) / f.yDpiExact;
         const double y = f.backward ? startYInch - dy : startYInch + dy;
         if (v.infrared)
             light = FilmInfraredAt(x, y);

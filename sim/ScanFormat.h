@@ -19,6 +19,7 @@ struct ScanFormat {
     bool backward = false;       // 0x09 bit 3
     uint32_t xDpi = 0;           // the sensor's resolution across
     uint32_t yDpi = 0;           // lines per inch along the travel
+    double yDpiExact = 0;        // the same, 200/3 and 400/3 kept exact
     uint32_t colourLag = 0;      // d: lines between the colour rows
     uint32_t stagger = 0;        // s: lines the lagging half of the pixels trails, at 3200 dpi x
     double startXInch = 0;

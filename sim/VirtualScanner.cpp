@@ -50,6 +50,7 @@ VirtualScanner::VirtualScanner(ScannerConfig config)
     : m_config(config), m_engine(std::make_unique<DeviceEngine>()), m_dram(kDramBytes), m_sram(kSramBytes)
 {
     m_chip.setFilmAdapter(config.filmAdapter);
+    m_chip.attachMotorMemory(&m_sram);
     m_usbRegs[kUsbControlWriteStatus] = 0x01;
 }
 

@@ -50,6 +50,23 @@ struct EngineRig {
     int64_t carriage() { status(); return engine->carriagePosition(); }
     int64_t adapter() { status(); return engine->adapterPosition(); }
 
+    // Motor table 1 (word 0x4000) through the SRAM port, as the driver writes it.
+    void writeMotorTable(const std::vector<uint16_t>& words)
+    {
+        write({0x5B, 0x40, 0x5C, 0x00});
+        r.out(0x83, {0x28});
+        std::vector<uint8_t> bytes;
+        for (uint16_t w : words) {
+            bytes.push_back(uint8_t(w));
+            bytes.push_back(uint8_t(w >> 8));
+        }
+        r.header(1, uint32_t(bytes.size()));
+        bytes.resize((bytes.size() + 511) / 512 * 512);
+        uint32_t done = 0;
+        scanner.bulkOut(0x01, bytes.data(), uint32_t(bytes.size()), done, 1000);
+        write({0x5B, 0x00, 0x21, uint8_t(words.size() / 4)});
+    }
+
     uint32_t lineCounter() { return (uint32_t(r.reg(0x4B)) << 16) | (uint32_t(r.reg(0x4C)) << 8) | r.reg(0x4D); }
 
     // A bulk read of the scan data port; the result and the bytes that came.

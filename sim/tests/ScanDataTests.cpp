@@ -111,6 +111,33 @@ INSTANTIATE_TEST_SUITE_P(Formats, ScanStreams,
                                            ScanCase{"Grey8Red3200Backward", 4800, false, 1, true, 0, 6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ScanData, LinesPerInchFollowTheMotorTableAndTheLinePeriod)
+{
+    // Step period = last entry x step unit (0x1F); 1600 steps an inch; D lines a step (0x1E).
+    struct Case {
+        uint16_t entry, period;
+        uint8_t unit, dummy;
+        double y;
+        uint32_t colourLag, stagger;
+    };
+    for (const Case& c : {Case{2000, 2000, 1, 0, 1600, 24, 0}, Case{1000, 2000, 2, 0, 1600, 24, 0},
+                          Case{2000, 1000, 1, 0, 3200, 48, 6}, Case{2000, 500, 1, 0, 6400, 96, 12},
+                          Case{1200, 1200, 1, 1, 800, 12, 0}, Case{960, 23040, 1, 0, 200.0 / 3, 1, 0},
+                          Case{0, 1000, 1, 0, 3200, 48, 6}}) {
+        EngineRig rig;
+        rig.writeMotorTable({100, 200, 300, 400, 500, c.entry, c.entry, c.entry});
+        ScanSetup setup;
+        setup.linePeriod = c.period;
+        setup.lines = 4;
+        rig.write({0x1F, c.unit, 0x1E, c.dummy});
+        setup.apply(rig);
+        const sim::ScanFormat& f = rig.engine->scanFormat();
+        EXPECT_DOUBLE_EQ(f.yDpiExact, c.y) << c.entry << "/" << c.period;
+        EXPECT_EQ(f.colourLag, c.colourLag) << c.y;
+        EXPECT_EQ(f.stagger, c.stagger) << c.y;
+    }
+}
+
 TEST(ScanData, ChannelsStayApartOnAColouredArea)
 {
     // Where red follows x and green follows y, a channel taken from the wrong raw line shows.
