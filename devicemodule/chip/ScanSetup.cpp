@@ -363,7 +363,8 @@ int FullSetup(ScanCtrl& c, const Setup& s)
             c.m_StgDiff = SInt32(double(api_iStgDiff) * Ratio(s.y, c.m_StgResolution));
             n += c.m_StgDiff;
         }
-        c.m_LineCount = n + 1;
+        n += 1;  // from here on n counts the line slots, and so many lines are primed
+        c.m_LineCount = n;
         c.m_CurLine = 0;
         if (!c.AllocDiffBuf(bpl))
             return 0;

@@ -68,7 +68,7 @@ TEST_F(ScanSetupTest, ValuesPerResolution)
         EXPECT_EQ(ScanObj.m_LineCount, 2 * r.d + std::max(r.s, 0) + 1);
         EXPECT_EQ(reg(0x80) & 3, r.vref);
         EXPECT_EQ((reg(0x80) >> 2) & 3, r.ssVref);
-        EXPECT_EQ(reg24(0x25), s.lines + UInt32(2 * r.d + std::max(r.s, 0)));
+        EXPECT_EQ(reg24(0x25), s.lines + UInt32(2 * r.d + std::max(r.s, 0) + 1));
         EXPECT_EQ(reg(0x04) & 0xCC, 0x00);  // colour, 8 bits
         EXPECT_EQ(reg(0x01) & 0x01, 1);     // scanning
         EXPECT_EQ(reg(0x0F), 0xFF);
@@ -283,7 +283,7 @@ TEST_F(ScanSetupTest, LinesEndAtTheProgrammedCount)
     s.colorMode = 1;
     s.lines = 40;
     const size_t bpl = s.pixels;
-    startWithLines(bpl, bpl * s.lines);
+    startWithLines(bpl, bpl * (s.lines + 1));  // the programmed count: lines + the one slot
     ASSERT_EQ(SetUpScan(s), 1);
     ASSERT_EQ(ScanObj.m_LineCount, 1);
     std::vector<UInt8> line(bpl);
@@ -291,7 +291,7 @@ TEST_F(ScanSetupTest, LinesEndAtTheProgrammedCount)
     for (UInt32 i = 0; i < s.lines; ++i) {
         ASSERT_EQ(GReadScan(nullptr, line.data(), UInt32(bpl)), 1) << i;
         for (size_t j = 0; j < bpl; ++j)
-            ASSERT_EQ(line[j], LineEngine::Byte(i, j)) << i << "," << j;
+            ASSERT_EQ(line[j], LineEngine::Byte(i + 1, j)) << i << "," << j;  // after the primed slot
     }
     EXPECT_EQ(GStopScan(), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
