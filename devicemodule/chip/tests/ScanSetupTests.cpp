@@ -6,6 +6,7 @@
 #include "devicemodule/chip/tests/LineEngine.h"
 
 #include <chrono>
+#include <set>
 #include <cmath>
 
 using chiptest::CoreTest;
@@ -295,4 +296,50 @@ TEST_F(ScanSetupTest, LinesEndAtTheProgrammedCount)
     }
     EXPECT_EQ(GStopScan(), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+}
+
+// Without the pump the realignment lines are read straight from the device and not owed.
+TEST_F(ScanSetupTest, WithoutThePumpAndFromTheHomeLine)
+{
+    startWithLines(64 * 3);
+    ScanObj.m_bUsePump = 0;
+    Scan s;
+    s.startY = 0;  // no room for the fast move: feed 1, no stop-time change
+    const UInt8 r5E = reg(0x5E);
+    ASSERT_EQ(SetUpScan(s), 1);
+    EXPECT_EQ(ScanObj.m_bFastFeed, 0u);
+    EXPECT_EQ(reg(0x5E), r5E);
+    EXPECT_EQ(reg(0x02) & 0x08, 0);
+    EXPECT_EQ(ScanObj.m_hPumpTask, nullptr);
+    const UInt32 bpl = 64 * 3;
+    EXPECT_EQ(ScanObj.m_RemainBytes.load(), bpl * s.lines);
+    EXPECT_EQ(reg24(0x3D), 2u * 4);  // (feed 1 + 1) x unit 4
+    ASSERT_EQ(GStopScan(), 1);
+    ScanObj.m_bUsePump = 1;
+}
+
+// A set-up that keeps the registers writes only the tail's.
+TEST_F(ScanSetupTest, KeepRegistersWritesOnlyTheTail)
+{
+    startWithLines();
+    Scan s;
+    s.startY = 4000;
+    ASSERT_EQ(SetUpScan(s), 1);
+    EXPECT_EQ(ScanObj.m_bFastFeed, 1u);
+    const UInt8 r5E = reg(0x5E);
+    ASSERT_EQ(GStopScan(), 1);
+    m_scanner->clearRequestLog();
+    ASSERT_EQ(GSetScanParameter(s.startX, s.pixels, s.startY, s.lines, s.x, s.y, s.colorMode, 0, s.bits, 0, s.T,
+                                nullptr, s.times, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1),
+              1);
+    std::set<int> written;
+    for (const auto& r : writes(0x83))
+        for (size_t i = 0; r.data.size() > 1 && i + 1 < r.data.size(); i += 2)
+            written.insert(r.data[i]);
+    for (int r : written)
+        EXPECT_TRUE(r == 0x5E || r == 0x09 || r == 0x29 || r == 0x0D || r == 0x01 || r == 0x0F || r == 0x51 ||
+                    r == 0x3A || r == 0x3B)
+            << std::hex << r;
+    EXPECT_EQ(reg(0x5E), r5E);  // the stop time is put back once the data flow
+    ASSERT_EQ(GStopScan(), 1);
 }
