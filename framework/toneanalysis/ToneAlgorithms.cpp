@@ -3,15 +3,20 @@
 #include <cstring>
 
 #include "framework/toneanalysis/HeapUpdate.h"
+#include "framework/toneanalysis/PhotoTables.h"
 
 namespace stad {
 
 ToneAlgorithmSet& ToneAlgorithms()
 {
-    // Photo, illustration, text, through and colour-managed curves are not in this build yet:
-    // their slots are empty.
+    // Text, through and colour-managed curves are not in this build yet: their slots are
+    // empty.
     static ToneAlgorithmSet set = [] {
         ToneAlgorithmSet s = {};
+        s.photo10 = AdaptiveGammaPhoto_ver10;
+        s.photo11 = AdaptiveGammaPhoto_ver11;
+        s.illustration10 = AdaptiveGammaIllustration_ver10;
+        s.illustration11 = AdaptiveGammaIllustration_ver11;
         s.updateMono = UpdateHeapDensity_With2ndBase_MONO;
         s.updateRgb = UpdateHeapDensity_With2ndBase_RGB;
         return s;

@@ -9,6 +9,7 @@
 
 #include "framework/toneanalysis/AdaptiveGamma.h"
 #include "framework/toneanalysis/StadStorage.h"
+#include "framework/toneanalysis/ToneAlgorithms.h"
 #include "framework/toneanalysis/tests/StadTestSupport.h"
 #include "platform/core/MacMemory.h"
 
@@ -16,6 +17,19 @@ using namespace stad;
 using namespace stadtest;
 
 namespace {
+
+// Empties the curve slots for a test of the identity path, as a build without curves has it.
+struct NoCurves {
+    NoCurves() : saved(ToneAlgorithms())
+    {
+        ToneAlgorithmSet empty = {};
+        empty.updateMono = saved.updateMono;
+        empty.updateRgb = saved.updateRgb;
+        ToneAlgorithms() = empty;
+    }
+    ~NoCurves() { ToneAlgorithms() = saved; }
+    ToneAlgorithmSet saved;
+};
 
 // The records are packed: fields are copied out before gtest takes references to them.
 template <typename T>
@@ -183,7 +197,8 @@ TEST(ToneFlow, ParameterStepsComeBeforeTheRecordCheck)
 
 TEST(ToneFlow, NoAlgorithmGivesIdentityTablesAnd240)
 {
-    // Every class this build has no curve for, and the undetermined type, end in identity tables.
+    // Every class without a curve, and the undetermined type, end in identity tables.
+    NoCurves noCurves;
     struct Case {
         UInt8 request;
         UInt16 status;
@@ -263,6 +278,7 @@ TEST(ToneFlow, RejectedRecordStillWritesIdentityTables)
 
 TEST(ToneFlow, MissingSecondBaseGammaGivesIdentityAnd214)
 {
+    NoCurves noCurves;
     tagSTAD_IMAGE_INFO info = ImageInfo(64, 64, 3);
     Outcome o = Generate(info, 2, TestFile(true, 0x1080, 0x3200));
     EXPECT_EQ(214, o.result);
@@ -291,6 +307,7 @@ TEST(ToneFlow, NoMemoryReleasesWhatWasAllocated)
         EXPECT_TRUE(AllBuffersReleased()) << cap;
     }
     MemTestSetAllocationLimit(0);
+    NoCurves noCurves;
     Outcome o = Generate(info, 2);
     EXPECT_EQ(240, o.result) << "memory is back";
 }
@@ -314,8 +331,8 @@ TEST(ToneFlow, NullArgumentsAreRefused)
 
 TEST(ToneFlow, InstalledFileEveryProductEntry)
 {
-    // Each source kind finds its 0x10500 and 0x10700 blocks; with no curve in this build the
-    // answer is identity tables and 240, never a parameter error.
+    // Each source kind finds its 0x10500 and 0x10700 blocks and gets rising photo tables from
+    // them, never a parameter error.
     std::ifstream in(IPPDEF_FILE, std::ios::binary);
     Bytes file((std::istreambuf_iterator<char>(in)), {});
     ASSERT_FALSE(file.empty());
@@ -324,9 +341,11 @@ TEST(ToneFlow, InstalledFileEveryProductEntry)
             tagSTAD_IMAGE_INFO info = ImageInfo(64, 64, colors, 16);
             info.DevTypeOption = kind;
             Outcome o = Generate(info, 3, file);
-            EXPECT_EQ(240, o.result) << std::hex << kind;
-            EXPECT_EQ(0x3000, Get(o.gammaInfo.DocTypeStatus));
+            EXPECT_EQ(0, o.result) << std::hex << kind;
+            EXPECT_EQ(0x3000, Get(o.gammaInfo.DocTypeStatus) & 0xFF00);
             EXPECT_EQ(UInt32(colors), Get(o.gammaInfo.NumberOfTables));
-            EXPECT_EQ(54321, Word(o.tables, 54321));
+            for (size_t t = 0; t < colors; ++t)
+                for (size_t i = 1; i < 65536; ++i)
+                    ASSERT_GE(Word(o.tables, t * 65536 + i), Word(o.tables, t * 65536 + i - 1));
         }
 }
