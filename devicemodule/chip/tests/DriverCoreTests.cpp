@@ -160,6 +160,9 @@ TEST_F(CoreTest, RegistersAndChipMemory)
         data[i] = UInt8(i * 3);
     EXPECT_EQ(GL_WriteDRam(0x100, UInt32(data.size()), data.data()), 1);
     EXPECT_EQ(m_scanner->dram(2 * 0x100, 64), data);
+    std::vector<UInt8> back(64);
+    EXPECT_EQ(GL_ReadDRam(0x100, 64, back.data()), 1);
+    EXPECT_EQ(back, data);
     EXPECT_EQ(GL_RamTest(), 1);
     int level = 7;
     EXPECT_EQ(ReadGPIO19(&level), 1);

@@ -186,6 +186,14 @@ TEST_F(ScanSetupTest, ExposureTimerAndDummyLines)
     ASSERT_EQ(GStopScan(), 1);
     ScanObj.FreeDiffBuf();
 
+    // 100000 counts a line: 100000 >> 16 = 1, multiplier 2.
+    Scan two;
+    two.T = two.times[0] = two.times[1] = two.times[2] = 37.5;
+    ASSERT_EQ(SetUpScan(two), 1);
+    EXPECT_EQ(ScanObj.m_LampPeriod, 2);
+    ASSERT_EQ(GStopScan(), 1);
+    ScanObj.FreeDiffBuf();
+
     // A channel lit longer than the line is refused, not wrapped to a negative count.
     Scan longer;
     longer.times[0] = 5.0;
