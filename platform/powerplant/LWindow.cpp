@@ -1,0 +1,395 @@
+#include "platform/powerplant/LWindow.h"
+
+#include "platform/powerplant/UDesktop.h"
+#include "platform/powerplant/UException.h"
+
+#include <cstdint>
+
+namespace {
+
+// The window property that leads from a Window Manager window to its object.
+constexpr PropertyCreator kPropertyCreator = 'PPlb';
+constexpr PropertyTag kPropertyTag = 'LWin';
+
+WindowClass ClassFor(UInt32 inAttributes)
+{
+    if (inAttributes & windAttr_Modal)
+        return (inAttributes & windAttr_TitleBar) ? kMovableModalWindowClass : kModalWindowClass;
+    if (inAttributes & windAttr_Floating)
+        return kFloatingWindowClass;
+    return (inAttributes & windAttr_TitleBar) ? kDocumentWindowClass : kPlainWindowClass;
+}
+
+WindowAttributes MacAttributesFor(UInt32 inAttributes)
+{
+    WindowAttributes a = 0;
+    if (inAttributes & windAttr_CloseBox)
+        a |= kWindowCloseBoxAttribute;
+    if (inAttributes & (windAttr_Resizable | windAttr_SizeBox))
+        a |= kWindowResizableAttribute;
+    if (inAttributes & windAttr_Zoomable)
+        a |= kWindowFullZoomAttribute;
+    if (inAttributes & windAttr_Collapsible)
+        a |= kWindowCollapseBoxAttribute;
+    if (inAttributes & windAttr_LiveResize)
+        a |= kWindowLiveResizeAttribute;
+    return a;
+}
+
+UInt32 LayerFor(WindowClass inClass)
+{
+    switch (inClass) {
+    case kAlertWindowClass:
+    case kMovableAlertWindowClass:
+    case kModalWindowClass:
+    case kMovableModalWindowClass:
+    case kSheetWindowClass:
+    case kSheetAlertWindowClass:
+        return windAttr_Modal;
+    case kFloatingWindowClass:
+    case kUtilityWindowClass:
+    case kToolbarWindowClass:
+        return windAttr_Floating;
+    default:
+        return windAttr_Regular;
+    }
+}
+
+SPaneInfo WindowPaneInfo(const Rect& inBounds)
+{
+    SPaneInfo info{};
+    info.paneID = PaneIDT_Unspecified;
+    info.width = SInt16(inBounds.right - inBounds.left);
+    info.height = SInt16(inBounds.bottom - inBounds.top);
+    info.visible = false;
+    info.enabled = true;
+    info.bindings = {true, true, true, true};
+    return info;
+}
+
+SViewInfo WindowViewInfo(const Rect& inBounds)
+{
+    SViewInfo info{};
+    info.imageSize = {inBounds.right - inBounds.left, inBounds.bottom - inBounds.top};
+    info.scrollUnit = {1, 1};
+    return info;
+}
+
+}  // namespace
+
+LWindow::LWindow(LCommander* inSuperCommander, const Rect& inGlobalBounds, ConstStringPtr inTitle,
+                 UInt32 inAttributes)
+    : LWindow(inSuperCommander, ClassFor(inAttributes), MacAttributesFor(inAttributes),
+              inGlobalBounds, inTitle, inAttributes)
+{
+}
+
+LWindow::LWindow(LCommander* inSuperCommander, WindowClass inClass, WindowAttributes inMacAttributes,
+                 const Rect& inGlobalBounds, ConstStringPtr inTitle, UInt32 inAttributes)
+    : LView(WindowPaneInfo(inGlobalBounds), WindowViewInfo(inGlobalBounds)),
+      LCommander(inSuperCommander ? inSuperCommander : LCommander::GetDefaultCommander())
+{
+    // The layer follows the class the window really has.
+    m_attributes = (inAttributes & ~UInt32(windAttr_Layers)) | LayerFor(inClass);
+    if (inMacAttributes & kWindowCloseBoxAttribute)
+        m_attributes |= windAttr_CloseBox;
+    if (inMacAttributes & kWindowResizableAttribute)
+        m_attributes |= windAttr_Resizable;
+    MakeMacWindow(inClass, inMacAttributes, inGlobalBounds, inTitle);
+    m_visible = triState_Off;
+    m_active = triState_Latent;
+    m_enabled = HasAttribute(windAttr_Enabled) ? triState_On : triState_Off;
+}
+
+void LWindow::MakeMacWindow(WindowClass inClass, WindowAttributes inMacAttributes, const Rect& inBounds,
+                            ConstStringPtr inTitle)
+{
+    ThrowIfOSErr_(CreateNewWindow(inClass, inMacAttributes, &inBounds, &m_macWindow));
+    ThrowIfNil_(m_macWindow);
+    uintptr_t self = reinterpret_cast<uintptr_t>(this);
+    OSStatus err = SetWindowProperty(m_macWindow, kPropertyCreator, kPropertyTag, sizeof self, &self);
+    if (err != noErr) {
+        DisposeWindow(m_macWindow);
+        m_macWindow = nullptr;
+        Throw_(err);
+    }
+    SetWindowKind(m_macWindow, PP_Window_Kind);
+    if (inTitle)
+        SetWTitle(m_macWindow, inTitle);
+}
+
+LWindow::~LWindow()
+{
+    // The panes go while the commander part still stands: commanders among them take
+    // themselves out of the chain, so the commander part does not delete them a second time.
+    DeleteAllSubPanes();
+    if (m_macWindow) {
+        RemoveWindowProperty(m_macWindow, kPropertyCreator, kPropertyTag);
+        DisposeWindow(m_macWindow);
+        m_macWindow = nullptr;
+    }
+    UDesktop::WindowIsRemoved(this);
+}
+
+LWindow* LWindow::FetchWindowObject(WindowRef inWindow)
+{
+    if (!inWindow || !IsValidWindowPtr(inWindow) || GetWindowKind(inWindow) != PP_Window_Kind)
+        return nullptr;
+    uintptr_t self = 0;
+    UInt32 size = 0;
+    if (GetWindowProperty(inWindow, kPropertyCreator, kPropertyTag, sizeof self, &size, &self) != noErr ||
+        size != sizeof self)
+        return nullptr;
+    return reinterpret_cast<LWindow*>(self);
+}
+
+LWindow* LWindow::FindWindowByID(PaneIDT inWindowID)
+{
+    for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
+        if (LWindow* obj = FetchWindowObject(w); obj && obj->GetPaneID() == inWindowID)
+            return obj;
+    return nullptr;
+}
+
+CGrafPtr LWindow::GetMacPort() const
+{
+    return m_macWindow ? GetWindowPort(m_macWindow) : nullptr;
+}
+
+WindowClass LWindow::GetWindowClassOf() const
+{
+    WindowClass c = 0;
+    GetWindowClass(m_macWindow, &c);
+    return c;
+}
+
+StringPtr LWindow::GetDescriptor(Str255 outDescriptor) const
+{
+    GetWTitle(m_macWindow, outDescriptor);
+    return outDescriptor;
+}
+
+void LWindow::SetDescriptor(ConstStringPtr inDescriptor)
+{
+    SetWTitle(m_macWindow, inDescriptor);
+}
+
+// Visibility and activation ------------------------------------------------------------------
+
+void LWindow::Show()
+{
+    if (IsVisible())
+        return;
+    ShowWindow(m_macWindow);
+    LView::Show();
+    UDesktop::ShowDeskWindow(this);
+}
+
+void LWindow::Hide()
+{
+    if (!IsVisible())
+        return;
+    LView::Hide();
+    HideWindow(m_macWindow);
+    UDesktop::HideDeskWindow(this);
+}
+
+void LWindow::Select()
+{
+    UDesktop::SelectDeskWindow(this);
+}
+
+void LWindow::Activate()
+{
+    if (IsActive() || !IsVisible())
+        return;
+    LView::Activate();
+}
+
+void LWindow::Deactivate()
+{
+    if (!IsActive())
+        return;
+    LView::Deactivate();
+}
+
+void LWindow::ActivateSelf()
+{
+    if (HasAttribute(windAttr_Targetable))
+        RestoreTarget();
+}
+
+void LWindow::DeactivateSelf()
+{
+    if (IsOnDuty() && GetSuperCommander())
+        SwitchTarget(GetSuperCommander());
+}
+
+void LWindow::Enable()
+{
+    SetAttribute(windAttr_Enabled);
+    LView::Enable();
+}
+
+void LWindow::Disable()
+{
+    ClearAttribute(windAttr_Enabled);
+    LView::Disable();
+}
+
+void LWindow::AttemptClose()
+{
+    LCommander* super = GetSuperCommander();
+    if (!super || super->AllowSubRemoval(this))
+        DoClose();
+}
+
+void LWindow::DoClose()
+{
+    delete this;
+}
+
+Boolean LWindow::ObeyCommand(CommandT inCommand, void* ioParam)
+{
+    if (inCommand == cmd_Close && HasAttribute(windAttr_CloseBox)) {
+        AttemptClose();
+        return true;
+    }
+    return LCommander::ObeyCommand(inCommand, ioParam);
+}
+
+void LWindow::FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Boolean& outUsesMark,
+                                UInt16& outMark, Str255 outName)
+{
+    if (inCommand == cmd_Close) {
+        outEnabled = HasAttribute(windAttr_CloseBox);
+        outUsesMark = false;
+        return;
+    }
+    LCommander::FindCommandStatus(inCommand, outEnabled, outUsesMark, outMark, outName);
+}
+
+// Geometry -----------------------------------------------------------------------------------
+
+void LWindow::GetGlobalBounds(Rect& outBounds) const
+{
+    outBounds = Rect{0, 0, 0, 0};
+    GetWindowBounds(m_macWindow, kWindowContentRgn, &outBounds);
+}
+
+void LWindow::SyncFrameToContent()
+{
+    Rect content;
+    GetGlobalBounds(content);
+    SDimension16 frame;
+    GetFrameSize(frame);
+    SInt16 w = SInt16(content.right - content.left);
+    SInt16 h = SInt16(content.bottom - content.top);
+    if (w != frame.width || h != frame.height) {
+        ResizeFrameTo(w, h, false);
+        SDimension32 image;
+        GetImageSize(image);
+        // A window's image is at least its content.
+        if (image.width < w || image.height < h)
+            ResizeImageTo(image.width < w ? w : image.width, image.height < h ? h : image.height, false);
+        Refresh();
+    }
+}
+
+void LWindow::DoSetBounds(const Rect& inGlobalBounds)
+{
+    SetWindowBounds(m_macWindow, kWindowContentRgn, &inGlobalBounds);
+    SyncFrameToContent();
+}
+
+void LWindow::MoveWindowTo(SInt16 inHoriz, SInt16 inVert)
+{
+    MoveWindow(m_macWindow, inHoriz, inVert, false);
+}
+
+void LWindow::ResizeWindowTo(SInt16 inWidth, SInt16 inHeight)
+{
+    SizeWindow(m_macWindow, inWidth, inHeight, true);
+    SyncFrameToContent();
+}
+
+void LWindow::ResizeWindowBy(SInt16 inWidthDelta, SInt16 inHeightDelta)
+{
+    SDimension16 frame;
+    GetFrameSize(frame);
+    ResizeWindowTo(SInt16(frame.width + inWidthDelta), SInt16(frame.height + inHeightDelta));
+}
+
+// Events -------------------------------------------------------------------------------------
+
+void LWindow::HandleClick(const EventRecord& inMacEvent, SInt16 inPart)
+{
+    switch (inPart) {
+    case inContent:
+        if (!IsActive() && !HasAttribute(windAttr_Floating)) {
+            // The first click only brings the window forward unless it asks for it.
+            Select();
+            if (!HasAttribute(windAttr_GetSelectClick))
+                return;
+        }
+        if (IsEnabled())
+            ClickInContent(inMacEvent);
+        break;
+    case inDrag:
+        DragWindow(m_macWindow, inMacEvent.where, nullptr);
+        if (!IsActive())
+            Select();
+        break;
+    case inGoAway:
+        if (TrackGoAway(m_macWindow, inMacEvent.where))
+            ProcessCommand(cmd_Close);
+        break;
+    case inGrow: {
+        Rect newContent;
+        if (ResizeWindow(m_macWindow, inMacEvent.where, nullptr, &newContent))
+            SyncFrameToContent();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LWindow::ClickInContent(const EventRecord& inMacEvent)
+{
+    SMouseDownEvent down{};
+    down.macEvent = inMacEvent;
+    down.wherePort = inMacEvent.where;
+    GlobalToPortPoint(down.wherePort);
+    down.whereLocal = down.wherePort;
+    PortToLocalPoint(down.whereLocal);
+    down.delaySelect = false;
+    Click(down);
+}
+
+void LWindow::UpdatePort()
+{
+    GrafPtr savePort = nullptr;
+    GetPort(&savePort);
+    BeginUpdate(m_macWindow);
+    Draw(nullptr);
+    EndUpdate(m_macWindow);
+    // Leaves the port as the Window Manager and the controls expect it.
+    SetPort(GetMacPort());
+    SetOrigin(0, 0);
+    Rect all;
+    GetPortBounds(GetMacPort(), &all);
+    ClipRect(&all);
+    OutOfFocus(nullptr);
+    if (savePort)
+        SetPort(savePort);
+}
+
+void LWindow::DrawSelf()
+{
+    if (!HasAttribute(windAttr_EraseOnUpdate))
+        return;
+    Rect frame;
+    CalcLocalFrameRect(frame);
+    EraseRect(&frame);
+}

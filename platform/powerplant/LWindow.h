@@ -1,0 +1,112 @@
+// A window of the class library: a view whose frame is the window's content and a commander in
+// the chain below its super commander. The Window Manager window is made with the object and
+// disposed with it; the object is found again from the window by a window property. Which
+// windows are active is kept by UDesktop (the top regular window, or the top modal one, and the
+// floating windows).
+//
+// Creation from a 'PPob' resource joins with the reanimator (UReanimator).
+#pragma once
+
+#include "platform/powerplant/LCommander.h"
+#include "platform/powerplant/LView.h"
+#include "platform/ui/Windows.h"
+
+// The class library's window attributes.
+enum : UInt32 {
+    windAttr_Modal = 0x80000000,
+    windAttr_Floating = 0x40000000,
+    windAttr_Regular = 0x20000000,
+    windAttr_DelaySelect = 0x10000000,
+    windAttr_HideOnSuspend = 0x08000000,
+    windAttr_Targetable = 0x04000000,
+    windAttr_Enabled = 0x02000000,
+    windAttr_GetSelectClick = 0x01000000,
+    windAttr_CloseBox = 0x00800000,
+    windAttr_TitleBar = 0x00400000,
+    windAttr_Resizable = 0x00200000,
+    windAttr_SizeBox = 0x00100000,
+    windAttr_Zoomable = 0x00080000,
+    windAttr_EraseOnUpdate = 0x00040000,
+    windAttr_Collapsible = 0x00020000,
+    windAttr_LiveResize = 0x00010000,
+    windAttr_Layers = windAttr_Modal | windAttr_Floating | windAttr_Regular,
+};
+
+// The window kind the class library's windows carry.
+constexpr SInt16 PP_Window_Kind = 2000;
+
+class LWindow : public LView, public LCommander {
+public:
+    // A window of the class the attributes name (modal, floating or regular) with its content
+    // at the global rectangle, hidden, in the chain below inSuperCommander.
+    LWindow(LCommander* inSuperCommander, const Rect& inGlobalBounds, ConstStringPtr inTitle,
+            UInt32 inAttributes);
+    // The same with the Window Manager class and attributes given.
+    LWindow(LCommander* inSuperCommander, WindowClass inClass, WindowAttributes inMacAttributes,
+            const Rect& inGlobalBounds, ConstStringPtr inTitle, UInt32 inAttributes);
+    // Deletes the panes first (commanders among them leave the chain with them), then the
+    // Window Manager window.
+    ~LWindow() override;
+
+    static LWindow* FetchWindowObject(WindowRef inWindow);
+    // The first window in the window list with the pane id.
+    static LWindow* FindWindowByID(PaneIDT inWindowID);
+
+    WindowRef GetMacWindow() const override { return m_macWindow; }
+    CGrafPtr GetMacPort() const override;
+    WindowClass GetWindowClassOf() const;
+    SInt16 GetWindowKindOf() const { return GetWindowKind(m_macWindow); }
+
+    Boolean HasAttribute(UInt32 inAttribute) const { return (m_attributes & inAttribute) == inAttribute; }
+    UInt32 GetAttributes() const { return m_attributes; }
+    void SetAttribute(UInt32 inAttribute) { m_attributes |= inAttribute; }
+    void ClearAttribute(UInt32 inAttribute) { m_attributes &= ~inAttribute; }
+
+    StringPtr GetDescriptor(Str255 outDescriptor) const override;
+    void SetDescriptor(ConstStringPtr inDescriptor) override;
+
+    // Show, hide and select go through UDesktop, which keeps activation right.
+    void Show() override;
+    void Hide() override;
+    virtual void Select();
+    void Activate() override;
+    void Deactivate() override;
+    void Enable() override;
+    void Disable() override;
+    // Asks the super commander whether the window may go (AllowSubRemoval) and closes it.
+    virtual void AttemptClose();
+    virtual void DoClose();
+
+    // Geometry in global coordinates of the content.
+    virtual void GetGlobalBounds(Rect& outBounds) const;
+    virtual void DoSetBounds(const Rect& inGlobalBounds);
+    virtual void MoveWindowTo(SInt16 inHoriz, SInt16 inVert);
+    virtual void ResizeWindowTo(SInt16 inWidth, SInt16 inHeight);
+    virtual void ResizeWindowBy(SInt16 inWidthDelta, SInt16 inHeightDelta);
+
+    // A mouse-down in the part FindWindow gave.
+    virtual void HandleClick(const EventRecord& inMacEvent, SInt16 inPart);
+    virtual void ClickInContent(const EventRecord& inMacEvent);
+    // Draws what the update region needs between BeginUpdate and EndUpdate.
+    virtual void UpdatePort();
+
+    Boolean ObeyCommand(CommandT inCommand, void* ioParam = nullptr) override;
+    void FindCommandStatus(CommandT inCommand, Boolean& outEnabled, Boolean& outUsesMark,
+                           UInt16& outMark, Str255 outName) override;
+
+protected:
+    void DrawSelf() override;
+    void ActivateSelf() override;
+    void DeactivateSelf() override;
+    Boolean SuperVisible() const override { return true; }
+    Boolean SuperActive() const override { return true; }
+    Boolean SuperEnabled() const override { return true; }
+
+private:
+    void MakeMacWindow(WindowClass inClass, WindowAttributes inMacAttributes, const Rect& inBounds,
+                       ConstStringPtr inTitle);
+    void SyncFrameToContent();
+
+    WindowRef m_macWindow = nullptr;
+    UInt32 m_attributes = 0;
+};

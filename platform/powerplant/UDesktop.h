@@ -1,0 +1,35 @@
+// The desktop of the class library's windows: which of them are at the top of their layer, and
+// which are active. With no modal window up, the top regular window and every visible floating
+// window are active; with one up, only the top modal window. Deactivate makes none active (a
+// system alert or a suspend) until Activate.
+#pragma once
+
+class LWindow;
+
+class UDesktop {
+public:
+    static LWindow* FetchTopRegular();
+    static LWindow* FetchTopModal();
+    static LWindow* FetchBottomModal();
+    static LWindow* FetchTopFloater();
+    static LWindow* FetchBottomFloater();
+    static bool FrontWindowIsModal();
+
+    static void ShowDeskWindow(LWindow* inWindow);
+    static void HideDeskWindow(LWindow* inWindow);
+    // Brings the window to the front of its layer; a regular window stays below a modal one.
+    static void SelectDeskWindow(LWindow* inWindow);
+    // The window is going (its Window Manager window already disposed).
+    static void WindowIsRemoved(LWindow* inWindow);
+    static bool WindowIsSelected(LWindow* inWindow);
+
+    static void Deactivate();
+    static void Activate();
+    static bool IsDeactivated() { return sDeactivated; }
+
+    // Makes the active states what the window order calls for.
+    static void Reconcile(LWindow* inGoing = nullptr);
+
+private:
+    static bool sDeactivated;
+};
