@@ -2,6 +2,8 @@
 
 #include "platform/powerplant/LCommander.h"
 #include "platform/powerplant/LPeriodical.h"
+#include "platform/powerplant/LWindow.h"
+#include "platform/powerplant/UDesktop.h"
 
 LEventDispatcher* LEventDispatcher::sCurrentDispatcher = nullptr;
 
@@ -81,7 +83,20 @@ CommandT LEventDispatcher::FindKeyCommand(const EventRecord&, SInt32& outMenuCho
     return cmd_Nothing;
 }
 
-void LEventDispatcher::EventMouseDown(const EventRecord&) {}
+void LEventDispatcher::EventMouseDown(const EventRecord& inMacEvent)
+{
+    WindowRef macWindow = nullptr;
+    const SInt16 part = FindWindow(inMacEvent.where, &macWindow);
+    LWindow* window = LWindow::FetchWindowObject(macWindow);
+    if (!window)
+        return;
+    // While a modal window is up, only it and the floating windows take clicks.
+    if (LWindow* modal = UDesktop::FetchTopModal();
+        modal && window != modal && !window->HasAttribute(windAttr_Floating)) {
+        return;
+    }
+    window->HandleClick(inMacEvent, part);
+}
 void LEventDispatcher::EventMouseUp(const EventRecord&) {}
 
 void LEventDispatcher::EventKeyDown(const EventRecord& inMacEvent)
@@ -110,8 +125,23 @@ void LEventDispatcher::EventAutoKey(const EventRecord& inMacEvent)
 
 void LEventDispatcher::EventKeyUp(const EventRecord&) {}
 void LEventDispatcher::EventDisk(const EventRecord&) {}
-void LEventDispatcher::EventUpdate(const EventRecord&) {}
-void LEventDispatcher::EventActivate(const EventRecord&) {}
+void LEventDispatcher::EventUpdate(const EventRecord& inMacEvent)
+{
+    WindowRef macWindow = reinterpret_cast<WindowRef>(inMacEvent.message);
+    if (LWindow* window = LWindow::FetchWindowObject(macWindow)) {
+        window->UpdatePort();
+    } else if (macWindow && IsValidWindowPtr(macWindow)) {
+        // Nobody draws it: the update is taken so that it does not come back.
+        BeginUpdate(macWindow);
+        EndUpdate(macWindow);
+    }
+}
+
+void LEventDispatcher::EventActivate(const EventRecord&)
+{
+    // Which windows are active follows the window order, whatever the event says.
+    UDesktop::Reconcile();
+}
 
 void LEventDispatcher::EventOS(const EventRecord& inMacEvent)
 {
@@ -128,11 +158,13 @@ void LEventDispatcher::EventOS(const EventRecord& inMacEvent)
 
 void LEventDispatcher::EventSuspend(const EventRecord&)
 {
+    UDesktop::Deactivate();
     LCommander::SetUpdateCommandStatus(true);
 }
 
 void LEventDispatcher::EventResume(const EventRecord&)
 {
+    UDesktop::Activate();
     LCommander::SetUpdateCommandStatus(true);
 }
 

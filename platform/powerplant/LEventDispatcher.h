@@ -1,7 +1,8 @@
 // Hands classic events to the class library: every event is first offered to the dispatcher's
 // attachments (msg_Event); then keys go to the target commander, null events give time to the
-// idlers, and each other kind goes to its own virtual function. The window layer overrides the
-// mouse, update and activate functions; here they do nothing beyond what is said.
+// idlers, and each other kind goes to its own virtual function. Mouse-downs go to the class
+// library's window under the point (only the top modal window and floaters while one is up),
+// updates to the window's UpdatePort, activates, suspends and resumes to UDesktop.
 #pragma once
 
 #include "platform/events/MacEvents.h"

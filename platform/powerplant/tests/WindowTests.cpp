@@ -1,5 +1,6 @@
 #include "PaneTestSupport.h"
 
+#include "platform/powerplant/LEventDispatcher.h"
 #include "platform/powerplant/UWindows.h"
 
 #include <fstream>
@@ -309,6 +310,50 @@ TEST(UWindowsTest, CenterBoundsOnRect)
         EXPECT_EQ(r.bottom, c.expect.bottom);
         EXPECT_EQ(r.right, c.expect.right);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Hands every classic event waiting to the dispatcher.
+void DispatchWaiting(LEventDispatcher& dispatcher)
+{
+    EventRecord e{};
+    for (int i = 0; i < 50; ++i)
+        if (WaitNextEvent(everyEvent, &e, 0, nullptr) && e.what != nullEvent)
+            dispatcher.DispatchEvent(e);
+}
+
+TEST_F(Windows, TheDispatcherDeliversUpdatesAndClicksToWindows)
+{
+    LEventDispatcher dispatcher;
+    LWindow* w = NewDoc(R(100, 100, 400, 500), 'dsp');
+    auto* pane = new ColorPane(PaneInfo('p', w, 10, 10, 50, 50), kRed);
+    w->Show();
+    DispatchWaiting(dispatcher);
+    EXPECT_GE(pane->draws, 1);  // the update event drew it
+    EXPECT_FALSE(IsWindowUpdatePending(w->GetMacWindow()));
+    EXPECT_TRUE(w->IsActive());
+
+    uitest::Click(GlobalOf(pane, 3, 4));
+    DispatchWaiting(dispatcher);
+    ASSERT_EQ(pane->clicks.size(), 1u);
+    EXPECT_EQ(pane->clicks[0].h, 13);
+    EXPECT_EQ(pane->clicks[0].v, 14);
+
+    // A modal window up: clicks on the document are refused.
+    LWindow* modal = NewDoc(R(200, 600, 300, 900), 'mod', windAttr_Modal | windAttr_TitleBar | windAttr_Enabled);
+    modal->Show();
+    DispatchWaiting(dispatcher);
+    uitest::Click(GlobalOf(pane, 3, 4));
+    DispatchWaiting(dispatcher);
+    EXPECT_EQ(pane->clicks.size(), 1u);
+    EXPECT_TRUE(modal->IsActive());
+    EXPECT_FALSE(w->IsActive());
+    delete modal;
+    DispatchWaiting(dispatcher);
+    EXPECT_TRUE(w->IsActive());
 }
 
 }  // namespace
