@@ -349,3 +349,34 @@ TEST(ToneFlow, InstalledFileEveryProductEntry)
                     ASSERT_GE(Word(o.tables, t * 65536 + i), Word(o.tables, t * 65536 + i - 1));
         }
 }
+
+TEST(ToneFlow, EveryClassServedEndToEnd)
+{
+    // Text, illustration, photo 1.0 and 1.1, through and colour-managed, on one and three
+    // colours: each gets its algorithm's tables and status, never identity tables with 240.
+    struct Case {
+        UInt8 request;
+        UInt16 klass;
+    };
+    for (UInt16 colors : {UInt16(1), UInt16(3)})
+        for (Case c : {Case{1, 0x1000}, Case{2, 0x2000}, Case{3, 0x3000}, Case{4, 0x3000},
+                       Case{8, 0x0080}, Case{12, 0x00C0}}) {
+            tagSTAD_IMAGE_INFO info = ImageInfo(64, 64, colors);
+            Outcome o = Generate(info, c.request);
+            SCOPED_TRACE(testing::Message() << int(c.request) << " colours " << colors);
+            EXPECT_EQ(0, o.result);
+            // The low byte carries the algorithm's code (through 0x80 also for colour-managed
+            // version 1.0); the top bits keep the class.
+            UInt16 status = Get(o.gammaInfo.DocTypeStatus);
+            EXPECT_EQ(c.klass & 0xF000, status & 0xF000);
+            EXPECT_EQ(UInt32(colors), Get(o.gammaInfo.NumberOfTables));
+            EXPECT_EQ(0, Word(o.tables, 0));
+            EXPECT_EQ(65535, Word(o.tables, 65535));
+            if (c.klass == 0x1000 && colors == 3)
+                for (size_t i = 0; i < 65536; i += 37) {
+                    ASSERT_EQ(Word(o.tables, i), Word(o.tables, 65536 + i));
+                    ASSERT_EQ(Word(o.tables, i), Word(o.tables, 131072 + i));
+                }
+            EXPECT_TRUE(AllBuffersReleased());
+        }
+}
