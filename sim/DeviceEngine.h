@@ -7,6 +7,7 @@
 #include "sim/ScanEngine.h"
 #include "sim/ScanFormat.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -45,8 +46,8 @@ public:
     // For tests and the film path.
     int64_t carriagePosition() const { return m_motor[0].position; }
     int64_t adapterPosition() const { return m_motor[1].position; }
-    void setCarriagePosition(int64_t steps) { m_motor[0].position = steps; }
-    void setAdapterPosition(int64_t steps) { m_motor[1].position = steps; }
+    void setCarriagePosition(int64_t steps) { m_motor[0].position = std::clamp<int64_t>(steps, 0, kCarriageTravel); }
+    void setAdapterPosition(int64_t steps) { m_motor[1].position = std::clamp<int64_t>(steps, 0, kAdapterTravel); }
     const ScanFormat& scanFormat() const { return m_scan.format; }
     const SensorView& sensorView() const { return m_scan.view; }
     double scanStartYInch() const { return m_scan.startYInch; }

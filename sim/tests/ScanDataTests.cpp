@@ -56,8 +56,11 @@ TEST_P(ScanStreams, RowsComeBackWithTheColourAndStaggerOffsets)
     setup.backward = c.backward;
     const uint32_t rows = 40;
     setup.lines = rows + 2 * c.colourLag + c.stagger + 1;
-    if (c.backward)
-        rig.engine->setCarriagePosition(2 * setup.feed);
+    if (c.backward) {
+        // From near the end of the bed back to the same place on the glass.
+        rig.engine->setCarriagePosition(59000);
+        setup.feed = 59000 - 44160;
+    }
     setup.apply(rig);
 
     EXPECT_TRUE(rig.moving());
@@ -330,6 +333,63 @@ TEST(ScanData, RunsOnTheWallClockWithinTheDriversWaits)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(r.reg(0x41) & 0x01, 0);
     (void)status;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScanData, LineArtPacksEightPixelsABytePerThreshold)
+{
+    EngineRig rig;
+    ScanSetup setup;
+    setup.lines = 3;
+    setup.pixels = 64;
+    setup.resolution = 2400;  // 1600 dpi: no stagger
+    setup.apply(rig);
+    rig.write({0x04, 0x88, 0x0F, 0xFF});  // 1 bit, green
+    rig.clock = 10;
+    const sim::ScanFormat f = rig.engine->scanFormat();
+    ASSERT_TRUE(f.lineArt);
+    ASSERT_EQ(f.lineBytes, 8u);
+    std::vector<uint8_t> raw;
+    ASSERT_EQ(rig.readScan(3 * f.lineBytes, raw), UsbResult::ok);
+    ASSERT_EQ(raw.size(), 24u);
+    for (uint32_t row = 0; row < 3; ++row)
+        for (uint32_t p = 0; p < 64; ++p) {
+            const bool white =
+                sim::GlassSample(f, rig.engine->sensorView(), rig.engine->scanStartYInch(), row, p, 1) >= 0x8000;
+            EXPECT_EQ((raw[row * 8 + p / 8] >> (7 - p % 8)) & 1, white ? 1 : 0) << row << "," << p;
+        }
+}
+
+TEST(ScanData, TransparencyShowsFilmFramesAndTheInfraredLampItsSpecks)
+{
+    auto scanFilm = [](uint8_t lamp03, uint8_t infrared, double yInch) {
+        EngineRig rig;
+        ScanSetup setup;
+        setup.lines = 1;
+        setup.pixels = 32;
+        setup.channelCode = 2;
+        setup.sixteenBit = true;
+        setup.startX = 3840;  // 0.8 inch
+        setup.resolution = 2400;
+        setup.feed = uint32_t(yInch * 4800);
+        setup.apply(rig);
+        rig.write({0x05, 0x80, 0x03, lamp03, 0xA6, infrared, 0x0F, 0xFF});
+        rig.clock = 10;
+        std::vector<uint8_t> raw;
+        rig.readScan(rig.engine->scanFormat().lineBytes, raw);
+        EXPECT_TRUE(rig.engine->scanFormat().transparency);
+        return raw.size() >= 2 ? (raw[0] | (raw[1] << 8)) : -1;
+    };
+    const int frame = scanFilm(0x30, 0, 0.7);
+    const int rebate = scanFilm(0x30, 0, 1.2);
+    EXPECT_GT(frame, 4 * rebate);
+    const int clearInfrared = scanFilm(0x00, 1, 0.5);
+    const int speck = scanFilm(0x00, 1, 0.6);
+    EXPECT_GT(clearInfrared, 4 * speck);
+    EXPECT_LT(scanFilm(0x00, 0, 0.5), 2000);  // no lamp: dark
 }
 
 } // namespace
