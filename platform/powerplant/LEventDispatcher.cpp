@@ -158,13 +158,13 @@ void LEventDispatcher::EventOS(const EventRecord& inMacEvent)
 
 void LEventDispatcher::EventSuspend(const EventRecord&)
 {
-    UDesktop::Deactivate();
+    UDesktop::Suspend();
     LCommander::SetUpdateCommandStatus(true);
 }
 
 void LEventDispatcher::EventResume(const EventRecord&)
 {
-    UDesktop::Activate();
+    UDesktop::Resume();
     LCommander::SetUpdateCommandStatus(true);
 }
 

@@ -2,11 +2,19 @@
 
 #include "platform/powerplant/LWindow.h"
 
+#include <algorithm>
 #include <vector>
 
 bool UDesktop::sDeactivated = false;
 
 namespace {
+
+// The windows Suspend hid; one deleted in the background leaves the list.
+std::vector<LWindow*>& HiddenOnSuspend()
+{
+    static std::vector<LWindow*> hidden;
+    return hidden;
+}
 
 // The class library's windows front to back, the going one left out.
 std::vector<LWindow*> Windows(LWindow* inGoing = nullptr)
@@ -100,6 +108,8 @@ void UDesktop::SelectDeskWindow(LWindow* inWindow)
 
 void UDesktop::WindowIsRemoved(LWindow* inWindow)
 {
+    auto& hidden = HiddenOnSuspend();
+    hidden.erase(std::remove(hidden.begin(), hidden.end(), inWindow), hidden.end());
     Reconcile(inWindow);
 }
 
@@ -121,4 +131,23 @@ void UDesktop::Activate()
 {
     sDeactivated = false;
     Reconcile();
+}
+
+void UDesktop::Suspend()
+{
+    Deactivate();
+    for (LWindow* w : Windows())
+        if (w->IsVisible() && w->HasAttribute(windAttr_HideOnSuspend)) {
+            HiddenOnSuspend().push_back(w);
+            w->Hide();
+        }
+}
+
+void UDesktop::Resume()
+{
+    std::vector<LWindow*> hidden;
+    hidden.swap(HiddenOnSuspend());
+    for (LWindow* w : hidden)
+        w->Show();
+    Activate();
 }

@@ -25,6 +25,10 @@ public:
 
     static void Deactivate();
     static void Activate();
+    // The application goes to the background: windows with windAttr_HideOnSuspend are hidden
+    // and none is active; Resume shows again those it hid (ones closed meanwhile are passed).
+    static void Suspend();
+    static void Resume();
     static bool IsDeactivated() { return sDeactivated; }
 
     // Makes the active states what the window order calls for.

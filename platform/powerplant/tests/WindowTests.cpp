@@ -357,3 +357,29 @@ TEST_F(Windows, TheDispatcherDeliversUpdatesAndClicksToWindows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Windows, SuspendHidesWhatAsksForItAndResumeBringsItBack)
+{
+    LWindow* doc = NewDoc(R(100, 100, 300, 400), 'doc');
+    LWindow* palette = NewDoc(R(100, 700, 200, 850), 'pal',
+                              windAttr_Floating | windAttr_TitleBar | windAttr_Enabled | windAttr_HideOnSuspend);
+    LWindow* gone = NewDoc(R(220, 700, 300, 850), 'gon',
+                           windAttr_Floating | windAttr_TitleBar | windAttr_Enabled | windAttr_HideOnSuspend);
+    for (LWindow* w : {doc, palette, gone})
+        w->Show();
+    UDesktop::Suspend();
+    EXPECT_TRUE(doc->IsVisible());
+    EXPECT_FALSE(doc->IsActive());
+    EXPECT_FALSE(palette->IsVisible());
+    EXPECT_FALSE(IsWindowVisible(palette->GetMacWindow()));
+    delete gone;  // closed while in the background
+    UDesktop::Resume();
+    EXPECT_TRUE(palette->IsVisible());
+    EXPECT_TRUE(palette->IsActive());
+    EXPECT_TRUE(doc->IsActive());
+    EXPECT_TRUE(doc->IsTarget());
+}
+
+}  // namespace
