@@ -231,3 +231,46 @@ TEST_F(Panes, FrameCoordinatesBeyondSixteenBitsAreReported)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Panes, FocusSetsPortOriginAndClipOfTheView)
+{
+    Scene s = MakeScene();
+    s.window->Show();
+    s.view->ScrollImageBy(40, 10, false);
+    ASSERT_TRUE(s.b->FocusDraw());  // a pane focuses its super view
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    EXPECT_EQ(port, s.window->GetMacPort());
+    Rect bounds;
+    GetPortBounds(s.window->GetMacPort(), &bounds);
+    EXPECT_EQ(bounds.left, 40 - 20);  // local (image) 20 is port 0
+    EXPECT_EQ(bounds.top, 10 - 30);
+    RgnHandle clip = NewRgn();
+    GetClip(clip);
+    Rect c;
+    GetRegionBounds(clip, &c);
+    DisposeRgn(clip);
+    EXPECT_EQ(c.left, 40);  // the view's frame in its own image coordinates
+    EXPECT_EQ(c.top, 10);
+    EXPECT_EQ(c.right, 240);
+    EXPECT_EQ(c.bottom, 110);
+    EXPECT_EQ(LView::GetInFocusView(), s.view);
+
+    // A view hidden by its super views reveals nothing: the focus clips everything away.
+    s.view->Hide();
+    EXPECT_FALSE(s.view->FocusDraw());
+    delete s.view;
+    EXPECT_EQ(LView::GetInFocusView(), nullptr);
+
+    // A Window Manager window made without the class library has no object.
+    WindowRef plain = nullptr;
+    Rect r = R(50, 50, 100, 100);
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &r, &plain), noErr);
+    EXPECT_EQ(LWindow::FetchWindowObject(plain), nullptr);
+    EXPECT_EQ(LWindow::FetchWindowObject(nullptr), nullptr);
+    DisposeWindow(plain);
+}
+
+}  // namespace
