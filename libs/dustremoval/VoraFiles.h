@@ -10,7 +10,7 @@
 
 namespace quenby {
 
-// The POSIX path of a file specification (through its FSRef); false when it has none.
+// The POSIX path of an FSSpec (through its FSRef); false when it has none.
 bool PathOfSpec(const FSSpec* spec, std::string* path);
 
 bool ReadAt(FILE* stream, UInt64 offset, UInt64 length, void* buffer);

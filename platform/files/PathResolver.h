@@ -1,4 +1,4 @@
-// Where a Mac file specification lies on the POSIX side. Every lookup stays on its volume:
+// Where an FSSpec lies on the POSIX side. Every lookup stays on its volume:
 // partial paths may climb folders ("::") but not above the volume root, and a symbolic link
 // that leads off the volume is not followed (afpAccessDenied).
 #pragma once

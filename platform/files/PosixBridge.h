@@ -1,4 +1,4 @@
-// The bridge between Mac file specifications and POSIX paths, for the other stand-in families
+// The bridge between FSSpecs and POSIX paths, for the other stand-in families
 // (resources, bundles, preferences). Paths are absolute UTF-8 POSIX paths.
 #pragma once
 
@@ -9,9 +9,9 @@
 
 namespace platform::files {
 
-// The POSIX path of a specification; the spec may name a missing file (its folder must exist).
+// The POSIX path of an FSSpec; it may name a missing file (its folder must exist).
 OSErr PathFromSpec(const FSSpec& spec, std::string& posixPath);
-// The specification of a path on one of the volumes; fnfErr (with the spec filled in) when the
+// The FSSpec of a path on one of the volumes; fnfErr (with the spec filled in) when the
 // leaf is missing, nsvErr when the path lies outside every volume.
 OSErr SpecFromPath(const std::string& posixPath, FSSpec& spec);
 

@@ -18,7 +18,7 @@ namespace platform::resources {
 // fork kept in an AppleDouble companion). False when the number is not an open resource file.
 bool PathOfResourceFile(SInt16 refNum, std::string& posixPath);
 
-// The file specification behind an open reference number (what the File Manager's FCB
+// The FSSpec behind an open reference number (what the File Manager's FCB
 // information answers for a resource file): rfNumErr when the number is not open.
 OSErr SpecOfResourceFile(SInt16 refNum, FSSpec& spec);
 

@@ -199,7 +199,7 @@ void FileTransferToPict(TwainSession& session, const std::string& path)
         spec.name[0] = static_cast<unsigned char>(std::min<size_t>(leaf.size(), 63));
         std::memcpy(spec.name + 1, leaf.data(), spec.name[0]);
         std::fprintf(stderr, "twscan: note: %s lies on no Mac volume; a source that needs a "
-                             "file specification cannot write there\n",
+                             "Mac file path (FSSpec) cannot write there\n",
                      target.parent_path().c_str());
     }
     setup.VRefNum = spec.vRefNum;

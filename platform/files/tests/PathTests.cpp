@@ -1,4 +1,4 @@
-// Where specifications lead: partial and full paths, directory ids across runs, and the
+// Where FSSpecs lead: partial and full paths, directory ids across runs, and the
 // bounds of a volume (no ".." out, no links off the volume).
 #include <cstring>
 #include <sys/wait.h>

@@ -98,7 +98,7 @@ TEST_F(Navigation, ScriptedSaveAnswersThroughTheCallbacks)
     ASSERT_EQ(AEGetNthPtr(&reply.selection, 1, typeFSS, &key, &type, &saved, sizeof saved, &size), noErr);
     EXPECT_EQ(type, typeFSS);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(saved.name + 1), saved.name[0]), "slide-01.tif");
-    // The spec names the file inside the folder chosen.
+    // The FSSpec names the file inside the folder chosen.
     FSSpec again{};
     EXPECT_EQ(FSMakeFSSpec(saved.vRefNum, saved.parID, saved.name, &again), fnfErr);
     NavDisposeReply(&reply);
