@@ -11,7 +11,7 @@ namespace platform::files {
 
 // The POSIX path of an FSSpec; it may name a missing file (its folder must exist).
 OSErr PathFromSpec(const FSSpec& spec, std::string& posixPath);
-// The FSSpec of a path on one of the volumes; fnfErr (with the spec filled in) when the
+// The FSSpec of a path on one of the volumes; fnfErr (with the FSSpec filled in) when the
 // leaf is missing, nsvErr when the path lies outside every volume.
 OSErr SpecFromPath(const std::string& posixPath, FSSpec& spec);
 
