@@ -337,12 +337,14 @@ TEST(ToneFlow, InstalledFileEveryProductEntry)
     Bytes file((std::istreambuf_iterator<char>(in)), {});
     ASSERT_FALSE(file.empty());
     for (UInt16 kind : {UInt16(0x1080), UInt16(0x3100), UInt16(0x3200), UInt16(0x1000)})
-        for (UInt16 colors : {UInt16(1), UInt16(3)}) {
+        for (UInt16 colors : {UInt16(1), UInt16(3)})
+            for (UInt8 request : {UInt8(3), UInt8(4)}) {   // photo version 1.0 and 1.1
             tagSTAD_IMAGE_INFO info = ImageInfo(64, 64, colors, 16);
             info.DevTypeOption = kind;
-            Outcome o = Generate(info, 3, file);
+            Outcome o = Generate(info, request, file);
             EXPECT_EQ(0, o.result) << std::hex << kind;
-            EXPECT_EQ(0x3000, Get(o.gammaInfo.DocTypeStatus) & 0xFF00);
+            EXPECT_EQ(0x3000, Get(o.gammaInfo.DocTypeStatus) & 0xF000);
+            EXPECT_EQ(request == 4 ? 0x0100 : 0, Get(o.gammaInfo.DocTypeStatus) & 0x0F00);
             EXPECT_EQ(UInt32(colors), Get(o.gammaInfo.NumberOfTables));
             for (size_t t = 0; t < colors; ++t)
                 for (size_t i = 1; i < 65536; ++i)
