@@ -120,14 +120,6 @@ protected:
         return count;
     }
     size_t requests() const { return m_scanner->requestLog().size(); }
-    std::vector<uint16_t> sramWords(uint32_t wordAddress, uint32_t count) const
-    {
-        const std::vector<uint8_t> bytes = m_scanner->sram(2 * wordAddress, 2 * count);
-        std::vector<uint16_t> words(count);
-        for (uint32_t i = 0; i < count; ++i)
-            words[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        return words;
-    }
 
     sim::DeviceEngine* m_engine = nullptr;
 };

@@ -87,13 +87,16 @@ protected:
         std::filesystem::create_directories(markFile().parent_path());
         std::ofstream(markFile(), std::ios::binary) << "\x01\x02\x03\x04";
     }
-    std::vector<uint16_t> dramWords(uint32_t count) const
+
+    // Back to a fresh start inside one test: chip object, chip API and scanner gone.
+    void restart()
     {
-        const std::vector<uint8_t> bytes = m_scanner->dram(0, 2 * count);
-        std::vector<uint16_t> words(count);
-        for (uint32_t i = 0; i < count; ++i)
-            words[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        return words;
+        delete m_chip;
+        m_chip = nullptr;
+        GL_ClearOffAsic();
+        Reset();
+        USBIF_CloseScanner();
+        platform::usb::UnplugAllVirtualDevices();
     }
 
     CGenesys843* m_chip = nullptr;
@@ -248,7 +251,7 @@ TEST_F(OperationSet, ShadingTableBlocksAndGains)
     m_chip->DownLoadShadingData(0, 100, dark.data());
     m_chip->DownLoadShadingData(1, 100, white.data());
     ASSERT_EQ(m_chip->Connected(), 1);
-    const std::vector<uint16_t> words = dramWords(512);
+    const std::vector<uint16_t> words = dramWords(0, 512);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(words[i], 0) << i;
     auto pixelAt = [](int p) { return p < 40 ? 12 + 6 * p : 256 + 6 * (p - 40); };
@@ -282,12 +285,7 @@ TEST_F(OperationSet, ShadingOutsideItsBuffersFailsTheCall)
         m_chip->DownLoadShadingData(1, bad == 0 ? 100 : kShadingPlanePixels + 1, white.data());
         EXPECT_EQ(m_chip->Connected(), 0) << bad;
         EXPECT_TRUE(bulkLengths(sim::LoggedRequest::Kind::bulkOut).empty()) << bad;
-        delete m_chip;
-        m_chip = nullptr;
-        GL_ClearOffAsic();
-        Reset();
-        USBIF_CloseScanner();
-        platform::usb::UnplugAllVirtualDevices();
+        restart();
     }
 }
 
@@ -353,12 +351,7 @@ TEST_F(OperationSet, CancelCorrectsThePositionInTheDirectionTheScanRan)
         EXPECT_EQ(gMotorPosition1, forward ? 10200 : 9800);
         EXPECT_EQ(ScanObj.m_bForward, 1u);
         EXPECT_FALSE(reg(0x09) & 0x08);
-        delete m_chip;
-        m_chip = nullptr;
-        GL_ClearOffAsic();
-        Reset();
-        USBIF_CloseScanner();
-        platform::usb::UnplugAllVirtualDevices();
+        restart();
     }
 }
 
