@@ -418,6 +418,38 @@ TEST_F(ChipApiTest, RunsTrackPositions)
     EXPECT_TRUE(written(0x0F).empty());
 }
 
+TEST_F(ChipApiTest, RegisterPacksGoOutAsOneRequest)
+{
+    bringUp();
+    auto requestsWith = [&](std::initializer_list<uint8_t> regs) {
+        size_t count = 0;
+        for (const auto& r : writes(0x83)) {
+            bool all = r.data.size() >= 2;
+            for (uint8_t reg : regs) {
+                bool found = false;
+                for (size_t i = 0; i + 1 < r.data.size(); i += 2)
+                    found = found || r.data[i] == reg;
+                all = all && found;
+            }
+            count += all;
+        }
+        return count;
+    };
+    GL_SwitchMotorPhase(1);
+    EXPECT_EQ(requestsWith({0x6B, 0x01}), 1u);
+    EXPECT_TRUE(reg(0x6B) & 0x80);
+    EXPECT_TRUE(reg(0x01) & 0x40);
+    GL_SwitchMotorPhase(0);
+    EXPECT_FALSE(reg(0x6B) & 0x80);
+    EXPECT_FALSE(reg(0x01) & 0x40);
+
+    m_scanner->clearRequestLog();
+    GL_AutoRunMotor(0.2, 8000);
+    EXPECT_EQ(requestsWith({0x02, 0x3D, 0x3E, 0x3F}), 1u);
+    EXPECT_EQ(ScanObj.m_bDeferred, 0u);
+    waitStill();
+}
+
 struct HomeWay {
     const char* name;
     bool filmAdapter;
