@@ -35,6 +35,14 @@ struct SResParam {
     const int32_t* values;
 };
 
+// The parameter of code -20062: the allowed range of a custom output size in its TWAIN unit
+// (TWUN_PIXELS 5 prints whole numbers, centimetres 1 and the others two decimals).
+struct SCropErrorParam {
+    double minimum;
+    double maximum;
+    uint32_t units;
+};
+
 // Shows the message of code; answers 1 for the default button, 0 for cancel or when nothing was
 // shown. While an StDisableErr lives: 1 at once, nothing shown. textOnly: param is only the
 // 256-byte buffer that receives the message (a Str255), never an input record; answers 0.
@@ -64,7 +72,7 @@ void GetButtonStr(unsigned char kind, Str255 defaultText, Str255 cancelText);
 void SetParamToString(Str255 message, const SResParam* param);
 
 // vsnprintf into s with room for 252 characters.
-int SetString(char* s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int SetString(char* s, const char* format, ...);
 
 // While one exists, ShowMessage shows nothing and answers 1.
 class StDisableErr : public StDisableOpr {
