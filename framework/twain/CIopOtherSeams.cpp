@@ -2,6 +2,7 @@
 // controller is built: linked by the product and by the test frameworks alike. Answers are
 // errors or nothing.
 #include "framework/twain/CFIop.h"
+#include "framework/twain/CMultiMode.h"
 
 namespace {
 

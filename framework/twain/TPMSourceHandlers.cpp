@@ -1,5 +1,6 @@
 // The operations that open, enable, disable and close the source, and the freeing of what an
 // open source holds.
+#include "framework/engine/ShowMessage.h"
 #include "framework/twain/CFIop.h"
 #include "framework/twain/CapabilityTable.h"
 #include "framework/twain/TPMHandlerSupport.h"
@@ -8,21 +9,11 @@
 
 #include <new>
 
-// The framework's alert routine; until it is linked in, nothing is shown.
-unsigned char ShowMessage(short code, void* param, bool textOnly, bool)
-    __attribute__((weak, visibility("hidden")));
-
 using namespace tpmhandlers;
 
 namespace {
 
 constexpr SInt16 kMemFull = -108;
-
-void ShowError(SInt16 code)
-{
-    if (ShowMessage)
-        ShowMessage(code, nullptr, false, true);
-}
 
 CIop* NewSourceController()
 {
@@ -78,7 +69,7 @@ TW_UINT16 tpm::IdentityOpenDs(pTW_IDENTITY origin, TW_UINT32, TW_UINT16, TW_UINT
     delete CIop::GetIop();
     CIop* iop = NewSourceController();
     if (!iop) {
-        ShowError(kMemFull);
+        ShowMessage(kMemFull, nullptr, false, true);
         return TWRC_FAILURE;
     }
     SInt16 err = ErrorOf([&] { return iop->Initialize(); });
