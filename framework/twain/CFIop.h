@@ -12,6 +12,9 @@ public:
     explicit CFIop(CIopNotifyProc notify);
     ~CFIop() override;
 
+    // 'MiDx', the index sheet, goes to the multi-scan object.
+    Boolean ObeyCommand(CommandT command, void* ioParam = nullptr) override;
+
     void SetRegisterUIClass() override;
     CMultiMode* CreateMultiObject() override;
     SInt16 CheckSubFileExistence() override;

@@ -3,9 +3,12 @@
 // and deletes it at close. The services reach it through GetIop.
 #pragma once
 
+#include "framework/engine/CMessageHandler.h"
 #include "platform/core/MacTypes.h"
 #include "platform/events/CarbonEvents.h"
 #include "platform/events/MacEvents.h"
+#include "platform/powerplant/LCommander.h"
+#include "platform/powerplant/LEventDispatcher.h"
 #include "platform/quickdraw/QDTypes.h"
 #include "platform/twain/TWAIN.h"
 
@@ -29,15 +32,22 @@ struct SExitDriverInfo {
     UInt8 isMultiSendMode;
 };
 
-class CIop {
+// The top commander of the driver's windows, the event dispatcher of their events, the receiver
+// of deferred messages, and the host of the attachments that hook into its steps.
+class CIop : public LCommander,
+             public LEventDispatcher,
+             public CMessageHandler,
+             public virtual LAttachable {
 public:
     // Registers the object as the one source controller.
     explicit CIop(CIopNotifyProc notify);
-    virtual ~CIop();
+    ~CIop() override;
     CIop(const CIop&) = delete;
     CIop& operator=(const CIop&) = delete;
 
     static CIop* GetIop() { return sIop; }
+
+    Boolean ObeyCommand(CommandT command, void* ioParam = nullptr) override;
 
     // The operations the controller introduces, in their table order.
     virtual SInt16 Initialize();
@@ -67,7 +77,7 @@ public:
     virtual void SetCurrentProfile();
     virtual SInt16 GetMainUIWindowID();
     virtual void Idle(LTimerTask* task);
-    virtual void HandleMessage(SInt32 message, UInt32 param1, UInt32 param2);
+    void HandleMessage(int32_t message, uintptr_t param1, uintptr_t param2) override;
     virtual void GetCommonScanParam(void* record);
     virtual bool LoadCapabilitiesSelf(const void* record);
     virtual bool LoadCapSwapBigToHost(void* record);

@@ -10,6 +10,10 @@ constexpr SInt16 kNotBuilt = unimpErr;
 
 } // namespace
 
+Boolean CIop::ObeyCommand(CommandT command, void* ioParam)
+{
+    return LCommander::ObeyCommand(command, ioParam);
+}
 void CIop::SetRegisterUIClass() {}
 CMultiMode* CIop::CreateMultiObject() { return nullptr; }
 SInt16 CIop::CheckFileExistence() { return fnfErr; }
@@ -29,7 +33,7 @@ SInt16 CIop::GetScanDlog() { return 200; }
 void CIop::SetCurrentProfile() {}
 SInt16 CIop::GetMainUIWindowID() { return 128; }
 void CIop::Idle(LTimerTask*) {}
-void CIop::HandleMessage(SInt32, UInt32, UInt32) {}
+void CIop::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
 void CIop::GetCommonScanParam(void*) {}
 bool CIop::LoadCapabilitiesSelf(const void*) { return false; }
 bool CIop::LoadCapSwapBigToHost(void*) { return false; }
@@ -44,6 +48,10 @@ OSStatus CIop::DoKeyDown(EventHandlerCallRef, EventRef) { return eventNotHandled
 OSStatus CIop::HandleShowMessage(EventHandlerCallRef, EventRef) { return eventNotHandledErr; }
 OSErr CIop::GetFolderMdata(SInt16*, SInt32*) { return fnfErr; }
 
+Boolean CFIop::ObeyCommand(CommandT command, void* ioParam)
+{
+    return CIop::ObeyCommand(command, ioParam);
+}
 void CFIop::SetRegisterUIClass() {}
 CMultiMode* CFIop::CreateMultiObject() { return nullptr; }
 SInt16 CFIop::CheckSubFileExistence() { return fnfErr; }
