@@ -516,6 +516,9 @@ TEST_F(StateTest, TheMakersApplicationGetsNoCloseRequest)
     EXPECT_EQ(Poll().second, MSG_XFERREADY);
     EXPECT_EQ(Poll().second, MSG_NULL);
     EXPECT_EQ(State(), 6);
+    // Its own modal window, if any, comes back to the front.
+    EXPECT_EQ(Disable(), TWRC_SUCCESS);
+    EXPECT_EQ(State(), 4);
 }
 
 TEST_F(StateTest, EnableInterfaceOnlyShowsTheWindow)
