@@ -24,6 +24,14 @@ TW_CAPABILITY& Record(char* data)
     return *reinterpret_cast<TW_CAPABILITY*>(data);
 }
 
+// The capability's container for the client's record: get, current or default.
+TW_UINT16 Container(char* data, bool (CCapability::*answer)(TW_CAPABILITY*))
+{
+    TW_CAPABILITY& cap = Record(data);
+    (Lookup(cap.Cap).*answer)(&cap);
+    return TWRC_SUCCESS;
+}
+
 // A handle disposed of at the end of the scope.
 class StContainer {
 public:
@@ -65,38 +73,24 @@ TW_UINT16 CurrentLayout(char* data)
 
 TW_UINT16 tpm::CapabilityGet(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
 {
-    return Answer([&] {
-        TW_CAPABILITY& cap = Record(data);
-        Lookup(cap.Cap).GetItem(&cap);
-        return TW_UINT16(TWRC_SUCCESS);
-    });
+    return Answer([&] { return Container(data, &CCapability::GetItem); });
 }
 
 TW_UINT16 tpm::CapabilityGetCurrent(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
 {
-    return Answer([&] {
-        TW_CAPABILITY& cap = Record(data);
-        Lookup(cap.Cap).GetCurrentItem(&cap);
-        return TW_UINT16(TWRC_SUCCESS);
-    });
+    return Answer([&] { return Container(data, &CCapability::GetCurrentItem); });
 }
 
 TW_UINT16 tpm::CapabilityGetDefault(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
 {
-    return Answer([&] {
-        TW_CAPABILITY& cap = Record(data);
-        Lookup(cap.Cap).GetDefaultItem(&cap);
-        return TW_UINT16(TWRC_SUCCESS);
-    });
+    return Answer([&] { return Container(data, &CCapability::GetDefaultItem); });
 }
 
 TW_UINT16 tpm::CapabilityReset(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
 {
     return Answer([&] {
         ThrowIfTwNot_(sState == kTwainStateSourceOpen, TWRC_FAILURE, TWCC_SEQERROR);
-        TW_CAPABILITY& cap = Record(data);
-        Lookup(cap.Cap).GetDefaultItem(&cap);
-        return TW_UINT16(TWRC_SUCCESS);
+        return Container(data, &CCapability::GetDefaultItem);
     });
 }
 

@@ -45,6 +45,12 @@ TW_UINT16 Controller(TW_UINT16 (*work)(CIop&, char*), char* data)
     return result;
 }
 
+// The controller's work in state 6 only.
+TW_UINT16 WhenReady(TW_UINT16 (*work)(CIop&, char*), char* data)
+{
+    return tpm::sState == kTwainStateXferReady ? Controller(work, data) : OutOfState();
+}
+
 bool IsTwainBridgeColorScanWithoutUI()
 {
     return CCapMgr::GetCapValue(kCapUIOffMode, TWTY_BOOL) != 0 &&
@@ -94,13 +100,9 @@ TW_UINT16 tpm::ImageInfoGet(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*
     if (!data)
         return Fail(TWCC_BADVALUE);
     ForwardUiLess();
-    TW_UINT16 result;
-    if (sState == kTwainStateXferReady)
-        result = Controller([](CIop& iop, char* d) {
-            return iop.GetImageInfo(reinterpret_cast<TW_IMAGEINFO*>(d));
-        }, data);
-    else
-        result = OutOfState();
+    TW_UINT16 result = WhenReady([](CIop& iop, char* d) {
+        return iop.GetImageInfo(reinterpret_cast<TW_IMAGEINFO*>(d));
+    }, data);
     // TWAIN Bridge cannot take this scan without the interface: it is cancelled.
     if (Holds(IsTwainBridgeColorScanWithoutUI)) {
         sState = kTwainStateCancelled;
@@ -141,13 +143,9 @@ TW_UINT16 tpm::ImageNativeXferGet(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16,
     if (iop)
         iop->DelImagePctTmpFile();
     ForwardUiLess();
-    TW_UINT16 result;
-    if (sState == kTwainStateXferReady)
-        result = Controller([](CIop& iop, char* d) {
-            return iop.ImageNativeXfer(reinterpret_cast<PicHandle*>(d));
-        }, data);
-    else
-        result = OutOfState();
+    const TW_UINT16 result = WhenReady([](CIop& iop, char* d) {
+        return iop.ImageNativeXfer(reinterpret_cast<PicHandle*>(d));
+    }, data);
     if (CIop* after = CIop::GetIop())
         after->DelImagePctTmpFile();
     return result;
@@ -156,9 +154,7 @@ TW_UINT16 tpm::ImageNativeXferGet(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16,
 TW_UINT16 tpm::ImageFileXferGet(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
 {
     ForwardUiLess();
-    if (sState != kTwainStateXferReady)
-        return OutOfState();
-    return Controller([](CIop& iop, char* d) {
+    return WhenReady([](CIop& iop, char* d) {
         return iop.ImageFileXfer(reinterpret_cast<TW_SETUPFILEXFER2*>(d));
     }, data);
 }
