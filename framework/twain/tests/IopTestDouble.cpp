@@ -39,6 +39,7 @@ CFIop::~CFIop()
     IopTestScript& script = Call("Destroy");
     ++script.destroyed;
     script.conditionAtDestruction = tpm::sTwStatus;
+    script.stateAtDestruction = tpm::GetState();
     script.storeAtDestruction = CCapMgr::GetCapMgr() != nullptr;
 }
 

@@ -42,6 +42,7 @@ struct IopTestScript {
     int constructed = 0;
     int destroyed = 0;
     TW_UINT16 conditionAtDestruction = 0xFFFF;
+    int32_t stateAtDestruction = -1;
     bool storeAtDestruction = true; // whether the capability store still existed
 
     void Record(const char* call)

@@ -395,6 +395,7 @@ TEST_F(StateTest, OpenNegotiateEnableWithoutInterfaceDisableAndClose)
     sScript.calls[0] = 0;
     EXPECT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source), TWRC_SUCCESS);
     EXPECT_EQ(Calls(), "CloseDriver Destroy ");
+    EXPECT_EQ(sScript.stateAtDestruction, 3);
     EXPECT_FALSE(sScript.storeAtDestruction) << "the store goes before the controller";
     EXPECT_FALSE(FrameworkLoaded());
     EXPECT_FALSE(GuardHeldByThisProcess());
@@ -407,6 +408,7 @@ TEST_F(StateTest, CloseOutsideStateFourFailsButTheBundleStillCleansUp)
     ASSERT_TRUE(GuardHeldByThisProcess());
     EXPECT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source), TWRC_FAILURE);
     EXPECT_EQ(sScript.conditionAtDestruction, TWCC_OPERATIONERROR);
+    EXPECT_EQ(sScript.stateAtDestruction, 6) << "freed by the bundle's clean-up";
     EXPECT_EQ(sScript.destroyed, 1);
     EXPECT_FALSE(FrameworkLoaded());
     EXPECT_FALSE(GuardHeldByThisProcess());
@@ -496,6 +498,7 @@ TEST_F(StateTest, EnableAnswersTheControllersFailures)
     }
 }
 
+// The film panel: enabled without the interface, the user starts the scan in the window.
 TEST_F(StateTest, FilmPanelGetsTheWindowAndTheScanSetUp)
 {
     Reach(4);
@@ -504,8 +507,22 @@ TEST_F(StateTest, FilmPanelGetsTheWindowAndTheScanSetUp)
     EXPECT_EQ(Enable(false), TWRC_SUCCESS);
     EXPECT_EQ(Calls(), "Enable OpenUserInterface SetUIOffCapabilities ");
     EXPECT_EQ(CurrentValue(kCapUIOffMode), 0x00010001u);
-    EXPECT_EQ(Poll().second, MSG_NULL) << "the user starts the scan in the window";
+    EXPECT_EQ(Poll().second, MSG_NULL) << "no scan started yet";
     EXPECT_EQ(State(), 5);
+
+    // Without the interface the source counts as ready to transfer, while it is enabled.
+    sScript.calls[0] = 0;
+    TW_IMAGEINFO info{};
+    EXPECT_EQ(Entry(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(Calls(), "GetImageInfo ");
+    EXPECT_EQ(State(), 6);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    sScript.calls[0] = 0;
+    TW_SETUPMEMXFER setup{};
+    EXPECT_EQ(Entry(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    EXPECT_EQ(setup.Preferred, 65536u);
+    EXPECT_EQ(Calls(), "") << "once disabled it is an open source like any other";
+    EXPECT_EQ(State(), 4);
 }
 
 TEST_F(StateTest, TheMakersApplicationGetsNoCloseRequest)
