@@ -150,6 +150,7 @@ TEST_F(Buttons, TheDrawnBevelShowsItsStateInTheIconTransformAndFace)
                                    LGABevelButtonImp::class_ID);
     auto* imp = dynamic_cast<LGABevelButtonImp*>(bevel->GetControlImp());
     ASSERT_NE(imp, nullptr);
+    window->Refresh();
     window->UpdatePort();
     auto faceAt = [&] {
         int w = 0, h = 0;
@@ -170,10 +171,12 @@ TEST_F(Buttons, TheDrawnBevelShowsItsStateInTheIconTransformAndFace)
     EXPECT_EQ(faceAt(), normal);
 
     bevel->Disable();
+    window->Refresh();
     window->UpdatePort();
     EXPECT_EQ(imp->GetIconTransform(), kTransformDisabled);
     bevel->Enable();
     bevel->SetValue(1);  // a selected toggle shows pushed, transform back to none
+    window->Refresh();
     window->UpdatePort();
     EXPECT_TRUE(imp->IsSelected());
     EXPECT_EQ(imp->GetIconTransform(), kTransformNone);
