@@ -41,9 +41,8 @@ SInt64 Remaining(const LStream& inStream)
     return inStream.GetLength64() - inStream.GetMarker64();
 }
 
-// The defaults that held before a sub-list, and the object the sub-list belongs to.
+// The defaults that held before a sub-list.
 struct Level {
-    size_t owner;
     LView* view;
     LCommander* commander;
     LAttachable* attachable;
@@ -104,7 +103,7 @@ void ReadTags(LStream& inStream, std::vector<Made>& ioMade)
         case tag_BeginSubs:
             if (current == kNone)
                 Throw_(err_BadObjectStream);
-            levels.push_back(Level{current, LPane::GetDefaultView(), LCommander::GetDefaultCommander(),
+            levels.push_back(Level{LPane::GetDefaultView(), LCommander::GetDefaultCommander(),
                                    LAttachable::GetDefaultAttachable()});
             EnterSubList(ioMade[current]);
             current = kNone;
@@ -112,9 +111,10 @@ void ReadTags(LStream& inStream, std::vector<Made>& ioMade)
         case tag_EndSubs:
             if (levels.empty())
                 Throw_(err_BadObjectStream);
+            // A sub-list follows its object directly; none may follow its end.
             LeaveSubList(levels.back());
-            current = levels.back().owner;
             levels.pop_back();
+            current = kNone;
             break;
         case tag_End:
             if (!levels.empty())
