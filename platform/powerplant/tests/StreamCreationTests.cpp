@@ -4,7 +4,6 @@
 #include "PPobTestSupport.h"
 
 #include "platform/powerplant/LDataStream.h"
-#include "platform/powerplant/LException.h"
 
 using namespace panetests;
 using namespace ppobtests;
@@ -24,16 +23,6 @@ protected:
 LDataStream StreamOf(Bytes& bytes)
 {
     return LDataStream(bytes.b.data(), SInt32(bytes.b.size()));
-}
-
-ExceptionCode CodeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return noErr;
 }
 
 TEST_F(StreamCreation, APaneReadsEveryFieldAndGoesIntoTheDefaultView)
