@@ -211,6 +211,9 @@ TEST_F(Reanimator, ACompiledLayoutComesBackAsItsWindow)
     EXPECT_TRUE(btn1->HasListener(&partial));
     EXPECT_FALSE(btn2->HasListener(&partial));
     EXPECT_EQ(CodeOf([&] { UReanimator::LinkListenerToControls(&listener, window, 499); }), resNotFound);
+    TestListener none;
+    EXPECT_EQ(CodeOf([&] { UReanimator::LinkListenerToControls(&none, window, 402); }), readErr);
+    EXPECT_FALSE(btn1->HasListener(&none));
 
     // Drawn as laid out.
     window->UpdatePort();
