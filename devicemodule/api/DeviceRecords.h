@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#pragma pack(push, 1)
+#pragma pack(push, 4)
 
 // The scan request (the framework's SCANPARAMETER).
 struct tagScanParameter {

@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#pragma pack(push, 1)
+#pragma pack(push, 2)
 struct tagsAgData {
     uint16_t words[22];
 };
 #pragma pack(pop)
-static_assert(sizeof(tagsAgData) == 44, "tagsAgData is 44 bytes");
+static_assert(sizeof(tagsAgData) == 44 && alignof(tagsAgData) == 2, "tagsAgData is 44 bytes of words");
 
 // Words the device module gives a meaning; the others it carries unchanged.
 enum EAgDataWord : int {
