@@ -1,6 +1,7 @@
 // Finding and initialising the scanner, and choosing the light source, over the fake chip.
 
 #include "devicemodule/api/tests/ProcedureFixture.h"
+#include "devicemodule/chip/OSLayerTestHooks.h"
 
 namespace apitest {
 namespace {
@@ -42,6 +43,27 @@ TEST_F(ProcedureTest, InitializeScannerMirrorsTheSenseBitAndTakesTheOriginFromTh
         EXPECT_EQ(StatusOf(scan), kDeviceOK);
         State() = FakeChipState{};
     }
+}
+
+std::vector<std::string>& TraceLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+TEST_F(ProcedureTest, InitializeScannerTracesTheGpioRegisterBeforeAndAfter)
+{
+    writeMarkFile({0x01, 0x6E, 0x05, 0xAC});
+    State().registers[0xA6] = 0x04;
+    State().registers[0x6D] = 0x81;
+    ProbeBook scan;
+    TraceLines().clear();
+    SetTraceSinkForTests([](const char* line) { TraceLines().push_back(line); });
+    EXPECT_EQ(scan.InitializeScanner(), 1);
+    SetTraceSinkForTests(nullptr);
+    EXPECT_EQ(TraceLines(), (std::vector<std::string>{"io_data = 0x81\n", "io_data = 0xc1\n"}));
+    scan.InitializeScanner();
+    EXPECT_EQ(TraceLines().size(), 2u);  // discarded without a sink
 }
 
 TEST_F(ProcedureTest, InitializeScannerOnUsb11AndAfterAChipError)
