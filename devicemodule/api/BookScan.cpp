@@ -28,21 +28,27 @@ constexpr UInt16 kLampTimeout = 12;
 constexpr UInt16 kFullLuminance = 400;
 constexpr UInt16 kFilmTopOffset = 1260;
 
+// An area at one resolution, three channels of 8 bits, no exposure and no dummy lines yet.
+void SetArea(sUniScanParam& p, UInt16 left, UInt16 width, UInt16 top, UInt32 lines, UInt16 resolution)
+{
+    p.left = left;
+    p.width = width;
+    p.top = top;
+    p.lines = lines;
+    p.xResolution = resolution;
+    p.yResolution = resolution;
+    p.colorMode = 0;
+    p.bitsPerSample = 8;
+    p.linePeriodMs = 0;
+    p.dummyLines = 0;
+}
+
 } // namespace
 
 CBookScan::CBookScan()
 {
     m_pChip = MakeChip();
-    m_ScanParam.left = 250;
-    m_ScanParam.width = 1000;
-    m_ScanParam.top = 585;
-    m_ScanParam.lines = 1000;
-    m_ScanParam.xResolution = 800;
-    m_ScanParam.yResolution = 800;
-    m_ScanParam.colorMode = 0;
-    m_ScanParam.bitsPerSample = 8;
-    m_ScanParam.linePeriodMs = 0;
-    m_ScanParam.dummyLines = 0;
+    SetArea(m_ScanParam, 250, 1000, 585, 1000, 800);
     m_ScanParam.flags = kScanFlagLineDifference;
     initAG(&m_AgSet);
     initAG(&m_AgUsed);
@@ -201,17 +207,8 @@ int CBookScan::SetTPUMode(tagTPUParameter* p)
 
 int CBookScan::ResetScannerParameter(tagScanParameter*)
 {
-    m_ScanParam.left = 0;
-    m_ScanParam.width = kMaxWidth;
-    m_ScanParam.top = 0;
-    m_ScanParam.lines = kMaxLength;
-    m_ScanParam.xResolution = 3200;
-    m_ScanParam.yResolution = 3200;
-    m_ScanParam.colorMode = 0;
-    m_ScanParam.bitsPerSample = 8;
-    m_ScanParam.dummyLines = 0;
+    SetArea(m_ScanParam, 0, kMaxWidth, 0, kMaxLength, 3200);
     m_ScanParam.speed = 0;
-    m_ScanParam.linePeriodMs = 0;
     m_ScanParam.flags |= kScanFlagLineDifference | kScanFlagGoHome | kScanFlagShading | kScanFlagBit23 |
                          kScanFlagForward;
     m_ScanParam.flags &= ~(kScanFlagGamma | kScanFlagStationary);

@@ -116,6 +116,8 @@ int CBookScan::SetMaskingTable(unsigned char*) { return 1; }
 
 int CBookScan::ResetGamma()
 {
+    if (!m_GammaTable || !m_Gamma16Table)
+        return 0;
     for (int c = 0; c < 3; ++c) {
         for (UInt32 i = 0; i < 65536; ++i) {
             m_GammaTable[c * 65536 + i] = static_cast<UInt8>(i >> 8);
@@ -129,6 +131,11 @@ int CBookScan::SetSecondGamma(unsigned char* table, UInt8 kind, UInt32)
 {
     if (kind == 0 || kind > 3) {
         m_Status = kDeviceBadGamma;
+        return 0;
+    }
+    // Without the buffers (no memory when the procedure was made) there is nothing to load.
+    if (!m_GammaTable || !m_Gamma16Table) {
+        m_Status = kDeviceFailure;
         return 0;
     }
     UInt8* gamma8 = m_GammaTable + (kind - 1) * 65536;

@@ -35,16 +35,18 @@ inline CFUUIDBytes BytesOf(const char* text)
     return bytes;
 }
 
-// True while the plug-in's code is mapped into the process.
-inline bool CodeLoaded()
+// True while a bundle's code is mapped into the process.
+inline bool Mapped(const char* code)
 {
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line))
-        if (line.find("Drevant.plugin/Contents/MacOS/Drevant") != std::string::npos)
+        if (line.find(code) != std::string::npos)
             return true;
     return false;
 }
+inline bool CodeLoaded() { return Mapped("Drevant.plugin/Contents/MacOS/Drevant"); }
+inline bool PondrelLoaded() { return Mapped("Pondrel.bundle/Contents/MacOS/Pondrel"); }
 
 class PlugInTest : public ::testing::Test {
 protected:

@@ -4,21 +4,10 @@
 #include "devicemodule/api/tests/PlugInFixture.h"
 #include "platform/usb/UsbTestAPI.h"
 
-#include <fstream>
 #include <memory>
 
 namespace apitest {
 namespace {
-
-bool PondrelLoaded()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("Pondrel.bundle/Contents/MacOS/Pondrel") != std::string::npos)
-            return true;
-    return false;
-}
 
 class DrevantOnScannerTest : public PlugInTest {
 protected:
