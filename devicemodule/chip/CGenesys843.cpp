@@ -59,6 +59,24 @@ bool CGenesys843::Checked()
     return false;
 }
 
+template <class Call>
+void CGenesys843::Guarded(Call call)
+{
+    if (!m_bConnected)
+        return;
+    call();
+    Checked();
+}
+
+template <class R, class Call>
+R CGenesys843::Guarded(R fallback, Call call)
+{
+    if (!m_bConnected)
+        return fallback;
+    const R result = call();
+    return Checked() ? result : fallback;
+}
+
 int CGenesys843::CheckScannerLinked(char* deviceName)
 {
     const int found = GL_CheckScannerLinked(deviceName);
@@ -85,43 +103,29 @@ void CGenesys843::ClearOffAsic()
 
 void CGenesys843::GetAsicProperty(unsigned char* size, void* record)
 {
-    if (!m_bConnected)
-        return;
-    GL_GetAsicProperty(size, record);
-    Checked();
+    Guarded([&] { GL_GetAsicProperty(size, record); });
 }
 
 void CGenesys843::LogDeviceProperty(unsigned char* size, void* record)
 {
-    if (!m_bConnected)
-        return;
-    GL_LogDeviceProperty(size, record);
-    Checked();
+    Guarded([&] { GL_LogDeviceProperty(size, record); });
 }
 
 unsigned char CGenesys843::GetDeviceStatus(unsigned char selector)
 {
-    if (!m_bConnected)
-        return 1;
-    int answer = GL_GetDeviceStatus(selector);
-    if (!Checked())
-        return 1;
-    if (UInt8(answer) == 1) {
-        // The adapter may still be settling: ask once more after a pause.
-        delay_mini_second(kDeviceStatusRetryMs);
-        answer = GL_GetDeviceStatus(selector);
-        if (!Checked())
-            return 1;
-    }
-    return UInt8(answer);
+    auto ask = [&] { return UInt8(GL_GetDeviceStatus(selector)); };
+    const UInt8 first = Guarded<UInt8>(1, ask);
+    if (!m_bConnected || first != 1)
+        return first;
+    // The adapter may still be settling: ask once more after a pause.
+    delay_mini_second(kDeviceStatusRetryMs);
+    return Guarded<UInt8>(1, ask);
 }
 
 unsigned short CGenesys843::GetButtonStatus()
 {
-    if (!m_bConnected)
-        return 0;
-    const UInt16 bits = UInt16(GL_GetButtonStatus());
-    if (!Checked() || bits == button_state)
+    const UInt16 bits = Guarded<UInt16>(0, [] { return UInt16(GL_GetButtonStatus()); });
+    if (!m_bConnected || bits == button_state)
         return 0;
     button_state = bits;
     return bits;
@@ -129,222 +133,143 @@ unsigned short CGenesys843::GetButtonStatus()
 
 int CGenesys843::GetMotorStatus()
 {
-    if (!m_bConnected)
-        return 0;
-    const int running = GL_GetMotorStatus();
-    return Checked() ? running : 0;
+    return Guarded(0, [] { return GL_GetMotorStatus(); });
 }
 
 int CGenesys843::GetCoverStatus()
 {
-    if (!m_bConnected)
+    return Guarded(0, [] {
+        GL_GetCoverStatus();
         return 0;
-    GL_GetCoverStatus();
-    Checked();
-    return 0;
+    });
 }
 
 int CGenesys843::GetHomeSensorStatus()
 {
-    if (!m_bConnected)
-        return 1;
-    const int home = GL_GetHomeSensorStatus();
-    return Checked() ? home : 1;
+    return Guarded(1, [] { return GL_GetHomeSensorStatus(); });
 }
 
 int CGenesys843::GetLampStatus(unsigned char lamp)
 {
-    if (!m_bConnected)
-        return 0;
-    const int on = GL_GetLampStatus(lamp);
-    return Checked() ? on : 0;
+    return Guarded(0, [&] { return GL_GetLampStatus(lamp); });
 }
 
 void CGenesys843::SetLampTimeout(unsigned short timeout)
 {
-    if (!m_bConnected)
-        return;
-    GL_SetLampTimeout(timeout);
-    Checked();
+    Guarded([&] { GL_SetLampTimeout(timeout); });
 }
 
 void CGenesys843::SetLampLuminance(unsigned char level)
 {
-    if (!m_bConnected)
-        return;
-    GL_SetLampLuminance(level);
-    Checked();
+    Guarded([&] { GL_SetLampLuminance(level); });
 }
 
 void CGenesys843::SetAspClamping(unsigned char* clamping)
 {
-    if (!m_bConnected)
-        return;
-    GL_SetAspClamping(clamping);
-    Checked();
+    Guarded([&] { GL_SetAspClamping(clamping); });
 }
 
 void CGenesys843::SetAspOffset(short* offsets)
 {
-    if (!m_bConnected)
-        return;
-    GL_SetAspOffset(offsets);
-    Checked();
+    Guarded([&] { GL_SetAspOffset(offsets); });
 }
 
 void CGenesys843::SetAspGainCode(unsigned char* gains)
 {
-    if (!m_bConnected)
-        return;
-    GL_SetAspGainCode(gains);
-    Checked();
+    Guarded([&] { GL_SetAspGainCode(gains); });
 }
 
 void CGenesys843::SwitchAsicPower(unsigned char on)
 {
-    if (!m_bConnected)
-        return;
-    GL_SwitchAsicPower(on);
-    Checked();
+    Guarded([&] { GL_SwitchAsicPower(on); });
 }
 
 void CGenesys843::SwitchBulbPower(unsigned char bulb, unsigned char on)
 {
-    if (!m_bConnected)
-        return;
-    GL_SwitchBulbPower(bulb, on);
-    Checked();
+    Guarded([&] { GL_SwitchBulbPower(bulb, on); });
 }
 
 void CGenesys843::SwitchLampPower(unsigned char lamp, unsigned char on)
 {
-    if (!m_bConnected)
-        return;
-    GL_SwitchLampPower(lamp, on);
-    Checked();
+    Guarded([&] { GL_SwitchLampPower(lamp, on); });
 }
 
 void CGenesys843::SwitchMotorPower(unsigned char on)
 {
-    if (!m_bConnected)
-        return;
-    GL_SwitchMotorPower(on);
-    Checked();
+    Guarded([&] { GL_SwitchMotorPower(on); });
 }
 
 void CGenesys843::SwitchHomeSensor(unsigned char on)
 {
-    if (!m_bConnected)
-        return;
-    GL_SwitchHomeSensor(on);
-    Checked();
+    Guarded([&] { GL_SwitchHomeSensor(on); });
 }
 
 void CGenesys843::StartAutoGoHome(double period)
 {
     m_bGoHomePending = period != 0.0 ? 1 : 0;
-    if (!m_bConnected)
-        return;
-    GL_StartAutoGoHome(period);
-    Checked();
+    Guarded([&] { GL_StartAutoGoHome(period); });
 }
 
 void CGenesys843::AutoRunMotor(double period, int distance)
 {
-    if (m_bConnected) {
-        GL_AutoRunMotor(period, distance);
-        Checked();
-    }
+    Guarded([&] { GL_AutoRunMotor(period, distance); });
     WaitForMotorStill(kRunWaitSeconds);
     SwitchMotorPower(0);
 }
 
 void CGenesys843::ReadDataCache(unsigned char* out)
 {
-    if (!m_bConnected)
-        return;
-    GL_ReadDataCache(out);
-    Checked();
+    Guarded([&] { GL_ReadDataCache(out); });
 }
 
 void CGenesys843::SaveDataCache(unsigned char* in)
 {
-    if (!m_bConnected)
-        return;
-    GL_SaveDataCache(in);
-    Checked();
+    Guarded([&] { GL_SaveDataCache(in); });
 }
 
 void CGenesys843::ReadNvram(unsigned char a, unsigned char b, void* data)
 {
-    if (!m_bConnected)
-        return;
-    GL_ReadNvram(a, b, data);
-    Checked();
+    Guarded([&] { GL_ReadNvram(a, b, data); });
 }
 
 void CGenesys843::WriteNvram(unsigned char a, unsigned char b, void* data)
 {
-    if (!m_bConnected)
-        return;
-    GL_WriteNvram(a, b, data);
-    Checked();
+    Guarded([&] { GL_WriteNvram(a, b, data); });
 }
 
 void CGenesys843::DownLoadShadingData(unsigned char pass, unsigned short pixels, void* planes)
 {
-    if (!m_bConnected)
-        return;
-    GL_DownLoadShadingData(pass, pixels, planes);
-    Checked();
+    Guarded([&] { GL_DownLoadShadingData(pass, pixels, planes); });
 }
 
 void CGenesys843::DownLoadGammaTable(void* tables)
 {
-    if (!m_bConnected)
-        return;
-    GL_DownLoadGammaTable(tables);
-    Checked();
+    Guarded([&] { GL_DownLoadGammaTable(tables); });
 }
 
 void CGenesys843::SendScanParameter(unsigned char* size, void* param)
 {
-    if (!m_bConnected)
-        return;
-    GL_SetScanParameter(size, param);
-    Checked();
+    Guarded([&] { GL_SetScanParameter(size, param); });
 }
 
 unsigned char CGenesys843::ReadScanData(unsigned short lines, void* buffer, int flag)
 {
-    if (!m_bConnected)
-        return 0;
-    const int read = GL_ReadScanData(lines, buffer, flag);
-    return Checked() ? UInt8(read) : 0;
+    return Guarded<UInt8>(0, [&] { return UInt8(GL_ReadScanData(lines, buffer, flag)); });
 }
 
 void CGenesys843::CancelScan()
 {
-    if (!m_bConnected)
-        return;
-    GL_CancelScan();
-    Checked();
+    Guarded([] { GL_CancelScan(); });
 }
 
 void CGenesys843::SetSlopeData(int selector, int curve, int vref, int unit, int steps)
 {
-    if (!m_bConnected)
-        return;
-    GL_SetSlopeData(selector, curve, vref, unit, steps);
-    Checked();
+    Guarded([&] { GL_SetSlopeData(selector, curve, vref, unit, steps); });
 }
 
 void CGenesys843::SwitchMotorPhase(unsigned char on)
 {
-    if (!m_bConnected)
-        return;
-    GL_SwitchMotorPhase(on);
-    Checked();
+    Guarded([&] { GL_SwitchMotorPhase(on); });
 }
 
 void CGenesys843::SwitchCCDPower(unsigned char on)
@@ -353,25 +278,19 @@ void CGenesys843::SwitchCCDPower(unsigned char on)
         return;
     if (on) {
         m_bCCDOff = 0;
-        GL_SwitchCCDPower(on);
-        Checked();
+        Guarded([&] { GL_SwitchCCDPower(on); });
         return;
     }
     // One switch-off reaches the chip until a switch-on comes between.
-    if (!m_bCCDOff) {
-        GL_SwitchCCDPower(0);
-        Checked();
-    }
+    if (!m_bCCDOff)
+        Guarded([] { GL_SwitchCCDPower(0); });
     m_bCCDOff = 1;
 }
 
 void CGenesys843::SetMotorSelfTest(unsigned char mode, unsigned char current, unsigned char stepUnit,
                                    UInt32 feedSteps)
 {
-    if (!m_bConnected)
-        return;
-    GL_SetMotorSelfTest(mode, current, stepUnit, feedSteps);
-    Checked();
+    Guarded([&] { GL_SetMotorSelfTest(mode, current, stepUnit, feedSteps); });
 }
 
 int CGenesys843::GetReturnStatus()
@@ -394,10 +313,7 @@ int CGenesys843::CheckHomeSensorState()
 unsigned short CGenesys843::GetMotorPosition()
 {
     WaitForMotorStill(kPositionWaitSeconds);
-    if (!m_bConnected)
-        return 0;
-    const unsigned position = GL_GetMotorPosition() & 0xFFFF;
-    return Checked() ? UInt16(position) : 0;
+    return Guarded<UInt16>(0, [] { return UInt16(GL_GetMotorPosition() & 0xFFFF); });
 }
 
 int CGenesys843::WaitForMotorStill(int seconds)
@@ -413,26 +329,24 @@ int CGenesys843::WaitForMotorStill(int seconds)
 
 int CGenesys843::SelectHomeSensor(unsigned short sensor)
 {
-    if (!m_bConnected)
-        return 0;
-    GL_SelectHomeSensor(sensor);
-    return Checked() ? 1 : 0;
+    // Its own result is not used: the return status tells.
+    return Guarded(0, [&] {
+        GL_SelectHomeSensor(sensor);
+        return 1;
+    });
 }
 
 int CGenesys843::SetMotorPhase(int carriage, int adapter)
 {
-    if (!m_bConnected)
-        return 0;
-    GL_SetMotorPhase(carriage, adapter);
-    return Checked() ? 1 : 0;
+    return Guarded(0, [&] {
+        GL_SetMotorPhase(carriage, adapter);
+        return 1;
+    });
 }
 
 void CGenesys843::SetLampLuminanceEx(unsigned short on)
 {
-    if (!m_bConnected)
-        return;
-    GL_SetLampLuminanceEx(on);
-    Checked();
+    Guarded([&] { GL_SetLampLuminanceEx(on); });
 }
 
 int CGenesys843::SetDefaultGainOffset()
@@ -447,42 +361,27 @@ int CGenesys843::SetDefaultGainOffset()
 int CGenesys843::CalculateDummyLine(unsigned short resolution, unsigned short kind, int usb20,
                                     unsigned char* count)
 {
-    if (!m_bConnected)
-        return 0;
-    const int found = GL_GetLookUpDummyLine(resolution, kind, usb20, count);
-    return Checked() ? found : 0;
+    return Guarded(0, [&] { return GL_GetLookUpDummyLine(resolution, kind, usb20, count); });
 }
 
 int CGenesys843::ReadDRam(unsigned short address, UInt32 length, unsigned char* out)
 {
-    if (!m_bConnected)
-        return 0;
-    const int read = GL_ReadDRam(address, length, out);
-    return Checked() ? read : 0;
+    return Guarded(0, [&] { return GL_ReadDRam(address, length, out); });
 }
 
 int CGenesys843::WriteDRam(unsigned short address, UInt32 length, unsigned char* data)
 {
-    if (!m_bConnected)
-        return 0;
-    const int written = GL_WriteDRam(address, length, data);
-    return Checked() ? written : 0;
+    return Guarded(0, [&] { return GL_WriteDRam(address, length, data); });
 }
 
 int CGenesys843::ReadRegister(unsigned char reg, unsigned char* value)
 {
-    if (!m_bConnected)
-        return 0;
-    const int read = GL_ReadRegister(reg, value);
-    return Checked() ? read : 0;
+    return Guarded(0, [&] { return GL_ReadRegister(reg, value); });
 }
 
 int CGenesys843::WriteRegister(unsigned char reg, unsigned char value)
 {
-    if (!m_bConnected)
-        return 0;
-    const int written = GL_WriteRegister(reg, value);
-    return Checked() ? written : 0;
+    return Guarded(0, [&] { return GL_WriteRegister(reg, value); });
 }
 
 int CGenesys843::SetSlowMoveSlopeData(int direction, int curve, int vref, int unit, int steps, double pps)
@@ -501,8 +400,5 @@ int CGenesys843::GetAPIReturn()
 
 int CGenesys843::GetWatchDogStatus()
 {
-    if (!m_bConnected)
-        return 0;
-    const int lost = GL_GetWatchDogStatus();
-    return Checked() ? lost : 0;
+    return Guarded(0, [] { return GL_GetWatchDogStatus(); });
 }

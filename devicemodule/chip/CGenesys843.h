@@ -87,6 +87,12 @@ public:
 private:
     // After a chip API call: clears the connected flag when the call failed; true while connected.
     bool Checked();
+    // A guarded operation: nothing while not connected; else the call, then the return status.
+    template <class Call>
+    void Guarded(Call call);
+    // The same with a result: fallback while not connected or when the call failed.
+    template <class R, class Call>
+    R Guarded(R fallback, Call call);
 
     char** m_Handle = nullptr;
     SInt32 m_bCCDOff = 0;

@@ -49,6 +49,18 @@ bool ReturnHome(int carriage, int adapter)
     return stopped;
 }
 
+// Selects the motor's home sensor (0 carriage, 1 adapter) and returns it home when it is not
+// there; false when the chip API failed.
+bool HomeMotor(UInt16 sensor)
+{
+    GL_SelectHomeSensor(sensor);
+    if (!Uapi_Ret)
+        return false;
+    if (GL_GetHomeSensorStatus() == 0 && !ReturnHome(sensor == 0, sensor == 1))
+        return false;
+    return Uapi_Ret != 0;
+}
+
 bool Write(ScanCtrl& c, UInt8 reg, UInt8 value)
 {
     if (c.WriteRegister(reg, value))
@@ -110,22 +122,8 @@ void GL_InitiateAsic()
     if (!Uapi_Ret || !Step(ReadGPIO19(&c.m_Gpio19Level)))
         return;
 
-    if (!c.m_bStatusGpio8) {
-        // The film adapter is attached: its motor goes home first.
-        GL_SelectHomeSensor(1);
-        if (!Uapi_Ret)
-            return;
-        if (GL_GetHomeSensorStatus() == 0 && !ReturnHome(0, 1))
-            return;
-        if (!Uapi_Ret)
-            return;
-    }
-    GL_SelectHomeSensor(0);
-    if (!Uapi_Ret)
-        return;
-    if (GL_GetHomeSensorStatus() == 0 && !ReturnHome(1, 0))
-        return;
-    if (!Uapi_Ret)
+    // With the film adapter attached its motor goes home first, then the carriage.
+    if ((!c.m_bStatusGpio8 && !HomeMotor(1)) || !HomeMotor(0))
         return;
     GL_SetMotorPhase(0, 0);
     GL_SetMotorPhase(1, 1);

@@ -67,11 +67,20 @@ UInt32 LongHomeFeed(UInt32 f)
     return v > 0 ? UInt32(v) : 0;
 }
 
+// One run: backward when the period or the distance is negative; n steps at period v.
+struct Run {
+    bool backward;
+    UInt32 n;
+    double v;
+    double signedPeriod() const { return backward ? -v : v; }
+};
+
 // The start common to the runs: pack, clock and lamp period. false when it failed.
-bool BeginRun()
+bool BeginRun(double period, int distance, Run& run)
 {
     ScanCtrl& c = ScanObj;
-    if (!OpenPack())
+    run = {period < 0 || distance < 0, UInt32(std::abs(distance)), std::fabs(period)};
+    if (!Uapi_Ret || !OpenPack())
         return false;
     c.m_bFauMotorRun = false;
     if (!c.SetScannerClock(286, 48) || !c.SetPeriodTime(1)) {
@@ -79,6 +88,16 @@ bool BeginRun()
         return false;
     }
     return true;
+}
+
+// The fast table of a run and its step count (0: not built): past the slow-move record's
+// steps the long one (halved with a positive go-home offset when halve), else the short one.
+UInt16 RunTable(const Run& run, bool longRun, int longCurve, bool halve, int shortDirection)
+{
+    UInt16 a = longRun ? SetFastTable(run.signedPeriod(), longCurve) : SetShortFastTable(shortDirection);
+    if (a && longRun && halve && ScanObj.m_GoHomeOffset > 0)
+        a = UInt16((a + 252) / 2);
+    return a;
 }
 
 void AddToPoweredMotors(SInt32 delta)
@@ -109,33 +128,18 @@ void ReleaseHoldPower(bool switchPhase)
 void AutoRunMotor(double period, int distance)
 {
     ScanCtrl& c = ScanObj;
-    if (!Uapi_Ret)
+    Run run;
+    if (!BeginRun(period, distance, run))
         return;
-    const bool backward = period < 0 || distance < 0;
-    if (!BeginRun())
-        return;
-    const UInt32 n = UInt32(std::abs(distance));
-    const double v = std::fabs(period);
-    const UInt16 m = UInt16((backward ? api_SD_B_Rec : api_SD_F_Rec).steps);
-    const bool longRun = n > m;
-    int L = 0;
-    UInt16 a = 0;
-    if (longRun) {
-        L = BackHome && c.m_GoHomeOffset >= 1 ? 1 : 0;
-        a = SetFastTable(backward ? -v : v, L);
-        if (a == 0)
-            return Fail();
-        if (BackHome && c.m_GoHomeOffset > 0)
-            a = UInt16((a + 252) / 2);
-    } else {
-        a = SetShortFastTable(backward ? 0 : 1);
-        if (a == 0)
-            return Fail();
-    }
-    UInt32 f = FeedSteps(n, a);
+    const bool longRun = run.n > UInt16((run.backward ? api_SD_B_Rec : api_SD_F_Rec).steps);
+    const int L = longRun && BackHome && c.m_GoHomeOffset >= 1 ? 1 : 0;
+    const UInt16 a = RunTable(run, longRun, L, BackHome != 0, run.backward ? 0 : 1);
+    if (a == 0)
+        return Fail();
+    UInt32 f = FeedSteps(run.n, a);
     if (BackHome)
         f = longRun ? LongHomeFeed(f) : f + kShortHomeExtraSteps;
-    if (!c.EnableLongCurve(L) || !c.SetFeedSteps(f) || !c.SetMotorDirect(backward ? 0 : 1) ||
+    if (!c.EnableLongCurve(L) || !c.SetFeedSteps(f) || !c.SetMotorDirect(run.backward ? 0 : 1) ||
         !c.EnableAutoGoHome(0) || !c.EnableFastMoveSlope(1))
         return Fail();
     if (!SendPack())
@@ -148,29 +152,15 @@ void AutoRunMotor(double period, int distance)
 void AutoRunMotorEx(double period, int distance)
 {
     ScanCtrl& c = ScanObj;
-    if (!Uapi_Ret)
+    Run run;
+    if (!BeginRun(period, distance, run))
         return;
-    const bool backward = period < 0 || distance < 0;
-    if (!BeginRun())
-        return;
-    const UInt32 n = UInt32(std::abs(distance));
-    const double v = std::fabs(period);
-    const double signedV = backward ? -v : v;
-    const bool longRun = n > UInt16(api_SD_B_Rec.steps);
-    UInt16 a = 0;
-    if (longRun) {
-        a = SetFastTable(signedV, c.m_GoHomeOffset > 0 ? 1 : 0);
-        if (a == 0)
-            return Fail();
-        if (c.m_GoHomeOffset > 0)
-            a = UInt16((a + 252) / 2);
-    } else {
-        a = SetShortFastTable(0);
-        if (a == 0)
-            return Fail();
-    }
-    UInt32 f = FeedSteps(n, a);
-    if (!SetFastAfterFAUTable(signedV, 1) || !c.WriteTriRegister(0x63, 0))
+    const bool longRun = run.n > UInt16(api_SD_B_Rec.steps);
+    const UInt16 a = RunTable(run, longRun, c.m_GoHomeOffset > 0 ? 1 : 0, true, 0);
+    if (a == 0)
+        return Fail();
+    UInt32 f = FeedSteps(run.n, a);
+    if (!SetFastAfterFAUTable(run.signedPeriod(), 1) || !c.WriteTriRegister(0x63, 0))
         return Fail();
     f = longRun ? LongHomeFeed(f) : f + kShortHomeExtraSteps;
     if (!c.EnableLongCurve(0) || !c.SetFeedSteps(f) || !c.SetMotorDirect(0) || !c.EnableAutoGoHome(0) ||
@@ -187,17 +177,13 @@ void AutoRunMotorEx(double period, int distance)
 void AutoRunMotorEx2(double period, int distance)
 {
     ScanCtrl& c = ScanObj;
-    if (!Uapi_Ret)
+    Run run;
+    if (!BeginRun(period, distance, run))
         return;
-    const bool backward = period < 0 || distance < 0;
-    if (!BeginRun())
-        return;
-    const UInt32 n = UInt32(std::abs(distance));
-    const double v = std::fabs(period);
-    const UInt16 a = SetFastTable(backward ? -v : v, 0);
+    const UInt16 a = SetFastTable(run.signedPeriod(), 0);
     if (a == 0)
         return Fail();
-    const UInt32 f = ToCount(double(FeedSteps(n, a)) - c.m_OneMotorOffset);
+    const UInt32 f = ToCount(double(FeedSteps(run.n, a)) - c.m_OneMotorOffset);
 
     // Slope table 1 from the go-home curve, padded to a multiple of 4 with its last entry.
     const int k = c.m_FastCurveCount;
