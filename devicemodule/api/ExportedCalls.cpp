@@ -4,6 +4,7 @@
 
 #include "devicemodule/api/APIController.h"
 #include "devicemodule/chip/ChipApi.h"
+#include "devicemodule/chip/TransportBinding.h"
 
 CAPIController& API()
 {
@@ -58,9 +59,15 @@ SInt32 SetGammaTable(unsigned char* table, UInt8 kind, UInt32 length) { return A
 
 SInt32 SetScannerHandle(UInt32 handle)
 {
-    // The device-property record carries the handle in its first slot; the rest stays zero.
+    // A 32-bit handle cannot carry the transport's context pointer on this host: it is taken as
+    // naming the context that is open, and any other value binds nothing (a made-up pointer
+    // would reach the transport).
+    const auto open = reinterpret_cast<uintptr_t>(gScannerHandle);
+    if (!open || UInt32(open) != handle)
+        return 0;
+    // The device-property record carries the context in its first slot; the rest stays zero.
     SDeviceProperty property{};
-    property.handle = handle;
+    property.handle = open;
     UInt8 size = 0;
     GL_LogDeviceProperty(&size, &property);
     GL_InitiateAsic();
