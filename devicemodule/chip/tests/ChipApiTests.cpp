@@ -87,7 +87,7 @@ TEST_F(ChipApiTest, BringUpRunsOnceUntilClearedOffAndNeedsTheScanner)
 TEST_F(ChipApiTest, BringUpWaitsForAGoHomeStillRunning)
 {
     // A slow device: the chip's two-motor return home takes a while in wall time.
-    bringUp(true, 0, 0, 10);
+    bringUp(true, 0, 0, 2);
     GL_AutoRunMotor(0.2, 8000);
     waitStill();
     ASSERT_GT(m_engine->carriagePosition(), 0);
