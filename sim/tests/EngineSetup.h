@@ -44,11 +44,11 @@ struct EngineRig {
         return config;
     }
 
-    // Switches lamps on (0x03, 0xA6) and lets them warm up for five minutes.
+    // Switches lamps on (0x03, 0xA6) and lets them reach their steady light.
     void warmLamps(uint8_t r03 = 0x10, uint8_t rA6 = 0x00)
     {
         write({0x03, r03, 0xA6, rA6});
-        clock += 300;
+        clock += 1000;  // steady to the last bit
     }
 
     void write(std::vector<uint8_t> pairs) { r.out(0x83, std::move(pairs)); }
