@@ -58,7 +58,7 @@ struct Window {
     std::vector<uint8_t> scan(EngineRig& rig) const
     {
         apply(rig);
-        rig.clock += 30;
+        rig.clock += 1.0 + 2.0 * lines * exposureMs / 1000.0;
         std::vector<uint8_t> raw;
         EXPECT_EQ(rig.readScan(lines * lineBytes(), raw), sim::UsbResult::ok);
         EXPECT_EQ(raw.size(), size_t(lines) * lineBytes());
