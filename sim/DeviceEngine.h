@@ -65,7 +65,6 @@ public:
     void setLampFailed(LampId lamp, bool failed) { m_lamps.setFailed(lamp, failed); }
 
     void setGlass(std::shared_ptr<const Glass> glass);
-    const ChipImagePath& imagePath() const { return m_scan.path; }
 
 private:
     enum class RunKind { none, feed, homing1, homing2 };

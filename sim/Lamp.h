@@ -22,7 +22,6 @@ public:
     void follow(const ChipAccess& chip, double t);
     // Light of a lamp at time t, 0 (off or failed) to 1 (warm), before the PWM duty.
     double light(LampId lamp, double t) const;
-    bool lit(LampId lamp) const { return m_lamps[int(lamp)].on; }
     // Fault: the lamp gives no light although the chip drives it.
     void setFailed(LampId lamp, bool failed) { m_lamps[int(lamp)].failed = failed; }
     void powerCycle();
