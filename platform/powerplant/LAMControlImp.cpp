@@ -132,6 +132,8 @@ void LAMControlImp::MakeMacControl(ConstStringPtr inTitle, SInt32 inRefCon)
         SetControl32BitMinimum(mMacControlH, mControlPane->GetMinValue());
         SetControl32BitValue(mMacControlH, mControlPane->PaneValue());
     }
+    if (inTitle && inTitle[0] && UsesTextTag(MacKind()))
+        SetDescriptor(inTitle);  // the text of a text control
     ApplyTextTraits();
     SyncStates();
 }
@@ -139,7 +141,7 @@ void LAMControlImp::MakeMacControl(ConstStringPtr inTitle, SInt32 inRefCon)
 OSType LAMControlImp::MacKind() const
 {
     ControlKind kind{0, 0};
-    GetControlKind(mMacControlH, &kind);
+    ::GetControlKind(mMacControlH, &kind);
     return kind.kind;
 }
 

@@ -23,6 +23,9 @@ public:
     LControl(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt32 inValue, SInt32 inMinValue,
              SInt32 inMaxValue);
     LControl(const SPaneInfo& inPaneInfo, const SControlInfo& inControlInfo);
+    // The pane's data, then the value message, value, minimum and maximum (32-bit each).
+    explicit LControl(LStream* inStream);
+    static void ReadControlInfo(LStream* inStream, SControlInfo& outControlInfo);
 
     virtual MessageT GetValueMessage() const { return mValueMessage; }
     virtual void SetValueMessage(MessageT inMessage) { mValueMessage = inMessage; }
