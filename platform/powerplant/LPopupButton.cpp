@@ -1,5 +1,6 @@
 #include "platform/powerplant/LPopupButton.h"
 
+#include "platform/powerplant/LControlImp.h"
 #include "platform/powerplant/LStream.h"
 
 LPopupButton::LPopupButton(const SPaneInfo& inPaneInfo, MessageT inValueMessage, ResIDT inMenuID,
@@ -11,6 +12,7 @@ LPopupButton::LPopupButton(const SPaneInfo& inPaneInfo, MessageT inValueMessage,
     StopBroadcasting();
     SetMenuID(inMenuID);
     SetValue(inInitialItem);
+    mControlImp->SetValue(mValue);
     StartBroadcasting();
 }
 
@@ -23,6 +25,7 @@ LPopupButton::LPopupButton(LStream* inStream, ClassIDT inImpID)
     StopBroadcasting();
     SetMenuID(menuID);
     SetValue(initialItem);
+    mControlImp->SetValue(mValue);  // the control shows it even when the value stayed
     StartBroadcasting();
 }
 
