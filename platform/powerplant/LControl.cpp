@@ -46,10 +46,7 @@ void LControl::ReadControlInfo(LStream* inStream, SControlInfo& outControlInfo)
 
 void LControl::SetValue(SInt32 inValue)
 {
-    if (inValue < mMinValue)
-        inValue = mMinValue;
-    if (inValue > mMaxValue)
-        inValue = mMaxValue;
+    inValue = InRange(inValue);
     if (inValue == mValue)
         return;
     mValue = inValue;

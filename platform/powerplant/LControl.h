@@ -62,6 +62,10 @@ public:
 
 protected:
     void ClickSelf(const SMouseDownEvent& inMouseDown) override;
+    SInt32 InRange(SInt32 inValue) const
+    {
+        return inValue < mMinValue ? mMinValue : inValue > mMaxValue ? mMaxValue : inValue;
+    }
     // The value changes without a broadcast.
     void SetValueQuietly(SInt32 inValue) { mValue = inValue; }
 

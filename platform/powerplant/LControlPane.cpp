@@ -60,10 +60,7 @@ void LControlPane::SetDescriptor(ConstStringPtr inDescriptor)
 
 void LControlPane::SetValue(SInt32 inValue)
 {
-    if (inValue < mMinValue)
-        inValue = mMinValue;
-    if (inValue > mMaxValue)
-        inValue = mMaxValue;
+    inValue = InRange(inValue);
     if (inValue == mValue)
         return;
     mControlImp->SetValue(inValue);
