@@ -3,6 +3,7 @@
 #include "platform/powerplant/LStream.h"
 #include "platform/powerplant/UDesktop.h"
 #include "platform/powerplant/UException.h"
+#include "platform/powerplant/UReanimator.h"
 #include "platform/resources/MacResources.h"
 
 #include <cstdint>
@@ -221,6 +222,28 @@ LWindow::~LWindow()
         m_macWindow = nullptr;
     }
     UDesktop::WindowIsRemoved(this);
+}
+
+LWindow* LWindow::CreateWindow(ResIDT inWindowID, LCommander* inSuperCommander)
+{
+    LWindow* window = nullptr;
+    {
+        StReanimatorDefaults keepDefaults;
+        LCommander::SetDefaultCommander(inSuperCommander ? inSuperCommander : LCommander::GetTopCommander());
+        LPane::SetDefaultView(nullptr);
+        LAttachable::SetDefaultAttachable(nullptr);
+        window = UReanimator::ReadObjects<LWindow>(ResType_PPob, inWindowID);
+    }
+    ThrowIfNil_(window);
+    try {
+        window->FinishCreate();
+        if (window->GetVisibleWhenMade())
+            window->Show();
+    } catch (...) {
+        delete window;
+        throw;
+    }
+    return window;
 }
 
 LWindow* LWindow::FetchWindowObject(WindowRef inWindow)

@@ -73,6 +73,11 @@ public:
     // Window Manager window.
     ~LWindow() override;
 
+    // The window of the 'PPob' resource, below inSuperCommander (the top commander when nil),
+    // finished (FinishCreate) and shown when its 'WIND' asks for it. A resource that makes no
+    // window throws err_NilPointer; on any error nothing made is left.
+    static LWindow* CreateWindow(ResIDT inWindowID, LCommander* inSuperCommander);
+
     static LWindow* FetchWindowObject(WindowRef inWindow);
     // The first window in the window list with the pane id.
     static LWindow* FindWindowByID(PaneIDT inWindowID);
