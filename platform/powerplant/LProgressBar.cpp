@@ -1,0 +1,23 @@
+#include "platform/powerplant/LProgressBar.h"
+
+LProgressBar::LProgressBar(const SPaneInfo& inPaneInfo, SInt32 inValue, SInt32 inMinValue, SInt32 inMaxValue,
+                           Boolean inIndeterminate, ClassIDT inImpID)
+    : LControlPane(inPaneInfo, inImpID, kControlProgressBarProc, nullptr, 0, msg_Nothing, inValue, inMinValue,
+                   inMaxValue)
+{
+    if (inIndeterminate)
+        SetIndeterminateFlag(true);
+}
+
+void LProgressBar::SetIndeterminateFlag(Boolean inIndeterminate)
+{
+    Boolean flag = inIndeterminate;
+    SetDataTag(0, kControlProgressBarIndeterminateTag, sizeof flag, &flag);
+}
+
+Boolean LProgressBar::IsIndeterminate() const
+{
+    Boolean flag = false;
+    GetDataTag(0, kControlProgressBarIndeterminateTag, sizeof flag, &flag);
+    return flag;
+}

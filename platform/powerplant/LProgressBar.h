@@ -1,0 +1,18 @@
+// A progress bar: the value between the minimum and the maximum, or a barber pole while
+// indeterminate. It takes no clicks.
+#pragma once
+
+#include "platform/powerplant/LControlPane.h"
+#include "platform/ui/Controls.h"
+
+class LProgressBar : public LControlPane {
+public:
+    static constexpr ClassIDT class_ID = 'pbar';
+    static constexpr ClassIDT imp_class_ID = 'ipbr';
+
+    LProgressBar(const SPaneInfo& inPaneInfo, SInt32 inValue, SInt32 inMinValue, SInt32 inMaxValue,
+                 Boolean inIndeterminate = false, ClassIDT inImpID = imp_class_ID);
+
+    virtual void SetIndeterminateFlag(Boolean inIndeterminate);
+    Boolean IsIndeterminate() const;
+};

@@ -1,0 +1,13 @@
+// A separator line, horizontal or vertical by the shape of its frame.
+#pragma once
+
+#include "platform/powerplant/LControlPane.h"
+#include "platform/ui/Controls.h"
+
+class LSeparatorLine : public LControlPane {
+public:
+    static constexpr ClassIDT class_ID = 'sepl';
+    static constexpr ClassIDT imp_class_ID = 'isep';
+
+    explicit LSeparatorLine(const SPaneInfo& inPaneInfo, ClassIDT inImpID = imp_class_ID);
+};
