@@ -5,10 +5,27 @@
 #include "platform/powerplant/LTableMonoGeometry.h"
 #include "platform/powerplant/LTableSingleSelector.h"
 #include "platform/powerplant/UDrawingState.h"
+#include "platform/powerplant/UException.h"
 
 #include <algorithm>
 
 LTableView::LTableView(const SPaneInfo& inPaneInfo, const SViewInfo& inViewInfo) : LView(inPaneInfo, inViewInfo) {}
+
+LTableView::LTableView(LStream* inStream) : LView(inStream)
+{
+    UInt32 rows = 0, cols = 0, rowHeight = 0, colWidth = 0, dataSize = 0;
+    *inStream >> rows >> cols >> rowHeight >> colWidth >> dataSize;
+    // Sizes out of the 16-bit room or a table beyond what an array can hold are damage.
+    if (rowHeight > 0x7FFF || colWidth > 0x7FFF || dataSize > 0x100000 ||
+        (rows > 0 && cols > 0 && UInt64(rows) * cols > 0x100000))
+        Throw_(readErr);
+    SetTableGeometry(new LTableMonoGeometry(this, UInt16(colWidth), UInt16(rowHeight)));
+    SetTableSelector(new LTableSingleSelector(this));
+    if (dataSize > 0)
+        SetTableStorage(new LTableArrayStorage(this, dataSize));
+    InsertCols(cols, 0);
+    InsertRows(rows, 0);
+}
 
 LTableView::~LTableView()
 {

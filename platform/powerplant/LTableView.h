@@ -18,6 +18,9 @@ public:
     // No rows, no columns, no parts: set them before use (a table without geometry has
     // no cells anywhere, one without selector selects nothing, one without storage keeps no data).
     LTableView(const SPaneInfo& inPaneInfo, const SViewInfo& inViewInfo);
+    // After the view's data: rows, columns, row height, column width and cell data size (32-bit
+    // each): a mono geometry, a single selector and, for a data size above 0, array storage.
+    explicit LTableView(LStream* inStream);
     // Deletes the parts.
     ~LTableView() override;
 
