@@ -132,11 +132,15 @@ void LScrollerView::AdjustScrollBars()
         if (!bar)
             return;
         const SInt32 maximum = std::max<SInt32>(imageLen - frameLen, 0);
+        const SInt32 value = std::clamp<SInt32>(position, 0, maximum);
+        if (bar->GetMaxValue() == maximum && bar->GetValue() == value)
+            return;
         if (bar->GetMaxValue() != maximum)
             bar->SetMaxValue(maximum);
-        const SInt32 value = std::clamp<SInt32>(position, 0, maximum);
         if (bar->GetValue() != value)
             bar->SetValue(value);
+        // Changed while a drawing may be under way: drawn again at the next update.
+        bar->Refresh();
     };
     adjust(m_horizBar, image.width, frame.width, pos.h);
     adjust(m_vertBar, image.height, frame.height, pos.v);
