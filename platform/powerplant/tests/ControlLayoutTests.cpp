@@ -14,9 +14,11 @@
 #include "platform/powerplant/LProgressBar.h"
 #include "platform/powerplant/LPushButton.h"
 #include "platform/powerplant/LRadioButton.h"
+#include "platform/powerplant/LRadioGroup.h"
 #include "platform/powerplant/LScrollBar.h"
 #include "platform/powerplant/LSeparatorLine.h"
 #include "platform/powerplant/LSlider.h"
+#include "platform/powerplant/LTabGroup.h"
 #include "platform/powerplant/LTabsControl.h"
 #include "platform/powerplant/UReanimator.h"
 
@@ -32,6 +34,8 @@ protected:
         ControlTest::SetUp();
         RegisterClass_(LWindow);
         RegisterClass_(LCaption);
+        RegisterClass_(LRadioGroup);
+        RegisterClass_(LTabGroup);
         layouts = OpenResourceFileAtPath(CONTROL_LAYOUTS, fsRdPerm);
         ASSERT_NE(layouts, -1);
     }
@@ -50,19 +54,6 @@ protected:
             return e.GetErrorCode();
         }
         return 0;
-    }
-};
-
-// Stands in for a radio group: the button turned on turns the others off.
-struct RadioGroup : LListener {
-    std::vector<LControl*> buttons;
-    void ListenToMessage(MessageT inMessage, void* ioParam) override
-    {
-        if (inMessage != msg_ControlClicked)
-            return;
-        for (LControl* b : buttons)
-            if (b != ioParam)
-                b->SetValue(0);
     }
 };
 
@@ -101,7 +92,11 @@ TEST_F(ControlLayouts, AWindowOfCommonControlsComesBackDrawsAndTalksThroughItsLi
     EXPECT_EQ(field->GetValue(), 300);
     EXPECT_EQ(field->GetMaxChars(), 5);
     EXPECT_EQ(field->GetKeyFilter(), &UKeyFilters::IntegerField);
-    EXPECT_EQ(field->GetSuperCommander(), w);
+    auto* tabGroup = dynamic_cast<LTabGroup*>(field->GetSuperCommander());
+    ASSERT_NE(tabGroup, nullptr);
+    EXPECT_EQ(tabGroup->GetSuperCommander(), w);
+    auto* scale = Find<LEditText>(w, 'aScl');
+    ASSERT_NE(scale, nullptr);
     EXPECT_EQ(arrows->GetValue(), 100);
     EXPECT_EQ(popup->GetValue(), 2);
     EXPECT_EQ(GetControl32BitValue(dynamic_cast<LAMControlImp*>(popup->GetControlImp())->GetMacControl()), 2);
@@ -124,10 +119,6 @@ TEST_F(ControlLayouts, AWindowOfCommonControlsComesBackDrawsAndTalksThroughItsLi
     Recorder r;
     r.pointerMessages.insert(r.pointerMessages.end(), {'aRes', msg_ScrollAction});
     UReanimator::LinkListenerToControls(&r, w, 500);
-    RadioGroup group;
-    group.buttons = {reflective, film};
-    reflective->AddListener(&group);
-    film->AddListener(&group);
 
     ClickAt(CenterOf(ok));
     EXPECT_EQ(r.Of('OKbt').size(), 1u);
@@ -162,6 +153,12 @@ TEST_F(ControlLayouts, AWindowOfCommonControlsComesBackDrawsAndTalksThroughItsLi
     Type("72x0");
     EXPECT_EQ(field->GetValue(), 720);
     EXPECT_EQ(r.Of('aRes').size(), 3u);
+    Type("\t");  // the tab group moves the target on
+    EXPECT_TRUE(scale->IsTarget());
+    scale->SelectAll();
+    Type("55\t");
+    EXPECT_EQ(scale->GetValue(), 55);
+    EXPECT_TRUE(field->IsTarget());  // round from the last field
 
     // The tabs: a click on the third tab.
     for (SInt16 h = 10; h < 400; h += 4) {

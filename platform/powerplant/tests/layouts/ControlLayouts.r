@@ -18,11 +18,19 @@ resource 'PPob' (500, "Common controls") {
             pstring "Resolution:";
             int16 130;
         }
-        object 'etxt' {
-            pane { id 'aRes'; size 80, 22; location 140, 12; }
-            ostype 'aRes'; int32 0, 0, 0;
-            int16 272, 0; pstring "300";
-            int16 5; int8 1;                                   // five characters, integers
+        object 'tabg' {                                        // Tab moves between the fields
+            object 'etxt' {
+                pane { id 'aRes'; size 80, 22; location 140, 12; }
+                ostype 'aRes'; int32 0, 0, 0;
+                int16 272, 0; pstring "300";
+                int16 5; int8 1;                               // five characters, integers
+            }
+            object 'etxt' {
+                pane { id 'aScl'; size 60, 22; location 464, 56; }
+                ostype 'aScl'; int32 0, 0, 0;
+                int16 272, 0; pstring "100";
+                int16 3; int8 1;
+            }
         }
         object 'larr' {
             pane { id 'arSc'; size 13, 24; location 224, 11; }
@@ -83,6 +91,7 @@ resource 'PPob' (500, "Common controls") {
             ostype 'vScr'; int32 10, 0, 100;
             int16 386, 0; pstring "";
         }
+        object 'radg' { attachment { } int16 2; ostype 'Rfl ', 'Film'; }   // one of the two on
         object 'push' {
             pane { id 'OKbt'; size 80, 20; location 440, 320; }
             ostype 'OKbt'; int32 0, 0, 1;
