@@ -326,6 +326,14 @@ Boolean LAMControlImp::TrackHotSpot(SInt16 inHotSpot, Point inPoint, SInt16 inMo
     return good;
 }
 
+void LAMControlImp::HotSpotAction(SInt16 inHotSpot, Boolean inCurrInside, Boolean inPrevInside)
+{
+    if (inCurrInside == inPrevInside)
+        return;
+    StMacControlFocus focus(mControlPane);
+    HiliteControl(mMacControlH, inCurrInside ? inHotSpot : ControlPartCode(kControlNoPart));
+}
+
 // Drawing and states ------------------------------------------------------------------------------
 
 void LAMControlImp::DrawSelf()
