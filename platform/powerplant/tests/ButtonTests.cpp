@@ -264,4 +264,28 @@ TEST_F(Buttons, DisabledControlsIgnoreClicks)
     EXPECT_EQ(controls[1]->GetValue(), 1);
 }
 
+TEST_F(Buttons, ADrawnBevelPlotsItsIconSuiteWithTheStateTransform)
+{
+    ControlButtonContentInfo suite{kControlContentIconSuiteRes, {0}};
+    suite.u.resID = kIconID;
+    auto* bevel = new LBevelButton(Info('icon', 300, 20, 60, 48), 'icon', kControlBevelButtonNormalBevelProc,
+                                   kControlBehaviorPushbutton, suite, 0, 0, nullptr, 0,
+                                   kControlBevelButtonAlignCenter, LGABevelButtonImp::class_ID);
+    auto* imp = dynamic_cast<LGABevelButtonImp*>(bevel->GetControlImp());
+    ASSERT_NE(imp, nullptr);
+    EXPECT_EQ(imp->GetIconResourceID(), kIconID);
+    ASSERT_NE(imp->GetIconSuiteH(), nullptr);
+    auto centre = [&] {
+        window->Refresh();
+        window->UpdatePort();
+        int w = 0, h = 0;
+        auto rgb = qdtest::PortRGB(window->GetMacPort(), &w, &h);
+        return int(rgb[size_t(((20 + 24) * w + 330) * 3)]);
+    };
+    EXPECT_LT(centre(), 40);  // the black icon in the middle
+    bevel->Disable();
+    EXPECT_GT(centre(), 60);  // dimmed
+    EXPECT_EQ(imp->GetIconTransform(), kTransformDisabled);
+}
+
 }  // namespace

@@ -80,6 +80,7 @@ using ppobtests::Bytes;
 constexpr ResIDT kMenuID = 400;      // "One", "Two", "Three"
 constexpr ResIDT kTabListID = 300;   // "General", "Film", "Colour"
 constexpr ResIDT kRedTraitsID = 130; // 10 pt, right, red
+constexpr ResIDT kIconID = 19000;    // black 32 x 32
 
 class ControlTest : public panetests::PaneTest {
 protected:
@@ -108,6 +109,10 @@ protected:
         Bytes traits;
         traits.u16(10).u16(0).u16(-1).u16(srcOr).u16(0xFFFF).u16(0).u16(0).u16(0).str("");
         image.resources.push_back(ppobtests::Rec('Txtr', kRedTraitsID, traits));
+        Bytes icon;  // a black square, all of it opaque
+        for (int row = 0; row < 64; ++row)
+            icon.u32(0xFFFFFFFF);
+        image.resources.push_back(ppobtests::Rec('ICN#', kIconID, icon));
         std::vector<UInt8> bytes;
         ASSERT_EQ(platform::resources::SerializeResourceFork(image, bytes), noErr);
         std::string path = (root.root() / "controls.rsrc").string();
