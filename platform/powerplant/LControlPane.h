@@ -29,9 +29,9 @@ public:
     // taken without a broadcast.
     void AdoptImpRange(SInt32 inValue, SInt32 inMinValue, SInt32 inMaxValue)
     {
-        mMinValue = inMinValue;
+        mMinValue = inMaxValue < inMinValue ? inMaxValue : inMinValue;  // an empty list: 0..0
         mMaxValue = inMaxValue;
-        mValue = inValue;
+        mValue = InRange(inValue);
     }
 
     StringPtr GetDescriptor(Str255 outDescriptor) const override;

@@ -251,6 +251,14 @@ TEST_F(ValueControls, TabsComeFromTheirListAndAClickOnAnotherTabBroadcastsOnce)
     EXPECT_GT(content.top, 0);
     tabs->SetValue(3);
     EXPECT_EQ(r.Of('Tabs').size(), 2u);
+
+    // A list that is not there: no tabs, and the value stays 0.
+    auto* none = new LTabsControl(Info('None', 400, 200, 100, 80), panetests::ViewInfo(100, 80), 'None',
+                                  kControlTabLargeNorthProc, 0, 999);
+    EXPECT_EQ(none->GetMaxValue(), 0);
+    EXPECT_EQ(none->GetValue(), 0);
+    none->SetValue(2);
+    EXPECT_EQ(none->GetValue(), 0);
 }
 
 TEST_F(ValueControls, TextTraitsComeFromTheirResourceOrTheSystem)
