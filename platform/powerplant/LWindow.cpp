@@ -490,12 +490,15 @@ void LWindow::UpdatePort()
 {
     GrafPtr savePort = nullptr;
     GetPort(&savePort);
-    BeginUpdate(m_macWindow);
-    Draw(nullptr);
-    EndUpdate(m_macWindow);
-    // Leaves the port as the Window Manager and the controls expect it.
     SetPort(GetMacPort());
     SetOrigin(0, 0);
+    BeginUpdate(m_macWindow);
+    Draw(nullptr);
+    // The visible region comes back in the coordinates it was saved in: origin (0, 0).
+    SetPort(GetMacPort());
+    SetOrigin(0, 0);
+    EndUpdate(m_macWindow);
+    // Leaves the port as the Window Manager and the controls expect it.
     Rect all;
     GetPortBounds(GetMacPort(), &all);
     ClipRect(&all);
