@@ -1,11 +1,14 @@
 #include "platform/powerplant/LPane.h"
 
+#include "platform/powerplant/LStream.h"
 #include "platform/powerplant/LView.h"
+#include "platform/powerplant/UException.h"
 #include "platform/ui/Windows.h"
 
 #include <cstdlib>
 #include <limits>
 
+LView* LPane::sDefaultView = nullptr;
 LPane* LPane::sLastPaneClicked = nullptr;
 SInt16 LPane::sClickCount = 0;
 UInt32 LPane::sWhenLastClicked = 0;
@@ -29,11 +32,40 @@ ETriState Under(bool inOwnOn, bool inSuperOn)
 LPane::LPane() = default;
 
 LPane::LPane(const SPaneInfo& inPaneInfo)
-    : m_paneID(inPaneInfo.paneID),
-      m_frameSize{inPaneInfo.width, inPaneInfo.height},
-      m_frameBinding(inPaneInfo.bindings),
-      m_userCon(inPaneInfo.userCon)
 {
+    InitPane(inPaneInfo);
+}
+
+LPane::LPane(LStream* inStream)
+{
+    SPaneInfo info{};
+    ReadPaneInfo(inStream, info);
+    InitPane(info);
+}
+
+void LPane::ReadPaneInfo(LStream* inStream, SPaneInfo& outPaneInfo)
+{
+    ThrowIfNil_(inStream);
+    SInt32 superView = 0;
+    *inStream >> outPaneInfo.paneID >> outPaneInfo.width >> outPaneInfo.height >>
+        outPaneInfo.visible >> outPaneInfo.enabled >> outPaneInfo.bindings.left >>
+        outPaneInfo.bindings.top >> outPaneInfo.bindings.right >> outPaneInfo.bindings.bottom >>
+        outPaneInfo.left >> outPaneInfo.top >> outPaneInfo.userCon >> superView;
+    // A stream cannot hold a pointer: anything but the two markers is damage.
+    if (superView == superView_Default)
+        outPaneInfo.superView = sDefaultView;
+    else if (superView == superView_None)
+        outPaneInfo.superView = nullptr;
+    else
+        Throw_(paramErr);
+}
+
+void LPane::InitPane(const SPaneInfo& inPaneInfo)
+{
+    m_paneID = inPaneInfo.paneID;
+    m_frameSize = {inPaneInfo.width, inPaneInfo.height};
+    m_frameBinding = inPaneInfo.bindings;
+    m_userCon = inPaneInfo.userCon;
     if (m_frameSize.width < 0)
         m_frameSize.width = 0;
     if (m_frameSize.height < 0)
@@ -53,6 +85,7 @@ LPane::~LPane()
 {
     if (sLastPaneClicked == this)
         sLastPaneClicked = nullptr;
+
     if (m_superView)
         m_superView->m_subPanes.Remove(this);
     m_superView = nullptr;
@@ -505,4 +538,5 @@ void LPane::FinishCreate()
     if (auto* view = dynamic_cast<LView*>(this))
         view->FinishCreateSubPanes();
     FinishCreateSelf();
+    ExecuteAttachments(msg_FinishCreate, this);
 }

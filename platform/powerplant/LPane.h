@@ -36,6 +36,8 @@ struct SBooleanRect {
 };
 
 // How a pane is made in code; left and top are in the super view's image coordinates.
+// In a stream: id (32-bit), width, height (16-bit), visible, enabled, the four bindings (a byte
+// each), left, top, user constant and super view (32-bit each; -1 the default view, 0 none).
 struct SPaneInfo {
     PaneIDT paneID;
     SInt16 width;
@@ -57,10 +59,19 @@ struct SMouseDownEvent {
     Boolean delaySelect;
 };
 
+// The super view a stream names: the default view (the view being built), or none.
+constexpr SInt32 superView_Default = -1;
+constexpr SInt32 superView_None = 0;
+
 class LPane : public virtual LAttachable {
 public:
+    static constexpr ClassIDT class_ID = 'pane';
+
     LPane();
     explicit LPane(const SPaneInfo& inPaneInfo);
+    // Reads SPaneInfo; a super view other than the default or none throws paramErr.
+    explicit LPane(LStream* inStream);
+    static void ReadPaneInfo(LStream* inStream, SPaneInfo& outPaneInfo);
     LPane(const LPane&) = delete;
     LPane& operator=(const LPane&) = delete;
     // Leaves the super view.
@@ -151,8 +162,13 @@ public:
     virtual LPane* FindSubPaneHitBy(SInt32 inHorizPort, SInt32 inVertPort) const;
     virtual LPane* FindDeepSubPaneContaining(SInt32 inHorizPort, SInt32 inVertPort) const;
 
-    // Called once the pane and everything inside it are made.
-    void FinishCreate();
+    // Called once the pane and everything inside it are made: sub-panes first, then
+    // FinishCreateSelf, then the attachments see msg_FinishCreate.
+    virtual void FinishCreate();
+
+    // The view that panes made from a stream go into when they name the default.
+    static LView* GetDefaultView() { return sDefaultView; }
+    static void SetDefaultView(LView* inView) { sDefaultView = inView; }
 
     static LPane* GetLastPaneClicked() { return sLastPaneClicked; }
     static SInt16 GetClickCount() { return sClickCount; }
@@ -187,6 +203,7 @@ protected:
 private:
     friend class LView;
     void ClearSuperView() { m_superView = nullptr; }
+    void InitPane(const SPaneInfo& inPaneInfo);
 
     PaneIDT m_paneID = PaneIDT_Unspecified;
     SDimension16 m_frameSize{0, 0};
@@ -198,6 +215,7 @@ private:
     RGBColor m_foreColor{0, 0, 0};
     RGBColor m_backColor{0xFFFF, 0xFFFF, 0xFFFF};
 
+    static LView* sDefaultView;
     static LPane* sLastPaneClicked;
     static SInt16 sClickCount;
     static UInt32 sWhenLastClicked;

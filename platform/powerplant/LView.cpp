@@ -1,17 +1,39 @@
 #include "platform/powerplant/LView.h"
 
+#include "platform/powerplant/LStream.h"
+#include "platform/powerplant/UException.h"
+
 #include <algorithm>
 
 LView* LView::sInFocusView = nullptr;
 
 LView::LView() = default;
 
-LView::LView(const SPaneInfo& inPaneInfo, const SViewInfo& inViewInfo)
-    : LPane(inPaneInfo),
-      m_imageSize(inViewInfo.imageSize),
-      m_scrollUnit(inViewInfo.scrollUnit),
-      m_reconcileOverhang(inViewInfo.reconcileOverhang)
+LView::LView(const SPaneInfo& inPaneInfo, const SViewInfo& inViewInfo) : LPane(inPaneInfo)
 {
+    InitView(inViewInfo);
+}
+
+LView::LView(LStream* inStream) : LPane(inStream)
+{
+    SViewInfo info{};
+    ReadViewInfo(inStream, info);
+    InitView(info);
+}
+
+void LView::ReadViewInfo(LStream* inStream, SViewInfo& outViewInfo)
+{
+    ThrowIfNil_(inStream);
+    *inStream >> outViewInfo.imageSize.width >> outViewInfo.imageSize.height >>
+        outViewInfo.scrollPos.h >> outViewInfo.scrollPos.v >> outViewInfo.scrollUnit.h >>
+        outViewInfo.scrollUnit.v >> outViewInfo.reconcileOverhang;
+}
+
+void LView::InitView(const SViewInfo& inViewInfo)
+{
+    m_imageSize = inViewInfo.imageSize;
+    m_scrollUnit = inViewInfo.scrollUnit;
+    m_reconcileOverhang = inViewInfo.reconcileOverhang;
     if (m_imageSize.width < 0)
         m_imageSize.width = 0;
     if (m_imageSize.height < 0)
@@ -23,6 +45,8 @@ LView::LView(const SPaneInfo& inPaneInfo, const SViewInfo& inViewInfo)
 
 LView::~LView()
 {
+    if (GetDefaultView() == this)
+        SetDefaultView(nullptr);
     DeleteAllSubPanes();
     OutOfFocus(this);
 }

@@ -7,6 +7,8 @@
 #include "platform/powerplant/LPane.h"
 #include "platform/powerplant/TArray.h"
 
+// In a stream: image width and height, scroll position h and v, scroll unit h and v (32-bit
+// each), reconcile overhang (16-bit).
 struct SViewInfo {
     SDimension32 imageSize;
     SPoint32 scrollPos;
@@ -16,8 +18,13 @@ struct SViewInfo {
 
 class LView : public LPane {
 public:
+    static constexpr ClassIDT class_ID = 'view';
+
     LView();
     LView(const SPaneInfo& inPaneInfo, const SViewInfo& inViewInfo);
+    // Reads SPaneInfo, then SViewInfo.
+    explicit LView(LStream* inStream);
+    static void ReadViewInfo(LStream* inStream, SViewInfo& outViewInfo);
     // Deletes the sub-panes.
     ~LView() override;
 
@@ -92,6 +99,8 @@ protected:
         for (ArrayIndexT i = 1; i <= ArrayIndexT(m_subPanes.GetCount()); ++i)
             f(m_subPanes[i]);
     }
+    // Image, scroll unit and overhang; the image starts scrolled by the position.
+    void InitView(const SViewInfo& inViewInfo);
     void MoveImageLocation(SInt32 inH, SInt32 inV);
     void FollowVisible() const;
     void FollowActive() const;

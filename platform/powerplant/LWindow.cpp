@@ -1,9 +1,13 @@
 #include "platform/powerplant/LWindow.h"
 
+#include "platform/powerplant/LStream.h"
 #include "platform/powerplant/UDesktop.h"
 #include "platform/powerplant/UException.h"
+#include "platform/powerplant/UReanimator.h"
+#include "platform/resources/MacResources.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -75,6 +79,54 @@ SViewInfo WindowViewInfo(const Rect& inBounds)
     return info;
 }
 
+UInt32 LayerAttribute(SInt16 inLayer)
+{
+    switch (inLayer) {
+    case windLayer_Modal:
+        return windAttr_Modal;
+    case windLayer_Floating:
+        return windAttr_Floating;
+    case windLayer_Regular:
+        return windAttr_Regular;
+    default:
+        Throw_(paramErr);
+    }
+}
+
+// What a 'WIND' resource gives the window: bounds, procID, visible, goAway, refCon, title,
+// then an optional position word.
+struct WindRecord {
+    Rect bounds;
+    Boolean visible;
+    Boolean goAway;
+    Str255 title;
+    UInt16 position;
+};
+
+WindRecord ReadWIND(ResIDT inID)
+{
+    Handle h = GetResource('WIND', inID);
+    if (!h || !*h)
+        Throw_(resNotFound);
+    const Size size = GetHandleSize(h);
+    const auto* p = reinterpret_cast<const UInt8*>(*h);
+    auto be16 = [&](Size at) { return SInt16((p[at] << 8) | p[at + 1]); };
+    if (size < 19 || size < 19 + Size(p[18])) {
+        ReleaseResource(h);
+        Throw_(resNotFound);
+    }
+    WindRecord wind{};
+    wind.bounds = Rect{be16(0), be16(2), be16(4), be16(6)};
+    wind.visible = be16(10) != 0;
+    wind.goAway = be16(12) != 0;
+    std::memcpy(wind.title, p + 18, size_t(p[18]) + 1);
+    Size positionAt = 19 + p[18];
+    positionAt += positionAt & 1;
+    wind.position = size >= positionAt + 2 ? UInt16(be16(positionAt)) : 0;
+    ReleaseResource(h);
+    return wind;
+}
+
 }  // namespace
 
 LWindow::LWindow(LCommander* inSuperCommander, const Rect& inGlobalBounds, ConstStringPtr inTitle,
@@ -96,6 +148,47 @@ LWindow::LWindow(LCommander* inSuperCommander, WindowClass inClass, WindowAttrib
     if (inMacAttributes & kWindowResizableAttribute)
         m_attributes |= windAttr_Resizable;
     MakeMacWindow(inClass, inMacAttributes, inGlobalBounds, inTitle);
+    InitWindowState();
+}
+
+LWindow::LWindow(LStream* inStream) : LCommander(LCommander::GetDefaultCommander())
+{
+    SWindowInfo info{};
+    ReadWindowInfo(inStream, info);
+    UInt32 attributes = (info.attributes & ~UInt32(windAttr_Layers)) | LayerAttribute(info.layer);
+    const WindRecord wind = ReadWIND(info.WINDid);
+    if (wind.goAway)
+        attributes |= windAttr_CloseBox;
+    const WindowClass windowClass = ClassFor(attributes);
+    m_attributes = (attributes & ~UInt32(windAttr_Layers)) | LayerFor(windowClass);
+
+    const SPaneInfo paneInfo = WindowPaneInfo(wind.bounds);
+    SetPaneID(info.WINDid);
+    SetUserCon(info.userCon);
+    SetFrameSizeRaw(paneInfo.width, paneInfo.height);
+    SetFrameBinding(paneInfo.bindings);
+    InitView(WindowViewInfo(wind.bounds));
+    m_minMaxSize = Rect{info.minimumHeight, info.minimumWidth, info.maximumHeight, info.maximumWidth};
+    m_standardSize = info.standardSize;
+    m_visibleWhenMade = wind.visible;
+
+    MakeMacWindow(windowClass, MacAttributesFor(m_attributes), wind.bounds, wind.title);
+    if (wind.position)
+        RepositionWindow(m_macWindow, nullptr, wind.position);
+    InitWindowState();
+}
+
+void LWindow::ReadWindowInfo(LStream* inStream, SWindowInfo& outWindowInfo)
+{
+    ThrowIfNil_(inStream);
+    *inStream >> outWindowInfo.WINDid >> outWindowInfo.layer >> outWindowInfo.attributes >>
+        outWindowInfo.minimumWidth >> outWindowInfo.minimumHeight >> outWindowInfo.maximumWidth >>
+        outWindowInfo.maximumHeight >> outWindowInfo.standardSize.width >>
+        outWindowInfo.standardSize.height >> outWindowInfo.userCon;
+}
+
+void LWindow::InitWindowState()
+{
     m_visible = triState_Off;
     m_active = triState_Latent;
     m_enabled = HasAttribute(windAttr_Enabled) ? triState_On : triState_Off;
@@ -129,6 +222,28 @@ LWindow::~LWindow()
         m_macWindow = nullptr;
     }
     UDesktop::WindowIsRemoved(this);
+}
+
+LWindow* LWindow::CreateWindow(ResIDT inWindowID, LCommander* inSuperCommander)
+{
+    LWindow* window = nullptr;
+    {
+        StReanimatorDefaults keepDefaults;
+        LCommander::SetDefaultCommander(inSuperCommander ? inSuperCommander : LCommander::GetTopCommander());
+        LPane::SetDefaultView(nullptr);
+        LAttachable::SetDefaultAttachable(nullptr);
+        window = UReanimator::ReadObjects<LWindow>(ResType_PPob, inWindowID);
+    }
+    ThrowIfNil_(window);
+    try {
+        window->FinishCreate();
+        if (window->GetVisibleWhenMade())
+            window->Show();
+    } catch (...) {
+        delete window;
+        throw;
+    }
+    return window;
 }
 
 LWindow* LWindow::FetchWindowObject(WindowRef inWindow)
@@ -371,12 +486,15 @@ void LWindow::UpdatePort()
 {
     GrafPtr savePort = nullptr;
     GetPort(&savePort);
-    BeginUpdate(m_macWindow);
-    Draw(nullptr);
-    EndUpdate(m_macWindow);
-    // Leaves the port as the Window Manager and the controls expect it.
     SetPort(GetMacPort());
     SetOrigin(0, 0);
+    BeginUpdate(m_macWindow);
+    Draw(nullptr);
+    // The visible region comes back in the coordinates it was saved in: origin (0, 0).
+    SetPort(GetMacPort());
+    SetOrigin(0, 0);
+    EndUpdate(m_macWindow);
+    // Leaves the port as the Window Manager and the controls expect it.
     Rect all;
     GetPortBounds(GetMacPort(), &all);
     ClipRect(&all);

@@ -4,7 +4,8 @@
 // windows are active is kept by UDesktop (the top regular window, or the top modal one, and the
 // floating windows).
 //
-// Creation from a 'PPob' resource joins with the reanimator (UReanimator).
+// From a stream, the window reads SWindowInfo and makes its Window Manager window from the
+// 'WIND' resource it names (content bounds, title, close box, visibility after creation).
 #pragma once
 
 #include "platform/powerplant/LCommander.h"
@@ -32,11 +33,30 @@ enum : UInt32 {
     windAttr_Layers = windAttr_Modal | windAttr_Floating | windAttr_Regular,
 };
 
+// The layer a window's stream names.
+enum : SInt16 { windLayer_Modal = 0, windLayer_Floating = 1, windLayer_Regular = 2 };
+
+// In a stream: 'WIND' id, layer (16-bit), attributes (32-bit), minimum width and height,
+// maximum width and height, standard width and height (16-bit each), user constant (32-bit).
+struct SWindowInfo {
+    ResIDT WINDid;
+    SInt16 layer;
+    UInt32 attributes;
+    SInt16 minimumWidth;
+    SInt16 minimumHeight;
+    SInt16 maximumWidth;
+    SInt16 maximumHeight;
+    SDimension16 standardSize;
+    SInt32 userCon;
+};
+
 // The window kind the class library's windows carry.
 constexpr SInt16 PP_Window_Kind = 2000;
 
 class LWindow : public LView, public LCommander {
 public:
+    static constexpr ClassIDT class_ID = 'wind';
+
     // A window of the class the attributes name (modal, floating or regular) with its content
     // at the global rectangle, hidden, in the chain below inSuperCommander.
     LWindow(LCommander* inSuperCommander, const Rect& inGlobalBounds, ConstStringPtr inTitle,
@@ -44,9 +64,19 @@ public:
     // The same with the Window Manager class and attributes given.
     LWindow(LCommander* inSuperCommander, WindowClass inClass, WindowAttributes inMacAttributes,
             const Rect& inGlobalBounds, ConstStringPtr inTitle, UInt32 inAttributes);
+    // Reads SWindowInfo and makes the window from its 'WIND' resource, hidden, in the chain
+    // below the default commander. The pane id is the 'WIND' id. A missing or short 'WIND'
+    // throws resNotFound, an unknown layer paramErr.
+    explicit LWindow(LStream* inStream);
+    static void ReadWindowInfo(LStream* inStream, SWindowInfo& outWindowInfo);
     // Deletes the panes first (commanders among them leave the chain with them), then the
     // Window Manager window.
     ~LWindow() override;
+
+    // The window of the 'PPob' resource, below inSuperCommander (the top commander when nil),
+    // finished (FinishCreate) and shown when its 'WIND' asks for it. A resource that makes no
+    // window throws err_NilPointer; on any error nothing made is left.
+    static LWindow* CreateWindow(ResIDT inWindowID, LCommander* inSuperCommander);
 
     static LWindow* FetchWindowObject(WindowRef inWindow);
     // The first window in the window list with the pane id.
@@ -61,6 +91,14 @@ public:
     UInt32 GetAttributes() const { return m_attributes; }
     void SetAttribute(UInt32 inAttribute) { m_attributes |= inAttribute; }
     void ClearAttribute(UInt32 inAttribute) { m_attributes &= ~inAttribute; }
+
+    // Width and height limits: left/top the minimum, right/bottom the maximum.
+    void GetMinMaxSize(Rect& outRect) const { outRect = m_minMaxSize; }
+    void SetMinMaxSize(const Rect& inRect) { m_minMaxSize = inRect; }
+    void GetStandardSize(SDimension16& outSize) const { outSize = m_standardSize; }
+    void SetStandardSize(const SDimension16& inSize) { m_standardSize = inSize; }
+    // Whether the 'WIND' resource asked for the window to be shown once made.
+    Boolean GetVisibleWhenMade() const { return m_visibleWhenMade; }
 
     StringPtr GetDescriptor(Str255 outDescriptor) const override;
     void SetDescriptor(ConstStringPtr inDescriptor) override;
@@ -107,6 +145,11 @@ private:
                        ConstStringPtr inTitle);
     void SyncFrameToContent();
 
+    void InitWindowState();
+
     WindowRef m_macWindow = nullptr;
     UInt32 m_attributes = 0;
+    Rect m_minMaxSize{0, 0, 32767, 32767};
+    SDimension16 m_standardSize{32767, 32767};
+    Boolean m_visibleWhenMade = false;
 };

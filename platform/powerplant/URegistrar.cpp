@@ -9,6 +9,7 @@ namespace {
 struct ClassEntry {
     ClassCreatorFunc create;
     AttachableCastFunc asAttachable;
+    ClassDeleteFunc destroy;
 };
 
 std::map<ClassIDT, ClassEntry>*& ClassTable()
@@ -29,7 +30,7 @@ const ClassEntry* FindClass(ClassIDT inClassID)
 } // namespace
 
 void URegistrar::RegisterClass(ClassIDT inClassID, ClassCreatorFunc inCreatorFunc,
-                               AttachableCastFunc inAsAttachable)
+                               AttachableCastFunc inAsAttachable, ClassDeleteFunc inDeleteFunc)
 {
     if (!inCreatorFunc) {
         UnregisterClass(inClassID);
@@ -38,7 +39,7 @@ void URegistrar::RegisterClass(ClassIDT inClassID, ClassCreatorFunc inCreatorFun
     auto*& table = ClassTable();
     if (!table)
         table = new std::map<ClassIDT, ClassEntry>;
-    (*table)[inClassID] = ClassEntry{inCreatorFunc, inAsAttachable};
+    (*table)[inClassID] = ClassEntry{inCreatorFunc, inAsAttachable, inDeleteFunc};
 }
 
 void URegistrar::UnregisterClass(ClassIDT inClassID)
@@ -72,6 +73,32 @@ LAttachable* URegistrar::CreateAttachable(ClassIDT inClassID, LStream* inStream)
     if (!entry->asAttachable)
         return nullptr;
     return entry->asAttachable(entry->create(inStream));
+}
+
+LAttachable* URegistrar::AsAttachable(ClassIDT inClassID, void* inObject)
+{
+    const ClassEntry* entry = FindClass(inClassID);
+    if (!entry || !entry->asAttachable || !inObject)
+        return nullptr;
+    return entry->asAttachable(inObject);
+}
+
+Boolean URegistrar::DeleteObject(ClassIDT inClassID, void* inObject)
+{
+    if (!inObject)
+        return true;
+    const ClassEntry* entry = FindClass(inClassID);
+    if (!entry)
+        return false;
+    if (entry->destroy) {
+        entry->destroy(inObject);
+        return true;
+    }
+    if (entry->asAttachable) {
+        delete entry->asAttachable(inObject);
+        return true;
+    }
+    return false;
 }
 
 UInt32 URegistrar::CountClasses()

@@ -148,6 +148,8 @@ bool IsRawKeyword(const std::string& k)
 void WriteRaw(const Statement& s, Bytes& out, Context& ctx)
 {
     const std::string& k = s.keyword;
+    if (s.hasBody)
+        ctx.fail(s.line, "field '" + k + "' takes no { } block");
     if (s.width >= 0 && k != "pstring" && k != "cstring")
         ctx.fail(s.line, "only pstring and cstring take a [width]");
     if (auto it = kIntegerFields.find(k); it != kIntegerFields.end()) {
@@ -211,15 +213,25 @@ void WriteRaw(const Statement& s, Bytes& out, Context& ctx)
     }
 }
 
-Fields::Fields(Context& ctx, std::set<std::string> names, std::set<std::string> itemKeywords) : m_ctx(ctx)
+Fields::Fields(Context& ctx, std::set<std::string> names, std::set<std::string> itemKeywords)
+    : Fields(ctx, ctx.block.body, TypeName(ctx.block.type) + " resource", std::move(names),
+             std::move(itemKeywords))
 {
-    for (const Statement& s : ctx.block.body) {
+}
+
+Fields::Fields(Context& ctx, const std::vector<Statement>& statements, const std::string& what,
+               std::set<std::string> names, std::set<std::string> itemKeywords)
+    : m_ctx(ctx)
+{
+    for (const Statement& s : statements) {
+        if (s.hasBody)
+            ctx.fail(s.line, "'" + s.keyword + "' takes no { } block here");
         if (itemKeywords.count(s.keyword)) {
             m_items.push_back(&s);
             continue;
         }
         if (s.keyword.empty())
-            ctx.fail(s.line, "a " + TypeName(ctx.block.type) + " resource takes no bare values here");
+            ctx.fail(s.line, "a " + what + " takes no bare values here");
         if (!names.count(s.keyword)) {
             std::string known;
             for (const std::string& n : names)
@@ -227,7 +239,7 @@ Fields::Fields(Context& ctx, std::set<std::string> names, std::set<std::string> 
             for (const std::string& n : itemKeywords)
                 if (!n.empty())
                     known += (known.empty() ? "" : ", ") + n;
-            ctx.fail(s.line, "unknown field '" + s.keyword + "' for " + TypeName(ctx.block.type) +
+            ctx.fail(s.line, "unknown field '" + s.keyword + "' for " + what +
                                  (known.empty() ? "" : " (fields: " + known + ")"));
         }
         if (m_named.count(s.keyword))

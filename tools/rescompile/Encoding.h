@@ -41,6 +41,9 @@ uint32_t OSTypeValue(const Value& v, Context& ctx);
 class Fields {
 public:
     Fields(Context& ctx, std::set<std::string> names, std::set<std::string> itemKeywords);
+    // The same over the statements of a nested record (keyword { ... }).
+    Fields(Context& ctx, const std::vector<Statement>& statements, const std::string& what,
+           std::set<std::string> names, std::set<std::string> itemKeywords);
 
     const Statement* find(const std::string& name) const;
     int64_t integer(const std::string& name, int64_t fallback, int64_t min, int64_t max) const;

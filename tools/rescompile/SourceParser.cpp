@@ -291,6 +291,10 @@ private:
                 next();
                 continue;
             }
+            if (isPunct("{")) {
+                statementBody(s);
+                return s;
+            }
             const Token& t = next();
             Value v;
             v.line = t.line;
@@ -312,6 +316,21 @@ private:
         if (s.keyword.empty() && s.values.empty())
             fail(peek(), "empty statement");
         return s;
+    }
+
+    // keyword values { statements }: the braces end the statement (a ';' after them is allowed).
+    void statementBody(Statement& s)
+    {
+        const Token& open = next();
+        s.hasBody = true;
+        while (!isPunct("}")) {
+            if (peek().kind == Token::End)
+                fail(peek(), "'{' of line " + std::to_string(open.line) + " not closed");
+            s.body.push_back(statement());
+        }
+        next();
+        if (isPunct(";"))
+            next();
     }
 
     std::vector<Token> m_tokens;

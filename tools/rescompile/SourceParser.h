@@ -31,6 +31,9 @@ struct Statement {
     int64_t width = -1;   // keyword[width], for fixed-size fields
     std::vector<Value> values;
     int line = 0;
+    // keyword values { statements } in place of the ';' (nested records and objects)
+    bool hasBody = false;
+    std::vector<Statement> body;
 };
 
 struct Block {

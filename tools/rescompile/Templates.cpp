@@ -1,6 +1,7 @@
 #include "Templates.h"
 
 #include "Icons.h"
+#include "Layouts.h"
 #include "platform/quickdraw/PictFormat.h"
 
 #include <functional>
@@ -388,6 +389,7 @@ const std::map<uint32_t, Encoder>& Templates()
         {Code("ICN#"), IconFromPng}, {Code("ics#"), IconFromPng}, {Code("icl4"), IconFromPng},
         {Code("icl8"), IconFromPng}, {Code("ics4"), IconFromPng}, {Code("ics8"), IconFromPng},
         {Code("ICON"), IconFromPng}, {Code("icns"), IconFromPng}, {Code("PICT"), PictureFromPng},
+        {Code("PPob"), EncodeObjectStream}, {Code("WIND"), EncodeWindowRecord},
     };
     return templates;
 }

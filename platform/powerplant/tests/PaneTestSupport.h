@@ -119,4 +119,21 @@ inline std::string BuildPath(const std::string& name)
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
+struct RGB {
+    UInt8 r, g, b;
+    bool operator==(const RGB& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// A pixel of the window's port, at port coordinates.
+inline RGB PortPixel(LWindow* w, int h, int v)
+{
+    int width = 0, height = 0;
+    auto rgb = qdtest::PortRGB(w->GetMacPort(), &width, &height);
+    EXPECT_TRUE(h < width && v < height);
+    if (h >= width || v >= height)
+        return RGB{0, 0, 0};
+    const UInt8* p = &rgb[size_t((v * width + h) * 3)];
+    return RGB{p[0], p[1], p[2]};
+}
+
 }  // namespace panetests

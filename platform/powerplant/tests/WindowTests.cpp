@@ -11,20 +11,6 @@ namespace {
 
 const RGBColor kRed{0xFFFF, 0, 0}, kBlue{0, 0, 0xFFFF}, kGreen{0, 0xFFFF, 0};
 
-struct RGB {
-    UInt8 r, g, b;
-    bool operator==(const RGB& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-RGB PortPixel(LWindow* w, int h, int v)
-{
-    int width = 0, height = 0;
-    auto rgb = qdtest::PortRGB(w->GetMacPort(), &width, &height);
-    EXPECT_TRUE(h < width && v < height);
-    const UInt8* p = &rgb[size_t((v * width + h) * 3)];
-    return RGB{p[0], p[1], p[2]};
-}
-
 bool NextMouseDown(EventRecord* e)
 {
     // Releases of earlier clicks that nothing tracked are passed over.

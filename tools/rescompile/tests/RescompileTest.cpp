@@ -267,6 +267,83 @@ TEST_F(RescompileTest, PictureFromPngIsTheEncodersPictureAtItsResolution)
     EXPECT_EQ(pict, pict::EncodeRGBA(rgba.data(), 16, 16, 64, 144));
 }
 
+TEST_F(RescompileTest, LayoutsGiveTheObjectStreamAndItsWindowRecord)
+{
+    auto res = compileAndRead(R"(
+        resource 'WIND' (400) { bounds 40, 50, 340, 550; proc noGrowDocProc; goAway true; title "Scan"; position centerMainScreen; }
+        resource 'PPob' (400) {
+            comment "top";
+            object 'wind' {
+                window { layer floating; attributes titleBar, closeBox enabled; minimum 100, 80; userCon 7; }
+                object 'LCap' user 'pane' dopl 'CCap' {
+                    pane { id 'Capt'; size 120, 16; location 10, -2; bindings left right; visible false; userCon 3; }
+                    int16 130;
+                    pstring "Film";
+                    object 'atch' { attachment { message 814; executeHost false; } }
+                }
+                object 'view' {
+                    pane { size 200, 100; superView none; }
+                    view { scroll 4, 5; reconcileOverhang 2; }
+                    object 'pane' { pane { size 1, 1; } }
+                }
+            }
+        }
+    )");
+    EXPECT_EQ(res.at("WIND 400").data,
+              Cat({B({0, 40, 0, 50, 1, 0x54, 2, 0x26, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0}), P("Scan"), B({0, 0x28, 0x0A})}));
+    auto tag = [](const char* t) { return B({t[0], t[1], t[2], t[3]}); };
+    auto be32 = [](uint32_t v) { return B({int(v >> 24), int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)}); };
+    const auto window = Cat({tag("wind"), B({0x01, 0x90, 0, 1}), be32(0x02C00000u), B({0, 100, 0, 80}),
+                             B({0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF}), be32(7)});
+    const auto caption = Cat({tag("LCap"), tag("Capt"), B({0, 120, 0, 16, 0, 1, 1, 0, 1, 0}), be32(10),
+                              be32(uint32_t(-2)), be32(3), be32(0xFFFFFFFFu), B({0, 130}), P("Film")});
+    const auto attachment = Cat({tag("atch"), be32(814), B({0, 1})});
+    const auto view = Cat({tag("view"), be32(0), B({0, 200, 0, 100, 1, 1, 0, 0, 0, 0}), be32(0), be32(0), be32(0),
+                           be32(0), be32(200), be32(100), be32(4), be32(5), be32(1), be32(1), B({0, 2})});
+    const auto inner = Cat({tag("pane"), be32(0), B({0, 1, 0, 1, 1, 1, 0, 0, 0, 0}), be32(0), be32(0), be32(0),
+                            be32(0xFFFFFFFFu)});
+    auto objd = [&](const std::vector<uint8_t>& data) { return Cat({tag("objd"), be32(uint32_t(data.size())), data}); };
+    const auto expected = Cat({B({0, 2}), tag("comm"), be32(3), B({'t', 'o', 'p'}),
+                               objd(window), tag("begs"),
+                               tag("user"), tag("pane"), tag("dopl"), tag("CCap"), objd(caption),
+                               tag("begs"), objd(attachment), tag("ends"),
+                               objd(view), tag("begs"), objd(inner), tag("ends"),
+                               tag("ends"), tag("end.")});
+    EXPECT_EQ(res.at("PPob 400").data, expected);
+}
+
+TEST_F(RescompileTest, LayoutErrorsNameTheLine)
+{
+    struct Case {
+        std::string source;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { id 1; }\n }\n}", 3, "needs its size"},
+        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { size 1, 1; colour 2; }\n }\n}", 3, "unknown field 'colour'"},
+        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { size 1, 1; }\n  pane { size 1, 1; }\n }\n}", 4, "given twice"},
+        {"resource 'PPob' (1) {\n object 'pane' {\n  widget 3;\n }\n}", 3, "unknown statement 'widget'"},
+        {"resource 'PPob' (1) {\n object pane { }\n}", 2, "starts with its class id"},
+        {"resource 'PPob' (1) {\n object 'pane';\n}", 2, "needs a { } body"},
+        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { size 1, 1;\n }\n", 5, "'{' of line 2 not closed"},
+        {"resource 'PPob' (1) {\n int16 1;\n object 'pane' { pane { size 1, 1; } }\n}", 3, "cannot be mixed"},
+        {"resource 'PPob' (1) {\n comment \"only\";\n}", 1, "at least one object"},
+        {"resource 'PPob' (1) {\n object 'wind' {\n  window { layer sideways; }\n }\n}", 3, "expected a number or one of"},
+        {"resource 'PPob' (1) {\n object 'wind' {\n  window { minimum 10, 10; maximum 5, 5; }\n }\n}", 3, "larger than the maximum"},
+        {"resource 'STR#' (1) {\n item { \"a\"; }\n}", 2, "no { } block"},
+        {"resource 'WIND' (1) {\n title \"x\";\n}", 1, "needs bounds"},
+        {"resource 'WIND' (1) {\n bounds 10, 10, 5, 20;\n}", 2, "upside down"},
+    };
+    for (const Case& c : cases) {
+        std::string path = write("bad.r", c.source);
+        CompileRun run = compile({path});
+        EXPECT_EQ(run.exitCode, 1) << c.source;
+        EXPECT_NE(run.output.find(path + ":" + std::to_string(c.line) + ": error:"), std::string::npos)
+            << c.source << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.source << "\n" << run.output;
+    }
+}
+
 TEST_F(RescompileTest, SeveralSourcesMakeOneFile)
 {
     std::string a = write("a.r", "resource 'STR ' (1) { \"a\"; }");

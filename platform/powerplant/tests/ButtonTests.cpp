@@ -1,0 +1,217 @@
+// Push buttons, check boxes, radio buttons and bevel buttons under scripted clicks: values,
+// broadcasts, tracking in and out, disabled controls, simulated clicks, swallowed clicks.
+#include "ControlTestSupport.h"
+
+#include "platform/powerplant/LAttachment.h"
+#include "platform/powerplant/LBevelButton.h"
+#include "platform/powerplant/LCheckBox.h"
+#include "platform/powerplant/LException.h"
+#include "platform/powerplant/LGABevelButtonImp.h"
+#include "platform/powerplant/LPushButton.h"
+#include "platform/powerplant/LRadioButton.h"
+#include "platform/ui/IconServices.h"
+#include "platform/ui/Menus.h"
+
+using namespace controltests;
+
+namespace {
+
+using Buttons = ControlTest;
+
+TEST_F(Buttons, APushButtonBroadcastsACompletedClickOnly)
+{
+    auto* ok = new LPushButton(Info('OK  ', 20, 20, 80, 20), 'okay', P("OK"));
+    Recorder r;
+    ok->AddListener(&r);
+    const Point in = CenterOf(ok), out = GlobalOf(ok, 40, 60);
+
+    ClickAt(in);
+    ASSERT_EQ(r.Of('okay').size(), 1u);
+    MousePath({in, out, out});  // dragged off and released outside
+    EXPECT_EQ(r.Of('okay').size(), 1u);
+    MousePath({in, out, in, in});  // off and back on before the release
+    EXPECT_EQ(r.Of('okay').size(), 2u);
+    MousePath({out, in, in});  // pressed outside the button
+    EXPECT_EQ(r.Of('okay').size(), 2u);
+
+    ok->Disable();
+    ClickAt(in);
+    ok->SimulateHotSpotClick(kControlButtonPart);
+    EXPECT_EQ(r.Of('okay').size(), 2u);
+    ok->Enable();
+    ok->SimulateHotSpotClick(kControlButtonPart);
+    EXPECT_EQ(r.Of('okay').size(), 3u);
+
+    // A disabled super view disables the button too (latent), and enabling it back restores it.
+    window->Disable();
+    EXPECT_FALSE(ok->IsEnabled());
+    window->Enable();
+    EXPECT_TRUE(ok->IsEnabled());
+}
+
+TEST_F(Buttons, CheckBoxesToggleAndRadioButtonsTurnOnWithTheirOwnBroadcast)
+{
+    auto* box = new LCheckBox(Info('chk ', 20, 60, 120, 18), 'TCBx', 0, P("Descreen"));
+    auto* radio = new LRadioButton(Info('rad ', 20, 90, 120, 18), 'rdio', 0, P("Film"));
+    Recorder r;
+    box->AddListener(&r);
+    radio->AddListener(&r);
+
+    ClickAt(CenterOf(box));
+    EXPECT_EQ(box->GetValue(), 1);
+    ClickAt(CenterOf(box));
+    EXPECT_EQ(box->GetValue(), 0);
+    box->SetValue(kControlCheckBoxMixedValue);
+    ClickAt(CenterOf(box));
+    EXPECT_EQ(box->GetValue(), 1);
+    auto values = r.Of('TCBx');
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0].value, 1);
+    EXPECT_EQ(values[1].value, 0);
+    EXPECT_EQ(values[2].value, 2);
+    EXPECT_EQ(values[3].value, 1);
+
+    ClickAt(CenterOf(radio));
+    EXPECT_EQ(radio->GetValue(), 1);
+    ClickAt(CenterOf(radio));  // already on: nothing changes, nothing is said
+    ASSERT_EQ(r.Of('rdio').size(), 1u);
+    auto clicked = r.Of(msg_ControlClicked);
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(static_cast<LControl*>(clicked[0].param), radio);
+    radio->SetValue(0);  // turning off is a value change only
+    EXPECT_EQ(r.Of('rdio').size(), 2u);
+    EXPECT_EQ(r.Of(msg_ControlClicked).size(), 1u);
+}
+
+// Swallows clicks when told to.
+class ClickFilter : public LAttachment {
+public:
+    ClickFilter() : LAttachment(msg_Click, false) {}
+    int seen = 0;
+
+protected:
+    void ExecuteSelf(MessageT, void*) override { ++seen; }
+};
+
+TEST_F(Buttons, AnAttachmentCanSwallowAClick)
+{
+    auto* ok = new LPushButton(Info('OK  ', 20, 20, 80, 20), 'okay', P("OK"));
+    Recorder r;
+    ok->AddListener(&r);
+    auto* filter = new ClickFilter;
+    ok->AddAttachment(filter);
+    ClickAt(CenterOf(ok));
+    EXPECT_EQ(filter->seen, 1);
+    EXPECT_TRUE(r.Of('okay').empty());
+    filter->SetExecuteHost(true);  // now it only watches
+    filter->SetMessage(msg_AnyMessage);
+    ClickAt(CenterOf(ok));
+    EXPECT_EQ(r.Of('okay').size(), 1u);
+}
+
+struct BevelCase {
+    ClassIDT imp;
+    SInt16 behavior;
+    std::vector<SInt32> valuesAfterClicks;  // after each of three clicks
+    size_t broadcasts;
+};
+
+TEST_F(Buttons, BevelButtonsPushToggleOrStickWithEitherImplementation)
+{
+    const BevelCase cases[] = {
+        {LBevelButton::imp_class_ID, kControlBehaviorPushbutton, {0, 0, 0}, 3},
+        {LBevelButton::imp_class_ID, kControlBehaviorToggles, {1, 0, 1}, 3},
+        {LBevelButton::imp_class_ID, kControlBehaviorSticky, {1, 1, 1}, 1},
+        {LGABevelButtonImp::class_ID, kControlBehaviorPushbutton, {0, 0, 0}, 3},
+        {LGABevelButtonImp::class_ID, kControlBehaviorToggles, {1, 0, 1}, 3},
+        {LGABevelButtonImp::class_ID, kControlBehaviorSticky, {1, 1, 1}, 1},
+    };
+    for (const BevelCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "behavior " << c.behavior << (c.imp == 'gbbt' ? " GA" : " AM"));
+        ControlButtonContentInfo text{kControlContentTextOnly, {0}};
+        auto* bevel = new LBevelButton(Info('bev ', 200, 20, 60, 40), 'bevl', kControlBevelButtonNormalBevelProc,
+                                       c.behavior, text, 0, 0, P("Scan"), 0, kControlBevelButtonAlignCenter, c.imp);
+        Recorder r;
+        bevel->AddListener(&r);
+        for (SInt32 expect : c.valuesAfterClicks) {
+            ClickAt(CenterOf(bevel));
+            EXPECT_EQ(bevel->GetValue(), expect);
+        }
+        EXPECT_EQ(r.Of('bevl').size(), c.broadcasts);
+        delete bevel;
+    }
+}
+
+TEST_F(Buttons, TheDrawnBevelShowsItsStateInTheIconTransformAndFace)
+{
+    ControlButtonContentInfo text{kControlContentTextOnly, {0}};
+    auto* bevel = new LBevelButton(Info('bev ', 200, 20, 60, 40), 'bevl', kControlBevelButtonNormalBevelProc,
+                                   kControlBehaviorToggles, text, 0, 0, P("Scan"), 0, kControlBevelButtonAlignCenter,
+                                   LGABevelButtonImp::class_ID);
+    auto* imp = dynamic_cast<LGABevelButtonImp*>(bevel->GetControlImp());
+    ASSERT_NE(imp, nullptr);
+    window->Refresh();
+    window->UpdatePort();
+    auto faceAt = [&] {
+        int w = 0, h = 0;
+        auto rgb = qdtest::PortRGB(window->GetMacPort(), &w, &h);
+        return rgb[size_t(((20 + 5) * w + 205) * 3)];
+    };
+    const UInt8 normal = faceAt();
+
+    // Pressed: pushed face and transform 0x4000; released outside: back to normal.
+    bevel->HotSpotAction(1, true, false);
+    EXPECT_TRUE(imp->IsPushed());
+    EXPECT_EQ(imp->GetIconTransform(), kTransformSelected);
+    EXPECT_LT(faceAt(), normal);
+    bevel->HotSpotAction(1, false, true);
+    bevel->DoneTracking(1, false);
+    EXPECT_FALSE(imp->IsPushed());
+    EXPECT_EQ(imp->GetIconTransform(), kTransformNone);
+    EXPECT_EQ(faceAt(), normal);
+
+    bevel->Disable();
+    window->Refresh();
+    window->UpdatePort();
+    EXPECT_EQ(imp->GetIconTransform(), kTransformDisabled);
+    bevel->Enable();
+    bevel->SetValue(1);  // a selected toggle shows pushed, transform back to none
+    window->Refresh();
+    window->UpdatePort();
+    EXPECT_TRUE(imp->IsSelected());
+    EXPECT_EQ(imp->GetIconTransform(), kTransformNone);
+    EXPECT_LT(faceAt(), normal);
+
+    // Content and alignment go through the data tags.
+    SInt16 align = kControlBevelButtonAlignLeft;
+    bevel->SetDataTag(0, kControlBevelButtonGraphicAlignTag, sizeof align, &align);
+    SInt16 back = 0;
+    bevel->GetDataTag(0, kControlBevelButtonGraphicAlignTag, sizeof back, &back);
+    EXPECT_EQ(back, kControlBevelButtonAlignLeft);
+    EXPECT_THROW(bevel->GetDataTag(0, 'zzzz', sizeof back, &back), LException);
+}
+
+TEST_F(Buttons, ABevelButtonWithAMenuBroadcastsTheChosenItem)
+{
+    for (ClassIDT impID : {LBevelButton::imp_class_ID, LGABevelButtonImp::class_ID}) {
+        SCOPED_TRACE(impID == 'gbbt' ? "GA" : "AM");
+        ControlButtonContentInfo text{kControlContentTextOnly, {0}};
+        auto* bevel = new LBevelButton(Info('bev ', 200, 20, 60, 40), 'bevl', kControlBevelButtonNormalBevelProc,
+                                       kControlBehaviorPushbutton, text, kMenuID, 0, P("Size"), 0,
+                                       kControlBevelButtonAlignCenter, impID);
+        ASSERT_NE(bevel->GetMacMenuH(), nullptr);
+        Recorder r;
+        bevel->AddListener(&r);
+        uitest::QueueMenuChoice(kMenuID, 2);
+        ClickAt(CenterOf(bevel));
+        ASSERT_EQ(r.Of('bevl').size(), 1u);
+        EXPECT_EQ(r.Of('bevl')[0].value, 2);
+        EXPECT_EQ(bevel->GetCurrentMenuItem(), 2);
+        uitest::QueueMenuDismissal();
+        ClickAt(CenterOf(bevel));
+        EXPECT_EQ(r.Of('bevl').size(), 1u);
+        delete bevel;
+    }
+}
+
+}  // namespace
