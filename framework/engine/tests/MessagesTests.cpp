@@ -11,7 +11,10 @@
 #include "platform/core/MacErrors.h"
 #include "platform/core/PascalStrings.h"
 #include "platform/powerplant/LException.h"
+#include "platform/powerplant/LPeriodical.h"
+#include "platform/powerplant/LWindow.h"
 #include "platform/quickdraw/QDPorts.h"
+#include "platform/ui/UITestDriver.h"
 #include "testsupport/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -539,6 +542,117 @@ TEST_F(AlertCheckTest, ASwitchedOffAlertAnswersYesWithoutADialog)
     EXPECT_EQ(value, 0);
     // Alert 16000 starts switched off.
     EXPECT_EQ(DialogAlert(16000, 304, nullptr), kDialogAlertYes);
+}
+
+// Stands in for the user: when the dialog is up (the dialog's loop gives the idlers time), ticks
+// the box as often as asked and answers with Return (Yes) or Escape (No), or not at all.
+class ScriptedUser : public LPeriodical {
+public:
+    enum class Answer { yes, no, none };
+    ScriptedUser(SInt16 dialogID, int ticks, Answer answer) : m_dialogID(dialogID), m_ticks(ticks), m_answer(answer)
+    {
+        StartIdling();
+    }
+    void SpendTime(const EventRecord&) override
+    {
+        LWindow* dialog = LWindow::FindWindowByID(m_dialogID);
+        if (!dialog || dialog == m_answered)
+            return;
+        m_answered = dialog;
+        ++dialogs;
+        if (LPane* text = dialog->FindPaneByID('reTe')) {
+            Str255 s = {0};
+            text->GetDescriptor(s);
+            textShown = FromPascal(s);
+        }
+        LPane* box = dialog->FindPaneByID('Chek');
+        ASSERT_NE(box, nullptr);
+        boxAtStart = box->GetValue();
+        for (int i = 0; i < m_ticks; ++i) {
+            Rect frame;
+            box->CalcPortFrameRect(frame);
+            Point p{SInt16(frame.top + 9), SInt16(frame.left + 9)};
+            box->PortToGlobalPoint(p);
+            uitest::Click(p);
+        }
+        if (m_answer == Answer::yes)
+            uitest::PressKey(13, 36);
+        else if (m_answer == Answer::no)
+            uitest::PressKey(27, 0x35);
+    }
+    int dialogs = 0;
+    SInt32 boxAtStart = -1;
+    std::string textShown;
+
+private:
+    SInt16 m_dialogID;
+    int m_ticks;
+    Answer m_answer;
+    LWindow* m_answered = nullptr;
+};
+
+TEST_F(AlertCheckTest, TickedAndYesSwitchesTheAlertOff)
+{
+    {
+        ScriptedUser user(301, 1, ScriptedUser::Answer::yes);
+        EXPECT_EQ(DialogAlert(16004, 301, nullptr), kDialogAlertYes);
+        EXPECT_EQ(user.dialogs, 1);
+        EXPECT_EQ(user.boxAtStart, 0);
+    }
+    EXPECT_EQ(LWindow::FindWindowByID(301), nullptr);
+    UInt8 value = 0xFF;
+    ASSERT_TRUE(Stored(16004, value));
+    EXPECT_EQ(value, 0);
+    ScriptedUser later(301, 0, ScriptedUser::Answer::no);
+    EXPECT_EQ(DialogAlert(16004, 301, nullptr), kDialogAlertYes);
+    EXPECT_EQ(later.dialogs, 0);
+}
+
+TEST_F(AlertCheckTest, TickedAndNoAsksAgainNextTime)
+{
+    {
+        ScriptedUser user(302, 1, ScriptedUser::Answer::no);
+        EXPECT_EQ(DialogAlert(16001, 302, nullptr), kDialogAlertNo);
+        EXPECT_EQ(user.dialogs, 1);
+    }
+    EXPECT_TRUE(IsAlertCheck(16001));
+    ScriptedUser again(302, 2, ScriptedUser::Answer::yes); // ticked and unticked
+    EXPECT_EQ(DialogAlert(16001, 302, nullptr), kDialogAlertYes);
+    EXPECT_EQ(again.dialogs, 1);
+    UInt8 value = 0xFF;
+    ASSERT_TRUE(Stored(16001, value));
+    EXPECT_EQ(value, 1);
+}
+
+TEST_F(AlertCheckTest, WithoutAnAnswerTheDefaultButtonAnswers)
+{
+    ScriptedUser user(303, 1, ScriptedUser::Answer::none);
+    EXPECT_EQ(DialogAlert(16002, 303, nullptr), kDialogAlertYes);
+    EXPECT_EQ(user.dialogs, 1);
+    EXPECT_FALSE(IsAlertCheck(16002)); // the tick counted
+}
+
+TEST_F(AlertCheckTest, TheTextDialogShowsTheCallersText)
+{
+    SetAlertCheck(true, 16000);
+    Str255 text;
+    CopyCStringToPascal("Scan the negatives as positives?", text);
+    ScriptedUser user(304, 0, ScriptedUser::Answer::yes);
+    EXPECT_EQ(DialogAlert(16000, 304, text), kDialogAlertYes);
+    EXPECT_EQ(user.textShown, "Scan the negatives as positives?");
+    EXPECT_TRUE(IsAlertCheck(16000));
+    ResourceMessage(text); // without the window: nothing happens
+}
+
+TEST_F(AlertCheckTest, AMissingDialogIsAnError)
+{
+    try {
+        DialogAlert(16003, 399, nullptr);
+        FAIL() << "a dialog without its window resource answered";
+    } catch (const LException& e) {
+        EXPECT_NE(e.GetErrorCode(), 0);
+    }
+    EXPECT_TRUE(IsAlertCheck(16003));
 }
 
 } // namespace
