@@ -78,21 +78,26 @@ void SetParamToString(Str255 message, const SResParam* param)
     CopyPascalStringToC(message, cmessage);
     std::string text = cmessage;
 
-    // Where the "%d" placeholders start; "%%" is a literal percent sign.
-    auto placeholders = [&text] {
+    // Where the "%d" placeholders start; "%%" is a literal percent sign. Any other conversion
+    // would print the values as what they are not: such a message is not formatted.
+    bool printable = true;
+    auto placeholders = [&text, &printable] {
         std::vector<size_t> found;
-        for (size_t i = 0; i + 1 < text.size(); ++i) {
+        for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] != '%')
                 continue;
-            if (text[i + 1] == 'd')
+            const char next = i + 1 < text.size() ? text[i + 1] : 0;
+            if (next == 'd')
                 found.push_back(i);
+            else if (next != '%')
+                printable = false;
             ++i;
         }
         return found;
     };
     std::vector<size_t> at = placeholders();
     const size_t count = param->count > 0 ? size_t(param->count) : 0;
-    if (at.size() > kMaxListValues || count == 0 || count > kMaxListValues || !param->values)
+    if (!printable || at.size() > kMaxListValues || count == 0 || count > kMaxListValues || !param->values)
         return;
 
     if (at.size() < count && at.size() >= 3) {

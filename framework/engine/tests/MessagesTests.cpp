@@ -351,6 +351,9 @@ TEST(ResolutionListTest, MessagesThatCannotFitTheListStayAsTheyAre)
     // No values, or more than a message lists.
     EXPECT_EQ(apply("Use %d, %d or %d.", 0), "Use %d, %d or %d.");
     EXPECT_EQ(apply("Use %d, %d or %d.", 11), "Use %d, %d or %d.");
+    // Other conversions are not printed with the values.
+    EXPECT_EQ(apply("Use %s, %d or %d.", 2), "Use %s, %d or %d.");
+    EXPECT_EQ(apply("Use %d, %d or %d%", 3), "Use %d, %d or %d%");
     // A literal percent sign is not a placeholder.
     EXPECT_EQ(apply("At %d%%, %d%%, %d%% or %d%%.", 5), "At 1%, 2%, 3%, 4% or 5%.");
 }
