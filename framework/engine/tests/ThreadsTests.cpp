@@ -220,6 +220,32 @@ protected:
     void* Run() override { return nullptr; }
 };
 
+// A thread that deletes itself when its one job is done.
+class OneShotThread : public CThread {
+public:
+    OneShotThread() : CThread(kDriverThreadOptions, kDriverThreadStack) {}
+    ~OneShotThread() override { sLog.push_back("one-shot deleted"); }
+
+protected:
+    void* Run() override
+    {
+        sLog.push_back("one-shot job");
+        DeleteThread();
+        sLog.push_back("one-shot after its deletion"); // never reached
+        return nullptr;
+    }
+};
+
+TEST_F(ThreadsTest, AThreadMayDeleteItself)
+{
+    CThread* thread = new OneShotThread;
+    thread->Resume();
+    CThread::Yield(nullptr);
+    sLog.push_back("main");
+    EXPECT_EQ(sLog, (std::vector<std::string>{"one-shot job", "one-shot deleted", "main"}));
+    EXPECT_EQ(CThread::GetThreads().GetCount(), 0u);
+}
+
 TEST_F(ThreadsTest, ThreadManagerFailuresAreThrown)
 {
     auto* ended = new ShortThread;
