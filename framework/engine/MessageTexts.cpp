@@ -78,38 +78,43 @@ void SetParamToString(Str255 message, const SResParam* param)
     CopyPascalStringToC(message, cmessage);
     std::string text = cmessage;
 
-    // Where the "%d" placeholders start; "%%" is a literal percent sign.
-    auto placeholders = [&text] {
+    // Where the "%d" placeholders start; "%%" is a literal percent sign. Any other conversion
+    // would print the values as what they are not: such a message is not formatted.
+    bool printable = true;
+    auto placeholders = [&text, &printable] {
         std::vector<size_t> found;
-        for (size_t i = 0; i + 1 < text.size(); ++i) {
+        for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] != '%')
                 continue;
-            if (text[i + 1] == 'd')
+            const char next = i + 1 < text.size() ? text[i + 1] : 0;
+            if (next == 'd')
                 found.push_back(i);
+            else if (next != '%')
+                printable = false;
             ++i;
         }
         return found;
     };
     std::vector<size_t> at = placeholders();
     const size_t count = param->count > 0 ? size_t(param->count) : 0;
-    if (at.size() > kMaxListValues || count == 0 || count > kMaxListValues || !param->values)
+    if (!printable || at.size() > kMaxListValues || count == 0 || count > kMaxListValues || !param->values)
         return;
 
-    if (at.size() != count && at.size() >= 3) {
+    if (at.size() < count && at.size() >= 3) {
         // The unit repeated: the second placeholder and its separator up to the third.
         const std::string unit = text.substr(at[1], at[2] - at[1]);
         while (at.size() < count) {
             text.insert(at[2], unit);
             at = placeholders();
         }
-        while (at.size() > count && at.size() >= 3) {
-            text.erase(at[1], at[2] - at[1]);
-            at = placeholders();
-        }
     }
-    // Down to a single value the first placeholder goes with its separator.
-    if (at.size() == 2 && count == 1) {
-        text.erase(at[0], at[1] - at[0]);
+    // Units go from the same place; the last two go with the separator after the first, so
+    // the text before the last placeholder ("or") stays.
+    while (at.size() > count && at.size() >= 2) {
+        if (at.size() >= 4)
+            text.erase(at[1], at[2] - at[1]);
+        else
+            text.erase(at[0], at[1] - at[0]);
         at = placeholders();
     }
     if (at.size() != count)
@@ -138,7 +143,8 @@ bool DriverError(short code, Str255 message, Str255, short* alertKind, unsigned 
         *alertKind = kMessageNote;
         *buttonKind = buttons;
     };
-    const std::string text = CString(param);
+    // Only the rows whose parameter is a name read it as one.
+    auto name = [param] { return CString(param); };
 
     switch (code) {
     case 0:
@@ -273,7 +279,7 @@ bool DriverError(short code, Str255 message, Str255, short* alertKind, unsigned 
         caution(kButtonsOKCancel);
         break;
     case -20033:
-        Format(message, kDriverMessageStrings, 20, text.c_str());
+        Format(message, kDriverMessageStrings, 20, name().c_str());
         caution(kButtonsOKCancel);
         break;
     case -20036:
@@ -281,11 +287,11 @@ bool DriverError(short code, Str255 message, Str255, short* alertKind, unsigned 
         caution();
         break;
     case -20037:
-        Format(message, kDriverMessageStrings, 27, text.c_str());
+        Format(message, kDriverMessageStrings, 27, name().c_str());
         caution();
         break;
     case -20038:
-        Format(message, kDriverMessageStrings, 22, text.c_str());
+        Format(message, kDriverMessageStrings, 22, name().c_str());
         caution();
         break;
     case -20039:
@@ -298,7 +304,7 @@ bool DriverError(short code, Str255 message, Str255, short* alertKind, unsigned 
         break;
     case -20042:
     case -20046:
-        Format(message, kDriverMessageStrings, 24, text.c_str());
+        Format(message, kDriverMessageStrings, 24, name().c_str());
         caution();
         break;
     case -20043:
@@ -346,11 +352,11 @@ bool DriverError(short code, Str255 message, Str255, short* alertKind, unsigned 
         caution();
         break;
     case -20055:
-        Format(message, kOutputSizeMessageStrings, 2, text.c_str());
+        Format(message, kOutputSizeMessageStrings, 2, name().c_str());
         caution(kButtonsOKCancel);
         break;
     case -20056:
-        Format(message, kOutputSizeMessageStrings, 3, text.c_str());
+        Format(message, kOutputSizeMessageStrings, 3, name().c_str());
         caution();
         break;
     case -20060:
@@ -358,7 +364,7 @@ bool DriverError(short code, Str255 message, Str255, short* alertKind, unsigned 
         caution();
         break;
     case -20061:
-        Format(message, kOutputSizeMessageStrings, 8, text.c_str());
+        Format(message, kOutputSizeMessageStrings, 8, name().c_str());
         caution(kButtonsOKCancel);
         break;
     case -20062:

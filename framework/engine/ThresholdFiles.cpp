@@ -70,10 +70,14 @@ OSErr ReadSettingsText(SInt16 item, bool localFirst, char (&text)[kSettingsTextL
     return noErr;
 }
 
-// Reads count values from text in order, storing each as it comes.
-template <class Store> OSErr ParseValues(char* text, int count, Store store)
+// Reads count values of settings file item in order, storing each as it comes; an error
+// keeps what was stored.
+template <class Store> OSErr ReadValues(SInt16 item, bool localFirst, int count, Store store)
 {
     try {
+        char text[kSettingsTextLength + 1];
+        if (OSErr err = ReadSettingsText(item, localFirst, text))
+            return err;
         char* cursor = text;
         for (int i = 0; i < count; ++i)
             store(i, GetStrToValue(cursor));
@@ -110,37 +114,16 @@ int32_t GetStrToValue(char*& cursor)
 OSErr GetFileThreshold(STHRESHOLD_DATA& data)
 {
     std::memset(&data, 0, sizeof data);
-    try {
-        char text[kSettingsTextLength + 1];
-        OSErr err = ReadSettingsText(kThresholdFileItem, true, text);
-        if (err == noErr)
-            err = ParseValues(text, 12, [&](int i, int32_t v) { data.values[i] = uint8_t(v); });
-        if (err != noErr)
-            return err;
-        // The user's own values 3 to 6, when there are any; a damaged file changes what it
-        // got to and is otherwise ignored.
-        if (ReadSettingsText(kThresholdOverrideItem, false, text) == noErr)
-            ParseValues(text, 4, [&](int i, int32_t v) { data.values[2 + i] = uint8_t(v); });
-        return noErr;
-    } catch (const LException& e) {
-        return OSErr(e.GetErrorCode());
-    } catch (...) {
-        return memFullErr;
-    }
+    if (OSErr err = ReadValues(kThresholdFileItem, true, 12, [&](int i, int32_t v) { data.values[i] = uint8_t(v); }))
+        return err;
+    // The user's own values 3 to 6, when there are any; a damaged file changes what it got to
+    // and is otherwise ignored.
+    ReadValues(kThresholdOverrideItem, false, 4, [&](int i, int32_t v) { data.values[2 + i] = uint8_t(v); });
+    return noErr;
 }
 
 OSErr GetBinalizeData(SBinalizeThrData& data)
 {
     std::memset(&data, 0, sizeof data);
-    try {
-        char text[kSettingsTextLength + 1];
-        OSErr err = ReadSettingsText(kBinalizeFileItem, true, text);
-        if (err == noErr)
-            err = ParseValues(text, 9, [&](int i, int32_t v) { data.values[i] = v; });
-        return err;
-    } catch (const LException& e) {
-        return OSErr(e.GetErrorCode());
-    } catch (...) {
-        return memFullErr;
-    }
+    return ReadValues(kBinalizeFileItem, true, 9, [&](int i, int32_t v) { data.values[i] = v; });
 }
