@@ -8,10 +8,12 @@
 #include "platform/core/MacMemory.h"
 #include "platform/powerplant/LException.h"
 #include "platform/powerplant/LPeriodical.h"
+#include "platform/powerplant/UException.h"
 #include "platform/powerplant/UModalAlerts.h"
 #include "platform/powerplant/UNavServicesDialogs.h"
 #include "testsupport/TempRoot.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +257,56 @@ TEST_F(FileChooser, AChosenFolderAnswersItsDirectoryID)
     FSSpec inside{};
     EXPECT_EQ(FSMakeFSSpec(folder.vRefNum, dirID, reinterpret_cast<ConstStringPtr>("\x05probe"), &inside), fnfErr);
     EXPECT_EQ(SInt32(inside.parID), dirID);
+}
+
+}  // namespace
+
+namespace {
+
+class ThrowingWindow : public LWindow {
+public:
+    using LWindow::LWindow;
+    int updates = 0;
+    void UpdatePort() override
+    {
+        ++updates;
+        LWindow::UpdatePort();
+        Throw_(memFullErr);
+    }
+};
+
+void SaveEventProc(NavEventCallbackMessage inSelector, NavCBRecPtr ioParams, void* ioContext)
+{
+    static_cast<std::vector<NavEventCallbackMessage>*>(ioContext)->push_back(inSelector);
+    EventProc(inSelector, ioParams, ioContext);
+}
+
+TEST_F(FileChooser, ASaveReplyIsHeldAndDisposedByItsGuardAndAThrowingWindowDoesNotStopTheDialog)
+{
+    auto* window = new ThrowingWindow(nullptr, R(100, 100, 300, 400), nullptr, kDocAttrs);
+    window->Show();
+    window->Refresh();
+    navtest::Answer answer;
+    answer.folder = Spec(root.root());
+    answer.saveName = "curve.adc";
+    answer.idleEvents = 2;
+    navtest::QueueAnswer(answer);
+
+    NavDialogOptions options{};
+    ASSERT_EQ(NavGetDefaultDialogOptions(&options), noErr);
+    std::vector<NavEventCallbackMessage> seen;
+    StNavEventUPP eventUPP(SaveEventProc);
+    FSSpec saved{};
+    {
+        StNavReplyRecord reply;
+        OSErr err = NavPutFile(nullptr, reply, &options, eventUPP, 0x3F3F3F3F, 0x2A2A2A2A, &seen);  // '????', '****'
+        ASSERT_EQ(err, noErr);
+        ASSERT_TRUE(reply.IsValid());
+        ASSERT_TRUE(reply.GetFileSpec(saved));
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.name + 1), saved.name[0]), "curve.adc");
+    EXPECT_GE(window->updates, 1);  // it threw, the dialog went on
+    EXPECT_NE(std::find(seen.begin(), seen.end(), kNavCBEvent), seen.end());
 }
 
 }  // namespace
