@@ -160,6 +160,18 @@ int UsbCmd::GetConnectionType(UInt8* type)
     return 1;
 }
 
+int UsbCmd::GetDeviceID(UInt16* vendor, UInt16* product)
+{
+    UInt8 descriptor[18] = {};
+    if (_UsbDescriptor(1, 0, sizeof descriptor, descriptor) != 0 || descriptor[1] != 1)
+        return 0;
+    if (vendor)
+        *vendor = UInt16(descriptor[8] | descriptor[9] << 8);
+    if (product)
+        *product = UInt16(descriptor[10] | descriptor[11] << 8);
+    return 1;
+}
+
 int UsbCmd::GetDeviceFeatures()
 {
     GetConnectionType(&m_ConnectionType);

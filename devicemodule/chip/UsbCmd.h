@@ -39,7 +39,8 @@ public:
     int GetDeviceFeatures();
     int GetCtrlWriteStatus();
     int Wait_BulkWriteStatus();
-    int GetDeviceID() { return 1; }
+    // Vendor and product id from the device descriptor; 0 when it cannot be read.
+    int GetDeviceID(UInt16* vendor, UInt16* product);
     int GetDeviceDescriptor() { return 1; }
     int InterruptIoCtl() { return 1; }
 

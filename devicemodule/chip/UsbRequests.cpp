@@ -40,3 +40,11 @@ UInt32 _UsbStatus(UInt8 code, UInt8 index, UInt8 length, UInt8* data)
 {
     return Send(0xC0, code, index, length, data);
 }
+
+UInt32 _UsbDescriptor(UInt8 type, UInt8 index, UInt16 length, UInt8* data)
+{
+    if (!gScannerHandle)
+        return kNoTransportStatus;
+    CommandBlock block{{0x80, 0x06, UInt16(type << 8 | index), 0, length}, data};
+    return SendCommand(gScannerHandle, &block);
+}

@@ -36,3 +36,5 @@ enum : UInt8 {
 // 0 success, 155 no scanner, 1 unconfirmed after 10 sends, else the transport's status.
 UInt32 _UsbControl(UInt8 code, UInt8 index, UInt8 length, UInt8* data);
 UInt32 _UsbStatus(UInt8 code, UInt8 index, UInt8 length, UInt8* data);
+// A standard GET_DESCRIPTOR request for the descriptor of type and index: 0 or the status.
+UInt32 _UsbDescriptor(UInt8 type, UInt8 index, UInt16 length, UInt8* data);

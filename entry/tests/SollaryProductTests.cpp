@@ -1,5 +1,6 @@
 // The staged Korvex through Sollary and the Data Source Manager: the framework loads and binds,
-// and the open-source operation, whose handler the framework does not have yet, fails cleanly.
+// and the open-source operation, whose source controller the framework does not have yet, fails
+// cleanly.
 #include "SollaryTestRoot.h"
 #include "platform/twain/DSM.h"
 #include "platform/twain/TwainStrings.h"

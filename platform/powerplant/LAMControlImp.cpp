@@ -132,6 +132,8 @@ void LAMControlImp::MakeMacControl(ConstStringPtr inTitle, SInt32 inRefCon)
         SetControl32BitMinimum(mMacControlH, mControlPane->GetMinValue());
         SetControl32BitValue(mMacControlH, mControlPane->PaneValue());
     }
+    if (inTitle && inTitle[0] && UsesTextTag(MacKind()))
+        SetDescriptor(inTitle);  // the text of a text control
     ApplyTextTraits();
     SyncStates();
 }
@@ -139,7 +141,7 @@ void LAMControlImp::MakeMacControl(ConstStringPtr inTitle, SInt32 inRefCon)
 OSType LAMControlImp::MacKind() const
 {
     ControlKind kind{0, 0};
-    GetControlKind(mMacControlH, &kind);
+    ::GetControlKind(mMacControlH, &kind);
     return kind.kind;
 }
 
@@ -322,6 +324,14 @@ Boolean LAMControlImp::TrackHotSpot(SInt16 inHotSpot, Point inPoint, SInt16 inMo
         mControlPane->SetValue(now);
     mControlPane->DoneTracking(inHotSpot, good);
     return good;
+}
+
+void LAMControlImp::HotSpotAction(SInt16 inHotSpot, Boolean inCurrInside, Boolean inPrevInside)
+{
+    if (inCurrInside == inPrevInside)
+        return;
+    StMacControlFocus focus(mControlPane);
+    HiliteControl(mMacControlH, inCurrInside ? inHotSpot : ControlPartCode(kControlNoPart));
 }
 
 // Drawing and states ------------------------------------------------------------------------------

@@ -40,6 +40,8 @@ public:
     SInt16 FindHotSpot(Point inPoint) const override;
     Boolean PointInHotSpot(Point inPoint, SInt16 inHotSpot) const override;
     Boolean TrackHotSpot(SInt16 inHotSpot, Point inPoint, SInt16 inModifiers) override;
+    // The part shows pressed while the mouse is in it (a simulated click shows it too).
+    void HotSpotAction(SInt16 inHotSpot, Boolean inCurrInside, Boolean inPrevInside) override;
 
     void DrawSelf() override;
     void ShowSelf() override;

@@ -1,5 +1,6 @@
 #include "platform/powerplant/LBevelButton.h"
 
+#include "platform/powerplant/LStream.h"
 #include "platform/ui/Menus.h"
 
 LBevelButton::LBevelButton(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt16 inBevelProc,
@@ -8,6 +9,26 @@ LBevelButton::LBevelButton(const SPaneInfo& inPaneInfo, MessageT inValueMessage,
                            SInt16 inGraphicAlignment, ClassIDT inImpID)
     : LControlPane(inPaneInfo, inImpID, inBevelProc, inTitle, inTextTraitsID, inValueMessage, inInitialValue, 0, 1),
       mBehavior(inBehavior)
+{
+    SetUp(inContent, inMenuID, inGraphicAlignment);
+}
+
+LBevelButton::LBevelButton(LStream* inStream, ClassIDT inImpID) : LControlPane(inStream, inImpID)
+{
+    SInt16 contentType = 0, contentResID = 0, alignment = 0;
+    ResIDT menuID = 0;
+    *inStream >> mBehavior >> contentType >> contentResID >> menuID >> alignment;
+    if (mBehavior != kControlBehaviorToggles && mBehavior != kControlBehaviorSticky)
+        mBehavior = kControlBehaviorPushbutton;
+    ControlButtonContentInfo content{contentType, {0}};
+    content.u.resID = contentResID;
+    if (contentType != kControlContentIconSuiteRes && contentType != kControlContentCIconRes &&
+        contentType != kControlContentPictRes && contentType != kControlContentICONRes)
+        content = ControlButtonContentInfo{kControlContentTextOnly, {0}};  // handles cannot come from a stream
+    SetUp(content, menuID, alignment);
+}
+
+void LBevelButton::SetUp(const ControlButtonContentInfo& inContent, ResIDT inMenuID, SInt16 inGraphicAlignment)
 {
     SetContentInfo(inContent);
     SetDataTag(0, kControlBevelButtonGraphicAlignTag, sizeof inGraphicAlignment, &inGraphicAlignment);

@@ -18,6 +18,9 @@ public:
                  const ControlButtonContentInfo& inContent, ResIDT inMenuID = 0, ResIDT inTextTraitsID = 0,
                  ConstStringPtr inTitle = nullptr, SInt32 inInitialValue = 0,
                  SInt16 inGraphicAlignment = kControlBevelButtonAlignCenter, ClassIDT inImpID = imp_class_ID);
+    // The control's data, the implementation's (the kind is the bevel procID), then the
+    // behaviour, content type, content resource id, menu id and graphic alignment (16-bit each).
+    explicit LBevelButton(LStream* inStream, ClassIDT inImpID = imp_class_ID);
     ~LBevelButton() override;
 
     SInt16 GetBehavior() const { return mBehavior; }
@@ -30,7 +33,9 @@ public:
     void HotSpotResult(SInt16 inHotSpot) override;
 
 private:
-    SInt16 mBehavior;
+    void SetUp(const ControlButtonContentInfo& inContent, ResIDT inMenuID, SInt16 inGraphicAlignment);
+
+    SInt16 mBehavior = kControlBehaviorPushbutton;
     MenuRef mMenu = nullptr;
     Boolean mOwnsMenu = false;
 };

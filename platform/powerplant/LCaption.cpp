@@ -1,5 +1,6 @@
 #include "platform/powerplant/LCaption.h"
 
+#include "platform/powerplant/LStream.h"
 #include "platform/powerplant/UTextTraits.h"
 #include "platform/ui/Appearance.h"
 
@@ -10,6 +11,12 @@ LCaption::LCaption(const SPaneInfo& inPaneInfo, ConstStringPtr inText, ResIDT in
 {
     if (inText)
         std::memcpy(mText, inText, size_t(inText[0]) + 1);
+}
+
+LCaption::LCaption(LStream* inStream) : LPane(inStream)
+{
+    inStream->ReadPString(mText);
+    *inStream >> mTextTraitsID;
 }
 
 StringPtr LCaption::GetDescriptor(Str255 outDescriptor) const

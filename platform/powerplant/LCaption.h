@@ -9,6 +9,8 @@ public:
     static constexpr ClassIDT class_ID = 'capt';
 
     LCaption(const SPaneInfo& inPaneInfo, ConstStringPtr inText, ResIDT inTextTraitsID = 0);
+    // The pane's data, the text (length byte and text), then the text traits id (16-bit).
+    explicit LCaption(LStream* inStream);
 
     StringPtr GetDescriptor(Str255 outDescriptor) const override;
     void SetDescriptor(ConstStringPtr inDescriptor) override;

@@ -10,3 +10,5 @@ void LCheckBox::HotSpotResult(SInt16)
 {
     SetValue(GetValue() == 1 ? 0 : 1);
 }
+
+LCheckBox::LCheckBox(LStream* inStream, ClassIDT inImpID) : LControlPane(inStream, inImpID) {}

@@ -10,6 +10,9 @@ public:
     static constexpr ClassIDT class_ID = 'cbox';
     static constexpr ClassIDT imp_class_ID = 'icbx';
 
+    // The control's data, then the implementation's.
+    explicit LCheckBox(LStream* inStream, ClassIDT inImpID = imp_class_ID);
+
     LCheckBox(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt32 inValue, ConstStringPtr inTitle,
               ResIDT inTextTraitsID = 0, ClassIDT inImpID = imp_class_ID, SInt16 inKind = kControlCheckBoxProc);
 

@@ -1,6 +1,9 @@
 #include "platform/powerplant/LControl.h"
 
+#include "platform/powerplant/LStream.h"
 #include "platform/powerplant/UException.h"
+
+#include <algorithm>
 #include "platform/ui/Controls.h"
 #include "platform/ui/MouseTracking.h"
 
@@ -25,12 +28,25 @@ LControl::LControl(const SPaneInfo& inPaneInfo, const SControlInfo& inControlInf
 {
 }
 
+LControl::LControl(LStream* inStream) : LPane(inStream)
+{
+    SControlInfo info{};
+    ReadControlInfo(inStream, info);
+    mValueMessage = info.valueMessage;
+    mMinValue = info.minValue;
+    mMaxValue = std::max(info.maxValue, info.minValue);
+    mValue = std::clamp(info.value, mMinValue, mMaxValue);
+}
+
+void LControl::ReadControlInfo(LStream* inStream, SControlInfo& outControlInfo)
+{
+    *inStream >> outControlInfo.valueMessage >> outControlInfo.value >> outControlInfo.minValue >>
+        outControlInfo.maxValue;
+}
+
 void LControl::SetValue(SInt32 inValue)
 {
-    if (inValue < mMinValue)
-        inValue = mMinValue;
-    if (inValue > mMaxValue)
-        inValue = mMaxValue;
+    inValue = InRange(inValue);
     if (inValue == mValue)
         return;
     mValue = inValue;

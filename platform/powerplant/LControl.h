@@ -23,6 +23,9 @@ public:
     LControl(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt32 inValue, SInt32 inMinValue,
              SInt32 inMaxValue);
     LControl(const SPaneInfo& inPaneInfo, const SControlInfo& inControlInfo);
+    // The pane's data, then the value message, value, minimum and maximum (32-bit each).
+    explicit LControl(LStream* inStream);
+    static void ReadControlInfo(LStream* inStream, SControlInfo& outControlInfo);
 
     virtual MessageT GetValueMessage() const { return mValueMessage; }
     virtual void SetValueMessage(MessageT inMessage) { mValueMessage = inMessage; }
@@ -59,6 +62,10 @@ public:
 
 protected:
     void ClickSelf(const SMouseDownEvent& inMouseDown) override;
+    SInt32 InRange(SInt32 inValue) const
+    {
+        return inValue < mMinValue ? mMinValue : inValue > mMaxValue ? mMaxValue : inValue;
+    }
     // The value changes without a broadcast.
     void SetValueQuietly(SInt32 inValue) { mValue = inValue; }
 

@@ -25,6 +25,7 @@ public:
     virtual void Init(LControlPane* inControlPane, SInt16 inControlKind, ConstStringPtr inTitle = nullptr,
                       ResIDT inTextTraitsID = 0, SInt32 inRefCon = 0);
     LControlPane* GetControlPane() const { return mControlPane; }
+    SInt16 GetControlKind() const { return mControlKind; }
 
     virtual StringPtr GetDescriptor(Str255 outDescriptor) const;
     virtual void SetDescriptor(ConstStringPtr inDescriptor);

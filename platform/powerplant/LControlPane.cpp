@@ -14,6 +14,18 @@ LControlPane::LControlPane(const SPaneInfo& inPaneInfo, ClassIDT inImpID, SInt16
     MakeControlImp(inImpID, inControlKind, inTitle, inTextTraitsID, inRefCon);
 }
 
+LControlPane::LControlPane(LStream* inStream, ClassIDT inImpID) : LControl(inStream)
+{
+    MakeControlImp(inImpID, inStream);
+}
+
+LControlPane::LControlPane(const SPaneInfo& inPaneInfo, const SControlInfo& inControlInfo, ClassIDT inImpID,
+                           LStream* inImpStream)
+    : LControl(inPaneInfo, inControlInfo)
+{
+    MakeControlImp(inImpID, inImpStream);
+}
+
 LControlPane::~LControlPane()
 {
     delete mControlImp;
@@ -25,6 +37,14 @@ void LControlPane::MakeControlImp(ClassIDT inImpID, SInt16 inControlKind, ConstS
     std::unique_ptr<LControlImp> imp(static_cast<LControlImp*>(URegistrar::CreateObject(inImpID, nullptr)));
     ThrowIfNil_(imp.get());
     imp->Init(this, inControlKind, inTitle, inTextTraitsID, inRefCon);
+    mControlImp = imp.release();
+}
+
+void LControlPane::MakeControlImp(ClassIDT inImpID, LStream* inStream)
+{
+    std::unique_ptr<LControlImp> imp(static_cast<LControlImp*>(URegistrar::CreateObject(inImpID, inStream)));
+    ThrowIfNil_(imp.get());
+    imp->Init(this, inStream);
     mControlImp = imp.release();
 }
 
@@ -40,10 +60,7 @@ void LControlPane::SetDescriptor(ConstStringPtr inDescriptor)
 
 void LControlPane::SetValue(SInt32 inValue)
 {
-    if (inValue < mMinValue)
-        inValue = mMinValue;
-    if (inValue > mMaxValue)
-        inValue = mMaxValue;
+    inValue = InRange(inValue);
     if (inValue == mValue)
         return;
     mControlImp->SetValue(inValue);

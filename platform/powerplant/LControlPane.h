@@ -15,6 +15,11 @@ public:
     LControlPane(const SPaneInfo& inPaneInfo, ClassIDT inImpID, SInt16 inControlKind,
                  ConstStringPtr inTitle = nullptr, ResIDT inTextTraitsID = 0, MessageT inValueMessage = msg_Nothing,
                  SInt32 inValue = 0, SInt32 inMinValue = 0, SInt32 inMaxValue = 0, SInt32 inRefCon = 0);
+    // The control's data, then the implementation's (kind, text traits id, title).
+    LControlPane(LStream* inStream, ClassIDT inImpID);
+    // Pane and control data given; the implementation's data from the stream.
+    LControlPane(const SPaneInfo& inPaneInfo, const SControlInfo& inControlInfo, ClassIDT inImpID,
+                 LStream* inImpStream);
     ~LControlPane() override;
 
     LControlImp* GetControlImp() const { return mControlImp; }
@@ -24,9 +29,9 @@ public:
     // taken without a broadcast.
     void AdoptImpRange(SInt32 inValue, SInt32 inMinValue, SInt32 inMaxValue)
     {
-        mMinValue = inMinValue;
+        mMinValue = inMaxValue < inMinValue ? inMaxValue : inMinValue;  // an empty list: 0..0
         mMaxValue = inMaxValue;
-        mValue = inValue;
+        mValue = InRange(inValue);
     }
 
     StringPtr GetDescriptor(Str255 outDescriptor) const override;
@@ -59,6 +64,7 @@ protected:
     // Makes the implementation registered under the id; throws when there is none.
     void MakeControlImp(ClassIDT inImpID, SInt16 inControlKind, ConstStringPtr inTitle, ResIDT inTextTraitsID,
                         SInt32 inRefCon);
+    void MakeControlImp(ClassIDT inImpID, LStream* inStream);
     void DrawSelf() override;
     void ShowSelf() override;
     void HideSelf() override;

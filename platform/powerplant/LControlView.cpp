@@ -1,5 +1,7 @@
 #include "platform/powerplant/LControlView.h"
 
+#include <algorithm>
+
 namespace {
 
 SPaneInfo SubPaneInfo(LControlView* inView)
@@ -30,6 +32,12 @@ LControlSubPane::LControlSubPane(LControlView* inControlView, ClassIDT inImpID, 
 {
 }
 
+LControlSubPane::LControlSubPane(LControlView* inControlView, const SControlInfo& inControlInfo, ClassIDT inImpID,
+                                 LStream* inImpStream)
+    : LControlPane(SubPaneInfo(inControlView), inControlInfo, inImpID, inImpStream), mControlView(inControlView)
+{
+}
+
 void LControlSubPane::BroadcastMessage(MessageT inMessage, void* ioParam)
 {
     mControlView->BroadcastMessage(inMessage, ioParam);
@@ -47,6 +55,17 @@ LControlView::LControlView(const SPaneInfo& inPaneInfo, const SViewInfo& inViewI
 {
     mControlSubPane = new LControlSubPane(this, inImpID, inControlKind, inTitle, inTextTraitsID, inValueMessage,
                                           inValue, inMinValue, inMaxValue);
+}
+
+LControlView::LControlView(LStream* inStream, ClassIDT inImpID, Boolean inValueNamesResource) : LView(inStream)
+{
+    SControlInfo info{};
+    LControl::ReadControlInfo(inStream, info);
+    if (inValueNamesResource) {
+        info.minValue = std::min(info.minValue, info.value);
+        info.maxValue = std::max(info.maxValue, info.value);
+    }
+    mControlSubPane = new LControlSubPane(this, info, inImpID, inStream);
 }
 
 SInt32 LControlView::GetValue() const { return mControlSubPane->GetValue(); }

@@ -15,6 +15,9 @@ public:
     LControlSubPane(LControlView* inControlView, ClassIDT inImpID, SInt16 inControlKind, ConstStringPtr inTitle,
                     ResIDT inTextTraitsID, MessageT inValueMessage, SInt32 inValue, SInt32 inMinValue,
                     SInt32 inMaxValue);
+    // The control data given, the implementation's from the stream.
+    LControlSubPane(LControlView* inControlView, const SControlInfo& inControlInfo, ClassIDT inImpID,
+                    LStream* inImpStream);
 
     LControlView* GetControlView() const { return mControlView; }
     void BroadcastMessage(MessageT inMessage, void* ioParam = nullptr) override;
@@ -30,6 +33,9 @@ public:
     LControlView(const SPaneInfo& inPaneInfo, const SViewInfo& inViewInfo, ClassIDT inImpID, SInt16 inControlKind,
                  ConstStringPtr inTitle = nullptr, ResIDT inTextTraitsID = 0, MessageT inValueMessage = msg_Nothing,
                  SInt32 inValue = 0, SInt32 inMinValue = 0, SInt32 inMaxValue = 0);
+    // The view's data, the control's, then the implementation's. When the value names a
+    // resource (a tab list), it is kept whatever the range says.
+    LControlView(LStream* inStream, ClassIDT inImpID, Boolean inValueNamesResource = false);
 
     LControlSubPane* GetControlSubPane() const { return mControlSubPane; }
 

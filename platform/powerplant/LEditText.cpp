@@ -2,6 +2,7 @@
 
 #include "platform/core/TextUtils.h"
 #include "platform/powerplant/LAMControlImp.h"
+#include "platform/powerplant/LStream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,16 @@ LEditText::LEditText(const SPaneInfo& inPaneInfo, LCommander* inSuper, ConstStri
 {
     if (inInitialText)
         SetDescriptor(inInitialText);
+}
+
+LEditText::LEditText(LStream* inStream, ClassIDT inImpID)
+    : LControlPane(inStream, inImpID), LCommander(LCommander::GetDefaultCommander())
+{
+    SInt8 filterID = keyFilter_None;
+    *inStream >> mMaxChars >> filterID;
+    if (mMaxChars < 1)
+        mMaxChars = 1;
+    mKeyFilter = UKeyFilters::SelectTEKeyFilter(filterID);
 }
 
 LEditText::~LEditText()

@@ -20,6 +20,10 @@ public:
     LEditText(const SPaneInfo& inPaneInfo, LCommander* inSuper, ConstStringPtr inInitialText,
               ResIDT inTextTraitsID = 0, MessageT inValueMessage = msg_Nothing, SInt16 inMaxChars = 255,
               TEKeyFilterFunc inKeyFilter = nullptr, Boolean inPassword = false, ClassIDT inImpID = imp_class_ID);
+    // The control's data (its value message is the field's), the implementation's (the kind,
+    // 272 or 274 for a password, the text traits and the initial text), then the maximum length
+    // (16-bit) and the key filter's number (a byte). Its super commander is the default one.
+    explicit LEditText(LStream* inStream, ClassIDT inImpID = imp_class_ID);
     ~LEditText() override;
 
     virtual void SetText(const char* inText, Size inLength);

@@ -1,8 +1,23 @@
 #include "platform/powerplant/LIconControl.h"
 
+#include "platform/powerplant/LControlImp.h"
+#include "platform/powerplant/LStream.h"
+
 LIconControl::LIconControl(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt16 inControlKind,
                            ResIDT inIconID, ClassIDT inImpID)
     : LControlPane(inPaneInfo, inImpID, inControlKind, nullptr, 0, inValueMessage, 0, 0, 0)
+{
+    SetIconSuiteID(inControlKind, inIconID);
+}
+
+LIconControl::LIconControl(LStream* inStream, ClassIDT inImpID) : LControlPane(inStream, inImpID)
+{
+    ResIDT iconID = 0;
+    *inStream >> iconID;
+    SetIconSuiteID(mControlImp->GetControlKind(), iconID);
+}
+
+void LIconControl::SetIconSuiteID(SInt16 inControlKind, ResIDT inIconID)
 {
     if (inIconID != 0 && (inControlKind == kControlIconSuiteProc || inControlKind == kControlIconSuiteNoTrackProc)) {
         ControlButtonContentInfo content{kControlContentIconSuiteRes, {0}};

@@ -16,3 +16,5 @@ void LLittleArrows::DoTrackAction(SInt16 inHotSpot, SInt32)
 }
 
 void LLittleArrows::HotSpotResult(SInt16) {}
+
+LLittleArrows::LLittleArrows(LStream* inStream, ClassIDT inImpID) : LControlPane(inStream, inImpID) {}

@@ -11,6 +11,9 @@ public:
     static constexpr ClassIDT class_ID = 'larr';
     static constexpr ClassIDT imp_class_ID = 'ilar';
 
+    // The control's data, then the implementation's.
+    explicit LLittleArrows(LStream* inStream, ClassIDT inImpID = imp_class_ID);
+
     LLittleArrows(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt32 inValue, SInt32 inMinValue,
                   SInt32 inMaxValue, ClassIDT inImpID = imp_class_ID);
 

@@ -1,5 +1,8 @@
 #include "platform/powerplant/LPopupButton.h"
 
+#include "platform/powerplant/LControlImp.h"
+#include "platform/powerplant/LStream.h"
+
 LPopupButton::LPopupButton(const SPaneInfo& inPaneInfo, MessageT inValueMessage, ResIDT inMenuID,
                            ConstStringPtr inTitle, SInt32 inInitialItem, ResIDT inTextTraitsID, SInt16 inKind,
                            ClassIDT inImpID)
@@ -9,6 +12,20 @@ LPopupButton::LPopupButton(const SPaneInfo& inPaneInfo, MessageT inValueMessage,
     StopBroadcasting();
     SetMenuID(inMenuID);
     SetValue(inInitialItem);
+    mControlImp->SetValue(mValue);
+    StartBroadcasting();
+}
+
+LPopupButton::LPopupButton(LStream* inStream, ClassIDT inImpID)
+    : LControlPane(inStream, inImpID), LMenuController(this)
+{
+    const SInt32 initialItem = mValue;
+    ResIDT menuID = 0;
+    *inStream >> menuID;
+    StopBroadcasting();
+    SetMenuID(menuID);
+    SetValue(initialItem);
+    mControlImp->SetValue(mValue);  // the control shows it even when the value stayed
     StartBroadcasting();
 }
 

@@ -14,6 +14,9 @@ public:
     LPopupButton(const SPaneInfo& inPaneInfo, MessageT inValueMessage, ResIDT inMenuID, ConstStringPtr inTitle = nullptr,
                  SInt32 inInitialItem = 1, ResIDT inTextTraitsID = 0, SInt16 inKind = kControlPopupButtonProc,
                  ClassIDT inImpID = imp_class_ID);
+    // The control's data (its value, within the range given, is the first item shown; the range
+    // then becomes the menu's items), the implementation's, then the menu id (16-bit).
+    explicit LPopupButton(LStream* inStream, ClassIDT inImpID = imp_class_ID);
     ~LPopupButton() override;
 
     // The choice was made while tracking.

@@ -10,6 +10,9 @@ public:
     static constexpr ClassIDT class_ID = 'pbar';
     static constexpr ClassIDT imp_class_ID = 'ipbr';
 
+    // The control's data, the implementation's, then the indeterminate flag (a byte).
+    explicit LProgressBar(LStream* inStream, ClassIDT inImpID = imp_class_ID);
+
     LProgressBar(const SPaneInfo& inPaneInfo, SInt32 inValue, SInt32 inMinValue, SInt32 inMaxValue,
                  Boolean inIndeterminate = false, ClassIDT inImpID = imp_class_ID);
 

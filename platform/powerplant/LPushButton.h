@@ -10,6 +10,9 @@ public:
     static constexpr ClassIDT class_ID = 'push';
     static constexpr ClassIDT imp_class_ID = 'ipbt';
 
+    // The control's data, the implementation's, then whether it is the default button (a byte).
+    explicit LPushButton(LStream* inStream, ClassIDT inImpID = imp_class_ID);
+
     LPushButton(const SPaneInfo& inPaneInfo, MessageT inValueMessage, ConstStringPtr inTitle,
                 SInt16 inKind = kControlPushButtonProc, ResIDT inTextTraitsID = 0, ClassIDT inImpID = imp_class_ID);
 

@@ -18,3 +18,5 @@ void LRadioButton::HotSpotResult(SInt16)
 {
     SetValue(1);
 }
+
+LRadioButton::LRadioButton(LStream* inStream, ClassIDT inImpID) : LControlPane(inStream, inImpID) {}

@@ -11,6 +11,9 @@ public:
     static constexpr ClassIDT class_ID = 'rdbt';
     static constexpr ClassIDT imp_class_ID = 'irdb';
 
+    // The control's data, then the implementation's.
+    explicit LRadioButton(LStream* inStream, ClassIDT inImpID = imp_class_ID);
+
     LRadioButton(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt32 inValue, ConstStringPtr inTitle,
                  ResIDT inTextTraitsID = 0, ClassIDT inImpID = imp_class_ID, SInt16 inKind = kControlRadioButtonProc);
 

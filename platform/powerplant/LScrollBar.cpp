@@ -15,3 +15,5 @@ void LScrollBar::DoTrackAction(SInt16 inHotSpot, SInt32 inValue)
 }
 
 void LScrollBar::HotSpotResult(SInt16) {}
+
+LScrollBar::LScrollBar(LStream* inStream, ClassIDT inImpID) : LControlPane(inStream, inImpID) {}

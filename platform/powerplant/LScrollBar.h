@@ -22,6 +22,9 @@ public:
     static constexpr ClassIDT class_ID = 'sbar';
     static constexpr ClassIDT imp_class_ID = 'isbr';
 
+    // The control's data, then the implementation's.
+    explicit LScrollBar(LStream* inStream, ClassIDT inImpID = imp_class_ID);
+
     LScrollBar(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt32 inValue, SInt32 inMinValue,
                SInt32 inMaxValue, SInt16 inKind = kControlScrollBarLiveProc, ClassIDT inImpID = imp_class_ID);
 

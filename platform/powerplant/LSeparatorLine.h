@@ -9,5 +9,8 @@ public:
     static constexpr ClassIDT class_ID = 'sepl';
     static constexpr ClassIDT imp_class_ID = 'isep';
 
+    // The control's data, then the implementation's.
+    explicit LSeparatorLine(LStream* inStream, ClassIDT inImpID = imp_class_ID);
+
     explicit LSeparatorLine(const SPaneInfo& inPaneInfo, ClassIDT inImpID = imp_class_ID);
 };

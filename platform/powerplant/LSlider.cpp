@@ -18,3 +18,5 @@ void LSlider::DoTrackAction(SInt16 inHotSpot, SInt32)
 }
 
 void LSlider::HotSpotResult(SInt16) {}
+
+LSlider::LSlider(LStream* inStream, ClassIDT inImpID) : LControlPane(inStream, inImpID) {}

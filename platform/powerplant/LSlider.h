@@ -10,6 +10,9 @@ public:
     static constexpr ClassIDT class_ID = 'slid';
     static constexpr ClassIDT imp_class_ID = 'isld';
 
+    // The control's data, then the implementation's.
+    explicit LSlider(LStream* inStream, ClassIDT inImpID = imp_class_ID);
+
     LSlider(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt32 inValue, SInt32 inMinValue,
             SInt32 inMaxValue, SInt16 inKind = kControlSliderProc, ClassIDT inImpID = imp_class_ID);
 

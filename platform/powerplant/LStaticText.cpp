@@ -17,3 +17,5 @@ void LStaticText::GetText(char* outBuffer, Size inBufferLength, Size* outLength)
 {
     GetDataTag(0, kControlStaticTextTextTag, inBufferLength, outBuffer, outLength);
 }
+
+LStaticText::LStaticText(LStream* inStream, ClassIDT inImpID) : LControlPane(inStream, inImpID) {}

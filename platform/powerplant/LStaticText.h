@@ -9,6 +9,9 @@ public:
     static constexpr ClassIDT class_ID = 'stxt';
     static constexpr ClassIDT imp_class_ID = 'istx';
 
+    // The control's data, then the implementation's.
+    explicit LStaticText(LStream* inStream, ClassIDT inImpID = imp_class_ID);
+
     LStaticText(const SPaneInfo& inPaneInfo, ConstStringPtr inText, ResIDT inTextTraitsID = 0,
                 ClassIDT inImpID = imp_class_ID);
 

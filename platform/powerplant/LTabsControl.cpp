@@ -9,6 +9,8 @@ LTabsControl::LTabsControl(const SPaneInfo& inPaneInfo, const SViewInfo& inViewI
 {
 }
 
+LTabsControl::LTabsControl(LStream* inStream, ClassIDT inImpID) : LControlView(inStream, inImpID, true) {}
+
 void LTabsControl::CalcContentRect(Rect& outRect) const
 {
     GetDataTag(0, kControlTabContentRectTag, sizeof outRect, &outRect);

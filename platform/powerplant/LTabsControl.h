@@ -16,6 +16,9 @@ public:
                  SInt16 inControlKind = kControlTabLargeNorthProc, ResIDT inTextTraitsID = 0,
                  SInt16 inInitialValue = 0, ClassIDT inImpID = imp_class_ID);
 
+    // The view's data, the control's (the value names the 'tab#' list), the implementation's.
+    explicit LTabsControl(LStream* inStream, ClassIDT inImpID = imp_class_ID);
+
     // The panel's inside in the control's local coordinates.
     virtual void CalcContentRect(Rect& outRect) const;
     // The tab's title and icon suite (Appearance tab record), and whether it can be chosen.

@@ -117,6 +117,10 @@ WindRecord ReadWIND(ResIDT inID)
     }
     WindRecord wind{};
     wind.bounds = Rect{be16(0), be16(2), be16(4), be16(6)};
+    if (wind.bounds.bottom < wind.bounds.top || wind.bounds.right < wind.bounds.left) {
+        ReleaseResource(h);
+        Throw_(paramErr);
+    }
     wind.visible = be16(10) != 0;
     wind.goAway = be16(12) != 0;
     std::memcpy(wind.title, p + 18, size_t(p[18]) + 1);

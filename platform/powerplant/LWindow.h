@@ -66,7 +66,7 @@ public:
             const Rect& inGlobalBounds, ConstStringPtr inTitle, UInt32 inAttributes);
     // Reads SWindowInfo and makes the window from its 'WIND' resource, hidden, in the chain
     // below the default commander. The pane id is the 'WIND' id. A missing or short 'WIND'
-    // throws resNotFound, an unknown layer paramErr.
+    // throws resNotFound, upside-down bounds or an unknown layer paramErr.
     explicit LWindow(LStream* inStream);
     static void ReadWindowInfo(LStream* inStream, SWindowInfo& outWindowInfo);
     // Deletes the panes first (commanders among them leave the chain with them), then the

@@ -28,4 +28,19 @@ void UControlRegistry::RegisterAMClasses()
                            LTabsControl::imp_class_ID, LScrollBar::imp_class_ID})
         RegisterClassID_(LAMControlImp, impID);
     RegisterClass_(LGABevelButtonImp);
+
+    RegisterClass_(LPushButton);
+    RegisterClass_(LCheckBox);
+    RegisterClass_(LRadioButton);
+    RegisterClass_(LBevelButton);
+    RegisterClass_(LIconControl);
+    RegisterClass_(LStaticText);
+    RegisterClass_(LEditText);
+    RegisterClass_(LPopupButton);
+    RegisterClass_(LSlider);
+    RegisterClass_(LLittleArrows);
+    RegisterClass_(LProgressBar);
+    RegisterClass_(LSeparatorLine);
+    RegisterClass_(LTabsControl);
+    RegisterClass_(LScrollBar);
 }

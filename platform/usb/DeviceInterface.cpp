@@ -1,5 +1,5 @@
 // IOUSBDeviceInterface over a backend device.
-#include "platform/usb/UserClients.h"
+#include "platform/usb/UserClientCommon.h"
 
 #include <atomic>
 
@@ -16,15 +16,6 @@ struct DeviceObject {
 
 DeviceObject* self(void* p) { return static_cast<DeviceObject*>(p); }
 
-template <typename T>
-IOReturn answer(T* out, T value)
-{
-    if (!out)
-        return kIOReturnBadArgument;
-    *out = value;
-    return kIOReturnSuccess;
-}
-
 IOReturn close(void* p)
 {
     DeviceObject* d = self(p);
@@ -35,35 +26,8 @@ IOReturn close(void* p)
     return kIOReturnSuccess;
 }
 
-ULONG addRef(void* p) { return ++self(p)->refs; }
-
-ULONG release(void* p)
-{
-    const ULONG left = --self(p)->refs;
-    if (left == 0) {
-        close(p);  // a client that goes away gives the device up
-        delete self(p);
-    }
-    return left;
-}
-
-HRESULT queryInterface(void* p, REFIID iid, LPVOID* ppv)
-{
-    if (!ppv)
-        return E_POINTER;
-    if (SameUUID(iid, kIUnknownUUID) || SameUUID(iid, kIOUSBDeviceInterfaceID)) {
-        addRef(p);
-        *ppv = p;
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-IOReturn unsupportedSource(void*, CFRunLoopSourceRef*) { return kIOReturnUnsupported; }
-CFRunLoopSourceRef noSource(void*) { return nullptr; }
-IOReturn unsupportedPort(void*, mach_port_t*) { return kIOReturnUnsupported; }
-mach_port_t noPort(void*) { return MACH_PORT_NULL; }
+CFUUIDRef ownInterface() { return kIOUSBDeviceInterfaceID; }
+using Lifetime = UserClientLifetime<DeviceObject, close, ownInterface>;
 
 IOReturn open(void* p)
 {
@@ -83,26 +47,26 @@ IOReturn open(void* p)
     return kIOReturnSuccess;
 }
 
-IOReturn getClass(void* p, UInt8* out) { return answer(out, self(p)->device->info().deviceClass); }
-IOReturn getSubClass(void* p, UInt8* out) { return answer(out, self(p)->device->info().subClass); }
-IOReturn getProtocol(void* p, UInt8* out) { return answer(out, self(p)->device->info().protocol); }
-IOReturn getVendor(void* p, UInt16* out) { return answer(out, self(p)->device->info().vendor); }
-IOReturn getProduct(void* p, UInt16* out) { return answer(out, self(p)->device->info().product); }
-IOReturn getRelease(void* p, UInt16* out) { return answer(out, self(p)->device->info().deviceRelease); }
+IOReturn getClass(void* p, UInt8* out) { return Answer(out, self(p)->device->info().deviceClass); }
+IOReturn getSubClass(void* p, UInt8* out) { return Answer(out, self(p)->device->info().subClass); }
+IOReturn getProtocol(void* p, UInt8* out) { return Answer(out, self(p)->device->info().protocol); }
+IOReturn getVendor(void* p, UInt16* out) { return Answer(out, self(p)->device->info().vendor); }
+IOReturn getProduct(void* p, UInt16* out) { return Answer(out, self(p)->device->info().product); }
+IOReturn getRelease(void* p, UInt16* out) { return Answer(out, self(p)->device->info().deviceRelease); }
 IOReturn getAddress(void* p, USBDeviceAddress* out)
 {
-    return answer(out, USBDeviceAddress(self(p)->device->locationID() & 0x7F));
+    return Answer(out, USBDeviceAddress(self(p)->device->locationID() & 0x7F));
 }
-IOReturn getBusPower(void*, UInt32* out) { return answer(out, UInt32(250)); }  // units of 2 mA
+IOReturn getBusPower(void*, UInt32* out) { return Answer(out, UInt32(250)); }  // units of 2 mA
 IOReturn getSpeed(void* p, UInt8* out)
 {
-    return answer(out, UInt8(self(p)->device->info().highSpeed ? kUSBDeviceSpeedHigh : kUSBDeviceSpeedFull));
+    return Answer(out, UInt8(self(p)->device->info().highSpeed ? kUSBDeviceSpeedHigh : kUSBDeviceSpeedFull));
 }
 IOReturn getConfigurationCount(void* p, UInt8* out)
 {
-    return answer(out, UInt8(self(p)->device->info().configurations.size()));
+    return Answer(out, UInt8(self(p)->device->info().configurations.size()));
 }
-IOReturn getLocation(void* p, UInt32* out) { return answer(out, self(p)->device->locationID()); }
+IOReturn getLocation(void* p, UInt32* out) { return Answer(out, self(p)->device->locationID()); }
 
 IOReturn getConfigurationDescriptor(void* p, UInt8 index, IOUSBConfigurationDescriptorPtr* desc)
 {
@@ -121,7 +85,7 @@ IOReturn getConfiguration(void* p, UInt8* out)
 {
     if (!self(p)->device->present())
         return kIOReturnNoDevice;
-    return answer(out, self(p)->device->configuration());
+    return Answer(out, self(p)->device->configuration());
 }
 
 IOReturn setConfiguration(void* p, UInt8 value)
@@ -201,8 +165,8 @@ IOReturn suspend(void*, Boolean) { return kIOReturnUnsupported; }
 IOReturn abortPipeZero(void*) { return kIOReturnUnsupported; }
 
 const IOUSBDeviceInterface kDeviceTable = {
-    nullptr, queryInterface, addRef, release,
-    unsupportedSource, noSource, unsupportedPort, noPort,
+    nullptr, Lifetime::QueryInterface, Lifetime::AddRef, Lifetime::Release,
+    UnsupportedSource, NoSource, UnsupportedPort, NoPort,
     open, close,
     getClass, getSubClass, getProtocol, getVendor, getProduct, getRelease, getAddress, getBusPower, getSpeed,
     getConfigurationCount, getLocation, getConfigurationDescriptor, getConfiguration, setConfiguration,

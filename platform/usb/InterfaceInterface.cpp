@@ -1,6 +1,6 @@
 // IOUSBInterfaceInterface over one interface of a backend device. Pipe n (1..endpoints) is
 // the interface's n-th endpoint; pipe 0 the default control pipe.
-#include "platform/usb/UserClients.h"
+#include "platform/usb/UserClientCommon.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,15 +20,6 @@ InterfaceObject* self(void* p) { return static_cast<InterfaceObject*>(p); }
 const DevicePtr& device(void* p) { return self(p)->service.device; }
 const sim::UsbInterface& described(void* p) { return self(p)->service.interface; }
 
-template <typename T>
-IOReturn answer(T* out, T value)
-{
-    if (!out)
-        return kIOReturnBadArgument;
-    *out = value;
-    return kIOReturnSuccess;
-}
-
 IOReturn close(void* p)
 {
     InterfaceObject* i = self(p);
@@ -39,35 +30,8 @@ IOReturn close(void* p)
     return kIOReturnSuccess;
 }
 
-ULONG addRef(void* p) { return ++self(p)->refs; }
-
-ULONG release(void* p)
-{
-    const ULONG left = --self(p)->refs;
-    if (left == 0) {
-        close(p);
-        delete self(p);
-    }
-    return left;
-}
-
-HRESULT queryInterface(void* p, REFIID iid, LPVOID* ppv)
-{
-    if (!ppv)
-        return E_POINTER;
-    if (SameUUID(iid, kIUnknownUUID) || SameUUID(iid, kIOUSBInterfaceInterfaceID)) {
-        addRef(p);
-        *ppv = p;
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-IOReturn unsupportedSource(void*, CFRunLoopSourceRef*) { return kIOReturnUnsupported; }
-CFRunLoopSourceRef noSource(void*) { return nullptr; }
-IOReturn unsupportedPort(void*, mach_port_t*) { return kIOReturnUnsupported; }
-mach_port_t noPort(void*) { return MACH_PORT_NULL; }
+CFUUIDRef ownInterface() { return kIOUSBInterfaceInterfaceID; }
+using Lifetime = UserClientLifetime<InterfaceObject, close, ownInterface>;
 
 // The interface is usable while its device is present and still in its configuration.
 IOReturn usable(void* p)
@@ -98,17 +62,17 @@ IOReturn open(void* p)
     return kIOReturnSuccess;
 }
 
-IOReturn getClass(void* p, UInt8* out) { return answer(out, described(p).interfaceClass); }
-IOReturn getSubClass(void* p, UInt8* out) { return answer(out, described(p).subClass); }
-IOReturn getProtocol(void* p, UInt8* out) { return answer(out, described(p).protocol); }
-IOReturn getVendor(void* p, UInt16* out) { return answer(out, device(p)->info().vendor); }
-IOReturn getProduct(void* p, UInt16* out) { return answer(out, device(p)->info().product); }
-IOReturn getRelease(void* p, UInt16* out) { return answer(out, device(p)->info().deviceRelease); }
-IOReturn getConfigurationValue(void* p, UInt8* out) { return answer(out, self(p)->service.configurationValue); }
-IOReturn getNumber(void* p, UInt8* out) { return answer(out, described(p).number); }
-IOReturn getAlternate(void* p, UInt8* out) { return answer(out, described(p).alternate); }
-IOReturn getEndpointCount(void* p, UInt8* out) { return answer(out, UInt8(described(p).endpoints.size())); }
-IOReturn getLocation(void* p, UInt32* out) { return answer(out, device(p)->locationID()); }
+IOReturn getClass(void* p, UInt8* out) { return Answer(out, described(p).interfaceClass); }
+IOReturn getSubClass(void* p, UInt8* out) { return Answer(out, described(p).subClass); }
+IOReturn getProtocol(void* p, UInt8* out) { return Answer(out, described(p).protocol); }
+IOReturn getVendor(void* p, UInt16* out) { return Answer(out, device(p)->info().vendor); }
+IOReturn getProduct(void* p, UInt16* out) { return Answer(out, device(p)->info().product); }
+IOReturn getRelease(void* p, UInt16* out) { return Answer(out, device(p)->info().deviceRelease); }
+IOReturn getConfigurationValue(void* p, UInt8* out) { return Answer(out, self(p)->service.configurationValue); }
+IOReturn getNumber(void* p, UInt8* out) { return Answer(out, described(p).number); }
+IOReturn getAlternate(void* p, UInt8* out) { return Answer(out, described(p).alternate); }
+IOReturn getEndpointCount(void* p, UInt8* out) { return Answer(out, UInt8(described(p).endpoints.size())); }
+IOReturn getLocation(void* p, UInt32* out) { return Answer(out, device(p)->locationID()); }
 
 IOReturn getDevice(void* p, io_service_t* out)
 {
@@ -271,8 +235,8 @@ IOReturn pipeAsync(void*, UInt8, void*, UInt32, IOAsyncCallback1, void*) { retur
 IOReturn isochAsync(void*, UInt8, void*, UInt64, UInt32, void*, IOAsyncCallback1, void*) { return kIOReturnUnsupported; }
 
 const IOUSBInterfaceInterface kInterfaceTable = {
-    nullptr, queryInterface, addRef, release,
-    unsupportedSource, noSource, unsupportedPort, noPort,
+    nullptr, Lifetime::QueryInterface, Lifetime::AddRef, Lifetime::Release,
+    UnsupportedSource, NoSource, UnsupportedPort, NoPort,
     open, close,
     getClass, getSubClass, getProtocol, getVendor, getProduct, getRelease, getConfigurationValue, getNumber,
     getAlternate, getEndpointCount, getLocation, getDevice, setAlternate, getFrame,

@@ -27,6 +27,17 @@ resource 'STR#' (16062, "Settings files") {
     "Velmora 5710K Preferences";
 }
 
+// The block selection's settings files in the driver's folder (data/thresholds). Items 1 and 2
+// are not used. Item 3: the threshold file; item 4: the user's own values 3 to 6 of it, read
+// from the user's driver folder only; item 5: the binarisation file.
+resource 'STR#' (16200, "Settings files of the block selection") {
+    "";
+    "";
+    "Velmora Threshold.txt";
+    "Velmora Threshold User.txt";
+    "Velmora Binarize.txt";
+}
+
 // Custom icons of the settings files (icons/make_icons.py draws them): the driver's settings
 // and preferences, a tone file saved in a colour mode, any other tone file.
 iconfamily (18000) { png "icons/settings-16.png"; png "icons/settings-32.png"; png "icons/settings-128.png"; }

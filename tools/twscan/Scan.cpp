@@ -208,7 +208,15 @@ int Run(const Options& options)
                 std::fprintf(stderr, "twscan: no TWAIN data sources found\n");
             return 0;
         }
-        session.OpenSource(PickSource(session, options));
+        const TW_IDENTITY wanted = PickSource(session, options);
+        try {
+            session.OpenSource(wanted);
+        } catch (const TwainError& error) {
+            // A source that refuses to be opened answers the status of a closed source.
+            throw TwainError("cannot open the source " + TwString(wanted.ProductName) + ": " +
+                                 error.what(),
+                             error.rc(), error.condition());
+        }
         if (options.trace)
             std::fprintf(stderr, "twscan: opened %s\n", Describe(session.source()).c_str());
         if (options.showCaps) {

@@ -27,22 +27,6 @@ protected:
                 count += r.data[i] == number;
         return count;
     }
-    std::vector<uint16_t> sramWords(uint32_t wordAddress, uint32_t count) const
-    {
-        const std::vector<uint8_t> bytes = m_scanner->sram(2 * wordAddress, 2 * count);
-        std::vector<uint16_t> words(count);
-        for (uint32_t i = 0; i < count; ++i)
-            words[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        return words;
-    }
-    std::vector<uint16_t> dramWords(uint32_t wordAddress, uint32_t count) const
-    {
-        const std::vector<uint8_t> bytes = m_scanner->dram(2 * wordAddress, 2 * count);
-        std::vector<uint16_t> words(count);
-        for (uint32_t i = 0; i < count; ++i)
-            words[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        return words;
-    }
 
     std::unique_ptr<ScanCtrl> m_ctrl = std::make_unique<ScanCtrl>();
 };

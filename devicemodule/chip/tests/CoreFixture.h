@@ -36,14 +36,6 @@ protected:
     uint8_t reg(uint8_t number) const { return m_scanner->chipRegister(number); }
     uint16_t reg16(uint8_t number) const { return uint16_t(reg(number) << 8 | reg(number + 1)); }
     uint32_t reg24(uint8_t number) const { return uint32_t(reg(number) & 0x0F) << 16 | reg16(number + 1); }
-    std::vector<uint16_t> sramWords(uint32_t wordAddress, uint32_t count) const
-    {
-        const std::vector<uint8_t> bytes = m_scanner->sram(2 * wordAddress, 2 * count);
-        std::vector<uint16_t> words(count);
-        for (uint32_t i = 0; i < count; ++i)
-            words[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        return words;
-    }
 };
 
 } // namespace chiptest

@@ -6,13 +6,16 @@
 #include "devicemodule/chip/TransportBinding.h"
 #include "devicemodule/chip/UsbRequests.h"
 #include "platform/usb/UsbTestAPI.h"
+#include "sim/VirtualScanner.h"
 #include "testsupport/TempRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace chiptest {
 
@@ -83,6 +86,23 @@ protected:
             if (r.kind == kind)
                 lengths.push_back(r.length);
         return lengths;
+    }
+
+    // Words (least significant byte first) of the motor/gamma memory and of the chip memory.
+    std::vector<uint16_t> sramWords(uint32_t wordAddress, uint32_t count) const
+    {
+        return Words(m_scanner->sram(2 * wordAddress, 2 * count));
+    }
+    std::vector<uint16_t> dramWords(uint32_t wordAddress, uint32_t count) const
+    {
+        return Words(m_scanner->dram(2 * wordAddress, 2 * count));
+    }
+    static std::vector<uint16_t> Words(const std::vector<uint8_t>& bytes)
+    {
+        std::vector<uint16_t> words(bytes.size() / 2);
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        return words;
     }
 
     testsupport::TempRoot m_root;

@@ -4,8 +4,6 @@
 // temporary file; skipped when ImageMagick is missing).
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,8 +15,7 @@
 #include <vector>
 
 #include "framework/toneanalysis/AdaptiveGamma.h"
-
-extern char** environ;
+#include "testsupport/OutsideTool.h"
 
 namespace {
 
@@ -81,21 +78,9 @@ void BM_PlainHistogramLoop(benchmark::State& state)
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
-std::string ImageMagick()
-{
-    // convert-im6.q16 first: a plain "convert" may be some other program's wrapper.
-    for (const char* name : {"convert-im6.q16", "convert"})
-        for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
-            const std::string path = std::string(dir) + name;
-            if (access(path.c_str(), X_OK) == 0)
-                return path;
-        }
-    return {};
-}
-
 void BM_ImageMagickHistogram(benchmark::State& state)
 {
-    const std::string tool = ImageMagick();
+    const std::string tool = testsupport::FindImageMagick();
     if (tool.empty()) {
         state.SkipWithError("ImageMagick is not installed; the outside baseline is skipped");
         return;
@@ -112,16 +97,9 @@ void BM_ImageMagickHistogram(benchmark::State& state)
         std::fwrite(image.data(), 1, image.size(), f);
         std::fclose(f);
     }
-    std::vector<std::string> args = {tool, in, "-format", "%k", "info:/dev/null"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    const std::vector<std::string> args = {in, "-format", "%k", "info:/dev/null"};
     for (auto _ : state) {
-        pid_t pid;
-        int status = 0;
-        if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (testsupport::RunProgram(tool, args) != 0) {
             state.SkipWithError("ImageMagick failed");
             break;
         }

@@ -1,6 +1,6 @@
 // The source controller's notifications reaching the client through the whole path: our Data
-// Source Manager, Sollary's DS_Entry, the framework's protocol manager, with a test double of
-// the source controller in the test framework (NotifyTestHandlers.cpp).
+// Source Manager, Sollary's DS_Entry, the framework's protocol manager and operation handlers,
+// with a test double of the source controller in the test framework (IopTestDouble.cpp).
 #include "framework/twain/CIop.h"
 #include "framework/twain/tests/NotifyTestScript.h"
 #include "platform/twain/DSM.h"
@@ -26,7 +26,7 @@ const fs::path& Root()
         fs::create_directories(sources);
         fs::create_directories(frameworks);
         fs::copy(SOLLARY_BUNDLE, sources / "Sollary.ds", fs::copy_options::recursive);
-        fs::copy(KORVEX_NOTIFY_FRAMEWORK, frameworks / "Korvex.framework",
+        fs::copy(KORVEX_STATES_FRAMEWORK, frameworks / "Korvex.framework",
                  fs::copy_options::recursive);
         return root.root();
     }();
@@ -80,6 +80,9 @@ protected:
     }
     void TearDown() override
     {
+        // The source closes from state 4 only; an enabled one is disabled first.
+        TW_USERINTERFACE ui{};
+        Source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
         EXPECT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source),
                   TWRC_SUCCESS);
         EXPECT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr),

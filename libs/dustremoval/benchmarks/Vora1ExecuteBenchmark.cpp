@@ -9,6 +9,7 @@
 #include "libs/dustremoval/Quenby.h"
 #include "libs/dustremoval/tests/Scene.h"
 #include "libs/dustremoval/tests/VoraTestSupport.h"
+#include "testsupport/OutsideTool.h"
 #include "testsupport/TempRoot.h"
 
 using namespace voratest;
@@ -91,14 +92,14 @@ void BM_Vora1ExecuteBands10MB(benchmark::State& state)
 void BM_ImageMagickMedian5x5(benchmark::State& state)
 {
     Frame& f = TheFrame();
-    if (std::system("command -v convert > /dev/null 2>&1") != 0) {
+    const std::string tool = testsupport::FindImageMagick();
+    if (tool.empty()) {
         state.SkipWithError("ImageMagick's convert is not installed: no comparison");
         return;
     }
     const std::string out = (f.root.root() / "median.ppm").string();
-    const std::string command = "convert '" + f.ppm.string() + "' -statistic median 5x5 '" + out + "'";
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+        if (testsupport::RunProgram(tool, {f.ppm.string(), "-statistic", "median", "5x5", out}) != 0) {
             state.SkipWithError("convert failed");
             return;
         }

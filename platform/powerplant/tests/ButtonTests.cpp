@@ -2,6 +2,7 @@
 // broadcasts, tracking in and out, disabled controls, simulated clicks, swallowed clicks.
 #include "ControlTestSupport.h"
 
+#include "platform/powerplant/LAMControlImp.h"
 #include "platform/powerplant/LAttachment.h"
 #include "platform/powerplant/LBevelButton.h"
 #include "platform/powerplant/LCheckBox.h"
@@ -39,7 +40,12 @@ TEST_F(Buttons, APushButtonBroadcastsACompletedClickOnly)
     ok->SimulateHotSpotClick(kControlButtonPart);
     EXPECT_EQ(r.Of('okay').size(), 2u);
     ok->Enable();
+    ok->HotSpotAction(kControlButtonPart, true, false);  // shown pressed while inside
+    EXPECT_EQ(GetControlHilite(dynamic_cast<LAMControlImp*>(ok->GetControlImp())->GetMacControl()),
+              kControlButtonPart);
     ok->SimulateHotSpotClick(kControlButtonPart);
+    EXPECT_EQ(GetControlHilite(dynamic_cast<LAMControlImp*>(ok->GetControlImp())->GetMacControl()),
+              kControlNoPart);
     EXPECT_EQ(r.Of('okay').size(), 3u);
 
     // A disabled super view disables the button too (latent), and enabling it back restores it.
@@ -138,6 +144,14 @@ TEST_F(Buttons, BevelButtonsPushToggleOrStickWithEitherImplementation)
             EXPECT_EQ(bevel->GetValue(), expect);
         }
         EXPECT_EQ(r.Of('bevl').size(), c.broadcasts);
+        // Pressed, taken off and released outside: no change, not left pushed.
+        const SInt32 before = bevel->GetValue();
+        MousePath({CenterOf(bevel), GlobalOf(bevel, 30, 80), GlobalOf(bevel, 30, 80)});
+        EXPECT_EQ(bevel->GetValue(), before);
+        EXPECT_EQ(r.Of('bevl').size(), c.broadcasts);
+        if (auto* ga = dynamic_cast<LGABevelButtonImp*>(bevel->GetControlImp())) {
+            EXPECT_FALSE(ga->IsPushed());
+        }
         delete bevel;
     }
 }
@@ -212,6 +226,66 @@ TEST_F(Buttons, ABevelButtonWithAMenuBroadcastsTheChosenItem)
         EXPECT_EQ(r.Of('bevl').size(), 1u);
         delete bevel;
     }
+}
+
+TEST_F(Buttons, DisabledControlsIgnoreClicks)
+{
+    ControlButtonContentInfo text{kControlContentTextOnly, {0}};
+    std::vector<LControl*> controls = {
+        new LPushButton(Info('push', 20, 20, 80, 20), 'push', P("OK")),
+        new LCheckBox(Info('cbox', 20, 50, 120, 18), 'cbox', 0, P("Check")),
+        new LRadioButton(Info('rdbt', 20, 80, 120, 18), 'rdbt', 0, P("Radio")),
+        new LBevelButton(Info('bevl', 200, 20, 60, 40), 'bevl', kControlBevelButtonNormalBevelProc,
+                         kControlBehaviorToggles, text),
+        new LBevelButton(Info('gbev', 200, 80, 60, 40), 'gbev', kControlBevelButtonNormalBevelProc,
+                         kControlBehaviorToggles, text, 0, 0, P("GA"), 0, kControlBevelButtonAlignCenter,
+                         LGABevelButtonImp::class_ID),
+    };
+    Recorder r;
+    for (LControl* c : controls) {
+        c->AddListener(&r);
+        c->Disable();
+        ClickAt(CenterOf(c));
+        EXPECT_EQ(c->GetValue(), 0);
+    }
+    EXPECT_TRUE(r.heard.empty());
+    // An inactive window's click only brings the window forward.
+    for (LControl* c : controls)
+        c->Enable();
+    auto* front = new LWindow(&top, R(100, 100, 500, 700), nullptr, panetests::kDocAttrs);
+    front->Show();
+    DispatchWaiting();
+    EXPECT_FALSE(window->IsActive());
+    front->Hide();
+    DispatchWaiting();
+    delete front;
+    DispatchWaiting();
+    ClickAt(CenterOf(controls[1]));
+    EXPECT_EQ(controls[1]->GetValue(), 1);
+}
+
+TEST_F(Buttons, ADrawnBevelPlotsItsIconSuiteWithTheStateTransform)
+{
+    ControlButtonContentInfo suite{kControlContentIconSuiteRes, {0}};
+    suite.u.resID = kIconID;
+    auto* bevel = new LBevelButton(Info('icon', 300, 20, 60, 48), 'icon', kControlBevelButtonNormalBevelProc,
+                                   kControlBehaviorPushbutton, suite, 0, 0, nullptr, 0,
+                                   kControlBevelButtonAlignCenter, LGABevelButtonImp::class_ID);
+    auto* imp = dynamic_cast<LGABevelButtonImp*>(bevel->GetControlImp());
+    ASSERT_NE(imp, nullptr);
+    EXPECT_EQ(imp->GetIconResourceID(), kIconID);
+    ASSERT_NE(imp->GetIconSuiteH(), nullptr);
+    auto centre = [&] {
+        window->Refresh();
+        window->UpdatePort();
+        int w = 0, h = 0;
+        auto rgb = qdtest::PortRGB(window->GetMacPort(), &w, &h);
+        return int(rgb[size_t(((20 + 24) * w + 330) * 3)]);
+    };
+    EXPECT_LT(centre(), 40);  // the black icon in the middle
+    bevel->Disable();
+    EXPECT_GT(centre(), 60);  // dimmed
+    EXPECT_EQ(imp->GetIconTransform(), kTransformDisabled);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // application's dispatcher delivers them.
 #pragma once
 
-#include "PaneTestSupport.h"
+#include "PPobTestSupport.h"
 
 #include "platform/events/EventsTestAPI.h"
 #include "platform/powerplant/LCommander.h"
@@ -75,17 +75,12 @@ public:
     }
 };
 
-struct Bytes {
-    std::vector<UInt8> b;
-    Bytes& u8(int v) { b.push_back(UInt8(v)); return *this; }
-    Bytes& u16(int v) { b.push_back(UInt8(v >> 8)); b.push_back(UInt8(v)); return *this; }
-    Bytes& u32(UInt32 v) { u16(int(v >> 16)); return u16(int(v & 0xFFFF)); }
-    Bytes& str(const std::string& s) { u8(int(s.size())); b.insert(b.end(), s.begin(), s.end()); return *this; }
-};
+using ppobtests::Bytes;
 
 constexpr ResIDT kMenuID = 400;      // "One", "Two", "Three"
 constexpr ResIDT kTabListID = 300;   // "General", "Film", "Colour"
 constexpr ResIDT kRedTraitsID = 130; // 10 pt, right, red
+constexpr ResIDT kIconID = 19000;    // black 32 x 32
 
 class ControlTest : public panetests::PaneTest {
 protected:
@@ -105,15 +100,19 @@ protected:
         for (const char* item : {"One", "Two", "Three"})
             menu.str(item).u8(0).u8(0).u8(0).u8(0);
         menu.u8(0);
-        image.resources.push_back(Record('MENU', kMenuID, menu));
+        image.resources.push_back(ppobtests::Rec('MENU', kMenuID, menu));
         Bytes tabs;
         tabs.u16(1).u16(3);
         for (const char* title : {"General", "Film", "Colour"})
             tabs.u16(0).str(title).u32(0).u16(0);
-        image.resources.push_back(Record('tab#', kTabListID, tabs));
+        image.resources.push_back(ppobtests::Rec('tab#', kTabListID, tabs));
         Bytes traits;
         traits.u16(10).u16(0).u16(-1).u16(srcOr).u16(0xFFFF).u16(0).u16(0).u16(0).str("");
-        image.resources.push_back(Record('Txtr', kRedTraitsID, traits));
+        image.resources.push_back(ppobtests::Rec('Txtr', kRedTraitsID, traits));
+        Bytes icon;  // a black square, all of it opaque
+        for (int row = 0; row < 64; ++row)
+            icon.u32(0xFFFFFFFF);
+        image.resources.push_back(ppobtests::Rec('ICN#', kIconID, icon));
         std::vector<UInt8> bytes;
         ASSERT_EQ(platform::resources::SerializeResourceFork(image, bytes), noErr);
         std::string path = (root.root() / "controls.rsrc").string();
@@ -136,15 +135,6 @@ protected:
         if (file != -1)
             CloseResFile(file);
         panetests::PaneTest::TearDown();
-    }
-
-    static platform::resources::ResourceRecord Record(ResType type, SInt16 id, const Bytes& data)
-    {
-        platform::resources::ResourceRecord r;
-        r.type = type;
-        r.id = id;
-        r.data = data.b;
-        return r;
     }
 
     // Hands every classic event waiting to the dispatcher.

@@ -91,15 +91,18 @@ TEST_F(EditText, TheTargetFieldTypesWhatItsFilterLetsThrough)
 
     Type("456");  // at most five characters
     EXPECT_EQ(TextOf(field), "42345");
+    field->SetSelection(4, 5);  // a full field takes a key that replaces the selection
+    Type("9");
+    EXPECT_EQ(TextOf(field), "42349");
     Press(8, 0x33);  // backspace
     Press(1, 0x73);  // Home
     Press(127, 0x75);  // forward delete
-    EXPECT_EQ(TextOf(field), "234");
+    EXPECT_EQ(TextOf(field), "234");  // the last 9 gone, then the first 4
     field->SelectAll();
     Press(27, 0x47);  // Clear
     EXPECT_EQ(TextOf(field), "");
     Press(8, 0x33);  // nothing left to delete: no change
-    EXPECT_EQ(r.Of('aWid').size(), 7u);
+    EXPECT_EQ(r.Of('aWid').size(), 8u);
 
     field->SetValue(-12);
     EXPECT_EQ(TextOf(field), "-12");

@@ -4,16 +4,30 @@
 
 #include "PaneTestSupport.h"
 
+#include "platform/powerplant/LException.h"
+
 #include "platform/resources/MacResources.h"
 #include "platform/resources/ResourceFileAtPath.h"
 #include "platform/resources/ResourceFork.h"
 #include "testsupport/TempRoot.h"
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ppobtests {
+
+// The code of the LException the call throws; noErr when it throws none.
+inline ExceptionCode CodeOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const LException& e) {
+        return e.GetErrorCode();
+    }
+    return noErr;
+}
 
 struct Bytes {
     std::vector<UInt8> b;

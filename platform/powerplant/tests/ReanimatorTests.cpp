@@ -6,13 +6,11 @@
 #include "platform/powerplant/LAttachment.h"
 #include "platform/powerplant/LBroadcaster.h"
 #include "platform/powerplant/LDataStream.h"
-#include "platform/powerplant/LException.h"
 #include "platform/powerplant/LListener.h"
 #include "platform/powerplant/UReanimator.h"
 #include "platform/powerplant/URegistrar.h"
 
 #include <fstream>
-#include <functional>
 
 using namespace panetests;
 using namespace ppobtests;
@@ -33,39 +31,26 @@ std::string IdText(PaneIDT id)
     return s;
 }
 
-class TColorPane : public LPane {
+// A pane or view that reads a colour after its own data, paints its frame in it and notes when
+// it is finished.
+template <class Base, ClassIDT ID> class TColored : public Base {
 public:
-    static constexpr ClassIDT class_ID = 'tCol';
-    explicit TColorPane(LStream* s) : LPane(s) { *s >> color.red >> color.green >> color.blue; }
+    static constexpr ClassIDT class_ID = ID;
+    explicit TColored(LStream* s) : Base(s) { *s >> color.red >> color.green >> color.blue; }
     RGBColor color{};
 
 protected:
     void DrawSelf() override
     {
         Rect r;
-        CalcLocalFrameRect(r);
+        this->CalcLocalFrameRect(r);
         RGBForeColor(&color);
         PaintRect(&r);
     }
-    void FinishCreateSelf() override { FinishLog().push_back(IdText(GetPaneID())); }
+    void FinishCreateSelf() override { FinishLog().push_back(IdText(this->GetPaneID())); }
 };
-
-class TColorView : public LView {
-public:
-    static constexpr ClassIDT class_ID = 'tVue';
-    explicit TColorView(LStream* s) : LView(s) { *s >> color.red >> color.green >> color.blue; }
-    RGBColor color{};
-
-protected:
-    void DrawSelf() override
-    {
-        Rect r;
-        CalcLocalFrameRect(r);
-        RGBForeColor(&color);
-        PaintRect(&r);
-    }
-    void FinishCreateSelf() override { FinishLog().push_back(IdText(GetPaneID())); }
-};
+using TColorPane = TColored<LPane, 'tCol'>;
+using TColorView = TColored<LView, 'tVue'>;
 
 class TBroadcasterPane : public LPane, public LBroadcaster {
 public:
@@ -97,16 +82,6 @@ class TestListener : public LListener {
 public:
     void ListenToMessage(MessageT, void*) override {}
 };
-
-ExceptionCode CodeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return noErr;
-}
 
 class Reanimator : public PaneTest {
 protected:
@@ -236,6 +211,9 @@ TEST_F(Reanimator, ACompiledLayoutComesBackAsItsWindow)
     EXPECT_TRUE(btn1->HasListener(&partial));
     EXPECT_FALSE(btn2->HasListener(&partial));
     EXPECT_EQ(CodeOf([&] { UReanimator::LinkListenerToControls(&listener, window, 499); }), resNotFound);
+    TestListener none;
+    EXPECT_EQ(CodeOf([&] { UReanimator::LinkListenerToControls(&none, window, 402); }), readErr);
+    EXPECT_FALSE(btn1->HasListener(&none));
 
     // Drawn as laid out.
     window->UpdatePort();

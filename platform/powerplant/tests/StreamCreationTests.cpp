@@ -4,7 +4,6 @@
 #include "PPobTestSupport.h"
 
 #include "platform/powerplant/LDataStream.h"
-#include "platform/powerplant/LException.h"
 
 using namespace panetests;
 using namespace ppobtests;
@@ -24,16 +23,6 @@ protected:
 LDataStream StreamOf(Bytes& bytes)
 {
     return LDataStream(bytes.b.data(), SInt32(bytes.b.size()));
-}
-
-ExceptionCode CodeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const LException& e) {
-        return e.GetErrorCode();
-    }
-    return noErr;
 }
 
 TEST_F(StreamCreation, APaneReadsEveryFieldAndGoesIntoTheDefaultView)
@@ -119,7 +108,8 @@ protected:
 TEST_F(WindowStreams, AWindowTakesItsBoundsAndTitleFromItsWINDAndItsRestFromTheStream)
 {
     ResourceFile file(root, {Rec('WIND', 300, WindData(60, 80, 360, 580, "Prefs", true, true)),
-                             Rec('WIND', 301, Bytes().rect(0, 0, 10, 10).u16(0))});
+                             Rec('WIND', 301, Bytes().rect(0, 0, 10, 10).u16(0)),
+                             Rec('WIND', 302, WindData(100, 100, 50, 200, "Upside down"))});
     ASSERT_NE(file.RefNum(), -1);
     LCommander top;
     LCommander::SetDefaultCommander(&top);
@@ -173,6 +163,7 @@ TEST_F(WindowStreams, AWindowTakesItsBoundsAndTitleFromItsWINDAndItsRestFromTheS
         {"no such WIND", WindowData(999, windLayer_Regular, 0), resNotFound},
         {"short WIND", WindowData(301, windLayer_Regular, 0), resNotFound},
         {"unknown layer", WindowData(300, 7, 0), paramErr},
+        {"upside-down bounds", WindowData(302, windLayer_Regular, 0), paramErr},
         {"short data", Bytes().u16(300).u16(windLayer_Regular).u16(0), readErr},
     };
     for (const auto& c : damaged) {

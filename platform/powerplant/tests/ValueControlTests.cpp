@@ -8,6 +8,7 @@
 #include "platform/powerplant/LLittleArrows.h"
 #include "platform/powerplant/LPopupButton.h"
 #include "platform/powerplant/LProgressBar.h"
+#include "platform/powerplant/LPushButton.h"
 #include "platform/powerplant/LScrollBar.h"
 #include "platform/powerplant/LSeparatorLine.h"
 #include "platform/powerplant/LSlider.h"
@@ -250,6 +251,14 @@ TEST_F(ValueControls, TabsComeFromTheirListAndAClickOnAnotherTabBroadcastsOnce)
     EXPECT_GT(content.top, 0);
     tabs->SetValue(3);
     EXPECT_EQ(r.Of('Tabs').size(), 2u);
+
+    // A list that is not there: no tabs, and the value stays 0.
+    auto* none = new LTabsControl(Info('None', 400, 200, 100, 80), panetests::ViewInfo(100, 80), 'None',
+                                  kControlTabLargeNorthProc, 0, 999);
+    EXPECT_EQ(none->GetMaxValue(), 0);
+    EXPECT_EQ(none->GetValue(), 0);
+    none->SetValue(2);
+    EXPECT_EQ(none->GetValue(), 0);
 }
 
 TEST_F(ValueControls, TextTraitsComeFromTheirResourceOrTheSystem)
@@ -310,6 +319,46 @@ TEST_F(ValueControls, AnIconControlShowsItsContentAndBroadcastsClicks)
     icon->GetDataTag(0, kControlIconContentTag, sizeof back, &back);
     EXPECT_EQ(back.contentType, kControlContentIconSuiteRes);
     EXPECT_EQ(back.u.resID, 19000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ValueControls, AControlInAScrolledViewIsHitWhereItNowLies)
+{
+    auto* view = new LView(Info('view', 300, 200, 200, 100), panetests::ViewInfo(400, 300));
+    auto* ok = new LPushButton(PaneInfo('OK  ', view, 100, 40, 60, 20), 'okay', P("OK"));
+    Recorder r;
+    ok->AddListener(&r);
+    view->ScrollImageBy(80, 30, true);  // the button now shows at (20, 10) of the view
+    Rect frame;
+    ok->CalcPortFrameRect(frame);
+    EXPECT_EQ(frame.left, 300 + 20);
+    EXPECT_EQ(frame.top, 200 + 10);
+    Rect mac;
+    GetControlBounds(MacControlOf(ok), &mac);
+    EXPECT_EQ(mac.left, frame.left);
+    EXPECT_EQ(mac.top, frame.top);
+    ClickAt(CenterOf(ok));
+    EXPECT_EQ(r.Of('okay').size(), 1u);
+
+    // Scrolled out of sight: a click there is the view's, not the button's.
+    view->ScrollImageBy(200, 0, true);
+    uitest::Click(uitest::GlobalPoint(window->GetMacWindow(), Point{SInt16(200 + 20), SInt16(300 + 30)}));
+    DispatchWaiting();
+    EXPECT_EQ(r.Of('okay').size(), 1u);
+}
+
+TEST_F(ValueControls, TheBestRectOfAStaticTextFitsItsText)
+{
+    auto* label = new LStaticText(Info('text', 20, 20, 300, 40), P("Resolution"));
+    SInt16 width = 0, height = 0, baseline = 0;
+    label->CalcBestControlRect(width, height, baseline);
+    EXPECT_GT(width, 0);
+    EXPECT_LT(width, 300);
+    EXPECT_GT(height, 0);
+    EXPECT_LT(height, 40);
 }
 
 }  // namespace

@@ -229,6 +229,21 @@ TEST_F(RescompileTest, ErrorsNameTheFileAndLineAndKeepTheOldOutput)
         {"resource 'Info' (1) { pstring[2] \"abc\"; }", 1, "does not fit"},
         {"/* open", 1, "comment not closed"},
         {"resource 'STR#' (1) {\n \"a\";\n \"" + std::string(256, 'x') + "\";\n \"c\"; }", 3, "longer than 255"},
+        // window layouts
+        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { id 1; }\n }\n}", 3, "needs its size"},
+        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { size 1, 1; colour 2; }\n }\n}", 3, "unknown field 'colour'"},
+        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { size 1, 1; }\n  pane { size 1, 1; }\n }\n}", 4, "given twice"},
+        {"resource 'PPob' (1) {\n object 'pane' {\n  widget 3;\n }\n}", 3, "unknown statement 'widget'"},
+        {"resource 'PPob' (1) {\n object pane { }\n}", 2, "starts with its class id"},
+        {"resource 'PPob' (1) {\n object 'pane';\n}", 2, "needs a { } body"},
+        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { size 1, 1;\n }\n", 5, "'{' of line 2 not closed"},
+        {"resource 'PPob' (1) {\n int16 1;\n object 'pane' { pane { size 1, 1; } }\n}", 3, "cannot be mixed"},
+        {"resource 'PPob' (1) {\n comment \"only\";\n}", 1, "at least one object"},
+        {"resource 'PPob' (1) {\n object 'wind' {\n  window { layer sideways; }\n }\n}", 3, "expected a number or one of"},
+        {"resource 'PPob' (1) {\n object 'wind' {\n  window { minimum 10, 10; maximum 5, 5; }\n }\n}", 3, "larger than the maximum"},
+        {"resource 'STR#' (1) {\n item { \"a\"; }\n}", 2, "no { } block"},
+        {"resource 'WIND' (1) {\n title \"x\";\n}", 1, "needs bounds"},
+        {"resource 'WIND' (1) {\n bounds 10, 10, 5, 20;\n}", 2, "upside down"},
     };
     for (const Case& c : cases) {
         std::string path = write("bad.r", c.source);
@@ -310,38 +325,6 @@ TEST_F(RescompileTest, LayoutsGiveTheObjectStreamAndItsWindowRecord)
                                objd(view), tag("begs"), objd(inner), tag("ends"),
                                tag("ends"), tag("end.")});
     EXPECT_EQ(res.at("PPob 400").data, expected);
-}
-
-TEST_F(RescompileTest, LayoutErrorsNameTheLine)
-{
-    struct Case {
-        std::string source;
-        int line;
-        const char* message;
-    } cases[] = {
-        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { id 1; }\n }\n}", 3, "needs its size"},
-        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { size 1, 1; colour 2; }\n }\n}", 3, "unknown field 'colour'"},
-        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { size 1, 1; }\n  pane { size 1, 1; }\n }\n}", 4, "given twice"},
-        {"resource 'PPob' (1) {\n object 'pane' {\n  widget 3;\n }\n}", 3, "unknown statement 'widget'"},
-        {"resource 'PPob' (1) {\n object pane { }\n}", 2, "starts with its class id"},
-        {"resource 'PPob' (1) {\n object 'pane';\n}", 2, "needs a { } body"},
-        {"resource 'PPob' (1) {\n object 'pane' {\n  pane { size 1, 1;\n }\n", 5, "'{' of line 2 not closed"},
-        {"resource 'PPob' (1) {\n int16 1;\n object 'pane' { pane { size 1, 1; } }\n}", 3, "cannot be mixed"},
-        {"resource 'PPob' (1) {\n comment \"only\";\n}", 1, "at least one object"},
-        {"resource 'PPob' (1) {\n object 'wind' {\n  window { layer sideways; }\n }\n}", 3, "expected a number or one of"},
-        {"resource 'PPob' (1) {\n object 'wind' {\n  window { minimum 10, 10; maximum 5, 5; }\n }\n}", 3, "larger than the maximum"},
-        {"resource 'STR#' (1) {\n item { \"a\"; }\n}", 2, "no { } block"},
-        {"resource 'WIND' (1) {\n title \"x\";\n}", 1, "needs bounds"},
-        {"resource 'WIND' (1) {\n bounds 10, 10, 5, 20;\n}", 2, "upside down"},
-    };
-    for (const Case& c : cases) {
-        std::string path = write("bad.r", c.source);
-        CompileRun run = compile({path});
-        EXPECT_EQ(run.exitCode, 1) << c.source;
-        EXPECT_NE(run.output.find(path + ":" + std::to_string(c.line) + ": error:"), std::string::npos)
-            << c.source << "\n" << run.output;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.source << "\n" << run.output;
-    }
 }
 
 TEST_F(RescompileTest, SeveralSourcesMakeOneFile)

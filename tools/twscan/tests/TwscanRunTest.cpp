@@ -255,6 +255,29 @@ TEST_F(TwscanRun, RefusedValuesAndBrokenSourcesEndWithTheConditionByName)
     }
 }
 
+// The installed driver: Sollary and the staged Korvex, whose source controller is not built yet.
+TEST_F(TwscanRun, TheVelmoraSourceThatCannotOpenEndsWithAClearMessage)
+{
+    namespace fs = std::filesystem;
+    const fs::path library = m_root.root() / "Library";
+    fs::create_directories(library / "Image Capture/TWAIN Data Sources");
+    fs::create_directories(library / "Frameworks");
+    fs::copy(STAGE_ROOT "/Library/Image Capture/TWAIN Data Sources/Sollary.ds",
+             library / "Image Capture/TWAIN Data Sources/Sollary.ds", fs::copy_options::recursive);
+    fs::copy(STAGE_ROOT "/Library/Frameworks/Korvex.framework",
+             library / "Frameworks/Korvex.framework", fs::copy_options::recursive);
+    // Twice: the first run leaves nothing that keeps the second out.
+    for (int run = 0; run < 2; ++run) {
+        const RunResult r = Run({"-o", Path("never.png")});
+        EXPECT_EQ(r.status, 1) << "a failure, not a crash: " << r.err;
+        EXPECT_NE(r.err.find("twscan: cannot open the source Velmora 5710K: DG_CONTROL / "
+                             "DAT_IDENTITY / MSG_OPENDS failed: TWRC_FAILURE"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(Path("never.png")));
+    }
+}
+
 TEST_F(TwscanRun, BadCommandLineExitsWithUsage)
 {
     const RunResult r = Run({"--mode", "sepia", "-o", "x.png"});

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/filters/dustscratch/tests/Vora2TestSupport.h"
+#include "testsupport/OutsideTool.h"
 #include "testsupport/TempRoot.h"
 
 using namespace vora2_test;
@@ -77,20 +78,14 @@ void BM_Vora2TextLevel1(benchmark::State& state) { Run(state, 0x1000, 1); }
 void BM_ImageMagickMedian5x5(benchmark::State& state)
 {
     Strip& s = TheStrip();
-    std::string tool;
-    if (std::system("command -v convert-im6.q16 > /dev/null 2>&1") == 0)
-        tool = "convert-im6.q16";
-    else if (std::system("command -v convert > /dev/null 2>&1") == 0)
-        tool = "convert";
+    const std::string tool = testsupport::FindImageMagick();
     if (tool.empty()) {
         state.SkipWithError("ImageMagick is not installed: no comparison");
         return;
     }
     const std::string out = (s.root.root() / "median.ppm").string();
-    const std::string command =
-        tool + " '" + s.ppm.string() + "' -statistic median 5x5 '" + out + "'";
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+        if (testsupport::RunProgram(tool, {s.ppm.string(), "-statistic", "median", "5x5", out}) != 0) {
             state.SkipWithError("ImageMagick failed");
             return;
         }

@@ -4,8 +4,6 @@
 // includes starting the tool and reading and writing the file.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,8 +12,7 @@
 #include <string>
 
 #include "framework/filters/grain/tests/GrainTestSupport.h"
-
-extern char** environ;
+#include "testsupport/OutsideTool.h"
 
 using namespace grain_test;
 
@@ -62,18 +59,6 @@ void BM_VuvuR(benchmark::State& state)
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
-std::string ImageMagick()
-{
-    // convert-im6.q16 first: a plain "convert" may be some other program's wrapper.
-    for (const char* name : {"convert-im6.q16", "convert"})
-        for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
-            const std::string path = std::string(dir) + name;
-            if (access(path.c_str(), X_OK) == 0)
-                return path;
-        }
-    return {};
-}
-
 void WritePnm(const Image& img, const std::string& path)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -90,7 +75,7 @@ void WritePnm(const Image& img, const std::string& path)
 
 void BM_ImageMagickEnhance(benchmark::State& state)
 {
-    const std::string tool = ImageMagick();
+    const std::string tool = testsupport::FindImageMagick();
     if (tool.empty()) {
         state.SkipWithError("ImageMagick is not installed; the outside baseline is skipped");
         return;
@@ -103,16 +88,9 @@ void BM_ImageMagickEnhance(benchmark::State& state)
     }
     const std::string in = std::string(folder) + "/in.pnm", out = std::string(folder) + "/out.pnm";
     WritePnm(FilmScan(channels, bits), in);
-    std::vector<std::string> args = {tool, in, "-enhance", out};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    const std::vector<std::string> args = {in, "-enhance", out};
     for (auto _ : state) {
-        pid_t pid;
-        int status = 0;
-        if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
-            waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (testsupport::RunProgram(tool, args) != 0) {
             state.SkipWithError("ImageMagick failed");
             break;
         }

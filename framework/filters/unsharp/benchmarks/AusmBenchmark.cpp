@@ -3,9 +3,7 @@
 // time includes start-up and reading and writing the image) and a plain unsharp-mask loop.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +17,7 @@
 #include <vector>
 
 #include "framework/filters/unsharp/Ausm.h"
-
-extern char** environ;
+#include "testsupport/OutsideTool.h"
 
 namespace {
 
@@ -121,35 +118,10 @@ void BM_PlainUnsharpLoop(benchmark::State& state)
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
-std::string ImageMagick()
-{
-    for (const char* dir : {"/usr/bin/", "/usr/local/bin/"}) {
-        const std::string tool = std::string(dir) + "convert-im6.q16";
-        if (access(tool.c_str(), X_OK) == 0)
-            return tool;
-    }
-    return access("/usr/bin/convert", X_OK) == 0 ? "/usr/bin/convert" : "";
-}
-
-int RunTool(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The same image, radius 2 pixels, amount 1.5, no threshold.
 void BM_ImageMagickUnsharp(benchmark::State& state)
 {
-    const std::string tool = ImageMagick();
+    const std::string tool = testsupport::FindImageMagick();
     if (tool.empty()) {
         state.SkipWithError("ImageMagick is not installed; skipped");
         return;
@@ -167,7 +139,7 @@ void BM_ImageMagickUnsharp(benchmark::State& state)
         f.write(reinterpret_cast<const char*>(Picture().data()), std::streamsize(Picture().size()));
     }
     for (auto _ : state)
-        if (RunTool({tool, in, "-unsharp", "0x2+1.5+0", out}) != 0) {
+        if (testsupport::RunProgram(tool, {in, "-unsharp", "0x2+1.5+0", out}) != 0) {
             state.SkipWithError("ImageMagick failed");
             break;
         }

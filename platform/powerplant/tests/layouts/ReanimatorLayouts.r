@@ -28,6 +28,7 @@ resource 'PPob' (400, "Reanimated window") {
 }
 resource 'RidL' (400) { pane 'Btn1', 'Btn2'; }
 resource 'RidL' (401) { pane 'Btn1', 'Red ', 'None'; }
+resource 'RidL' (402) { int16 3; int32 'Btn1'; }   // counts three ids, holds one
 
 resource 'PPob' (410, "Section") {
     object 'tVue' {

@@ -1,0 +1,152 @@
+#include "framework/engine/ShowMessage.h"
+
+#include "framework/engine/StCurResAndSetLVResFile.h"
+#include "platform/alerts/MacAlerts.h"
+#include "platform/core/PascalStrings.h"
+#include "platform/powerplant/UDesktop.h"
+#include "platform/quickdraw/QDCursors.h"
+#include "platform/quickdraw/QDPorts.h"
+#include "platform/resources/MacResources.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+CRefCount sDisableErrRefCount;
+
+// The graphics world of the caller comes back whatever the alert does.
+class StGWorldOnMainDevice {
+public:
+    StGWorldOnMainDevice()
+    {
+        GetGWorld(&m_port, &m_device);
+        SetGDevice(GetMainDevice());
+    }
+    ~StGWorldOnMainDevice() { SetGWorld(m_port, m_device); }
+    StGWorldOnMainDevice(const StGWorldOnMainDevice&) = delete;
+    StGWorldOnMainDevice& operator=(const StGWorldOnMainDevice&) = delete;
+
+private:
+    CGrafPtr m_port = nullptr;
+    GDHandle m_device = nullptr;
+};
+
+// Codes whose text-only message is the numbered generic one.
+bool IsNumberedInTextOnly(short code)
+{
+    switch (code) {
+    case 7: case 11: case 107: case 108: case 178: case 181:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+StDisableErr::StDisableErr() : StDisableOpr(&sDisableErrRefCount) {}
+
+int32_t StDisableErr::GetDisableCount() { return sDisableErrRefCount.Get(); }
+
+int SetString(char* s, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(s, 252, format, args);
+    va_end(args);
+    return n;
+}
+
+void GetButtonStr(unsigned char kind, Str255 defaultText, Str255 cancelText)
+{
+    switch (kind) {
+    case kButtonsOKCancel:
+        GetIndString(defaultText, kButtonStrings, 1);
+        GetIndString(cancelText, kButtonStrings, 5);
+        break;
+    case kButtonsYesNo:
+        GetIndString(defaultText, kButtonStrings, 2);
+        GetIndString(cancelText, kButtonStrings, 3);
+        break;
+    case kButtonsContinueCancel:
+        GetIndString(defaultText, kButtonStrings, 4);
+        GetIndString(cancelText, kButtonStrings, 5);
+        break;
+    case kButtonsNoYes:
+        GetIndString(defaultText, kButtonStrings, 3);
+        GetIndString(cancelText, kButtonStrings, 2);
+        break;
+    default:
+        GetIndString(defaultText, kButtonStrings, 1);
+        break;
+    }
+}
+
+bool ShowAlertDialog(ConstStr255Param message, ConstStr255Param explanation,
+                     ConstStr255Param defaultText, ConstStr255Param cancelText,
+                     ModalFilterUPP filter, short alertKind)
+{
+    const bool hasCancel = cancelText && cancelText[0] != 0;
+    AlertStdAlertParamRec param{};
+    param.movable = false;
+    param.helpButton = false;
+    param.filterProc = filter;
+    // An empty default text would make a button without a title: the standard word instead.
+    param.defaultText = defaultText && defaultText[0] ? defaultText : kAlertDefaultOKText;
+    param.cancelText = hasCancel ? cancelText : nullptr;
+    param.otherText = nullptr;
+    param.defaultButton = kAlertStdAlertOKButton;
+    param.cancelButton = hasCancel ? kAlertStdAlertCancelButton : 0;
+    param.position = kWindowAlertPositionParentWindowScreen;
+
+    DialogItemIndex hit = kAlertStdAlertOKButton;
+    UDesktop::Deactivate();
+    StandardAlert(alertKind, message, explanation && explanation[0] ? explanation : nullptr, &param,
+                  &hit);
+    UDesktop::Activate();
+    if (filter)
+        DisposeModalFilterUPP(filter);
+    return hit != kAlertStdAlertCancelButton;
+}
+
+unsigned char ShowMessage(short code, void* param, bool textOnly, bool)
+{
+    StCurResAndSetLVResFile driverResources;
+    if (sDisableErrRefCount.Get() > 0)
+        return 1;
+    StGWorldOnMainDevice world;
+
+    Str255 message = {0};
+    Str255 explanation = {0};
+    Str255 defaultText = {0};
+    Str255 cancelText = {0};
+    short alertKind = kMessageStop;
+    unsigned char buttonKind = kButtonsOK;
+    // In text-only mode param is the caller's output buffer, not an input record.
+    void* input = textOnly ? nullptr : param;
+    const bool wanted = code < 0
+        ? DriverError(code, message, explanation, &alertKind, &buttonKind, input)
+        : ScannerError(code, message, explanation, &alertKind, &buttonKind, input);
+
+    if (textOnly) {
+        if (IsNumberedInTextOnly(code)) {
+            Str255 format = {0};
+            GetIndString(format, kGeneralMessageStrings, 1);
+            char cformat[256];
+            CopyPascalStringToC(format, cformat);
+            char text[256];
+            SetString(text, cformat, int(code));
+            CopyCStringToPascal(text, message);
+        }
+        if (param)
+            std::memcpy(param, message, sizeof message);
+        return 0;
+    }
+    if (!wanted)
+        return 0;
+    InitCursor();
+    GetButtonStr(buttonKind, defaultText, cancelText);
+    return ShowAlertDialog(message, explanation, defaultText, cancelText, nullptr, alertKind) ? 1 : 0;
+}

@@ -1,0 +1,203 @@
+// The operations that open, enable, disable and close the source, and the freeing of what an
+// open source holds.
+#include "framework/engine/ShowMessage.h"
+#include "framework/twain/CFIop.h"
+#include "framework/twain/CapabilityTable.h"
+#include "framework/twain/TPMHandlerSupport.h"
+#include "platform/powerplant/LException.h"
+#include "platform/ui/Windows.h"
+
+#include <new>
+
+using namespace tpmhandlers;
+
+namespace {
+
+constexpr SInt16 kMemFull = -108;
+
+CIop* NewSourceController()
+{
+    try {
+        return new CFIop(&tpm::NotifyHandler);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// Builds the capability store and lets the controller set it up; exceptions become an error
+// with their condition stored.
+SInt16 SetUpCapabilities(CIop& iop)
+{
+    try {
+        auto* store = new CCapMgr;
+        store->MakeCapability(sCapDesc, sNumOfCapDesc);
+        return iop.SetupCapabilities();
+    } catch (const CTwException& e) {
+        tpm::sTwStatus = e.GetCondition();
+        return -1;
+    } catch (const LException& e) {
+        tpm::sTwStatus = TWCC_BUMMER;
+        return SInt16(e.GetErrorCode());
+    } catch (const std::bad_alloc&) {
+        tpm::sTwStatus = TWCC_LOWMEMORY;
+        return kMemFull;
+    } catch (...) {
+        tpm::sTwStatus = TWCC_BUMMER;
+        return -1;
+    }
+}
+
+bool IsTransmissiveFilmPanel()
+{
+    return CCapMgr::GetCapValue(ICAP_LIGHTPATH, TWTY_UINT16) == TWLP_TRANSMISSIVE &&
+           CCapMgr::GetCapValue(kCapFilmMode, TWTY_UINT16) == 4;
+}
+
+} // namespace
+
+bool tpmhandlers::IsState(ETwainState low, ETwainState high)
+{
+    return tpm::sState >= low && tpm::sState <= high;
+}
+
+TW_UINT16 tpm::IdentityOpenDs(pTW_IDENTITY origin, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
+{
+    if (sState != kTwainStateManagerOpen)
+        return TWRC_FAILURE;
+    sAppIdentity = origin ? *origin : TW_IDENTITY{};
+
+    delete CIop::GetIop();
+    CIop* iop = NewSourceController();
+    if (!iop) {
+        ShowMessage(kMemFull, nullptr, false, true);
+        return TWRC_FAILURE;
+    }
+    SInt16 err = ErrorOf([&] { return iop->Initialize(); });
+    if (err == noErr) {
+        if (data)
+            *reinterpret_cast<TW_IDENTITY*>(data) = sIdentity;
+        err = SetUpCapabilities(*iop);
+    }
+    if (err != noErr) {
+        Close();
+        return TWRC_FAILURE;
+    }
+    sState = kTwainStateSourceOpen;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 tpm::IdentityCloseDs(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*)
+{
+    if (sState != kTwainStateSourceOpen)
+        return Fail(TWCC_OPERATIONERROR);
+    sState = kTwainStateManagerOpen;
+    sAppIdentity = TW_IDENTITY{};
+    Close();
+    return TWRC_SUCCESS;
+}
+
+// The data source answers the identity query itself; this row never does anything.
+TW_UINT16 tpm::IdentityGet(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*)
+{
+    return TWRC_FAILURE;
+}
+
+TW_UINT16 tpm::EnableSource(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
+{
+    if (sState != kTwainStateSourceOpen)
+        return SequenceError();
+    auto* ui = reinterpret_cast<TW_USERINTERFACE*>(data);
+    if (!ui)
+        return Fail(TWCC_BADVALUE);
+    return Answer([&]() -> TW_UINT16 {
+        ui->ModalUI = 0;
+        sIsUiLess = ui->ShowUI == 0;
+        // The film panel is the main window even for a client that hides the interface.
+        const bool filmPanel = IsTransmissiveFilmPanel();
+        const bool showUI = ui->ShowUI || filmPanel;
+        const bool uiOff = !ui->ShowUI || filmPanel;
+        CCapMgr::SetCapValue(kCapUIOffMode, uiOff ? 1 : 0, TWTY_BOOL);
+
+        CIop* iop = CIop::GetIop();
+        SInt16 err = -1;
+        if (iop) {
+            err = ErrorOf([&] { return iop->Enable(); });
+            sState = kTwainStateEnabled;
+        }
+        if (err != noErr)
+            return Fail(TWCC_OPERATIONERROR);
+        if (showUI && !iop->OpenUserInterface())
+            return Fail(TWCC_LOWMEMORY);
+        CCapMgr::SetCapValue(CAP_XFERCOUNT, CapValue(UInt32(-1)), TWTY_INT16);
+        if (!uiOff)
+            return TWRC_SUCCESS;
+
+        err = ErrorOf([&] { return iop->SetUIOffCapabilities(); });
+        if (err != noErr) {
+            sTwStatus = TWCC_OPERATIONERROR;
+            return err == kUserCanceled ? TW_UINT16(TWRC_CANCEL) : TW_UINT16(TWRC_FAILURE);
+        }
+        if (showUI)
+            return TWRC_SUCCESS;
+        // Without the interface the scan starts at once.
+        CCapMgr::SetCapValue(CAP_XFERCOUNT, 1, TWTY_INT16);
+        NotifyHandler('SCAN', nullptr);
+        if (!IsPermitted(kAskMakersToolbox, nullptr))
+            NotifyHandler('CLOS', nullptr);
+        return TWRC_SUCCESS;
+    });
+}
+
+TW_UINT16 tpm::EnableUIOnly(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
+{
+    if (!IsState(kTwainStateSourceOpen, kTwainStateXferReady))
+        return SequenceError();
+    auto* ui = reinterpret_cast<TW_USERINTERFACE*>(data);
+    if (!ui)
+        return Fail(TWCC_BADVALUE);
+    ui->ModalUI = 0;
+    sIsUiLess = ui->ShowUI == 0;
+    sState = kTwainStateEnabled;
+    CIop* iop = CIop::GetIop();
+    if (!iop)
+        return Fail(TWCC_OPERATIONERROR);
+    const SInt16 err = ErrorOf([&] { return iop->ShowUserInterface(); });
+    return err == noErr ? TWRC_SUCCESS : TWRC_FAILURE;
+}
+
+TW_UINT16 tpm::DisableSource(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*)
+{
+    if (sState > kTwainStateEnabled)
+        sState = kTwainStateEnabled;
+    TW_UINT16 result;
+    if (sState != kTwainStateEnabled) {
+        result = SequenceError();
+    } else {
+        result = Answer([]() -> TW_UINT16 {
+            if (CIop* iop = CIop::GetIop()) {
+                // A source that asked to be closed keeps the settings it had.
+                if (!IsMessagePending(MSG_CLOSEDSREQ))
+                    iop->SaveUIFile();
+                iop->CloseUserInterface();
+                iop->Disable();
+            }
+            return TWRC_SUCCESS;
+        });
+        sState = kTwainStateSourceOpen;
+    }
+    if (IsPermitted(kAskMakersToolbox, nullptr)) {
+        // The maker's application gets its own modal window back in front.
+        if (WindowRef modal = GetFrontWindowOfClass(kMovableModalWindowClass, true))
+            SelectWindow(modal);
+    }
+    return result;
+}
+
+void tpm::DisposeSourceObjects()
+{
+    delete CCapMgr::GetCapMgr();
+    if (CIop* iop = CIop::GetIop()) {
+        iop->CloseDriver();
+        delete iop;
+    }
+}
