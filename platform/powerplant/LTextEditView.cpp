@@ -183,13 +183,10 @@ Boolean LTextEditView::HandleKeyPress(const EventRecord& inKeyEvent)
     const bool editing = (m_textAttributes & textAttr_Editable) && IsEnabled();
     const bool selecting = (m_textAttributes & textAttr_Selectable) != 0;
     // Keys the text has no use for go up the chain: Tab to a tab group, Enter and Escape to a
-    // dialog, command keys to the menus.
-    if (command || ch == char_Tab || ch == char_Enter || ch == char_Escape ||
-        (!editing && !(arrow && selecting)))
+    // dialog, command keys to the menus; typing into text that cannot be edited.
+    if (command || ch == char_Tab || ch == char_Enter || ch == char_Escape)
         return LCommander::HandleKeyPress(inKeyEvent);
-    if (!arrow && !editing)
-        return LCommander::HandleKeyPress(inKeyEvent);
-    if (!arrow && ch < char_Space && ch != char_Return && ch != char_Backspace)
+    if (arrow ? !selecting : (!editing || (ch < char_Space && ch != char_Return && ch != char_Backspace)))
         return LCommander::HandleKeyPress(inKeyEvent);
     TEKey(CharParameterTE(ch == char_Return ? '\r' : ch), m_textEditH);
     TextChanged();
