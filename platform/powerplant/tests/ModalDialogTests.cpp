@@ -263,14 +263,12 @@ TEST_F(FileChooser, AChosenFolderAnswersItsDirectoryID)
 
 namespace {
 
-class ThrowingWindow : public LWindow {
+class ThrowingWindow : public CountingWindow {
 public:
-    using LWindow::LWindow;
-    int updates = 0;
+    using CountingWindow::CountingWindow;
     void UpdatePort() override
     {
-        ++updates;
-        LWindow::UpdatePort();
+        CountingWindow::UpdatePort();
         Throw_(memFullErr);
     }
 };
