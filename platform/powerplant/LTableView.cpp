@@ -75,34 +75,39 @@ void LTableView::GetTableSize(TableIndexT& outRows, TableIndexT& outCols) const
 void LTableView::InsertRows(UInt32 inHowMany, TableIndexT inAfterRow, const void* inDataPtr, UInt32 inDataSize,
                             Boolean inRefresh)
 {
-    if (inHowMany == 0)
-        return;
-    inAfterRow = std::min(inAfterRow, m_rows);
-    m_rows += inHowMany;
-    if (m_geometry)
-        m_geometry->InsertRows(inHowMany, inAfterRow);
-    if (m_storage)
-        m_storage->InsertRows(inHowMany, inAfterRow, inDataPtr, inDataSize);
-    if (m_selector)
-        m_selector->InsertRows(inHowMany, inAfterRow);
-    AdjustImageSize(false);
-    if (inRefresh)
-        Refresh();
+    InsertAlong(true, inHowMany, inAfterRow, inDataPtr, inDataSize, inRefresh);
 }
 
 void LTableView::InsertCols(UInt32 inHowMany, TableIndexT inAfterCol, const void* inDataPtr, UInt32 inDataSize,
                             Boolean inRefresh)
 {
+    InsertAlong(false, inHowMany, inAfterCol, inDataPtr, inDataSize, inRefresh);
+}
+
+void LTableView::InsertAlong(bool inRows, UInt32 inHowMany, TableIndexT inAfter, const void* inDataPtr,
+                             UInt32 inDataSize, Boolean inRefresh)
+{
     if (inHowMany == 0)
         return;
-    inAfterCol = std::min(inAfterCol, m_cols);
-    m_cols += inHowMany;
-    if (m_geometry)
-        m_geometry->InsertCols(inHowMany, inAfterCol);
-    if (m_storage)
-        m_storage->InsertCols(inHowMany, inAfterCol, inDataPtr, inDataSize);
-    if (m_selector)
-        m_selector->InsertCols(inHowMany, inAfterCol);
+    TableIndexT& count = inRows ? m_rows : m_cols;
+    inAfter = std::min(inAfter, count);
+    count += inHowMany;
+    // Every part learns of the change before the image follows it.
+    if (inRows) {
+        if (m_geometry)
+            m_geometry->InsertRows(inHowMany, inAfter);
+        if (m_storage)
+            m_storage->InsertRows(inHowMany, inAfter, inDataPtr, inDataSize);
+        if (m_selector)
+            m_selector->InsertRows(inHowMany, inAfter);
+    } else {
+        if (m_geometry)
+            m_geometry->InsertCols(inHowMany, inAfter);
+        if (m_storage)
+            m_storage->InsertCols(inHowMany, inAfter, inDataPtr, inDataSize);
+        if (m_selector)
+            m_selector->InsertCols(inHowMany, inAfter);
+    }
     AdjustImageSize(false);
     if (inRefresh)
         Refresh();
@@ -110,19 +115,7 @@ void LTableView::InsertCols(UInt32 inHowMany, TableIndexT inAfterCol, const void
 
 void LTableView::RemoveRows(UInt32 inHowMany, TableIndexT inFromRow, Boolean inRefresh)
 {
-    if (!IsValidRow(inFromRow) || inHowMany == 0)
-        return;
-    inHowMany = std::min(inHowMany, m_rows - inFromRow + 1);
-    m_rows -= inHowMany;
-    if (m_geometry)
-        m_geometry->RemoveRows(inHowMany, inFromRow);
-    if (m_storage)
-        m_storage->RemoveRows(inHowMany, inFromRow);
-    if (m_selector)
-        m_selector->RemoveRows(inHowMany, inFromRow);
-    AdjustImageSize(false);
-    if (inRefresh)
-        Refresh();
+    RemoveAlong(true, inHowMany, inFromRow, inRefresh);
 }
 
 void LTableView::RemoveAllRows(Boolean inRefresh)
@@ -132,16 +125,31 @@ void LTableView::RemoveAllRows(Boolean inRefresh)
 
 void LTableView::RemoveCols(UInt32 inHowMany, TableIndexT inFromCol, Boolean inRefresh)
 {
-    if (!IsValidCol(inFromCol) || inHowMany == 0)
+    RemoveAlong(false, inHowMany, inFromCol, inRefresh);
+}
+
+void LTableView::RemoveAlong(bool inRows, UInt32 inHowMany, TableIndexT inFrom, Boolean inRefresh)
+{
+    TableIndexT& count = inRows ? m_rows : m_cols;
+    if (inFrom < 1 || inFrom > count || inHowMany == 0)
         return;
-    inHowMany = std::min(inHowMany, m_cols - inFromCol + 1);
-    m_cols -= inHowMany;
-    if (m_geometry)
-        m_geometry->RemoveCols(inHowMany, inFromCol);
-    if (m_storage)
-        m_storage->RemoveCols(inHowMany, inFromCol);
-    if (m_selector)
-        m_selector->RemoveCols(inHowMany, inFromCol);
+    inHowMany = std::min(inHowMany, count - inFrom + 1);
+    count -= inHowMany;
+    if (inRows) {
+        if (m_geometry)
+            m_geometry->RemoveRows(inHowMany, inFrom);
+        if (m_storage)
+            m_storage->RemoveRows(inHowMany, inFrom);
+        if (m_selector)
+            m_selector->RemoveRows(inHowMany, inFrom);
+    } else {
+        if (m_geometry)
+            m_geometry->RemoveCols(inHowMany, inFrom);
+        if (m_storage)
+            m_storage->RemoveCols(inHowMany, inFrom);
+        if (m_selector)
+            m_selector->RemoveCols(inHowMany, inFrom);
+    }
     AdjustImageSize(false);
     if (inRefresh)
         Refresh();

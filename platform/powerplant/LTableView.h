@@ -108,6 +108,10 @@ protected:
     TableIndexT m_cols = 0;
 
 private:
+    void InsertAlong(bool inRows, UInt32 inHowMany, TableIndexT inAfter, const void* inDataPtr, UInt32 inDataSize,
+                     Boolean inRefresh);
+    void RemoveAlong(bool inRows, UInt32 inHowMany, TableIndexT inFrom, Boolean inRefresh);
+
     LTableGeometry* m_geometry = nullptr;
     LTableSelector* m_selector = nullptr;
     LTableStorage* m_storage = nullptr;

@@ -139,6 +139,17 @@ TEST_F(TableView, AClickSelectsTheCellUnderItAndABlankClickUnselects)
     EXPECT_EQ(table->selectionChanges, 3);
 }
 
+TEST_F(TableView, WithDragSelectionTheSelectionFollowsTheMouseUntilTheRelease)
+{
+    table->SetUseDragSelect(true);
+    uitest::Drag(GlobalOf(table, 20, 5), GlobalOf(table, 20, 40), 6);
+    Dispatch(dispatcher);
+    EXPECT_EQ(table->GetFirstSelectedCell(), STableCell(3, 1));
+    EXPECT_GE(table->selectionChanges, 2);  // it passed row 2 on the way
+    ASSERT_EQ(table->clickedCells.size(), 1u);
+    EXPECT_EQ(table->clickedCells[0], STableCell(1, 1));  // the cell pressed
+}
+
 TEST_F(TableView, ScrollCellIntoFrameMovesTheLeastAndAClickAfterScrollingHitsTheShownRow)
 {
     table->SelectCell(STableCell(10, 1));

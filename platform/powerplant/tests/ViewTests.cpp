@@ -14,7 +14,10 @@
 #include "platform/powerplant/LScrollBar.h"
 #include "platform/powerplant/LScrollerView.h"
 #include "platform/powerplant/LTabGroup.h"
+#include "platform/powerplant/LColorEraseAttachment.h"
 #include "platform/powerplant/LTableView.h"
+#include "platform/powerplant/LTextEditView.h"
+#include "platform/powerplant/UReanimator.h"
 #include "platform/powerplant/PP_KeyCodes.h"
 #include "platform/powerplant/UControlRegistry.h"
 #include "platform/powerplant/URegistrar.h"
@@ -459,6 +462,98 @@ TEST_F(TabGroup, TabAndShiftTabMoveTheTargetRoundPassingOverRefusers)
     EXPECT_EQ(LCommander::GetTarget(), fromStream);
     Key(dispatcher, char_Tab);
     EXPECT_EQ(LCommander::GetTarget(), fromStream);
+}
+
+}  // namespace
+
+namespace {
+
+// A layout naming every view class here: the reanimator makes them from their stream data.
+class Layout : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        RegisterClass_(LView);
+        RegisterClass_(LOffscreenView);
+        RegisterClass_(LScrollerView);
+        RegisterClass_(LTableView);
+        RegisterClass_(LTabGroup);
+        RegisterClass_(LTextEditView);
+        RegisterClass_(LColorEraseAttachment);
+        auto objd = [](UInt32 classID, const Bytes& data) {
+            return Bytes().u32('objd').u32(UInt32(4 + data.size())).u32(classID).add(data);
+        };
+        auto pv = [](UInt32 id, int w, int h, int l, int t, int iw, int ih) {
+            return ppobtests::PaneData(id, w, h, l, t).add(ppobtests::ViewData(iw, ih));
+        };
+        Bytes s;
+        s.u16(2).add(objd('view', pv('root', 300, 200, 0, 0, 300, 200)));
+        s.u32('begs');
+        s.add(objd('ofvw', pv('offs', 40, 40, 250, 150, 40, 40)));
+        s.u32('begs').add(objd('cers', Bytes().u32(UInt32(msg_DrawOrPrint)).u8(0).u8(1).u16(0).u16(0).u16(0xFFFF)));
+        s.u32('ends');
+        s.add(objd('sclv', pv('scrl', 116, 116, 0, 0, 116, 116).u16(0).u16(16).u16(0).u16(16).u32('tabl').u8(1)));
+        s.u32('begs');
+        s.add(objd('tabv', pv('tabl', 100, 100, 0, 0, 100, 100).u32(30).u32(1).u32(16).u32(100).u32(260)));
+        s.u32('ends');
+        s.add(objd('tabg', Bytes()));
+        s.u32('begs');
+        s.add(objd('txtv', pv('text', 120, 40, 130, 0, 120, 40).u16(textAttr_Editable | textAttr_Selectable).u16(0).u16(128)));
+        s.u32('ends');
+        s.u32('ends').u32('end.');
+        Bytes text;
+        for (char c : std::string("Hello"))
+            text.u8(c);
+        file = std::make_unique<ppobtests::ResourceFile>(
+            root, std::vector<platform::resources::ResourceRecord>{ppobtests::Rec('PPob', 700, s),
+                                                                   ppobtests::Rec('TEXT', 128, text)});
+        ASSERT_NE(file->RefNum(), -1);
+    }
+    void TearDown() override
+    {
+        ViewFixture::TearDown();
+        file.reset();
+    }
+    testsupport::TempRoot root;
+    std::unique_ptr<ppobtests::ResourceFile> file;
+};
+
+TEST_F(Layout, EveryViewClassComesFromItsStreamData)
+{
+    LView* view = UReanimator::CreateView(700, window, window);
+    ASSERT_NE(view, nullptr);
+    auto* offscreen = dynamic_cast<LOffscreenView*>(view->FindPaneByID('offs'));
+    auto* scroller = dynamic_cast<LScrollerView*>(view->FindPaneByID('scrl'));
+    auto* table = dynamic_cast<LTableView*>(view->FindPaneByID('tabl'));
+    auto* text = dynamic_cast<LTextEditView*>(view->FindPaneByID('text'));
+    ASSERT_NE(offscreen, nullptr);
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(scroller->GetScrollingView(), table);  // found once the layout was made
+    TableIndexT rows, cols;
+    table->GetTableSize(rows, cols);
+    EXPECT_EQ(rows, 30u);
+    EXPECT_EQ(cols, 1u);
+    EXPECT_EQ(scroller->GetVerticalBar()->GetMaxValue(), 30 * 16 - 100);
+    std::string s;
+    text->GetText(s);
+    EXPECT_EQ(s, "Hello");
+    auto* group = dynamic_cast<LTabGroup*>(text->GetSuperCommander());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetSuperCommander(), window);
+    ASSERT_NE(offscreen->GetAttachmentsList(), nullptr);
+    EXPECT_EQ(offscreen->GetAttachmentsList()->GetCount(), 1u);
+
+    ShowAndDraw();
+    EXPECT_EQ(PixelOf(window, 270, 170), kBlue8);  // erased by the attachment, drawn offscreen
+    table->SelectCell(STableCell(20, 1));
+    table->ScrollCellIntoFrame(STableCell(20, 1));
+    Update(window);
+    EXPECT_EQ(scroller->GetVerticalBar()->GetValue(), 20 * 16 - 100);
+    Update(window);  // the bar changed during that drawing
+    ASSERT_EQ(qdtest::WritePortPNG(window->GetMacPort(), BuildPath("pp_view_layout.png")), noErr);
 }
 
 }  // namespace
