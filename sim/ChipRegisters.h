@@ -38,6 +38,15 @@ public:
     }
     // The model's SRAM, read by the engine; it outlives the register file.
     void attachMotorMemory(const std::vector<uint8_t>* sram) { m_motorMemory = sram; }
+    uint16_t bufferWord(uint32_t wordAddress) const override
+    {
+        if (!m_buffer || m_buffer->empty())
+            return 0;
+        const size_t at = 2 * size_t(wordAddress) % m_buffer->size();
+        return uint16_t((*m_buffer)[at] | ((*m_buffer)[(at + 1) % m_buffer->size()] << 8));
+    }
+    // The model's DRAM, likewise.
+    void attachBuffer(const std::vector<uint8_t>* dram) { m_buffer = dram; }
 
     void setFilmAdapter(bool attached) { m_filmAdapter = attached; }
     void setButtonsPressed(uint8_t mask) { m_buttonsPressed = mask & 0x0F; }
@@ -61,6 +70,7 @@ private:
     bool m_filmAdapter = false;
     uint8_t m_buttonsPressed = 0;
     const std::vector<uint8_t>* m_motorMemory = nullptr;
+    const std::vector<uint8_t>* m_buffer = nullptr;
 };
 
 } // namespace sim

@@ -32,7 +32,18 @@ uint32_t LittleEndian(const uint8_t* bytes, size_t count)
 
 } // namespace
 
-DeviceEngine::DeviceEngine(EngineOptions options) : m_options(std::move(options)), m_wallStart(WallSeconds()) {}
+DeviceEngine::DeviceEngine(EngineOptions options) : m_options(std::move(options)), m_wallStart(WallSeconds())
+{
+    setGlass(m_options.glass);
+}
+
+void DeviceEngine::setGlass(std::shared_ptr<const Glass> glass)
+{
+    m_options.glass = glass ? std::move(glass) : BuiltInGlass(Scene::chart);
+    m_scan.view.glass = m_options.glass.get();
+}
+
+void DeviceEngine::followLamps(const ChipAccess& chip) { m_lamps.follow(chip, now()); }
 
 double DeviceEngine::now() const
 {
@@ -71,10 +82,13 @@ void DeviceEngine::startRun(const ChipAccess& chip, bool scan)
     for (int i = 0; i < 2; ++i)
         m_run.startPosition[i] = m_motor[i].position;
     if (scan) {
+        m_lamps.follow(chip, t);
         m_scan = Scan{};
         m_scan.active = true;
         m_scan.format = ReadScanFormat(chip);
-        m_scan.view = ReadSensorView(chip, m_scan.format);
+        m_scan.view = ReadSensorView(chip, m_scan.format, 0, 0, m_options.glass.get());
+        m_scan.path = ChipImagePath(chip, m_scan.format);
+        m_scan.duty = LampDuty(chip);
     }
     planRun();
 }
@@ -161,6 +175,10 @@ void DeviceEngine::beginLines(double t)
 {
     m_scan.startPosition = m_motor[0].position;
     m_scan.startYInch = double(m_motor[0].position) / kStepsPerInch;
+    // The light the lines see: the scan's lamp as it burns when they start.
+    const LampId lamp = m_scan.format.transparency ? LampId::transparency : LampId::flatbed;
+    m_scan.view.light = m_lamps.light(lamp, t) * m_scan.duty;
+    m_scan.view.infraredLight = m_scan.format.transparency ? m_lamps.light(LampId::infrared, t) : 0;
     m_scan.nextLineTime = t + std::max(m_scan.format.linePeriodSeconds, kShortestLine);
     m_scan.linesRunning = m_scan.format.programmedLines > 0 && !m_scan.stopped;
 }
@@ -249,7 +267,7 @@ size_t DeviceEngine::readScanData(ChipAccess& chip, uint8_t* data, size_t length
             std::fill(data + done, data + done + take, 0);  // blank continuation
         } else {
             if (index != m_scan.lineIndex) {
-                RenderRawLine(f, m_scan.view, m_scan.startYInch, index, m_scan.line);
+                RenderRawLine(f, m_scan.view, m_scan.startYInch, index, m_scan.line, m_scan.path);
                 m_scan.lineIndex = index;
             }
             std::copy_n(m_scan.line.begin() + offset, take, data + done);
@@ -280,6 +298,8 @@ void DeviceEngine::cancel(ChipAccess& chip)
 void DeviceEngine::chipRegisterWritten(ChipAccess& chip, uint8_t reg, uint8_t value)
 {
     advance(chip);
+    if (reg == 0x03 || reg == 0xA6)
+        followLamps(chip);
     switch (reg) {
     case 0x0F:
         startRun(chip, (chip.reg(0x01) & 0x01) != 0);
@@ -340,7 +360,9 @@ void DeviceEngine::powerCycle()
     m_motor[0] = m_motor[1] = Motor{};
     m_run = Run{};
     m_scan = Scan{};
+    m_scan.view.glass = m_options.glass.get();
     m_lineCounter = 0;
+    m_lamps.powerCycle();
 }
 
 } // namespace sim

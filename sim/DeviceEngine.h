@@ -4,11 +4,14 @@
 // faster than the wall clock (or driven by a test's clock); events keep the device's order.
 #pragma once
 
+#include "sim/Glass.h"
+#include "sim/Lamp.h"
 #include "sim/ScanEngine.h"
 #include "sim/ScanFormat.h"
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace sim {
@@ -20,6 +23,8 @@ struct EngineOptions {
     // Bytes asked for beyond the programmed lines are served as blank lines (true), or the
     // data ends at the programmed count and a read waiting for more ends at once (false).
     bool blankContinuation = true;
+    // What lies on the glass; empty = the test chart.
+    std::shared_ptr<const Glass> glass;
 };
 
 class DeviceEngine final : public ScanEngine {
@@ -56,6 +61,10 @@ public:
     // the carriage is locked (its runs take their time but it stays where it is).
     void setStuckMotor(bool stuck) { m_stuck = stuck; }
     void setCarriageLocked(bool locked) { m_locked = locked; }
+    // The lamp gives no light although the chip drives it.
+    void setLampFailed(LampId lamp, bool failed) { m_lamps.setFailed(lamp, failed); }
+
+    void setGlass(std::shared_ptr<const Glass> glass);
 
 private:
     enum class RunKind { none, feed, homing1, homing2 };
@@ -84,6 +93,8 @@ private:
         bool stopped = false;       // cancel, or a line count of 0
         ScanFormat format;
         SensorView view;
+        ChipImagePath path;
+        double duty = 1;            // the lamp's PWM duty when the scan started
         double startYInch = 0;
         int64_t startPosition = 0;
         double nextLineTime = 0;
@@ -102,12 +113,14 @@ private:
     void planRun();
     int64_t reach(int motor) const;  // steps a motor can go before home or the end stops it
     void beginLines(double t);
+    void followLamps(const ChipAccess& chip);
     void stopScan();
     bool homeSensor(const ChipAccess& chip) const;
     uint64_t bytesAvailable() const;
 
     EngineOptions m_options;
     double m_wallStart = 0;
+    Lamps m_lamps;
     Motor m_motor[2];
     Run m_run;
     Scan m_scan;

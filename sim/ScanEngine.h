@@ -19,6 +19,8 @@ public:
     virtual bool filmAdapterAttached() const = 0;
     // A word of the motor/gamma memory (SRAM), where the motor tables lie.
     virtual uint16_t motorMemoryWord(uint32_t /*wordAddress*/) const { return 0; }
+    // A word of the buffer memory (DRAM), where the shading table lies.
+    virtual uint16_t bufferWord(uint32_t /*wordAddress*/) const { return 0; }
 };
 
 struct EngineStatus {

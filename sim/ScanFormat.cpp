@@ -1,7 +1,5 @@
 #include "sim/ScanFormat.h"
 
-#include "sim/TestChart.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,8 +16,6 @@ uint32_t TimerMultiplier(const ChipAccess& chip)
 }
 
 constexpr double kTickSeconds = 0.375e-6;
-constexpr double kWhiteLevel = 0.8 * 65535.0;  // paper white at unit gain
-constexpr double kDarkLevel = 600.0;          // what the sensor gives without light
 
 // Lines per inch from the scan motor's constant speed: its step period (the last entry of
 // table 1 at word 0x4000, x the multiplier and the step unit in 0x1F) against the line period,
@@ -67,16 +63,17 @@ ScanFormat ReadScanFormat(const ChipAccess& chip)
     const uint32_t start = Reg16(chip, 0x30), end = Reg16(chip, 0x32);
     const uint32_t unit = f.transparency ? 2400 : 4800;
     f.pixels = end > start ? uint32_t(uint64_t(end - start) * resolution / unit) : 0;
-    // The resolution register counts in 1/4800 (1/2400 through film) of the sensor's 3200 dpi.
-    f.xDpi = std::clamp<uint32_t>(uint32_t(uint64_t(resolution) * kSensorDpi / unit), 1, kSensorDpi);
-    // The averaging across (3200 / x) is not in a register: with 0x2C at its usual value for
-    // 3200, 1600 and 800 dpi, x is taken as no finer than the lines along.
+    f.firstPosition = start;
+    f.positionsPerPixel = resolution && resolution < unit ? unit / resolution : 1;
+    f.sensorSet = (chip.reg(0x18) & 0x03) + 1u;
+    f.dummyPixels = chip.reg(0x34);
+    f.averaging = (chip.reg(0x03) & 0x40) != 0;
+    // The resolution register counts in 1/4800 (1/2400 through film) of the sensor set's pixels.
+    f.xDpi = std::clamp<uint32_t>(uint32_t(uint64_t(resolution) * kSensorDpi / (uint64_t(unit) * f.sensorSet)), 1,
+                                  kSensorDpi);
     const double y = LinesPerInch(chip);
     f.yDpiExact = y > 0 ? y : f.xDpi;
-    if (y > 0 && y < f.xDpi)
-        f.xDpi = uint32_t(y);
     f.yDpi = uint32_t(f.yDpiExact);
-    f.startXInch = double(start) / 4800.0;
     if (f.colour)
         f.colourLag = uint32_t(kColourRowsAt3200 * f.yDpiExact / kSensorDpi);
     if (f.xDpi == kSensorDpi)
@@ -92,45 +89,45 @@ ScanFormat ReadScanFormat(const ChipAccess& chip)
     return f;
 }
 
-SensorView ReadSensorView(const ChipAccess& chip, const ScanFormat& format)
-{
-    SensorView v;
-    const bool lamp = (chip.reg(0x03) & 0x10) != 0;
-    v.infrared = (chip.reg(0xA6) & 0x01) != 0 && format.transparency;
-    v.lampOn = lamp || v.infrared;
-    const uint32_t line = Reg16(chip, 0x38);
-    // With separate channel times (0x17 bits 7-6), 0x10..0x15 hold the dark part of each line.
-    const bool perChannel = (chip.reg(0x17) & 0xC0) != 0 && line != 0;
-    for (int c = 0; c < 3; ++c) {
-        if (perChannel) {
-            const uint32_t off = std::min(Reg16(chip, uint8_t(0x10 + 2 * c)), line);
-            v.exposure[c] = double(line - off) / line;
-        }
-        const uint16_t gainCode = chip.frontEnd(uint8_t(0x28 + c)) & 0xFF;
-        v.gain[c] = 208.0 / (283.0 - gainCode);
-        v.offset[c] = (double(chip.frontEnd(uint8_t(0x20 + c)) & 0xFF) - 128.0) * 64.0;
-    }
-    return v;
-}
-
 uint16_t GlassSample(const ScanFormat& f, const SensorView& v, double startYInch, int64_t row, uint32_t pixel,
                      int channel)
 {
-    double light = 0;
-    if (v.lampOn) {
-        const double x = f.startXInch + (pixel + 0.5) / f.xDpi;
-        const double dy = (double(row) + 0.5) / f.yDpiExact;
-        const double y = f.backward ? startYInch - dy : startYInch + dy;
-        if (v.infrared)
-            light = FilmInfraredAt(x, y);
-        else
-            light = (f.transparency ? FilmStripAt(x, y) : TestChartAt(x, y)).channel(channel);
-    }
-    const double signal = (kDarkLevel + light * kWhiteLevel * v.exposure[channel]) * v.gain[channel] + v.offset[channel];
-    return uint16_t(std::clamp(std::lround(signal), 0L, 65535L));
+    const double dy = (double(row) + 0.5) / f.yDpiExact;
+    const double y = f.backward ? startYInch - dy : startYInch + dy;
+    const int64_t first = int64_t(f.firstPosition) + int64_t(pixel) * f.positionsPerPixel;
+    if (!f.averaging)
+        return PositionSample(f, v, y, first, channel);
+    uint32_t sum = 0;
+    for (uint32_t j = 0; j < f.positionsPerPixel; ++j)
+        sum += PositionSample(f, v, y, first + j, channel);
+    return uint16_t(sum / f.positionsPerPixel);
 }
 
-void RenderRawLine(const ScanFormat& f, const SensorView& v, double startYInch, int64_t t, std::vector<uint8_t>& out)
+namespace {
+
+// A pixel through the chip: shading per position before the averaging, or per output pixel
+// after it in area mode.
+uint16_t ChipSample(const ScanFormat& f, const SensorView& v, const ChipImagePath& path, double startYInch,
+                    int64_t row, uint32_t pixel, int channel)
+{
+    if (!path.shading() || path.areaShading()) {
+        const uint16_t sample = GlassSample(f, v, startYInch, row, pixel, channel);
+        return path.shading() ? path.shade(sample, pixel, channel) : sample;
+    }
+    const double dy = (double(row) + 0.5) / f.yDpiExact;
+    const double y = f.backward ? startYInch - dy : startYInch + dy;
+    const size_t index = size_t(pixel) * f.positionsPerPixel;
+    const uint32_t count = f.averaging ? f.positionsPerPixel : 1;
+    uint32_t sum = 0;
+    for (uint32_t j = 0; j < count; ++j)
+        sum += path.shade(PositionSample(f, v, y, int64_t(f.firstPosition + index + j), channel), index + j, channel);
+    return uint16_t(sum / count);
+}
+
+} // namespace
+
+void RenderRawLine(const ScanFormat& f, const SensorView& v, double startYInch, int64_t t, std::vector<uint8_t>& out,
+                   const ChipImagePath& path)
 {
     out.assign(f.lineBytes, 0);
     const int channels = f.colour ? 3 : 1;
@@ -142,7 +139,7 @@ void RenderRawLine(const ScanFormat& f, const SensorView& v, double startYInch, 
             // Forward red leads and blue trails by 2d; backward the other way round.
             const int order = f.colour ? (f.backward ? 2 - channel : channel) : 0;
             const int64_t row = t - int64_t(order) * f.colourLag - (lagging ? f.stagger : 0);
-            const uint16_t value = GlassSample(f, v, startYInch, row, p, channel);
+            const uint16_t value = ChipSample(f, v, path, startYInch, row, p, channel);
             if (f.lineArt) {
                 if (value >= 0x8000)
                     out[p / 8] |= uint8_t(0x80 >> (p % 8));
@@ -151,7 +148,7 @@ void RenderRawLine(const ScanFormat& f, const SensorView& v, double startYInch, 
                 out[at] = uint8_t(value);
                 out[at + 1] = uint8_t(value >> 8);
             } else {
-                out[size_t(p) * channels + k] = uint8_t(value >> 8);
+                out[size_t(p) * channels + k] = path.eightBits(value, channel);
             }
         }
     }

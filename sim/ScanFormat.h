@@ -1,7 +1,9 @@
 // A scan as the chip's registers describe it, and the raw lines the sensor sends for it.
 #pragma once
 
+#include "sim/ChipImagePath.h"
 #include "sim/ScanEngine.h"
+#include "sim/Sensor.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,12 +19,16 @@ struct ScanFormat {
     int channel = 0;             // the one channel otherwise
     bool transparency = false;   // 0x05 & 0xC0 = 0x80
     bool backward = false;       // 0x09 bit 3
-    uint32_t xDpi = 0;           // the sensor's resolution across
+    uint32_t xDpi = 0;           // pixels per inch across
     uint32_t yDpi = 0;           // lines per inch along the travel
     double yDpiExact = 0;        // the same, 200/3 and 400/3 kept exact
     uint32_t colourLag = 0;      // d: lines between the colour rows
     uint32_t stagger = 0;        // s: lines the lagging half of the pixels trails, at 3200 dpi x
-    double startXInch = 0;
+    uint32_t firstPosition = 0;      // 0x30/0x31: the window's first sensor position
+    uint32_t positionsPerPixel = 1;  // positions an output pixel spans: 4800 (2400 through film) / 0x2C
+    uint32_t sensorSet = 1;          // sensor pixels a position averages: 0x18 bits 1-0, plus 1
+    uint32_t dummyPixels = 0;        // 0x34: positions at the line's start before the first pixel
+    bool averaging = false;          // 0x03 bit 6: an output pixel averages its positions
     uint32_t programmedLines = 0;  // 0x25..0x27
     double linePeriodSeconds = 0;  // 0x38/0x39 x multiplier x 0.375 us
 };
@@ -34,25 +40,15 @@ constexpr uint32_t kSensorDpi = 3200;
 
 ScanFormat ReadScanFormat(const ChipAccess& chip);
 
-// What the sensor delivers for one pixel of one channel, scaled to 16 bits: light from the
-// glass (or dark with the lamp off) through exposure, front-end offset and gain.
-struct SensorView {
-    bool lampOn = false;
-    bool infrared = false;
-    double exposure[3] = {1, 1, 1};
-    double gain[3] = {1, 1, 1};
-    double offset[3] = {0, 0, 0};  // in 16-bit counts
-};
-SensorView ReadSensorView(const ChipAccess& chip, const ScanFormat& format);
-
-// The sample a channel of a glass row shows, 16 bits; row 0 is the first line scanned and rows
-// follow the scan direction from `startYInch`.
+// The sample a channel of a glass row shows, 16 bits, as the front end gives it (before the
+// chip's shading and gamma); row 0 is the first line scanned and rows follow the scan
+// direction from `startYInch`.
 uint16_t GlassSample(const ScanFormat& format, const SensorView& view, double startYInch, int64_t row,
                      uint32_t pixel, int channel);
 
-// Raw line t as the sensor sends it: channel rows d lines apart, staggered pixels s lines apart,
-// both orders reversed on a backward scan.
+// Raw line t as the chip sends it: channel rows d lines apart, staggered pixels s lines apart,
+// both orders reversed on a backward scan; shading and gamma applied when `path` enables them.
 void RenderRawLine(const ScanFormat& format, const SensorView& view, double startYInch, int64_t line,
-                   std::vector<uint8_t>& out);
+                   std::vector<uint8_t>& out, const ChipImagePath& path = ChipImagePath());
 
 } // namespace sim

@@ -60,7 +60,7 @@ Colour TestChartAt(double x, double y)
         return ColourPatch(x);
     if (y < 6.0)
         return FineLines(x);
-    if (y < 9.0)
+    if (y < 8.0)
         return SlantedEdge(x, y);
     if (y < 10.0)
         return CrossLines(x, y);

@@ -1,6 +1,7 @@
 #include "sim/VirtualScanner.h"
 
 #include "sim/DeviceEngine.h"
+#include "sim/ImageGlass.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,10 +48,20 @@ constexpr uint32_t kPollMs = 2;  // how often a held bulk-in asks a running scan
 } // namespace
 
 VirtualScanner::VirtualScanner(ScannerConfig config)
-    : m_config(config), m_engine(std::make_unique<DeviceEngine>()), m_dram(kDramBytes), m_sram(kSramBytes)
+    : m_config(config), m_dram(kDramBytes), m_sram(kSramBytes)
 {
+    EngineOptions options;
+    options.glass = BuiltInGlass(config.scene);
+    if (!config.glassImage.empty()) {
+        ImageGlassResult image = LoadImageGlass(config.glassImage, config.glassImageDpi);
+        if (image.glass)
+            options.glass = image.glass;
+        m_glassError = image.error;
+    }
+    m_engine = std::make_unique<DeviceEngine>(options);
     m_chip.setFilmAdapter(config.filmAdapter);
     m_chip.attachMotorMemory(&m_sram);
+    m_chip.attachBuffer(&m_dram);
     m_usbRegs[kUsbControlWriteStatus] = 0x01;
 }
 
@@ -530,6 +541,34 @@ void VirtualScanner::powerCycle()
     m_remaining = m_fillerLeft = 0;
     ++m_abortGeneration;
     m_engine->powerCycle();
+    m_changed.notify_all();
+}
+
+std::string VirtualScanner::glassError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_glassError;
+}
+
+void VirtualScanner::setLampFailed(LampId lamp, bool failed)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto* engine = dynamic_cast<DeviceEngine*>(m_engine.get()))
+        engine->setLampFailed(lamp, failed);
+}
+
+void VirtualScanner::setCarriageLocked(bool locked)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto* engine = dynamic_cast<DeviceEngine*>(m_engine.get()))
+        engine->setCarriageLocked(locked);
+}
+
+void VirtualScanner::setCarriageAwayFromHome(int64_t steps)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto* engine = dynamic_cast<DeviceEngine*>(m_engine.get()))
+        engine->setCarriagePosition(steps);
     m_changed.notify_all();
 }
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "sim/ChipRegisters.h"
+#include "sim/Glass.h"
+#include "sim/Lamp.h"
 #include "sim/RequestLog.h"
 #include "sim/ScanEngine.h"
 #include "sim/VelmoraUsbIds.h"
@@ -19,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace sim {
 
@@ -31,6 +34,11 @@ struct ScannerConfig {
     // time-out once this long passes without data, so a host waiting without a limit cannot
     // hang for ever.
     uint32_t holdLimitMs = 10000;
+    // What lies on the glass: a built-in scene, or the PNG file `glassImage` at `glassImageDpi`
+    // (when it cannot be read, the scene, with the reason in glassError()).
+    Scene scene = Scene::chart;
+    std::string glassImage;
+    double glassImageDpi = 300;
 };
 
 class VirtualScanner final : public VirtualUsbDevice {
@@ -64,6 +72,13 @@ public:
     void setFilmAdapter(bool attached);
     void setButtonsPressed(uint8_t mask);  // bits 0..3
     void powerCycle();
+    // Why the configured image could not serve as the glass; empty when it did (or none was set).
+    std::string glassError() const;
+    // Faults of the default engine (none with another engine): a lamp that fails, a locked
+    // carriage, a carriage resting away from home (steps from home).
+    void setLampFailed(LampId lamp, bool failed);
+    void setCarriageLocked(bool locked);
+    void setCarriageAwayFromHome(int64_t steps);
 
     uint8_t chipRegister(uint8_t reg) const;      // as stored
     uint8_t readChipRegister(uint8_t reg) const;  // as the host reads it (computed registers)
@@ -105,6 +120,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     ScannerConfig m_config;
+    std::string m_glassError;
     std::unique_ptr<ScanEngine> m_engine;
     ChipRegisters m_chip;
     std::array<uint8_t, 256> m_usbRegs{};

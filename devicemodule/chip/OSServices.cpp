@@ -6,12 +6,15 @@
 #include "platform/core/MacTime.h"
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
 namespace {
 
 std::atomic<UInt32> gYields{0};
+std::atomic<TraceSink> gTraceSink{nullptr};
 
 // Above this much free temporary memory a block is taken from it first.
 constexpr Size kTempMemoryFloor = 5242880;
@@ -93,6 +96,21 @@ void SwapWordBufferBigToHost(UInt16* words, UInt32 bytes)
     }
 }
 
-void TRACE(const char* /*format*/, ...)
+// Trace lines are written nowhere unless a test has installed a sink.
+void TRACE(const char* format, ...)
 {
+    TraceSink sink = gTraceSink.load();
+    if (!sink)
+        return;
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    sink(line);
+}
+
+void SetTraceSinkForTests(TraceSink sink)
+{
+    gTraceSink.store(sink);
 }

@@ -2,6 +2,7 @@
 // driver sends to run motors and set up scans.
 #pragma once
 
+#include "sim/Bed.h"
 #include "sim/DeviceEngine.h"
 #include "sim/tests/ScannerRequests.h"
 
@@ -10,6 +11,14 @@
 
 namespace simtest {
 
+// Register values for a place on the glass (inches from its top left corner): the window's
+// first position with one sensor pixel a position and no dummy pixels, and the carriage feed.
+inline uint32_t GlassX(double inch) { return uint32_t(sim::kGlassLeftPixel + inch * 3200.0 + 0.5); }
+inline uint32_t GlassFeed(double inch)
+{
+    return uint32_t((sim::kGlassTopInch + inch) * sim::DeviceEngine::kStepsPerInch + 0.5);
+}
+
 struct EngineRig {
     double clock = 0;  // device seconds
     sim::VirtualScanner scanner;
@@ -17,7 +26,7 @@ struct EngineRig {
     Requests r{scanner};
 
     explicit EngineRig(bool blankContinuation = true, bool filmAdapter = false)
-        : scanner(sim::ScannerConfig{0x3A5C, 0x5710, false, filmAdapter, 10000})
+        : scanner(Config(filmAdapter))
     {
         sim::EngineOptions options;
         options.clock = [this] { return clock; };
@@ -26,6 +35,20 @@ struct EngineRig {
         engine = owned.get();
         scanner.setScanEngine(std::move(owned));
         configure(scanner);
+    }
+
+    static sim::ScannerConfig Config(bool filmAdapter)
+    {
+        sim::ScannerConfig config;
+        config.filmAdapter = filmAdapter;
+        return config;
+    }
+
+    // Switches lamps on (0x03, 0xA6) and lets them reach their steady light.
+    void warmLamps(uint8_t r03 = 0x10, uint8_t rA6 = 0x00)
+    {
+        write({0x03, r03, 0xA6, rA6});
+        clock += 1000;  // steady to the last bit
     }
 
     void write(std::vector<uint8_t> pairs) { r.out(0x83, std::move(pairs)); }
@@ -85,21 +108,22 @@ struct EngineRig {
 // The scan window and format as the driver writes them, register by register.
 struct ScanSetup {
     uint32_t resolution = 4800;  // 0x2C: 4800 = 3200 dpi
-    uint32_t startX = 33120;     // 1/4800 inch: 6.9 inch, 200 line pairs per inch
+    uint32_t startX = GlassX(6.9);  // 200 line pairs per inch
     uint32_t pixels = 32;
     bool sixteenBit = false;
     uint8_t channelCode = 0;     // 0x04 bits 3-2: 0 colour, 1..3 one channel
     bool backward = false;
     uint32_t lines = 12;
-    uint32_t feed = 44160;       // 9.2 inches: the lines across
+    uint32_t feed = GlassFeed(9.2);  // the lines across
     uint16_t linePeriod = 2000;  // timer ticks
     bool lamp = true;
+    uint8_t lampBits = 0x10;     // 0x03 with the lamp on
 
     void apply(EngineRig& rig) const
     {
         const uint32_t start = startX;
         rig.write({0x04, uint8_t((sixteenBit ? 0x40 : 0x00) | (channelCode << 2)), 0x05, 0xC0, 0x17, 0x00, 0x1C, 0x00,
-                   0x03, uint8_t(lamp ? 0x10 : 0x00)});
+                   0x03, uint8_t(lamp ? lampBits : 0x00)});
         rig.write16(0x2C, resolution);
         rig.write16(0x30, start);
         rig.write16(0x32, start + pixels * 4800 / resolution);

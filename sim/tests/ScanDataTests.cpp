@@ -59,7 +59,7 @@ TEST_P(ScanStreams, RowsComeBackWithTheColourAndStaggerOffsets)
     if (c.backward) {
         // From near the end of the bed back to the same place on the glass.
         rig.engine->setCarriagePosition(59000);
-        setup.feed = 59000 - 44160;
+        setup.feed = 59000 - simtest::GlassFeed(9.2);
     }
     setup.apply(rig);
 
@@ -76,7 +76,7 @@ TEST_P(ScanStreams, RowsComeBackWithTheColourAndStaggerOffsets)
     ASSERT_EQ(f.pixels, setup.pixels);
     const int channels = c.channelCode == 0 ? 3 : 1;
     ASSERT_EQ(f.lineBytes, setup.pixels * channels * (c.sixteenBit ? 2 : 1));
-    EXPECT_DOUBLE_EQ(rig.engine->scanStartYInch(), 9.2);
+    EXPECT_NEAR(rig.engine->scanStartYInch(), sim::kGlassTopInch + 9.2, 1e-3);
 
     std::vector<uint8_t> raw;
     ASSERT_EQ(rig.readScan(setup.lines * f.lineBytes, raw), UsbResult::ok);
@@ -132,7 +132,8 @@ TEST(ScanData, LinesPerInchFollowTheMotorTableAndTheLinePeriod)
         ScanSetup setup;
         setup.linePeriod = c.period;
         setup.lines = 4;
-        rig.write({0x1F, c.unit, 0x1E, c.dummy});
+        // The sensor set of the resolution across: 1, 2 or 4 pixels a position.
+        rig.write({0x1F, c.unit, 0x1E, c.dummy, 0x18, uint8_t(c.y >= 3200 ? 0x10 : c.y >= 1600 ? 0x11 : 0x13)});
         setup.apply(rig);
         const sim::ScanFormat& f = rig.engine->scanFormat();
         EXPECT_DOUBLE_EQ(f.yDpiExact, c.y) << c.entry << "/" << c.period;
@@ -146,8 +147,8 @@ TEST(ScanData, ChannelsStayApartOnAColouredArea)
     // Where red follows x and green follows y, a channel taken from the wrong raw line shows.
     EngineRig rig;
     ScanSetup setup;
-    setup.feed = 10 * 4800 + 2400;
-    setup.startX = 4800;
+    setup.feed = simtest::GlassFeed(10.5);
+    setup.startX = simtest::GlassX(1.0);
     setup.resolution = 2400;  // 1600 dpi: d = 24
     setup.lines = 4 + 49;
     setup.apply(rig);
@@ -273,22 +274,24 @@ TEST(ScanData, LampExposureAndFrontEndShapeTheSignal)
 {
     auto meanOf = [](bool lamp, uint16_t gainCode, uint16_t offsetCode, uint16_t offTicks) {
         EngineRig rig;
+        rig.warmLamps(lamp ? 0x10 : 0x00);
         rig.write({0x51, 0x29, 0x3A, uint8_t(gainCode >> 8), 0x3B, uint8_t(gainCode)});
         rig.write({0x51, 0x21, 0x3A, uint8_t(offsetCode >> 8), 0x3B, uint8_t(offsetCode)});
         ScanSetup setup;
         setup.lamp = lamp;
         setup.channelCode = 2;  // green
         setup.sixteenBit = true;
-        setup.feed = 4800;      // 1 inch: the white step
-        setup.startX = 480;
+        setup.feed = simtest::GlassFeed(0.5);  // the white step
+        setup.startX = simtest::GlassX(0.1);
         setup.lines = 4;
+        setup.linePeriod = 14400;  // 5.4 ms
         setup.apply(rig);
         if (offTicks) {
             rig.write({0x17, 0x40});
             rig.write16(0x12, offTicks);
             rig.write({0x0F, 0xFF});
         }
-        rig.clock = 10;
+        rig.clock += 10;
         std::vector<uint8_t> raw;
         rig.readScan(4 * rig.engine->scanFormat().lineBytes, raw);
         double sum = 0;
@@ -300,9 +303,9 @@ TEST(ScanData, LampExposureAndFrontEndShapeTheSignal)
     const double white = meanOf(true, 75, 128, 0);
     EXPECT_LT(dark, 2000);
     EXPECT_GT(white, 40000);
-    EXPECT_GT(meanOf(true, 120, 128, 0), white);   // more gain
-    EXPECT_GT(meanOf(false, 75, 160, 0), dark);    // higher offset
-    EXPECT_LT(meanOf(true, 75, 128, 1000), white); // half the line dark: less light
+    EXPECT_GT(meanOf(true, 120, 128, 0), white);     // more gain
+    EXPECT_LT(meanOf(false, 75, 160, 0), dark);      // a higher offset code lowers the level
+    EXPECT_LT(meanOf(true, 75, 128, 7200), white);   // half the line dark: less light
 }
 
 TEST(ScanData, RunsOnTheWallClockWithinTheDriversWaits)
@@ -367,17 +370,21 @@ TEST(ScanData, TransparencyShowsFilmFramesAndTheInfraredLampItsSpecks)
 {
     auto scanFilm = [](uint8_t lamp03, uint8_t infrared, double yInch) {
         EngineRig rig;
+        rig.warmLamps(lamp03, infrared);
         ScanSetup setup;
+        setup.lamp = lamp03 != 0;
+        setup.lampBits = lamp03;
+        setup.linePeriod = 28800;  // 10.8 ms
         setup.lines = 1;
         setup.pixels = 32;
         setup.channelCode = 2;
         setup.sixteenBit = true;
-        setup.startX = 3840;  // 0.8 inch
+        setup.startX = uint32_t(sim::kFilmLeftPixel + 0.8 * 3200);  // 0.8 inch into the film holder
         setup.resolution = 2400;
         setup.feed = uint32_t(yInch * 4800);
         setup.apply(rig);
-        rig.write({0x05, 0x80, 0x03, lamp03, 0xA6, infrared, 0x0F, 0xFF});
-        rig.clock = 10;
+        rig.write({0x05, 0x80, 0x0F, 0xFF});
+        rig.clock += 10;
         std::vector<uint8_t> raw;
         rig.readScan(rig.engine->scanFormat().lineBytes, raw);
         EXPECT_TRUE(rig.engine->scanFormat().transparency);

@@ -1,0 +1,154 @@
+// CBookScan: the scan procedure for the flatbed glass and the base of the film and infrared
+// procedures. It owns the chip object it drives the scanner through, keeps the scan request,
+// the gamma buffers, the front-end settings and the device status byte, and implements every
+// exported operation. One object exists at a time, owned by the controller.
+#pragma once
+
+#include "devicemodule/api/DeviceRecords.h"
+#include "devicemodule/api/DeviceStatus.h"
+#include "devicemodule/chip/CChip.h"
+#include "devicemodule/chip/UniScanParam.h"
+
+class CBookScan {
+public:
+    CBookScan();
+    CBookScan(const CBookScan&) = delete;
+    CBookScan& operator=(const CBookScan&) = delete;
+
+    // The virtual operations, in their fixed order.
+    virtual int GoTOCalPos();
+    virtual int SetGoHomeMotorTable();
+    virtual UInt8 InitSimpleScanJob(UInt16 left, UInt16 top, UInt16 width, UInt16 lines, UInt16 xResolution,
+                                    UInt16 yResolution, sUniScanParam& p);
+    virtual int SetDefaultExpoTime(int resolution, sUniScanParam* p);
+    virtual int SimpleScan(void* buffer, sUniScanParam* p);
+    virtual int Scan(sUniScanParam* p);
+    virtual int CalculateAndSetMotorTable(sUniScanParam* p);
+    virtual int Lamp_PWM_adjust();
+    virtual int SetLampPWM(sUniScanParam* p);
+    virtual int GetCarriagePosition(tagDirectionControl* d);
+    virtual int StartScanEx(tagDirectionControl* d);
+    virtual int StopScanEx(tagDirectionControl* d);
+    virtual int SetShadingCalGoHomeMotorTable();
+    virtual int SetSlientFastMotorTable();
+    virtual int SetSlientGoHomeMotorTable();
+    virtual int LoadCalibrationData(int resolutionClass);
+    virtual int SaveCalibrationData(int resolutionClass);
+    virtual int SetShadingData(int resolutionClass);
+    virtual int GerCurrectExpoTime(int resolution, int film, double& exposure, double& red, double& green,
+                                   double& blue);
+    virtual ~CBookScan();
+    virtual int SetTPUMode(tagTPUParameter* p);
+    virtual int SetScanParameter(tagScanParameter* r);
+    virtual int DoCalibration(UInt8 a, UInt8 b, UInt16 c);
+    virtual int StartScan();
+    virtual int ReadScan(UInt8* flag, UInt8* buffer, UInt32 bytes);
+    virtual int StopScan();
+
+    // Finding, initialising and describing the scanner.
+    int FindScannerEx(char* path);
+    int InitializeDriver();
+    int InitializeScanner();
+    int TerminateDriver();
+    int TerminateScanner();
+    int GetADFMode(tagADFParameter* p);
+    int GetScannerAbilityEx(SCANNERABILITYEX* p);
+    int GetTPUMode(tagTPUParameter* p);
+    int GetDataStatus(tagsDataStatus* p);
+    int GetScannerStatus(UInt8* status);
+    int SetAGData(tagsAgData* p);
+    int GetAGData(tagsAgData* p);
+    void initAG(tagsAgData* p);
+
+    // The scan request.
+    int ResetScannerParameter(tagScanParameter* unused);
+    int GetScanParameter(tagScanParameter* r);
+    int checkParameter(tagScanParameter* r);
+
+    // Calls that are accepted and have no effect in this device module.
+    int GetShadingData(unsigned short* data, UInt8, UInt8, UInt16, UInt16, UInt8);
+    int SetShadingData(unsigned short* data, UInt8, UInt8, UInt16, UInt16, UInt8);
+    int SelfCheck();
+    int SetFirstGamma(unsigned char* table, UInt8 kind, UInt32 length);
+    int SetGammaTable(unsigned char* table, UInt8 kind, UInt32 length);
+    int SetMaskingTable(unsigned char* table);
+
+    // Gamma tables and buttons.
+    int ResetGamma();
+    int SetSecondGamma(unsigned char* table, UInt8 kind, UInt32 length);
+    int InitialButton(tagsButtonInfo* p);
+    int ReadPushButton(tagsReadButtonIndex* p);
+
+    // Calibration and maintenance.
+    int GetCalibrationStatus(UInt8* status);
+    int TestScanner(UInt8 test, UInt8 a1, UInt8 a2, UInt8 a3);
+
+    // The device handle, handed from one procedure object to the next.
+    void SetHandle(char** handle);
+    char** GetHandle();
+
+    UInt32 PortType() const { return m_PortType; }
+    void SetPortType(UInt32 type) { m_PortType = type; }
+
+    // Shared by every procedure object: the calibration mark is known, its position (the origin
+    // of every scan area), and the lamp has been warmed up.
+    static UInt32 b_IsFindScanner;
+    static UInt16 m_ViewLeft;
+    static UInt16 m_ViewTop;
+    static UInt32 m_bIsWarmup;
+
+    static constexpr UInt32 kMaxWidth = 27216;
+    static constexpr UInt32 kMaxLength = 37440;
+    static constexpr UInt32 kMaxFilmLength = 33504;
+    static constexpr UInt32 kMaxScanBytes = 0x55555555;
+    static constexpr UInt32 kWarmedUp = 1001;
+    static constexpr int kGammaBytes = 3 * 65536;
+    static constexpr int kGamma16Bytes = 3 * 65536 * 2;
+
+protected:
+    // Motor tables, carriage moves and scan steps of the scan road.
+    int InitializeMotorTable();
+    UInt8 CalculateDummyLine(sUniScanParam& p, int kind);
+    // Warm-up, calibration mark and carriage lock.
+    int WarmUp();
+    int MarkDetect();
+    int CheckCarriageLock();
+    // Reads the mark file into the mark position; false when there is none to read.
+    bool ReadMarkFile();
+    // The chip's verdict on the operations since it linked: 0 stores 155.
+    int CheckChipResult();
+
+    CChip* m_pChip;
+    sUniScanParam m_ScanParam{};
+    tagScanParameter m_ScanRequest{};
+    UInt16 m_AfeOffset[3] = {128, 128, 128};
+    UInt8 m_GainCode[3] = {0x4E, 0x4E, 0x4E};
+    UInt8 m_Status = kDeviceOK;
+    UInt32 m_WarmupState = 0;
+    UInt32 m_PortType = 1;
+    UInt32 m_WhiteTarget[3] = {264, 260, 252};
+    UInt32 m_GainTarget = 210;
+    UInt16 m_LampPWM = 220;
+    UInt32 m_Quiet = 0;
+    UInt8 m_LampSelector = 0;
+    tagTPUParameter m_LightSource{};
+    tagsAgData m_AgSet{};
+    tagsAgData m_AgUsed{};
+    UInt8* m_GammaTable = nullptr;
+    UInt16* m_Gamma16Table = nullptr;
+    UInt32 m_CalibrationState = 0;
+    UInt32 m_FirstRead = 1;
+    UInt32 m_FilmFlag = 0;
+    UInt8 m_PrevWarmupAverage[3] = {0, 0, 0};
+    UInt32 m_LinesRead = 0;
+    UInt32 m_Scanning = 0;
+    UInt32 m_Continued = 0;
+    UInt32 m_ShadingBegin = 0;
+    UInt32 m_ShadingEnd = 28600;
+    UInt32 m_WarmupCount = 0;
+    double m_WarmupLevel = 0.02;
+
+private:
+    // SetTPUMode's calls while the mark position is not known yet.
+    static int s_MarkWaitCount;
+};

@@ -1,0 +1,29 @@
+// Where things lie for the sensor, in the driver's units: x in sensor pixels at 3200 dpi counted
+// from the first pixel after the line's dummy pixels, y in inches of carriage travel from home.
+// The sensor starts with optically black reference pixels. Between home and the glass, under
+// the lid's frame, lies the calibration area: a white strip across the whole sensor with a black
+// mark at its left end, whose right and bottom edges the driver takes as the origin of the
+// glass. The film holder of the transparency path lies across the middle of the sensor.
+#pragma once
+
+#include "sim/Glass.h"
+
+namespace sim {
+
+constexpr int kSensorPixels = 28800;           // 9 inches at 3200 dpi
+constexpr int kBlackReferencePixels = 56;      // shielded from light
+constexpr double kMarkRightPixel = 720;        // the mark spans the sensor's left end up to here
+constexpr double kMarkBottomInch = 360 / 3200.0;
+constexpr double kStripEndInch = 0.35;         // the white strip from behind home to here
+constexpr double kGlassLeftPixel = 1022;       // 302 pixels right of the mark
+constexpr double kGlassTopInch = 1748 / 3200.0;  // 0.43 inch below the mark
+constexpr double kFilmLeftPixel = 9500;        // the film holder's left edge
+
+constexpr double kWhiteStripReflectance = 0.92;
+constexpr double kMarkReflectance = 0.03;
+constexpr double kFrameReflectance = 0.08;
+
+// Reflectance above sensor pixel `x` (its centre) with the carriage at `yInch`.
+Colour BedAt(const Glass& glass, double x, double yInch);
+
+} // namespace sim

@@ -1,0 +1,29 @@
+// What lies on the glass of the reflective path: a built-in scene (the test chart, photo prints,
+// a page of text) or an image file. Reflectance per channel, 0 to 1, at x across the glass and
+// y along the carriage travel, in inches from the glass's top left corner; outside the scene
+// the lid's backing shows.
+#pragma once
+
+#include "sim/TestChart.h"
+
+#include <memory>
+
+namespace sim {
+
+class Glass {
+public:
+    virtual ~Glass() = default;
+    virtual Colour at(double xInch, double yInch) const = 0;
+};
+
+enum class Scene { chart, prints, text };
+
+// The built-in scenes; one object each, shared.
+std::shared_ptr<const Glass> BuiltInGlass(Scene scene);
+
+// Two photo prints side by side: a landscape and a portrait of colour fields.
+Colour PrintsAt(double xInch, double yInch);
+// A page of black text on white paper: a heading and a paragraph.
+Colour TextPageAt(double xInch, double yInch);
+
+} // namespace sim

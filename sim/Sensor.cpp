@@ -1,0 +1,90 @@
+#include "sim/Sensor.h"
+
+#include "sim/Bed.h"
+#include "sim/ScanFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+uint32_t Reg16(const ChipAccess& chip, uint8_t high) { return (uint32_t(chip.reg(high)) << 8) | chip.reg(high + 1); }
+
+// A fixed value in [-1, 1) per sensor pixel, channel and kind of variation.
+double Pattern(int64_t pixel, int channel, uint32_t kind)
+{
+    uint32_t h = uint32_t(pixel) * 2654435761u ^ (uint32_t(channel) + 1) * 0x9E3779B9u ^ kind * 0x85EBCA6Bu;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return double(h) / 2147483648.0 - 1.0;
+}
+
+// The tube gives less light towards its ends.
+double LampProfile(double x)
+{
+    return 1.0 - 0.2 * std::exp(-x / 1600.0) - 0.2 * std::exp(-(kSensorPixels - x) / 1600.0);
+}
+
+double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64_t pixel, int channel)
+{
+    const double dark = kSensorDarkCounts + 40.0 * Pattern(pixel, channel, 1);
+    if (pixel < kBlackReferencePixels || pixel >= kSensorPixels)
+        return dark;
+    const double x = double(pixel) + 0.5;
+    const double response = (1.0 + 0.015 * Pattern(pixel, channel, 2)) * LampProfile(x) *
+                            v.exposure[channel] / kReferenceExposure;
+    double light = 0;
+    if (f.transparency) {
+        const double xFilm = (x - kFilmLeftPixel) / 3200.0;
+        if (v.light > 0)
+            light += v.light * kSensorResponse[channel] * FilmStripAt(xFilm, yInch).channel(channel);
+        if (v.infraredLight > 0)
+            light += v.infraredLight * kInfraredResponse * FilmInfraredAt(xFilm, yInch);
+    } else if (v.light > 0 && v.glass) {
+        light = v.light * kSensorResponse[channel] * BedAt(*v.glass, x, yInch).channel(channel);
+    }
+    return dark + light * response;
+}
+
+} // namespace
+
+SensorView ReadSensorView(const ChipAccess& chip, const ScanFormat& format, double light, double infraredLight,
+                          const Glass* glass)
+{
+    SensorView v;
+    v.light = light;
+    v.infraredLight = format.transparency ? infraredLight : 0;
+    v.glass = glass;
+    const uint32_t line = Reg16(chip, 0x38);
+    // With separate channel times (0x17 bits 7-6), 0x10..0x15 hold the dark part of each line.
+    const bool perChannel = (chip.reg(0x17) & 0xC0) != 0 && line != 0;
+    for (int c = 0; c < 3; ++c) {
+        double share = 1;
+        if (perChannel)
+            share = double(line - std::min(Reg16(chip, uint8_t(0x10 + 2 * c)), line)) / line;
+        v.exposure[c] = format.linePeriodSeconds * share;
+        const uint16_t gainCode = chip.frontEnd(uint8_t(0x28 + c)) & 0xFF;
+        v.gain[c] = 208.0 / (283.0 - gainCode);
+        v.offset[c] = (128.0 - double(chip.frontEnd(uint8_t(0x20 + c)) & 0xFF)) * kOffsetCountsPerCode;
+    }
+    return v;
+}
+
+uint16_t PositionSample(const ScanFormat& f, const SensorView& v, double yInch, int64_t position, int channel)
+{
+    // Positions before the dummy count are the line's dummy pixels: no light reaches them.
+    const int64_t group = position - int64_t(f.dummyPixels);
+    double counts = 0;
+    for (uint32_t i = 0; i < f.sensorSet; ++i)
+        counts += group < 0 ? kSensorDarkCounts : PixelCounts(f, v, yInch, group * f.sensorSet + i, channel);
+    counts /= f.sensorSet;
+    const double out = (counts + v.offset[channel]) * v.gain[channel];
+    return uint16_t(std::clamp(std::lround(out), 0L, 65535L));
+}
+
+} // namespace sim
