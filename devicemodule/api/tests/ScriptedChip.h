@@ -163,6 +163,7 @@ public:
     using Base::m_Continued;
     using Base::m_DarkShading;
     using Base::m_LinesRead;
+    using Base::m_pChip;
     using Base::m_ScanRequest;
     using Base::m_WarmupCount;
     using Base::m_WhiteShading;
