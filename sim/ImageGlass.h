@@ -16,7 +16,7 @@ struct ImageGlassResult {
 };
 
 // Images larger than this many pixels are refused rather than read.
-constexpr uint64_t kMaxImageGlassPixels = 200'000'000;
+constexpr uint64_t kMaxImageGlassPixels = 64'000'000;  // 384 MB of linear RGB
 
 ImageGlassResult LoadImageGlass(const std::string& path, double dpi = 300.0);
 

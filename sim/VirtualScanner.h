@@ -37,7 +37,7 @@ struct ScannerConfig {
     // What lies on the glass: a built-in scene, or the PNG file `glassImage` at `glassImageDpi`
     // (when it cannot be read, the scene, with the reason in glassError()).
     Scene scene = Scene::chart;
-    std::string glassImage;
+    std::string glassImage = {};
     double glassImageDpi = 300;
 };
 

@@ -24,15 +24,7 @@ std::vector<uint8_t> pattern(size_t length, uint8_t seed)
 
 class BulkTest : public ::testing::TestWithParam<bool> {
 protected:
-    static sim::ScannerConfig Config(bool usb11)
-    {
-        sim::ScannerConfig config;
-        config.usb11 = usb11;
-        config.holdLimitMs = 2000;
-        return config;
-    }
-
-    BulkTest() : scanner(Config(GetParam()))
+    BulkTest() : scanner(sim::ScannerConfig{.usb11 = GetParam(), .holdLimitMs = 2000})
     {
         simtest::configure(scanner);
     }

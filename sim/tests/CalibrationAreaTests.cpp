@@ -84,6 +84,43 @@ TEST(CalibrationArea, TheLampTestFindsTheStripBrightWhenWarmDimWhenColdDarkWhenF
         EXPECT_LE(a, 7u);
 }
 
+TEST(CalibrationArea, TheWarmUpPassesFindTheLampSteadyAfterAFewPasses)
+{
+    // The framework asks every 30 ticks, 25 s of device time at the default time scale; each pass
+    // compares the 100 largest of each channel with the pass before (2 % at most, and bright).
+    EngineRig rig;
+    rig.write({0x03, 0x10});
+    const double on = rig.clock;
+    std::array<uint32_t, 3> previous{};
+    int steadyAt = -1;
+    for (int pass = 0; pass < 30 && steadyAt < 0; ++pass) {
+        rig.clock = on + 25.0 * pass;
+        Window w;
+        w.width = 4500;
+        w.sixteenBit = false;
+        const std::vector<uint8_t> raw = w.scan(rig);
+        std::array<uint32_t, 3> average{};
+        bool steady = true;
+        for (int k = 0; k < 3; ++k) {
+            std::vector<uint32_t> values;
+            for (uint32_t p = 0; p < w.width; ++p)
+                values.push_back(simtest::Sample(w, raw, 0, p, k));
+            std::sort(values.begin(), values.end());
+            for (size_t i = values.size() - 100; i < values.size(); ++i)
+                average[size_t(k)] += values[i];
+            average[size_t(k)] /= 100;
+            const float change = std::fabs(float(average[size_t(k)]) - float(previous[size_t(k)])) /
+                                 float(average[size_t(k)]);
+            steady = steady && change < 0.02f;
+        }
+        if (steady && average[0] > 80 && average[1] > 105 && average[2] > 80)
+            steadyAt = pass;
+        previous = average;
+    }
+    EXPECT_GE(steadyAt, 2);
+    EXPECT_LE(steadyAt, 8);
+}
+
 TEST(CalibrationArea, GainAndOffsetCalibrationConvergeAtEveryClass)
 {
     for (const ResolutionClass& c : kClasses) {

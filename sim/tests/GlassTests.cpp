@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -156,6 +157,22 @@ TEST(ImageGlass, AMissingOrDamagedFileIsAClearErrorAndTheChartStays)
         sim::VirtualScanner scanner(config);
         EXPECT_EQ(scanner.glassError(), result.error);
     }
+    // A header that claims more pixels than the model takes is refused before any is read.
+    auto chunk = [](const std::string& type, const std::string& data) {
+        const std::string body = type + data;
+        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+        auto bigEndian = [](uint32_t value) {
+            return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+        };
+        return bigEndian(uint32_t(data.size())) + body + bigEndian(crc);
+    };
+    // 20000 x 20000 pixels, 8-bit RGB.
+    const std::string huge = std::string("\x89PNG\r\n\x1a\n") +
+                             chunk("IHDR", std::string("\x00\x00\x4e\x20\x00\x00\x4e\x20\x08\x02\x00\x00\x00", 13)) +
+                             chunk("IDAT", "") + chunk("IEND", "");
+    const sim::ImageGlassResult tooLarge = sim::LoadImageGlass(write("huge.png", huge));
+    EXPECT_FALSE(tooLarge.glass);
+    EXPECT_NE(tooLarge.error.find("larger"), std::string::npos) << tooLarge.error;
     EXPECT_FALSE(sim::LoadImageGlass(good, 0).glass);
     EXPECT_TRUE(sim::LoadImageGlass(good, 300).glass);
     sim::ScannerConfig config;

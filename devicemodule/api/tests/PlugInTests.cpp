@@ -44,6 +44,11 @@ TEST_F(PlugInTest, FactoryMakesOnlyItsTypeAndAnswersIUnknownWithItself)
     EXPECT_EQ(out, nullptr);
 
     const IUnknownVTbl functions = view->functions;
+    // A count already at 0 frees nothing.
+    view->refCount = 0;
+    EXPECT_EQ((*instance)->Release(instance), 0u);
+    EXPECT_EQ(view->table, &view->functions);
+    view->refCount = 2;
     EXPECT_EQ((*instance)->Release(instance), 1u);
     EXPECT_EQ((*instance)->Release(instance), 0u);  // freed
     EXPECT_EQ(functions.Release(nullptr), 0u);
@@ -116,6 +121,13 @@ TEST_F(PlugInTest, RetainReleaseAndVersionOfTheInterface)
     PlugInHeaderInterface* none = nullptr;
     EXPECT_EQ(t.Release(&none), 0u);
     EXPECT_EQ(t.Release(nullptr), 0u);
+
+    impl->refCount = 0;  // a count already at 0 frees nothing
+    copy = p;
+    EXPECT_EQ(t.Release(&copy), 0u);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(impl->header.table, &impl->functions);
+    impl->refCount = 1;
     m_interface = p;
 }
 
