@@ -216,7 +216,8 @@ TEST_F(PlugInTest, EverySlotAnswersWithoutAScanner)
         {"GetCalibrationStatus", [](auto& t) { return t.GetCalibrationStatus(&byte) && byte == 2; }, 1, -1},
         // An unlinked chip reports the carriage at home whatever moves: locked.
         {"TestScanner", [](auto& t) { return t.TestScanner(0, 0, 0, 0); }, 0, kDeviceCarriageLocked},
-        {"GetCarriagePosition", [](auto& t) { return t.GetCarriagePosition(&direction); }, 0, kDeviceFailure},
+        // The chip's verdict; the status byte stays as it was.
+        {"GetCarriagePosition", [](auto& t) { return t.GetCarriagePosition(&direction); }, 0, -1},
         {"StartScanEx", [](auto& t) { return t.StartScanEx(&direction); }, 0, kDeviceFailure},
         {"StopScanEx", [](auto& t) { return t.StopScanEx(&direction); }, 0, kDeviceFailure},
     };
