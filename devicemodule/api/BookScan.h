@@ -123,7 +123,11 @@ public:
     static int SmoothBlack(UInt16* red, UInt16* green, UInt16* blue, int count, int* bias, int* tolerance,
                            int* shift, int split);
     static int GetBKSmooth(int* bias, int* tolerance, int* shift, int* enable, UInt8 mode, int);
-    static UInt16 Max(UInt16 a, UInt16 b, UInt16 c);
+    template <class T>
+    static T Max(T a, T b, T c)
+    {
+        return a > b ? (a > c ? a : c) : (b > c ? b : c);
+    }
 
     static constexpr int LUMP_PIXELS_800 = 4;
     static constexpr int LUMP_PIXELS_1600 = 2;

@@ -160,7 +160,8 @@ bool CBookScan::ReadCalibrationFile(const char* name, bool load)
         return true;
     for (int c = 0; c < 3; ++c) {
         m_GainCode[c] = bytes[kGainOffset + size_t(c)];
-        m_AfeOffset[c] = SInt16(bytes[kFrontEndOffset + 2 * size_t(c)] | bytes[kFrontEndOffset + 2 * size_t(c) + 1] << 8);
+        const size_t at = kFrontEndOffset + 2 * size_t(c);
+        m_AfeOffset[c] = SInt16(bytes[at] | bytes[at + 1] << 8);
     }
     GetPlanes(bytes, kWhiteOffset, m_WhiteShading.m_ShadingData);
     GetPlanes(bytes, kDarkOffset, m_DarkShading.m_ShadingData);

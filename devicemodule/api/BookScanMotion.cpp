@@ -357,5 +357,3 @@ int CBookScan::WaitUntilAtHome()
     }
     return 1;
 }
-
-UInt16 CBookScan::Max(UInt16 a, UInt16 b, UInt16 c) { return std::max({a, b, c}); }

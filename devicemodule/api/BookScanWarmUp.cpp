@@ -135,8 +135,12 @@ int CBookScan::WarmUp_6()
     bool steady = true;
     for (int c = 0; c < 3; ++c) {
         // A channel reading 0 has no relative change to speak of: never steady.
-        const float change = average[c] == 0 ? 0.0f : std::fabs(float(average[c]) - float(m_PrevWarmupAverage[c])) / float(average[c]);
-        steady = steady && average[c] != 0 && change < m_WarmupLevel;
+        if (average[c] == 0) {
+            steady = false;
+            continue;
+        }
+        const float change = std::fabs(float(average[c]) - float(m_PrevWarmupAverage[c])) / float(average[c]);
+        steady = steady && change < m_WarmupLevel;
     }
     if (steady && bright)
         return 1;

@@ -68,7 +68,8 @@ int CShadingData::Sub3200ShadingData(CShadingData& dark, int)
     for (int c = 0; c < kPlanes; ++c)
         for (int i = 0; i < n; ++i) {
             const int k = c * SHADING_28K + i;
-            m_ShadingData[k] = m_ShadingData[k] > dark.m_ShadingData[k] ? UInt16(m_ShadingData[k] - dark.m_ShadingData[k]) : 0;
+            const UInt16 d = dark.m_ShadingData[k];
+            m_ShadingData[k] = m_ShadingData[k] > d ? UInt16(m_ShadingData[k] - d) : 0;
         }
     return 1;
 }

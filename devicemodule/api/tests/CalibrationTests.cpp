@@ -75,7 +75,9 @@ TEST_F(FrontEndTest, OffsetsApproachADarkMeanOfEight)
              Case{"always dark", [](int) { return 3; }, {128, 128, 64, 32, 16, 8, 4, 2, 1, 1}},
              Case{"at once", [](int) { return 8; }, {128, 128, 128, 128, 128, 128, 128, 128, 128, 128}},
              // A higher code lowers the level: 200 - code meets 8 at 192.
-             Case{"model", [](int o) { return std::max(0, 200 - o); }, {128, 128, 192, 192, 192, 192, 192, 192, 192, 192}},
+             Case{"model",
+                  [](int o) { return std::max(0, 200 - o); },
+                  {128, 128, 192, 192, 192, 192, 192, 192, 192, 192}},
          }) {
         Script() = ScriptState{};
         Script().fill = [&](const sUniScanParam& p, UInt32, UInt8* out) {

@@ -1,8 +1,9 @@
 // The flatbed procedure on the virtual scanner through the chip driver and the real transport:
-// the first initialisation and its mark file (a carriage that stays away from home, 176, is
-// shown over the scripted chip: here the chip driver's own bounded waits end the link first), the warm-up, the front-end and shading
+// the first initialisation and its mark file, the warm-up, the front-end and shading
 // calibration with its files, and scans of the chart after shading, with the tone tables.
-// The device's clock moves a little at every look and jumps where a test lets time pass.
+// (A carriage that stays away from home, 176, is shown over the scripted chip: here the chip
+// driver's own bounded waits for the motor end the link first.) The device's clock moves a
+// little at every look and jumps where a test lets time pass.
 
 #include "devicemodule/api/tests/ScriptedChip.h"
 #include "devicemodule/chip/tests/ChipApiFixture.h"
@@ -96,13 +97,18 @@ protected:
         EXPECT_EQ(m_scan->StopScan(), 1);
         return image;
     }
-    // A warm scanner with its mark known.
-    void ready()
+    // An initialised scanner with its mark known.
+    void initialised()
     {
         plugScanner();
         writeMark();
         link();
         ASSERT_EQ(m_scan->InitializeScanner(), 1) << int(status());
+    }
+    // The same, warmed up.
+    void ready()
+    {
+        initialised();
         UInt8 s = 0;
         ASSERT_GT(warmUp(1000, 1, &s), 0);
         ASSERT_EQ(s, kDeviceOK);
@@ -144,33 +150,26 @@ TEST_F(FlatbedOnScannerTest, FirstInitialisationTestsTheLockAndKeepsTheMark)
 
 TEST_F(FlatbedOnScannerTest, WarmUpEndsWithTheLampSteady)
 {
-    plugScanner();
-    writeMark();
-    link();
-    ASSERT_EQ(m_scan->InitializeScanner(), 1) << int(status());
+    initialised();
     // A lamp given time to warm before the test passes: step 0, step 1, two passes, 1001.
     UInt8 s = 0;
     EXPECT_EQ(warmUp(1000, 0.1, &s), 5);
     EXPECT_EQ(s, kDeviceOK);
     EXPECT_EQ(CBookScan::m_bIsWarmup, 1u);
 
-    // A cold tube (30 % light, time constant 20 s) read every 10 s: dim until about 10 s,
-    // changing by less than 2 % only from about 70 s on.
+    // A cold tube (30 % light, time constant 20 s) read every 10 s.
     m_scan->m_pChip->SwitchLampPower(0, 0);
     pass(2000);  // cooled right down
     const int calls = warmUp(0.1, 10, &s);
     EXPECT_EQ(s, kDeviceOK);
-    EXPECT_GE(calls, 2 + 7 + 1);
-    EXPECT_LE(calls, 2 + 9 + 1);
+    // Passes at 10, 20 ... 70 s: the one at 70 s is the first within 2 % of the one before.
+    EXPECT_EQ(calls, 2 + 7 + 1);
     EXPECT_GT(m_scan->m_WarmupCount, 4u);
 }
 
 TEST_F(FlatbedOnScannerTest, FailedLampStopsTheWarmUpWith178)
 {
-    plugScanner();
-    writeMark();
-    link();
-    ASSERT_EQ(m_scan->InitializeScanner(), 1) << int(status());
+    initialised();
     m_scanner->setLampFailed(sim::LampId::flatbed, true);
     UInt8 s = 0;
     EXPECT_EQ(warmUp(1, 1, &s), 2 + 12);
