@@ -407,6 +407,31 @@ TEST_F(CalibrationFileTest, StatusLoadAndReplacementOfCalibrationFiles)
     scan.GetCalibrationStatus(&status);
     EXPECT_EQ(status, 2);  // B not there
 
+    // The film and infrared light sources look for their own files.
+    struct Source {
+        UInt8 film, infrared, load;
+        UInt16 dpi;
+        const char* file;  // null: calibrate whatever exists
+    };
+    for (Source c : {Source{1, 0, 1, 400, "RHV5417M.shd"}, Source{1, 0, 0, 400, nullptr},
+                     Source{1, 1, 0, 67, "RHV5417D.shd"}, Source{1, 1, 0, 1600, "RHV5417E.shd"},
+                     Source{1, 1, 0, 3200, "RHV5417F.shd"}}) {
+        BookProbe source;
+        source.m_LightSource.film = c.film;
+        source.m_LightSource.infrared = c.infrared;
+        r = Request(c.dpi, c.dpi, 0, 0, 800, 800);
+        r.loadCalibration = c.load;
+        source.SetScanParameter(&r);
+        source.GetCalibrationStatus(&status);
+        EXPECT_EQ(status, 2) << c.dpi;
+        if (!c.file)
+            continue;
+        std::filesystem::copy_file(prefsFile("RHV5417A.shd"), prefsFile(c.file));
+        source.GetCalibrationStatus(&status);
+        EXPECT_EQ(status, 0) << c.file;
+        std::filesystem::remove(prefsFile(c.file));
+    }
+
     // A new procedure loads the file at the start of scan and downloads it.
     BookProbe later;
     r = Request(400, 400, 0, 0, 800, 800);

@@ -170,6 +170,19 @@ TEST_F(WarmUpTest, FirstInitialisationTestsTheLockFindsTheMarkAndNeedsTheCarriag
         EXPECT_EQ(Script().carriage, 0);
         EXPECT_GE(Script().runs, 2);  // 1000 out, 300 back
     }
+    // No edge found: the origin stays as it was and the initialisation goes on (177 is not
+    // raised); the next start searches again.
+    std::filesystem::remove(markFile());
+    CBookScan::b_IsFindScanner = 0;
+    CBookScan::m_ViewLeft = 1111;
+    Uniform({90, 90, 90});
+    {
+        BookProbe scan;
+        EXPECT_EQ(scan.InitializeScanner(), 1);
+        EXPECT_EQ(CBookScan::b_IsFindScanner, 0u);
+        EXPECT_EQ(CBookScan::m_ViewLeft, 1111);
+        EXPECT_FALSE(std::filesystem::exists(markFile()));
+    }
     // Locked at home: 179, no search.
     std::filesystem::remove(markFile());
     CBookScan::b_IsFindScanner = 0;
