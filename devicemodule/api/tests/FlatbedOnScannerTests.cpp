@@ -5,6 +5,7 @@
 // driver's own bounded waits for the motor end the link first.) The device's clock moves a
 // little at every look and jumps where a test lets time pass.
 
+#include "devicemodule/api/tests/ChartLevels.h"
 #include "devicemodule/api/tests/ScriptedChip.h"
 #include "devicemodule/chip/tests/ChipApiFixture.h"
 #include "sim/Bed.h"
@@ -245,14 +246,6 @@ TEST_F(FlatbedOnScannerTest, CalibrationConvergesAndItsFilesServeALaterScan)
     EXPECT_EQ(calibration, 2);
 }
 
-// Chart value expected of a shaded 8-bit channel: the white target for the white strip.
-int Expected(double xInch, double yInch, int channel)
-{
-    const double targets[3] = {264, 260, 252};
-    const double v = targets[channel] * sim::TestChartAt(xInch, yInch).channel(channel) / sim::kWhiteStripReflectance;
-    return int(std::min(255L, std::lround(v)));
-}
-
 TEST_F(FlatbedOnScannerTest, ChartScansMatchAfterShadingAndKeepTheToneTables)
 {
     ready();
@@ -261,20 +254,12 @@ TEST_F(FlatbedOnScannerTest, ChartScansMatchAfterShadingAndKeepTheToneTables)
     tagScanParameter r = Request(200, 200, 0, 1600, 25600, 320);
     r.loadCalibration = 1;
     const UInt32 pixels = 1600, lines = 20;
+    // 16-bit scans are compared by their high bytes.
     auto compare = [&](const std::vector<UInt8>& image, int bytes, bool invertRed) {
-        size_t close = 0, total = 0;
-        for (UInt32 l = 0; l < lines; ++l)
-            for (UInt32 px = 0; px < pixels; ++px)
-                for (int c = 0; c < 3; ++c) {
-                    const size_t i = (size_t(l) * pixels + px) * 3 + size_t(c);
-                    int got = bytes == 1 ? image[i] : reinterpret_cast<const UInt16*>(image.data())[i] >> 8;
-                    int want = Expected((px + 0.5) / 200, 0.5 + (l + 0.5) / 200, c);
-                    if (invertRed && c == 0)
-                        want = 255 - want;
-                    close += std::abs(got - want) <= 6;
-                    ++total;
-                }
-        return double(close) / double(total);
+        std::vector<UInt8> high(image.size() / size_t(bytes));
+        for (size_t i = 0; i < high.size(); ++i)
+            high[i] = bytes == 1 ? image[i] : UInt8(reinterpret_cast<const UInt16*>(image.data())[i] >> 8);
+        return ChartMatch(high, pixels, lines, 200, 0, 0.5, 6, invertRed);
     };
     EXPECT_GT(compare(scan(r, pixels * 3), 1, false), 0.97);
 
