@@ -144,6 +144,15 @@ TEST_F(ScanRoadTest, HighLineRatesSkipStartStopByPortAndChipErrorsFailTheRoad)
 TEST_F(ScanRoadTest, CarriageMovesAndTheirBounds)
 {
     BookProbe scan;
+    // A start of scan that finds the carriage moving away from home waits for it, but not
+    // for ever: it goes on after two bounded passes.
+    Set(scan, Request(400, 400, 0, 0, 800, 800));
+    State().motorMoving = 1;
+    Script().carriage = 3000;
+    Script().locked = true;
+    EXPECT_EQ(scan.StartScan(), 1);
+    State().motorMoving = 0;
+    Script().locked = false;
     tagDirectionControl d{};
     Script().carriage = 100;
     scan.GetCarriagePosition(&d);
