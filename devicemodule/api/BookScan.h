@@ -6,6 +6,7 @@
 
 #include "devicemodule/api/DeviceRecords.h"
 #include "devicemodule/api/DeviceStatus.h"
+#include "devicemodule/api/ShadingData.h"
 #include "devicemodule/chip/CChip.h"
 #include "devicemodule/chip/UniScanParam.h"
 
@@ -82,6 +83,10 @@ public:
     // Calibration and maintenance.
     int GetCalibrationStatus(UInt8* status);
     int TestScanner(UInt8 test, UInt8 a1, UInt8 a2, UInt8 a3);
+    // Apply the 16-bit tables in place: count pixels of red, green and blue samples, or count
+    // one-channel samples (through the green table).
+    int TransGamma16(UInt32 count, unsigned short* data);
+    int TransGamma16Mono(UInt32 count, unsigned short* data);
 
     // The device handle, handed from one procedure object to the next.
     void SetHandle(char** handle);
@@ -105,14 +110,61 @@ public:
     static constexpr int kGammaBytes = 3 * 65536;
     static constexpr int kGamma16Bytes = 3 * 65536 * 2;
 
+    // Front-end gain law: gain = 208 / (283 - code).
+    static int GetGainCode(double gain, UInt8& code);
+    static int GetGainLevel(int code, double& gain);
+    // Statistics of count interleaved red, green, blue pixels.
+    template <class T>
+    static void GetMinMax(T* rgb, SInt32 count, T* minR, T* minG, T* minB, T* maxR, T* maxG, T* maxB, T* meanR,
+                          T* meanG, T* meanB);
+    // Dark-level smoothing: a value near the forward running mean of 100 becomes the mean, then
+    // every value is shifted (saturating at 0 and 65535).
+    static int SmoothOneLine(UInt16* values, int count, int bias, int tolerance, int shift);
+    static int SmoothBlack(UInt16* red, UInt16* green, UInt16* blue, int count, int* bias, int* tolerance,
+                           int* shift, int split);
+    static int GetBKSmooth(int* bias, int* tolerance, int* shift, int* enable, UInt8 mode, int);
+    template <class T>
+    static T Max(T a, T b, T c)
+    {
+        return a > b ? (a > c ? a : c) : (b > c ? b : c);
+    }
+
+    static constexpr int LUMP_PIXELS_800 = 4;
+    static constexpr int LUMP_PIXELS_1600 = 2;
+    static constexpr int LUMP_PIXELS_3200 = 1;
+
 protected:
     // Motor tables, carriage moves and scan steps of the scan road.
     int InitializeMotorTable();
+    int SetFastMotorTable();
     UInt8 CalculateDummyLine(sUniScanParam& p, int kind);
-    // Warm-up, calibration mark and carriage lock.
+    double calculateFinalPPS(sUniScanParam* p);
+    int writeScanCurve(const SInt32* control);
+    int StartGoHome();
+    int GoPos(int steps);
+    int WaitUntilAtHome();
+    // Warm-up, calibration mark, carriage lock and lamp.
     int WarmUp();
+    int WarmUp_0();
+    int WarmUp_1();
+    int WarmUp_6();
     int MarkDetect();
     int CheckCarriageLock();
+    int AutoLampOffTimeSetting(UInt8 mode, UInt8 value);
+    int TestLampPowerSwitch(UInt8 selector);
+    // Front-end calibration of one resolution class.
+    int ChannelCalibration(UInt16 resolution);
+    int AFEGainCalibration(int resolution, UInt8* codes);
+    int AFEOffsetCalibration(int resolution, short* offsets, int useScanExposure);
+    // Shading of one resolution class.
+    int WhiteShadingCalibration(UInt16 resolution);
+    int DarkShadingCalibration(UInt16 resolution, int useScanExposure);
+    // The calibration file the kept records ask for; null when the request loads none.
+    const char* RequestedCalibrationFile() const;
+    // Writes the calibration record (front end, white and dark planes) to a file; reads it
+    // back, into the procedure when load is set. A file of another length is not read.
+    bool WriteCalibrationFile(const char* name);
+    bool ReadCalibrationFile(const char* name, bool load);
     // Reads the mark file into the mark position; false when there is none to read.
     bool ReadMarkFile();
     // The chip's verdict on the operations since it linked: 0 stores 155.
@@ -121,7 +173,7 @@ protected:
     CChip* m_pChip;
     sUniScanParam m_ScanParam{};
     tagScanParameter m_ScanRequest{};
-    UInt16 m_AfeOffset[3] = {128, 128, 128};
+    SInt16 m_AfeOffset[3] = {128, 128, 128};
     UInt8 m_GainCode[3] = {0x4E, 0x4E, 0x4E};
     UInt8 m_Status = kDeviceOK;
     UInt32 m_WarmupState = 0;
@@ -147,6 +199,12 @@ protected:
     UInt32 m_ShadingEnd = 28600;
     UInt32 m_WarmupCount = 0;
     double m_WarmupLevel = 0.02;
+    CShadingData m_WhiteShading;
+    CShadingData m_DarkShading;
+    UInt32 m_BKSmoothEnable = 0;
+    int m_BKBias[3] = {0, 0, 0};
+    int m_BKTolerance[3] = {0, 0, 0};
+    int m_BKShift[3] = {0, 0, 0};
 
 private:
     // SetTPUMode's calls while the mark position is not known yet.

@@ -212,9 +212,12 @@ TEST_F(PlugInTest, EverySlotAnswersWithoutAScanner)
         {"StartScan", [](auto& t) { return t.StartScan(); }, 0, kDeviceFailure},
         {"ReadScan", [](auto& t) { return t.ReadScan(&byte, line, sizeof line); }, 0, kDeviceFailure},
         {"StopScan", [](auto& t) { return t.StopScan(); }, 0, kDeviceFailure},
-        {"GetCalibrationStatus", [](auto& t) { return t.GetCalibrationStatus(&byte); }, 0, kDeviceFailure},
-        {"TestScanner", [](auto& t) { return t.TestScanner(0, 0, 0, 0); }, 0, kDeviceFailure},
-        {"GetCarriagePosition", [](auto& t) { return t.GetCarriagePosition(&direction); }, 0, kDeviceFailure},
+        // No calibration file: calibrate (2 in the byte).
+        {"GetCalibrationStatus", [](auto& t) { return t.GetCalibrationStatus(&byte) && byte == 2; }, 1, -1},
+        // An unlinked chip reports the carriage at home whatever moves: locked.
+        {"TestScanner", [](auto& t) { return t.TestScanner(0, 0, 0, 0); }, 0, kDeviceCarriageLocked},
+        // The chip's verdict; the status byte stays as it was.
+        {"GetCarriagePosition", [](auto& t) { return t.GetCarriagePosition(&direction); }, 0, -1},
         {"StartScanEx", [](auto& t) { return t.StartScanEx(&direction); }, 0, kDeviceFailure},
         {"StopScanEx", [](auto& t) { return t.StopScanEx(&direction); }, 0, kDeviceFailure},
     };

@@ -90,7 +90,7 @@ TEST_F(ProcedureTest, WithoutAUsableMarkFileTheMarkIsSearchedForAfterTheLockTest
         EXPECT_EQ(CBookScan::b_IsFindScanner, 0u);
         EXPECT_EQ(CBookScan::m_ViewLeft, 1024);
         EXPECT_EQ(State().lampSwitches, std::vector<int>{1});  // lamp 0 on for the search
-        // The carriage-lock test comes with the warm-up routines; until then it answers locked.
+        // The fake chip's home sensor reports home whatever moves: the lock test sees it locked.
         EXPECT_EQ(StatusOf(scan), kDeviceCarriageLocked);
     }
     EXPECT_TRUE(std::filesystem::is_directory(markFile().parent_path()));

@@ -1,0 +1,199 @@
+// Calibration runs of the flatbed procedure, the calibration files that keep their results
+// for later scans, and the download of the shading before a scan.
+
+#include "devicemodule/api/BookScan.h"
+
+#include "devicemodule/api/SollaryFiles.h"
+#include "devicemodule/chip/OSLayer.h"
+#include "platform/core/MacTime.h"
+
+#include <vector>
+
+namespace {
+
+// Gain codes, front-end offsets, white planes, dark planes; little-endian.
+constexpr size_t kGainOffset = 0;
+constexpr size_t kFrontEndOffset = 3;
+constexpr size_t kWhiteOffset = 9;
+constexpr size_t kPlanesBytes = size_t(CShadingData::kEntries) * 2;
+constexpr size_t kDarkOffset = kWhiteOffset + kPlanesBytes;
+constexpr size_t kCalibrationFileBytes = kDarkOffset + kPlanesBytes;
+static_assert(kDarkOffset == 172041);
+static_assert(kCalibrationFileBytes == 344073);
+
+int ClassOf(int resolution) { return resolution > 1600 ? 3200 : resolution > 800 ? 1600 : 800; }
+
+// The file of a resolution class for a procedure: flatbed A, B, C; infrared D, E, F.
+const char* FlatbedFile(int resolutionClass)
+{
+    switch (resolutionClass) {
+    case 800:
+        return "RHV5417A.shd";
+    case 1600:
+        return "RHV5417B.shd";
+    case 3200:
+        return "RHV5417C.shd";
+    default:
+        return nullptr;
+    }
+}
+
+const char* InfraredFile(int xResolution)
+{
+    switch (xResolution) {
+    case 67:
+    case 133:
+    case 200:
+    case 400:
+    case 800:
+        return "RHV5417D.shd";
+    case 1600:
+        return "RHV5417E.shd";
+    default:
+        return "RHV5417F.shd";
+    }
+}
+
+void PutPlanes(std::vector<UInt8>& bytes, size_t at, const UInt16* planes)
+{
+    for (int i = 0; i < CShadingData::kEntries; ++i) {
+        bytes[at + 2 * size_t(i)] = UInt8(planes[i]);
+        bytes[at + 2 * size_t(i) + 1] = UInt8(planes[i] >> 8);
+    }
+}
+
+void GetPlanes(const std::vector<UInt8>& bytes, size_t at, UInt16* planes)
+{
+    for (int i = 0; i < CShadingData::kEntries; ++i)
+        planes[i] = UInt16(bytes[at + 2 * size_t(i)] | bytes[at + 2 * size_t(i) + 1] << 8);
+}
+
+} // namespace
+
+int CBookScan::DoCalibration(UInt8, UInt8 kind, UInt16 value)
+{
+    m_pChip->WaitForMotorStill(10);
+    if (!b_IsFindScanner && MarkDetect())
+        b_IsFindScanner = 1;
+    m_pChip->SwitchCCDPower(0);
+    SetShadingCalGoHomeMotorTable();
+    if (m_CalibrationState == 0)
+        GoTOCalPos();
+    if (kind == 2) {
+        for (UInt16 cls : {UInt16(1600), UInt16(800)}) {
+            if (cls == 800) {
+                m_pChip->SwitchCCDPower(1);
+                m_pChip->SwitchCCDPower(0);
+            }
+            ChannelCalibration(cls);
+            DarkShadingCalibration(cls, 0);
+            WhiteShadingCalibration(cls);
+            SaveCalibrationData(cls);
+        }
+        m_pChip->SwitchCCDPower(1);
+    } else {
+        if (kind == 3 && value == 0)
+            value = m_ScanParam.xResolution;
+        const UInt16 cls = UInt16(ClassOf(value));
+        ChannelCalibration(cls);
+        const UInt32 started = TickCount();
+        DarkShadingCalibration(cls, 0);
+        TRACE("Dark shading take %d ms\n", int((TickCount() - started) * 16.66));
+        WhiteShadingCalibration(cls);
+        // A 3200 dpi flatbed calibration is made for the scan at hand and not kept.
+        if (cls == 800 || cls == 1600)
+            SaveCalibrationData(cls);
+        m_pChip->SwitchCCDPower(1);
+    }
+    return CheckChipResult();
+}
+
+const char* CBookScan::RequestedCalibrationFile() const
+{
+    const UInt16 x = m_ScanRequest.xResolution;
+    if (m_LightSource.film != 1) {
+        if (m_ScanRequest.loadCalibration == 0)
+            return nullptr;
+        return x == 67 || x == 133 || x == 200 || x == 400 || x == 800 ? FlatbedFile(800)
+               : x == 1600                                             ? FlatbedFile(1600)
+                                                                       : FlatbedFile(3200);
+    }
+    if (m_LightSource.infrared != 1)
+        return m_ScanRequest.loadCalibration == 1 ? "RHV5417M.shd" : nullptr;
+    return InfraredFile(x);
+}
+
+int CBookScan::GetCalibrationStatus(UInt8* status)
+{
+    // Only a whole calibration file counts: one of another length is calibrated again.
+    const char* name = RequestedCalibrationFile();
+    *status = name && drevant::SollaryFolderExists(false) && ReadCalibrationFile(name, false) ? 0 : 2;
+    return 1;
+}
+
+int CBookScan::SetShadingData(int)
+{
+    m_pChip->DownLoadShadingData(0, UInt16(m_DarkShading.m_iShadingNumDownloadData), m_DarkShading.m_ShadingData);
+    m_pChip->DownLoadShadingData(1, UInt16(m_WhiteShading.m_iShadingNumDownloadData), m_WhiteShading.m_ShadingData);
+    return 1;
+}
+
+bool CBookScan::WriteCalibrationFile(const char* name)
+{
+    std::vector<UInt8> bytes(kCalibrationFileBytes);
+    for (int c = 0; c < 3; ++c) {
+        bytes[kGainOffset + size_t(c)] = m_GainCode[c];
+        bytes[kFrontEndOffset + 2 * size_t(c)] = UInt8(UInt16(m_AfeOffset[c]));
+        bytes[kFrontEndOffset + 2 * size_t(c) + 1] = UInt8(UInt16(m_AfeOffset[c]) >> 8);
+    }
+    PutPlanes(bytes, kWhiteOffset, m_WhiteShading.m_ShadingData);
+    PutPlanes(bytes, kDarkOffset, m_DarkShading.m_ShadingData);
+    return drevant::ReplaceSollaryFile(name, bytes);
+}
+
+bool CBookScan::ReadCalibrationFile(const char* name, bool load)
+{
+    std::vector<UInt8> bytes;
+    if (!drevant::ReadSollaryFile(name, bytes, kCalibrationFileBytes))
+        return false;
+    if (!load)
+        return true;
+    for (int c = 0; c < 3; ++c) {
+        m_GainCode[c] = bytes[kGainOffset + size_t(c)];
+        const size_t at = kFrontEndOffset + 2 * size_t(c);
+        m_AfeOffset[c] = SInt16(bytes[at] | bytes[at + 1] << 8);
+    }
+    GetPlanes(bytes, kWhiteOffset, m_WhiteShading.m_ShadingData);
+    GetPlanes(bytes, kDarkOffset, m_DarkShading.m_ShadingData);
+    return true;
+}
+
+int CBookScan::SaveCalibrationData(int resolution)
+{
+    const char* name = FlatbedFile(resolution);
+    if (!name) {
+        // Nothing is written, and no other file touched.
+        TRACE("SaveCalibrationData() - Error resolution !!\n");
+        return 0;
+    }
+    return WriteCalibrationFile(name) ? 1 : 0;
+}
+
+int CBookScan::LoadCalibrationData(int calibrationClass)
+{
+    const char* name = calibrationClass == LUMP_PIXELS_800    ? FlatbedFile(800)
+                       : calibrationClass == LUMP_PIXELS_1600 ? FlatbedFile(1600)
+                       : calibrationClass == LUMP_PIXELS_3200 ? FlatbedFile(3200)
+                                                              : nullptr;
+    if (!name) {
+        TRACE("LoadCalibrationData() -- Error resolution !!\n");
+        return 0;
+    }
+    if (!ReadCalibrationFile(name, true))
+        return 0;
+    const int n = CShadingData::SHADING_28K / calibrationClass;
+    m_WhiteShading.m_iShadingNum = n;
+    m_DarkShading.m_iShadingNum = n;
+    m_DarkShading.m_iShadingNumDownloadData = n;
+    return 1;
+}
