@@ -506,6 +506,12 @@ void VirtualScanner::withEngine(const std::function<void(ScanEngine&)>& use)
     m_changed.notify_all();
 }
 
+ScannerConfig VirtualScanner::scannerConfig() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_config;
+}
+
 void VirtualScanner::setUsb11(bool usb11)
 {
     std::lock_guard lock(m_mutex);

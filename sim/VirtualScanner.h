@@ -74,6 +74,7 @@ public:
     void powerCycle();
     // Why the configured image could not serve as the glass; empty when it did (or none was set).
     std::string glassError() const;
+    ScannerConfig scannerConfig() const;
     // Faults of the default engine (none with another engine): a lamp that fails, a locked
     // carriage, a carriage resting away from home (steps from home).
     void setLampFailed(LampId lamp, bool failed);

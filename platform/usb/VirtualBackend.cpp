@@ -113,6 +113,48 @@ bool readFlag(CFDictionaryRef entry, const char* key, bool fallback)
     return flag ? CFBooleanGetValue(flag) != 0 : fallback;
 }
 
+bool readString(CFDictionaryRef entry, const char* key, std::string& out)
+{
+    CFStringRef text = typed<CFStringRef>(entry, key, CFStringGetTypeID());
+    if (!text)
+        return true;  // the default stays
+    char buffer[4096] = {};
+    if (!CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8))
+        return false;
+    out = buffer;
+    return true;
+}
+
+// What lies on the glass: "Scene" (chart, prints, text), or "GlassImage", a PNG file (a relative
+// path is taken from the configuration's folder) at "GlassImageDpi" pixels per inch.
+bool readGlass(CFDictionaryRef entry, const std::string& configPath, sim::ScannerConfig& config)
+{
+    std::string scene;
+    if (!readString(entry, "Scene", scene))
+        return false;
+    if (scene == "chart" || scene.empty())
+        config.scene = sim::Scene::chart;
+    else if (scene == "prints")
+        config.scene = sim::Scene::prints;
+    else if (scene == "text")
+        config.scene = sim::Scene::text;
+    else
+        return false;
+    std::string image;
+    if (!readString(entry, "GlassImage", image))
+        return false;
+    if (!image.empty() && image.front() != '/')
+        image = configPath.substr(0, configPath.find_last_of('/') + 1) + image;
+    config.glassImage = image;
+    if (CFNumberRef dpi = typed<CFNumberRef>(entry, "GlassImageDpi", CFNumberGetTypeID())) {
+        double value = 0;
+        if (!CFNumberGetValue(dpi, kCFNumberDoubleType, &value) || !(value >= 10 && value <= 9600))
+            return false;
+        config.glassImageDpi = value;
+    }
+    return true;
+}
+
 // The scanner configurations the file names; a damaged file or entry is reported and skipped.
 std::vector<sim::ScannerConfig> readConfiguration(const std::string& path)
 {
@@ -160,6 +202,11 @@ std::vector<sim::ScannerConfig> readConfiguration(const std::string& path)
         }
         config.usb11 = readFlag(entry, "USB11", false);
         config.filmAdapter = readFlag(entry, "FilmAdapter", false);
+        if (!readGlass(entry, path, config)) {
+            std::fprintf(stderr, "virtual USB: device %ld of %s has a bad glass (Scene, GlassImage, GlassImageDpi), skipped\n",
+                         long(i), path.c_str());
+            continue;
+        }
         configs.push_back(config);
     }
     CFRelease(plist);

@@ -1,6 +1,8 @@
 // Ports, matching dictionaries, iterators and object names.
 #include "platform/usb/tests/IOKitFixture.h"
 
+#include <fstream>
+
 using namespace iokittest;
 
 namespace {
@@ -149,6 +151,34 @@ TEST_F(IOKitTest, StagedConfigurationPlugsInOneVelmoraWithFilmAdapter)
     for (io_service_t service : services)
         IOObjectRelease(service);
     EXPECT_EQ(platform::usb::ConfiguredVirtualScanners()[0], scanners[0]);  // the same device each time
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IOKitTest, ConfigurationChoosesWhatLiesOnTheGlass)
+{
+    const auto preferences = root.root() / "Library/Preferences";
+    std::filesystem::create_directories(preferences);
+    std::ofstream(preferences / "com.velmora.VirtualUSB.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Devices</key><array>
+  <dict><key>Scene</key><string>text</string></dict>
+  <dict><key>GlassImage</key><string>photo.png</string><key>GlassImageDpi</key><real>150</real></dict>
+  <dict><key>Scene</key><string>moon</string></dict>
+  <dict><key>GlassImage</key><string>/x.png</string><key>GlassImageDpi</key><integer>0</integer></dict>
+</array></dict></plist>
+)";
+    const auto scanners = platform::usb::ConfiguredVirtualScanners();
+    ASSERT_EQ(scanners.size(), 2u);  // an unknown scene and an impossible resolution are skipped
+    EXPECT_EQ(scanners[0]->scannerConfig().scene, sim::Scene::text);
+    EXPECT_TRUE(scanners[0]->glassError().empty());
+
+    const sim::ScannerConfig image = scanners[1]->scannerConfig();
+    EXPECT_EQ(image.glassImage, (preferences / "photo.png").string());  // beside the configuration
+    EXPECT_EQ(image.glassImageDpi, 150);
+    // The file is missing: the scanner still serves, with the built-in chart and the reason.
+    EXPECT_NE(scanners[1]->glassError().find("photo.png"), std::string::npos);
 }
 
 } // namespace
