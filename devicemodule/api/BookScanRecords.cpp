@@ -2,6 +2,7 @@
 // tables, the calls that have no effect here, and the mark file read at initialisation.
 
 #include "devicemodule/api/BookScan.h"
+#include "devicemodule/api/SollaryFiles.h"
 
 #include "devicemodule/chip/CGenesys843.h"
 #include "platform/core/PascalStrings.h"
@@ -150,29 +151,11 @@ int CBookScan::SetSecondGamma(unsigned char* table, UInt8 kind, UInt32)
 
 bool CBookScan::ReadMarkFile()
 {
-    SInt16 vRef = 0;
-    SInt32 dirID = 0;
-    if (FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &vRef, &dirID) != noErr)
-        return false;
-    const std::string folder = std::string(":") + CGenesys843::kScanStateFolder;
-    Str255 name;
-    CopyCStringToPascal(folder.c_str(), name);
-    FSSpec folderSpec;
-    if (FSMakeFSSpec(vRef, dirID, name, &folderSpec) == fnfErr) {
-        SInt32 created = 0;
-        FSpDirCreate(&folderSpec, smSystemScript, &created);
-    }
-    CopyCStringToPascal((folder + ":" + CGenesys843::kScanStateFile).c_str(), name);
-    SInt16 refNum = 0;
-    if (HOpen(vRef, dirID, name, fsRdWrPerm, &refNum) != noErr)
-        return false;
-    UInt8 bytes[4] = {};
-    SInt32 count = sizeof bytes;
-    const OSErr err = FSRead(refNum, &count, bytes);
-    FSClose(refNum);
-    FlushVol(nullptr, vRef);
-    // A short file holds no position: the mark is searched again.
-    if (err != noErr || count != SInt32(sizeof bytes))
+    // The folder is made on the way, as the first initialisation expects it.
+    drevant::SollaryFolderExists(true);
+    std::vector<UInt8> bytes;
+    // Anything but the 4-byte record holds no position: the mark is searched again.
+    if (!drevant::ReadSollaryFile(CGenesys843::kScanStateFile, bytes, 4))
         return false;
     m_ViewLeft = static_cast<UInt16>(bytes[0] << 8 | bytes[1]);
     m_ViewTop = static_cast<UInt16>(bytes[2] << 8 | bytes[3]);

@@ -80,13 +80,14 @@ TEST_F(ProcedureTest, InitializeScannerOnUsb11AndAfterAChipError)
 
 TEST_F(ProcedureTest, WithoutAUsableMarkFileTheMarkIsSearchedForAfterTheLockTest)
 {
-    // Missing, then too short to hold a position.
-    for (bool present : {false, true}) {
-        if (present)
-            writeMarkFile({0x01, 0x6E});
+    // Missing, too short to hold a position, and longer than the record (not the file we wrote).
+    const std::vector<std::vector<unsigned char>> files = {{}, {0x01, 0x6E}, {0x01, 0x6E, 0x05, 0xAC, 0x00}};
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i > 0)
+            writeMarkFile(files[i]);
         State() = FakeChipState{};
         ProbeBook scan;
-        EXPECT_EQ(scan.InitializeScanner(), 0) << present;
+        EXPECT_EQ(scan.InitializeScanner(), 0) << i;
         EXPECT_EQ(CBookScan::b_IsFindScanner, 0u);
         EXPECT_EQ(CBookScan::m_ViewLeft, 1024);
         EXPECT_EQ(State().lampSwitches, std::vector<int>{1});  // lamp 0 on for the search
