@@ -1,6 +1,7 @@
 #include "platform/powerplant/LCaption.h"
 
 #include "platform/powerplant/LStream.h"
+#include "platform/powerplant/UGAColorRamp.h"
 #include "platform/powerplant/UTextTraits.h"
 #include "platform/ui/Appearance.h"
 
@@ -43,7 +44,7 @@ void LCaption::DrawSelf()
     CalcLocalFrameRect(frame);
     const SInt16 just = UTextTraits::SetPortTextTraits(mTextTraitsID);
     if (!IsEnabled() || !IsActive()) {
-        RGBColor grey = ThemeGrayRamp(7);
+        RGBColor grey = UGAColorRamp::GetColor(7);
         RGBForeColor(&grey);
     }
     TETextBox(mText + 1, mText[0], &frame, just);

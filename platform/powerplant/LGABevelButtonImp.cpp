@@ -2,6 +2,7 @@
 
 #include "platform/powerplant/LBevelButton.h"
 #include "platform/powerplant/UException.h"
+#include "platform/powerplant/UGAColorRamp.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/IconServices.h"
 #include "platform/ui/Menus.h"
@@ -149,7 +150,7 @@ Boolean LGABevelButtonImp::GetForeAndBackColors(RGBColor* outForeColor, RGBColor
     if (outForeColor)
         *outForeColor = RGBColor{0, 0, 0};
     if (outBackColor)
-        *outBackColor = ThemeGrayRamp(2);
+        *outBackColor = UGAColorRamp::GetColor(2);
     return true;
 }
 
@@ -300,7 +301,7 @@ void LGABevelButtonImp::DrawColorFace(const RGBColor& inFace, const RGBColor& in
 {
     Rect frame;
     CalcLocalFrameRect(frame);
-    RGBColor edge = ThemeGrayRamp(10);
+    RGBColor edge = UGAColorRamp::GetColor(10);
     RGBForeColor(&edge);
     FrameRect(&frame);
     InsetRect(&frame, 1, 1);
@@ -342,17 +343,17 @@ void LGABevelButtonImp::DrawBevelButtonDimmed()
 
 void LGABevelButtonImp::DrawBevelButtonNormalColor()
 {
-    DrawColorFace(ThemeGrayRamp(2), ThemeGrayRamp(0), ThemeGrayRamp(7));
+    DrawColorFace(UGAColorRamp::GetColor(2), UGAColorRamp::GetColor(0), UGAColorRamp::GetColor(7));
 }
 
 void LGABevelButtonImp::DrawBevelButtonPushedColor()
 {
-    DrawColorFace(ThemeGrayRamp(7), ThemeGrayRamp(10), ThemeGrayRamp(5));
+    DrawColorFace(UGAColorRamp::GetColor(7), UGAColorRamp::GetColor(10), UGAColorRamp::GetColor(5));
 }
 
 void LGABevelButtonImp::DrawBevelButtonDimmedColor()
 {
-    DrawColorFace(ThemeGrayRamp(2), ThemeGrayRamp(2), ThemeGrayRamp(4));
+    DrawColorFace(UGAColorRamp::GetColor(2), UGAColorRamp::GetColor(2), UGAColorRamp::GetColor(4));
 }
 
 void LGABevelButtonImp::DrawGraphic(SInt16)
@@ -390,7 +391,7 @@ void LGABevelButtonImp::WipeGraphic()
     Rect r;
     CalcLocalGraphicRect(r);
     InsetRect(&r, -1, -1);
-    RGBColor face = mPushed || IsSelected() ? ThemeGrayRamp(7) : ThemeGrayRamp(2);
+    RGBColor face = mPushed || IsSelected() ? UGAColorRamp::GetColor(7) : UGAColorRamp::GetColor(2);
     RGBForeColor(&face);
     PaintRect(&r);
 }
@@ -400,7 +401,7 @@ void LGABevelButtonImp::WipeTitle()
     Rect r;
     CalcTitleRect(r);
     InsetRect(&r, -1, -1);
-    RGBColor face = mPushed || IsSelected() ? ThemeGrayRamp(7) : ThemeGrayRamp(2);
+    RGBColor face = mPushed || IsSelected() ? UGAColorRamp::GetColor(7) : UGAColorRamp::GetColor(2);
     RGBForeColor(&face);
     PaintRect(&r);
 }

@@ -1,5 +1,6 @@
 #include "platform/powerplant/LGATitleMixin.h"
 
+#include "platform/powerplant/UGAColorRamp.h"
 #include "platform/powerplant/UTextTraits.h"
 #include "platform/ui/Appearance.h"
 
@@ -31,7 +32,7 @@ void LGATitleMixin::DrawTitleText(const Rect& inRect, Boolean inDimmed, Boolean 
     if (inJust != 0)
         just = inJust;
     if (inDimmed) {
-        RGBColor grey = ThemeGrayRamp(7);
+        RGBColor grey = UGAColorRamp::GetColor(7);
         RGBForeColor(&grey);
     } else if (inHilited) {
         RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};

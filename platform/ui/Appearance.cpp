@@ -313,13 +313,6 @@ OSStatus NormalizeThemeDrawingState()
     return noErr;
 }
 
-RGBColor ThemeGrayRamp(int index)
-{
-    index = std::clamp(index, 0, 15);
-    UInt16 v = UInt16(0xFFFF - index * 0x1111);
-    return {v, v, v};
-}
-
 OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16, Boolean, RGBColor* out)
 {
     if (!out)

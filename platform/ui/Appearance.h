@@ -217,8 +217,6 @@ inline OSStatus DrawThemeLittleArrows(const Rect* r, ThemeDrawState state)
     return DrawThemeButton(r, kThemeIncDecButton, &info, nullptr, nullptr, nullptr, 0);
 }
 
-// Pieces of the theme the code colours its own drawing with: the grey ramp of the class library.
-RGBColor ThemeGrayRamp(int index);  // 0 (white) to 15 (black)
 
 namespace appearance {
 // The colours a state draws with; tests compare states through these and through pixels.
