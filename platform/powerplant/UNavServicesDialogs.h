@@ -48,7 +48,7 @@ public:
     Boolean IsStationery() const { return m_reply.isStationery; }
     const AEDescList& Selection() const { return m_reply.selection; }
     SInt32 CountItems() const;
-    // The chosen item at the 1-based index; false (the spec cleared) when there is none.
+    // The chosen item at the 1-based index; false (and outFileSpec cleared) when there is none.
     Boolean GetFileSpec(SInt32 inIndex, FSSpec& outFileSpec) const;
     Boolean GetFileSpec(FSSpec& outFileSpec) const { return GetFileSpec(1, outFileSpec); }
 
