@@ -25,7 +25,6 @@ constexpr UInt8 kGpioMirrorBit = 0x40;
 constexpr UInt8 kAsicPropertyId = 28;
 constexpr int kAsicConnectionByte = 14;
 constexpr UInt16 kLampTimeout = 12;
-constexpr UInt16 kFullLuminance = 400;
 constexpr UInt16 kFilmTopOffset = 1260;
 
 // An area at one resolution, three channels of 8 bits, no exposure and no dummy lines yet.

@@ -107,6 +107,8 @@ public:
     static constexpr UInt32 kMaxFilmLength = 33504;
     static constexpr UInt32 kMaxScanBytes = 0x55555555;
     static constexpr UInt32 kWarmedUp = 1001;
+    // The lamp's whole PWM period: the lamp on all the time.
+    static constexpr UInt16 kFullLuminance = 400;
     static constexpr int kGammaBytes = 3 * 65536;
     static constexpr int kGamma16Bytes = 3 * 65536 * 2;
 

@@ -26,7 +26,6 @@ int CBookScan::TransGamma16Mono(UInt32 count, unsigned short* data)
 
 int CBookScan::TestScanner(UInt8 test, UInt8 a1, UInt8 a2, UInt8 a3)
 {
-    constexpr UInt16 kFullLuminance = 400;
     switch (test) {
     case 0:
         if (!CheckCarriageLock()) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr UInt16 kFullLuminance = 400;
-
 // The lamp test: one line of the white strip at 1600 dpi, the mean of each channel's 100
 // brightest pixels.
 constexpr UInt16 kLampTestLeft = 10500;

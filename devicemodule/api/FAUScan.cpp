@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-namespace {
-constexpr UInt16 kFullLuminance = 400;
-}
-
 CFAUScan::CFAUScan()
 {
     m_LampSelector = 1;
