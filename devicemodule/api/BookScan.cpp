@@ -27,27 +27,27 @@ constexpr int kAsicConnectionByte = 14;
 constexpr UInt16 kLampTimeout = 12;
 constexpr UInt16 kFilmTopOffset = 1260;
 
-// An area at one resolution, three channels of 8 bits, no exposure and no dummy lines yet.
-void SetArea(sUniScanParam& p, UInt16 left, UInt16 width, UInt16 top, UInt32 lines, UInt16 resolution)
+} // namespace
+
+void CBookScan::SetArea(sUniScanParam& p, UInt16 left, UInt16 width, UInt16 top, UInt32 lines,
+                        UInt16 xResolution, UInt16 yResolution)
 {
     p.left = left;
     p.width = width;
     p.top = top;
     p.lines = lines;
-    p.xResolution = resolution;
-    p.yResolution = resolution;
+    p.xResolution = xResolution;
+    p.yResolution = yResolution;
     p.colorMode = 0;
     p.bitsPerSample = 8;
     p.linePeriodMs = 0;
     p.dummyLines = 0;
 }
 
-} // namespace
-
 CBookScan::CBookScan()
 {
     m_pChip = MakeChip();
-    SetArea(m_ScanParam, 250, 1000, 585, 1000, 800);
+    SetArea(m_ScanParam, 250, 1000, 585, 1000, 800, 800);
     m_ScanParam.flags = kScanFlagLineDifference;
     initAG(&m_AgSet);
     initAG(&m_AgUsed);
@@ -206,7 +206,7 @@ int CBookScan::SetTPUMode(tagTPUParameter* p)
 
 int CBookScan::ResetScannerParameter(tagScanParameter*)
 {
-    SetArea(m_ScanParam, 0, kMaxWidth, 0, kMaxLength, 3200);
+    SetArea(m_ScanParam, 0, kMaxWidth, 0, kMaxLength, 3200, 3200);
     m_ScanParam.speed = 0;
     m_ScanParam.flags |= kScanFlagLineDifference | kScanFlagGoHome | kScanFlagShading | kScanFlagBit23 |
                          kScanFlagForward;

@@ -136,6 +136,9 @@ public:
     static constexpr int LUMP_PIXELS_3200 = 1;
 
 protected:
+    // An area, three channels of 8 bits, no exposure and no dummy lines yet.
+    static void SetArea(sUniScanParam& p, UInt16 left, UInt16 width, UInt16 top, UInt32 lines, UInt16 xResolution,
+                        UInt16 yResolution);
     // Motor tables, carriage moves and scan steps of the scan road.
     int InitializeMotorTable();
     int SetFastMotorTable();

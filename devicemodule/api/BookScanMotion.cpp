@@ -139,15 +139,8 @@ UInt8 CBookScan::InitSimpleScanJob(UInt16 left, UInt16 top, UInt16 width, UInt16
 {
     p.flags &= ~kClearedJobFlags;
     p.flags |= kScanFlagForward;
-    p.left = left;
-    p.width = width;
-    p.top = top;
-    p.lines = lines;
-    p.xResolution = xResolution;
-    p.yResolution = yResolution;
-    p.colorMode = 0;
+    SetArea(p, left, width, top, lines, xResolution, yResolution);
     p.channel = 3;
-    p.bitsPerSample = 8;
     p.reserved2 = 0;
     SetDefaultExpoTime(xResolution, &p);
     p.reserved3 = kJobChipSetting;
