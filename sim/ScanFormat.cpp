@@ -7,8 +7,6 @@ namespace sim {
 
 namespace {
 
-uint32_t Reg16(const ChipAccess& chip, uint8_t high) { return (uint32_t(chip.reg(high)) << 8) | chip.reg(high + 1); }
-
 uint32_t TimerMultiplier(const ChipAccess& chip)
 {
     const uint8_t code = chip.reg(0x1C) & 0x07;

@@ -10,8 +10,6 @@ namespace sim {
 
 namespace {
 
-uint32_t Reg16(const ChipAccess& chip, uint8_t high) { return (uint32_t(chip.reg(high)) << 8) | chip.reg(high + 1); }
-
 // A fixed value in [-1, 1) per sensor pixel, channel and kind of variation.
 double Pattern(int64_t pixel, int channel, uint32_t kind)
 {
