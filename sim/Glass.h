@@ -16,6 +16,9 @@ public:
     virtual Colour at(double xInch, double yInch) const = 0;
 };
 
+// The lid's dark backing, where nothing lies.
+inline constexpr Colour kLidBacking{0.02, 0.02, 0.02};
+
 enum class Scene { chart, prints, text };
 
 // The built-in scenes; one object each, shared.

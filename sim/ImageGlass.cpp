@@ -11,8 +11,6 @@ namespace sim {
 
 namespace {
 
-const Colour kLidBacking{0.02, 0.02, 0.02};
-
 class ImageGlass final : public Glass {
 public:
     ImageGlass(uint32_t width, uint32_t height, double dpi, std::vector<uint16_t> pixels)

@@ -62,8 +62,8 @@ void Lamps::powerCycle()
 
 double LampDuty(const ChipAccess& chip)
 {
-    const double on = double((chip.reg(0x98) << 8) | chip.reg(0x99));
-    const double off = double((chip.reg(0x9A) << 8) | chip.reg(0x9B));
+    const double on = double(Reg16(chip, 0x98));
+    const double off = double(Reg16(chip, 0x9A));
     if (on + off == 0)
         return 1;
     return on / (on + off);

@@ -23,6 +23,12 @@ public:
     virtual uint16_t bufferWord(uint32_t /*wordAddress*/) const { return 0; }
 };
 
+// A 16-bit register pair, its high byte at `high`.
+inline uint32_t Reg16(const ChipAccess& chip, uint8_t high)
+{
+    return (uint32_t(chip.reg(high)) << 8) | chip.reg(uint8_t(high + 1));
+}
+
 struct EngineStatus {
     bool motorMoving = false;       // 0x41 bit 0
     bool homeSensorActive = false;  // 0x41 bit 3, the sensor 0x6C bit 7 selects

@@ -7,12 +7,17 @@ namespace sim {
 
 namespace {
 
-uint32_t Reg16(const ChipAccess& chip, uint8_t high) { return (uint32_t(chip.reg(high)) << 8) | chip.reg(high + 1); }
-
 uint32_t TimerMultiplier(const ChipAccess& chip)
 {
     const uint8_t code = chip.reg(0x1C) & 0x07;
     return code <= 5 ? 1u << code : 1u;
+}
+
+// Where the carriage is for a row, rows following the scan direction from `startYInch`.
+double RowInch(const ScanFormat& f, double startYInch, int64_t row)
+{
+    const double dy = (double(row) + 0.5) / f.yDpiExact;
+    return f.backward ? startYInch - dy : startYInch + dy;
 }
 
 constexpr double kTickSeconds = 0.375e-6;
@@ -92,8 +97,7 @@ ScanFormat ReadScanFormat(const ChipAccess& chip)
 uint16_t GlassSample(const ScanFormat& f, const SensorView& v, double startYInch, int64_t row, uint32_t pixel,
                      int channel)
 {
-    const double dy = (double(row) + 0.5) / f.yDpiExact;
-    const double y = f.backward ? startYInch - dy : startYInch + dy;
+    const double y = RowInch(f, startYInch, row);
     const int64_t first = int64_t(f.firstPosition) + int64_t(pixel) * f.positionsPerPixel;
     if (!f.averaging)
         return PositionSample(f, v, y, first, channel);
@@ -114,8 +118,7 @@ uint16_t ChipSample(const ScanFormat& f, const SensorView& v, const ChipImagePat
         const uint16_t sample = GlassSample(f, v, startYInch, row, pixel, channel);
         return path.shading() ? path.shade(sample, pixel, channel) : sample;
     }
-    const double dy = (double(row) + 0.5) / f.yDpiExact;
-    const double y = f.backward ? startYInch - dy : startYInch + dy;
+    const double y = RowInch(f, startYInch, row);
     const size_t index = size_t(pixel) * f.positionsPerPixel;
     const uint32_t count = f.averaging ? f.positionsPerPixel : 1;
     uint32_t sum = 0;

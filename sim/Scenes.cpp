@@ -9,7 +9,6 @@ namespace {
 
 constexpr double kPaperWhite = 0.9;
 constexpr double kInk = 0.04;
-const Colour kLidBacking{0.02, 0.02, 0.02};
 
 Colour Mix(const Colour& a, const Colour& b, double t)
 {

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace sim {
 
 namespace {
-
-uint32_t Reg16(const ChipAccess& chip, uint8_t high) { return (uint32_t(chip.reg(high)) << 8) | chip.reg(high + 1); }
 
 // A fixed value in [-1, 1) per sensor pixel, channel and kind of variation.
 double Pattern(int64_t pixel, int channel, uint32_t kind)
@@ -24,10 +23,19 @@ double Pattern(int64_t pixel, int channel, uint32_t kind)
     return double(h) / 2147483648.0 - 1.0;
 }
 
-// The tube gives less light towards its ends.
-double LampProfile(double x)
+// The tube gives less light towards its ends; at each pixel's centre, worked out once rather
+// than for every sample.
+double LampProfile(int64_t pixel)
 {
-    return 1.0 - 0.2 * std::exp(-x / 1600.0) - 0.2 * std::exp(-(kSensorPixels - x) / 1600.0);
+    static const std::vector<double> profile = [] {
+        std::vector<double> p(kSensorPixels);
+        for (int i = 0; i < kSensorPixels; ++i) {
+            const double x = double(i) + 0.5;
+            p[size_t(i)] = 1.0 - 0.2 * std::exp(-x / 1600.0) - 0.2 * std::exp(-(kSensorPixels - x) / 1600.0);
+        }
+        return p;
+    }();
+    return profile[size_t(pixel)];
 }
 
 double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64_t pixel, int channel)
@@ -36,7 +44,7 @@ double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64
     if (pixel < kBlackReferencePixels || pixel >= kSensorPixels)
         return dark;
     const double x = double(pixel) + 0.5;
-    const double response = (1.0 + 0.015 * Pattern(pixel, channel, 2)) * LampProfile(x) *
+    const double response = (1.0 + 0.015 * Pattern(pixel, channel, 2)) * LampProfile(pixel) *
                             v.exposure[channel] / kReferenceExposure;
     double light = 0;
     if (f.transparency) {

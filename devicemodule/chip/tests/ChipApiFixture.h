@@ -94,12 +94,10 @@ protected:
     std::vector<uint8_t> written(uint8_t number) const
     {
         std::vector<uint8_t> values;
-        for (const auto& r : m_scanner->requestLog())
-            if (r.kind == sim::LoggedRequest::Kind::control && r.setup.bmRequestType == 0x40 &&
-                r.setup.wValue == 0x83 && r.data.size() >= 2)
-                for (size_t i = 0; i + 1 < r.data.size(); i += 2)
-                    if (r.data[i] == number)
-                        values.push_back(r.data[i + 1]);
+        for (const auto& r : writes(0x83))
+            for (size_t i = 0; r.data.size() >= 2 && i + 1 < r.data.size(); i += 2)
+                if (r.data[i] == number)
+                    values.push_back(r.data[i + 1]);
         return values;
     }
     // USB-controller registers written (0x8C), in order.
@@ -114,9 +112,8 @@ protected:
     size_t selects(uint8_t number) const
     {
         size_t count = 0;
-        for (const auto& r : m_scanner->requestLog())
-            count += r.kind == sim::LoggedRequest::Kind::control && r.setup.bmRequestType == 0x40 &&
-                     r.setup.wValue == 0x83 && r.data.size() == 1 && r.data[0] == number;
+        for (const auto& r : writes(0x83))
+            count += r.data.size() == 1 && r.data[0] == number;
         return count;
     }
     size_t requests() const { return m_scanner->requestLog().size(); }
