@@ -391,11 +391,32 @@ bool DriverError(short code, Str255 message, Str255, short* alertKind, unsigned 
     return true;
 }
 
+bool IsNoteStatus(short code)
+{
+    switch (code) {
+    case 7: case 11: case 107: case 108: case 178: case 181:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NumberedStatusMessage(short code, Str255 message)
+{
+    Format(message, kGeneralMessageStrings, 1, int(code));
+}
+
 bool ScannerError(short code, Str255 message, Str255 explanation, short* alertKind,
                   unsigned char* buttonKind, void*)
 {
     *alertKind = kMessageStop;
     *buttonKind = kButtonsOK;
+    if (IsNoteStatus(code)) {
+        Text(message, kGeneralMessageStrings, 5);
+        Text(explanation, kGeneralMessageStrings, 6);
+        *alertKind = kMessageNote;
+        return true;
+    }
     switch (code) {
     case 0:
     case 162:
@@ -407,11 +428,6 @@ bool ScannerError(short code, Str255 message, Str255 explanation, short* alertKi
     case 179:
         Text(message, kGeneralMessageStrings, 3);
         break;
-    case 7: case 11: case 107: case 108: case 178: case 181:
-        Text(message, kGeneralMessageStrings, 5);
-        Text(explanation, kGeneralMessageStrings, 6);
-        *alertKind = kMessageNote;
-        break;
     case 152:
         Text(message, kDriverMessageStrings, 7);
         break;
@@ -419,7 +435,7 @@ bool ScannerError(short code, Str255 message, Str255 explanation, short* alertKi
         Text(message, kFileMessageStrings, 6);
         break;
     default:
-        Format(message, kGeneralMessageStrings, 1, int(code));
+        NumberedStatusMessage(code, message);
         break;
     }
     return true;

@@ -2,7 +2,6 @@
 
 #include "framework/engine/StCurResAndSetLVResFile.h"
 #include "platform/alerts/MacAlerts.h"
-#include "platform/core/PascalStrings.h"
 #include "platform/powerplant/UDesktop.h"
 #include "platform/quickdraw/QDCursors.h"
 #include "platform/quickdraw/QDPorts.h"
@@ -32,17 +31,6 @@ private:
     CGrafPtr m_port = nullptr;
     GDHandle m_device = nullptr;
 };
-
-// Codes whose text-only message is the numbered generic one.
-bool IsNumberedInTextOnly(short code)
-{
-    switch (code) {
-    case 7: case 11: case 107: case 108: case 178: case 181:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -131,15 +119,9 @@ unsigned char ShowMessage(short code, void* param, bool textOnly, bool)
         : ScannerError(code, message, explanation, &alertKind, &buttonKind, input);
 
     if (textOnly) {
-        if (IsNumberedInTextOnly(code)) {
-            Str255 format = {0};
-            GetIndString(format, kGeneralMessageStrings, 1);
-            char cformat[256];
-            CopyPascalStringToC(format, cformat);
-            char text[256];
-            SetString(text, cformat, int(code));
-            CopyCStringToPascal(text, message);
-        }
+        // Text only, a note status gives its number rather than the generic note.
+        if (IsNoteStatus(code))
+            NumberedStatusMessage(code, message);
         if (param)
             std::memcpy(param, message, sizeof message);
         return 0;
