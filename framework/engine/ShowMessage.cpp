@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -49,27 +50,18 @@ int SetString(char* s, const char* format, ...)
 
 void GetButtonStr(unsigned char kind, Str255 defaultText, Str255 cancelText)
 {
-    switch (kind) {
-    case kButtonsOKCancel:
-        GetIndString(defaultText, kButtonStrings, 1);
-        GetIndString(cancelText, kButtonStrings, 5);
-        break;
-    case kButtonsYesNo:
-        GetIndString(defaultText, kButtonStrings, 2);
-        GetIndString(cancelText, kButtonStrings, 3);
-        break;
-    case kButtonsContinueCancel:
-        GetIndString(defaultText, kButtonStrings, 4);
-        GetIndString(cancelText, kButtonStrings, 5);
-        break;
-    case kButtonsNoYes:
-        GetIndString(defaultText, kButtonStrings, 3);
-        GetIndString(cancelText, kButtonStrings, 2);
-        break;
-    default:
-        GetIndString(defaultText, kButtonStrings, 1);
-        break;
-    }
+    // The items of the default and cancel texts, by set; 0: the set has no cancel button.
+    static constexpr SInt16 kItems[][2] = {
+        {1, 0}, // kButtonsOK
+        {1, 5}, // kButtonsOKCancel
+        {2, 3}, // kButtonsYesNo
+        {4, 5}, // kButtonsContinueCancel
+        {3, 2}, // kButtonsNoYes
+    };
+    const SInt16* items = kind < std::size(kItems) ? kItems[kind] : kItems[kButtonsOK];
+    GetIndString(defaultText, kButtonStrings, items[0]);
+    if (items[1])
+        GetIndString(cancelText, kButtonStrings, items[1]);
 }
 
 bool ShowAlertDialog(ConstStr255Param message, ConstStr255Param explanation,
