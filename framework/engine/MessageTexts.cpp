@@ -32,15 +32,6 @@ template <class... Values> void Format(Str255 message, SInt16 list, SInt16 item,
     CopyCStringToPascal(text, message);
 }
 
-// A Str255 parameter as a C string; none prints as nothing.
-std::string CString(const void* param)
-{
-    if (!param)
-        return {};
-    const auto* p = static_cast<const unsigned char*>(param);
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
-}
-
 // Whole pixels, limited to the unsigned 32-bit range.
 uint32_t ToPixels(double v)
 {
@@ -143,8 +134,8 @@ bool DriverError(short code, Str255 message, Str255, short* alertKind, unsigned 
         *alertKind = kMessageNote;
         *buttonKind = buttons;
     };
-    // Only the rows whose parameter is a name read it as one.
-    auto name = [param] { return CString(param); };
+    // Only the rows whose parameter is a name (a Str255) read it as one; none prints as nothing.
+    auto name = [param] { return PascalToString(static_cast<ConstStringPtr>(param)); };
 
     switch (code) {
     case 0:
