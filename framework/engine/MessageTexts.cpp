@@ -6,7 +6,6 @@
 #include "platform/core/PascalStrings.h"
 #include "platform/resources/MacResources.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
