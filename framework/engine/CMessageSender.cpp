@@ -9,7 +9,6 @@ CMessageSender::CMessageSender()
 {
     delete sCurrent;
     sCurrent = this;
-    m_dispatching = 0;
     StartIdling();
 }
 

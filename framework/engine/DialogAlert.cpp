@@ -33,10 +33,9 @@ void SetAlertCheck(bool show, SInt16 alertID)
 int32_t DialogAlert(SInt16 alertID, SInt16 dialogID, ConstStr255Param text)
 {
     StCurResAndSetLVResFile driverResources;
-    if (!IsAlertCheck(alertID)) {
-        SetAlertCheck(false, alertID);
+    // Off: IsAlertCheck has stored the off state already when there was none.
+    if (!IsAlertCheck(alertID))
         return kDialogAlertYes;
-    }
     bool show = true;
     const int32_t answer = RunDialogAlertWindow(dialogID, text, show);
     if (answer == kDialogAlertYes)

@@ -4,7 +4,6 @@
 #include "platform/powerplant/UException.h"
 
 #include <cmath>
-#include <cstring>
 
 void Create_GammaThreshold(STHRESHOLD_DATA& data, double gamma)
 {
@@ -22,7 +21,6 @@ int32_t Create_GammaTable(uint16_t* table, int32_t width, int32_t height, double
     SignalIfNot_(valid);
     if (!valid)
         return 0;
-    std::memset(table, 0, size_t(width) * sizeof *table);
     const double last = double(width - 1);
     const double top = double(height - 1);
     for (int32_t i = 0; i < width; ++i)

@@ -6,7 +6,6 @@
 #include "platform/core/PascalStrings.h"
 #include "platform/resources/MacResources.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,15 +29,6 @@ template <class... Values> void Format(Str255 message, SInt16 list, SInt16 item,
     char text[256];
     SetString(text, cformat, values...);
     CopyCStringToPascal(text, message);
-}
-
-// A Str255 parameter as a C string; none prints as nothing.
-std::string CString(const void* param)
-{
-    if (!param)
-        return {};
-    const auto* p = static_cast<const unsigned char*>(param);
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
 }
 
 // Whole pixels, limited to the unsigned 32-bit range.
@@ -143,8 +133,8 @@ bool DriverError(short code, Str255 message, Str255, short* alertKind, unsigned 
         *alertKind = kMessageNote;
         *buttonKind = buttons;
     };
-    // Only the rows whose parameter is a name read it as one.
-    auto name = [param] { return CString(param); };
+    // Only the rows whose parameter is a name (a Str255) read it as one; none prints as nothing.
+    auto name = [param] { return PascalToString(static_cast<ConstStringPtr>(param)); };
 
     switch (code) {
     case 0:
@@ -391,11 +381,32 @@ bool DriverError(short code, Str255 message, Str255, short* alertKind, unsigned 
     return true;
 }
 
+bool IsNoteStatus(short code)
+{
+    switch (code) {
+    case 7: case 11: case 107: case 108: case 178: case 181:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NumberedStatusMessage(short code, Str255 message)
+{
+    Format(message, kGeneralMessageStrings, 1, int(code));
+}
+
 bool ScannerError(short code, Str255 message, Str255 explanation, short* alertKind,
                   unsigned char* buttonKind, void*)
 {
     *alertKind = kMessageStop;
     *buttonKind = kButtonsOK;
+    if (IsNoteStatus(code)) {
+        Text(message, kGeneralMessageStrings, 5);
+        Text(explanation, kGeneralMessageStrings, 6);
+        *alertKind = kMessageNote;
+        return true;
+    }
     switch (code) {
     case 0:
     case 162:
@@ -407,11 +418,6 @@ bool ScannerError(short code, Str255 message, Str255 explanation, short* alertKi
     case 179:
         Text(message, kGeneralMessageStrings, 3);
         break;
-    case 7: case 11: case 107: case 108: case 178: case 181:
-        Text(message, kGeneralMessageStrings, 5);
-        Text(explanation, kGeneralMessageStrings, 6);
-        *alertKind = kMessageNote;
-        break;
     case 152:
         Text(message, kDriverMessageStrings, 7);
         break;
@@ -419,7 +425,7 @@ bool ScannerError(short code, Str255 message, Str255 explanation, short* alertKi
         Text(message, kFileMessageStrings, 6);
         break;
     default:
-        Format(message, kGeneralMessageStrings, 1, int(code));
+        NumberedStatusMessage(code, message);
         break;
     }
     return true;

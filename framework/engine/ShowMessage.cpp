@@ -2,7 +2,6 @@
 
 #include "framework/engine/StCurResAndSetLVResFile.h"
 #include "platform/alerts/MacAlerts.h"
-#include "platform/core/PascalStrings.h"
 #include "platform/powerplant/UDesktop.h"
 #include "platform/quickdraw/QDCursors.h"
 #include "platform/quickdraw/QDPorts.h"
@@ -11,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -33,17 +33,6 @@ private:
     GDHandle m_device = nullptr;
 };
 
-// Codes whose text-only message is the numbered generic one.
-bool IsNumberedInTextOnly(short code)
-{
-    switch (code) {
-    case 7: case 11: case 107: case 108: case 178: case 181:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 StDisableErr::StDisableErr() : StDisableOpr(&sDisableErrRefCount) {}
@@ -61,27 +50,18 @@ int SetString(char* s, const char* format, ...)
 
 void GetButtonStr(unsigned char kind, Str255 defaultText, Str255 cancelText)
 {
-    switch (kind) {
-    case kButtonsOKCancel:
-        GetIndString(defaultText, kButtonStrings, 1);
-        GetIndString(cancelText, kButtonStrings, 5);
-        break;
-    case kButtonsYesNo:
-        GetIndString(defaultText, kButtonStrings, 2);
-        GetIndString(cancelText, kButtonStrings, 3);
-        break;
-    case kButtonsContinueCancel:
-        GetIndString(defaultText, kButtonStrings, 4);
-        GetIndString(cancelText, kButtonStrings, 5);
-        break;
-    case kButtonsNoYes:
-        GetIndString(defaultText, kButtonStrings, 3);
-        GetIndString(cancelText, kButtonStrings, 2);
-        break;
-    default:
-        GetIndString(defaultText, kButtonStrings, 1);
-        break;
-    }
+    // The items of the default and cancel texts, by set; 0: the set has no cancel button.
+    static constexpr SInt16 kItems[][2] = {
+        {1, 0}, // kButtonsOK
+        {1, 5}, // kButtonsOKCancel
+        {2, 3}, // kButtonsYesNo
+        {4, 5}, // kButtonsContinueCancel
+        {3, 2}, // kButtonsNoYes
+    };
+    const SInt16* items = kind < std::size(kItems) ? kItems[kind] : kItems[kButtonsOK];
+    GetIndString(defaultText, kButtonStrings, items[0]);
+    if (items[1])
+        GetIndString(cancelText, kButtonStrings, items[1]);
 }
 
 bool ShowAlertDialog(ConstStr255Param message, ConstStr255Param explanation,
@@ -131,15 +111,9 @@ unsigned char ShowMessage(short code, void* param, bool textOnly, bool)
         : ScannerError(code, message, explanation, &alertKind, &buttonKind, input);
 
     if (textOnly) {
-        if (IsNumberedInTextOnly(code)) {
-            Str255 format = {0};
-            GetIndString(format, kGeneralMessageStrings, 1);
-            char cformat[256];
-            CopyPascalStringToC(format, cformat);
-            char text[256];
-            SetString(text, cformat, int(code));
-            CopyCStringToPascal(text, message);
-        }
+        // Text only, a note status gives its number rather than the generic note.
+        if (IsNoteStatus(code))
+            NumberedStatusMessage(code, message);
         if (param)
             std::memcpy(param, message, sizeof message);
         return 0;

@@ -55,6 +55,11 @@ bool DriverError(short code, Str255 message, Str255 explanation, short* alertKin
                  unsigned char* buttonKind, void* param);
 bool ScannerError(short code, Str255 message, Str255 explanation, short* alertKind,
                   unsigned char* buttonKind, void* param);
+// The device statuses ScannerError answers with the generic note and its explanation.
+bool IsNoteStatus(short code);
+// The generic message numbered with code: the text of the statuses without one of their own,
+// and of the note statuses when only the text is asked for.
+void NumberedStatusMessage(short code, Str255 message);
 
 // A standard alert, centred on the parent window's screen, with a cancel button (item 2) only
 // when cancelText is not empty; the class library's desktop is deactivated around it. False

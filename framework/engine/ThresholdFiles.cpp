@@ -4,7 +4,6 @@
 
 #include "framework/engine/DriverFolders.h"
 #include "platform/core/MacErrors.h"
-#include "platform/core/MacMemory.h"
 #include "platform/core/PascalStrings.h"
 #include "platform/core/TextUtils.h"
 #include "platform/files/MacFiles.h"
@@ -18,18 +17,15 @@ namespace {
 
 constexpr SInt32 kSettingsTextLength = 255;
 
-// Closes the file and releases the handle on every path.
-class StSettingsRead {
+// Closes the file on every path.
+class StSettingsFile {
 public:
-    ~StSettingsRead()
+    ~StSettingsFile()
     {
         if (m_file)
             FSClose(m_file);
-        if (m_buffer)
-            DisposeHandle(m_buffer);
     }
     SInt16 m_file = 0;
-    Handle m_buffer = nullptr;
 };
 
 // The text of settings file item (up to its first 255 characters), zero-terminated.
@@ -48,24 +44,18 @@ OSErr ReadSettingsText(SInt16 item, bool localFirst, char (&text)[kSettingsTextL
     if ((err = FSMakeFSSpec(volume, folder, name, &spec)) != noErr)
         return err;
 
-    StSettingsRead read;
-    if ((err = FSpOpenDF(&spec, fsRdPerm, &read.m_file)) != noErr) {
-        read.m_file = 0;
+    StSettingsFile file;
+    if ((err = FSpOpenDF(&spec, fsRdPerm, &file.m_file)) != noErr) {
+        file.m_file = 0;
         return err;
     }
     SInt32 size = 0;
-    if ((err = GetEOF(read.m_file, &size)) != noErr)
+    if ((err = GetEOF(file.m_file, &size)) != noErr)
         return err;
     // Only the start of the file is used: nothing more is read, however long the file.
     SInt32 count = std::clamp<SInt32>(size, 0, kSettingsTextLength);
-    read.m_buffer = NewHandle(count);
-    if (!read.m_buffer) {
-        const OSErr memory = MemError();
-        return memory != noErr ? memory : OSErr(memFullErr);
-    }
-    if (count > 0 && (err = FSRead(read.m_file, &count, *read.m_buffer)) != noErr)
+    if (count > 0 && (err = FSRead(file.m_file, &count, text)) != noErr)
         return err;
-    std::memcpy(text, *read.m_buffer, size_t(count));
     text[count] = 0;
     return noErr;
 }
