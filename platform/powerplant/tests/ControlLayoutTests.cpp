@@ -23,6 +23,7 @@
 #include "platform/powerplant/UReanimator.h"
 
 using namespace controltests;
+using ppobtests::CodeOf;
 
 namespace {
 
@@ -45,15 +46,6 @@ protected:
             CloseResFile(layouts);
         ControlTest::TearDown();
         URegistrar::DisposeClassTable();
-    }
-    static ExceptionCode CodeOf(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const LException& e) {
-            return e.GetErrorCode();
-        }
-        return 0;
     }
 };
 
