@@ -7,8 +7,9 @@
 #include "PPobTestSupport.h"
 
 #include "platform/events/EventsTestAPI.h"
+#include "platform/powerplant/LAMControlImp.h"
 #include "platform/powerplant/LCommander.h"
-#include "platform/powerplant/LControl.h"
+#include "platform/powerplant/LControlPane.h"
 #include "platform/powerplant/LEventDispatcher.h"
 #include "platform/powerplant/LListener.h"
 #include "platform/powerplant/UControlRegistry.h"
@@ -187,6 +188,13 @@ protected:
         return PaneInfo(id, window, left, top, width, height);
     }
 };
+
+// The Control Manager control behind a pane, or nil when another implementation draws it.
+inline ControlRef MacControlOf(LControlPane* pane)
+{
+    auto* imp = dynamic_cast<LAMControlImp*>(pane->GetControlImp());
+    return imp ? imp->GetMacControl() : nullptr;
+}
 
 inline const unsigned char* P(const char* text)  // a Pascal string kept until the next call
 {
