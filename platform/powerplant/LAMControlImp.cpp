@@ -162,11 +162,7 @@ void LAMControlImp::ApplyTextTraits()
     ControlFontStyleRec style{};
     style.flags = kControlUseFontMask | kControlUseSizeMask | kControlUseFaceMask | kControlUseJustMask |
                   kControlUseForeColorMask;
-    style.font = traits.fontNumber;
-    if (style.font == -1) {
-        style.font = systemFont;
-        GetFNum(traits.fontName, &style.font);
-    }
+    style.font = UTextTraits::FontNumberOf(traits);
     style.size = traits.size;
     style.style = traits.style;
     style.just = traits.justification;

@@ -3,7 +3,6 @@
 #include "platform/powerplant/LStream.h"
 #include "platform/powerplant/UGAColorRamp.h"
 #include "platform/powerplant/UTextTraits.h"
-#include "platform/ui/Appearance.h"
 
 #include <cstring>
 

@@ -14,12 +14,8 @@ LControl::LControl(const SPaneInfo& inPaneInfo, MessageT inValueMessage, SInt32 
     : LPane(inPaneInfo), mValueMessage(inValueMessage), mValue(inValue), mMinValue(inMinValue),
       mMaxValue(inMaxValue)
 {
-    if (mMaxValue < mMinValue)
-        mMaxValue = mMinValue;
-    if (mValue < mMinValue)
-        mValue = mMinValue;
-    if (mValue > mMaxValue)
-        mValue = mMaxValue;
+    mMaxValue = std::max(mMaxValue, mMinValue);
+    mValue = InRange(mValue);
 }
 
 LControl::LControl(const SPaneInfo& inPaneInfo, const SControlInfo& inControlInfo)
@@ -35,7 +31,7 @@ LControl::LControl(LStream* inStream) : LPane(inStream)
     mValueMessage = info.valueMessage;
     mMinValue = info.minValue;
     mMaxValue = std::max(info.maxValue, info.minValue);
-    mValue = std::clamp(info.value, mMinValue, mMaxValue);
+    mValue = InRange(info.value);
 }
 
 void LControl::ReadControlInfo(LStream* inStream, SControlInfo& outControlInfo)

@@ -66,8 +66,6 @@ protected:
     {
         return inValue < mMinValue ? mMinValue : inValue > mMaxValue ? mMaxValue : inValue;
     }
-    // The value changes without a broadcast.
-    void SetValueQuietly(SInt32 inValue) { mValue = inValue; }
 
     MessageT mValueMessage = msg_Nothing;
     SInt32 mValue = 0;

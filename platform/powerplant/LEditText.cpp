@@ -4,10 +4,6 @@
 #include "platform/powerplant/LAMControlImp.h"
 #include "platform/powerplant/LStream.h"
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
 namespace {
 
 LAMControlImp* AMImp(LControlImp* inImp)

@@ -396,16 +396,6 @@ void LGABevelButtonImp::WipeGraphic()
     PaintRect(&r);
 }
 
-void LGABevelButtonImp::WipeTitle()
-{
-    Rect r;
-    CalcTitleRect(r);
-    InsetRect(&r, -1, -1);
-    RGBColor face = mPushed || IsSelected() ? UGAColorRamp::GetColor(7) : UGAColorRamp::GetColor(2);
-    RGBForeColor(&face);
-    PaintRect(&r);
-}
-
 void LGABevelButtonImp::DrawTitle(SInt16)
 {
     Rect r;

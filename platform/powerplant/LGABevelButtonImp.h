@@ -22,7 +22,7 @@ public:
     StringPtr GetDescriptor(Str255 outDescriptor) const override;
     void SetDescriptor(ConstStringPtr inDescriptor) override;
     void SetTextTraitsID(ResIDT inTextTraitsID) override;
-    ResIDT GetTextTraitsID() const override { return mTitleTextTraits(); }
+    ResIDT GetTextTraitsID() const override { return GetTitleTextTraitsID(); }
     // 'cont' (content), 'gali' (graphic alignment), 'tran' (transform), 'mhnd'/'omrf' (menu),
     // 'mval' (current menu item); others are not supported.
     void SetDataTag(SInt16 inPartCode, FourCharCode inTag, Size inDataSize, void* inDataPtr) override;
@@ -59,12 +59,10 @@ public:
     virtual void DrawBevelButtonPushedColor();
     virtual void DrawBevelButtonDimmedColor();
     virtual void WipeGraphic();
-    virtual void WipeTitle();
     virtual void DrawTitle(SInt16 inDepth);
     virtual void DrawPopupGlyph();
 
 protected:
-    ResIDT mTitleTextTraits() const { return LGATitleMixin::mTextTraitsID; }
     void DrawBlackAndWhiteFace(Boolean inPushed, Boolean inDimmed);
     void DrawColorFace(const RGBColor& inFace, const RGBColor& inLight, const RGBColor& inShadow);
     void DisposeOwnedMenu();

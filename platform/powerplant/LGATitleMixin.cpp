@@ -2,7 +2,6 @@
 
 #include "platform/powerplant/UGAColorRamp.h"
 #include "platform/powerplant/UTextTraits.h"
-#include "platform/ui/Appearance.h"
 
 #include <cstring>
 

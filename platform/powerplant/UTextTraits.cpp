@@ -56,16 +56,21 @@ SInt16 UTextTraits::SetPortTextTraits(ResIDT inTextTraitsID)
 
 SInt16 UTextTraits::SetPortTextTraits(const TextTraitsRecord& inTraits)
 {
+    TextFont(FontNumberOf(inTraits));
+    TextSize(inTraits.size);
+    TextFace(Style(inTraits.style));
+    TextMode(inTraits.mode);
+    RGBForeColor(&inTraits.color);
+    return inTraits.justification;
+}
+
+SInt16 UTextTraits::FontNumberOf(const TextTraitsRecord& inTraits)
+{
     SInt16 font = inTraits.fontNumber;
     if (font == -1) {
         font = systemFont;
         if (inTraits.fontName[0])
             GetFNum(inTraits.fontName, &font);
     }
-    TextFont(font);
-    TextSize(inTraits.size);
-    TextFace(Style(inTraits.style));
-    TextMode(inTraits.mode);
-    RGBForeColor(&inTraits.color);
-    return inTraits.justification;
+    return font;
 }

@@ -27,4 +27,7 @@ public:
     // Sets the port's font, size, style, mode and fore colour; answers the justification.
     static SInt16 SetPortTextTraits(ResIDT inTextTraitsID);
     static SInt16 SetPortTextTraits(const TextTraitsRecord& inTraits);
+    // The font number, or the family the name finds when the number is -1 (the system font
+    // when it finds none).
+    static SInt16 FontNumberOf(const TextTraitsRecord& inTraits);
 };

@@ -2,7 +2,6 @@
 // broadcasts, tracking in and out, disabled controls, simulated clicks, swallowed clicks.
 #include "ControlTestSupport.h"
 
-#include "platform/powerplant/LAMControlImp.h"
 #include "platform/powerplant/LAttachment.h"
 #include "platform/powerplant/LBevelButton.h"
 #include "platform/powerplant/LCheckBox.h"
@@ -41,11 +40,9 @@ TEST_F(Buttons, APushButtonBroadcastsACompletedClickOnly)
     EXPECT_EQ(r.Of('okay').size(), 2u);
     ok->Enable();
     ok->HotSpotAction(kControlButtonPart, true, false);  // shown pressed while inside
-    EXPECT_EQ(GetControlHilite(dynamic_cast<LAMControlImp*>(ok->GetControlImp())->GetMacControl()),
-              kControlButtonPart);
+    EXPECT_EQ(GetControlHilite(MacControlOf(ok)), kControlButtonPart);
     ok->SimulateHotSpotClick(kControlButtonPart);
-    EXPECT_EQ(GetControlHilite(dynamic_cast<LAMControlImp*>(ok->GetControlImp())->GetMacControl()),
-              kControlNoPart);
+    EXPECT_EQ(GetControlHilite(MacControlOf(ok)), kControlNoPart);
     EXPECT_EQ(r.Of('okay').size(), 3u);
 
     // A disabled super view disables the button too (latent), and enabling it back restores it.

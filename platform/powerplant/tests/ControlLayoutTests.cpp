@@ -3,7 +3,6 @@
 // listener linked by the layout's RidL. Damaged control data fails with an exception.
 #include "ControlTestSupport.h"
 
-#include "platform/powerplant/LAMControlImp.h"
 #include "platform/powerplant/LBevelButton.h"
 #include "platform/powerplant/LCaption.h"
 #include "platform/powerplant/LCheckBox.h"
@@ -23,6 +22,7 @@
 #include "platform/powerplant/UReanimator.h"
 
 using namespace controltests;
+using ppobtests::CodeOf;
 
 namespace {
 
@@ -45,15 +45,6 @@ protected:
             CloseResFile(layouts);
         ControlTest::TearDown();
         URegistrar::DisposeClassTable();
-    }
-    static ExceptionCode CodeOf(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const LException& e) {
-            return e.GetErrorCode();
-        }
-        return 0;
     }
 };
 
@@ -99,7 +90,7 @@ TEST_F(ControlLayouts, AWindowOfCommonControlsComesBackDrawsAndTalksThroughItsLi
     ASSERT_NE(scale, nullptr);
     EXPECT_EQ(arrows->GetValue(), 100);
     EXPECT_EQ(popup->GetValue(), 2);
-    EXPECT_EQ(GetControl32BitValue(dynamic_cast<LAMControlImp*>(popup->GetControlImp())->GetMacControl()), 2);
+    EXPECT_EQ(GetControl32BitValue(MacControlOf(popup)), 2);
     EXPECT_EQ(popup->GetMaxValue(), 3);
     EXPECT_EQ(reflective->GetValue(), 1);
     EXPECT_EQ(bevel->GetBehavior(), kControlBehaviorToggles);

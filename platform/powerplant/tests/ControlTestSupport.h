@@ -7,20 +7,18 @@
 #include "PPobTestSupport.h"
 
 #include "platform/events/EventsTestAPI.h"
+#include "platform/powerplant/LAMControlImp.h"
 #include "platform/powerplant/LCommander.h"
-#include "platform/powerplant/LControl.h"
+#include "platform/powerplant/LControlPane.h"
 #include "platform/powerplant/LEventDispatcher.h"
 #include "platform/powerplant/LListener.h"
 #include "platform/powerplant/UControlRegistry.h"
 #include "platform/powerplant/URegistrar.h"
-#include "platform/resources/MacResources.h"
-#include "platform/resources/ResourceFileAtPath.h"
-#include "platform/resources/ResourceFork.h"
 #include "testsupport/TempRoot.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,7 +83,7 @@ constexpr ResIDT kIconID = 19000;    // black 32 x 32
 class ControlTest : public panetests::PaneTest {
 protected:
     testsupport::TempRoot root;
-    SInt16 file = -1;
+    std::optional<ppobtests::ResourceFile> resources;
     LWindow* window = nullptr;
     TopCommander top;
     LEventDispatcher dispatcher;
@@ -94,32 +92,26 @@ protected:
     {
         panetests::PaneTest::SetUp();
         UControlRegistry::RegisterAMClasses();
-        platform::resources::ResourceForkImage image;
         Bytes menu;
         menu.u16(kMenuID).u16(0).u16(0).u16(0).u16(0).u32(0xFFFFFFFF).str("Sizes");
         for (const char* item : {"One", "Two", "Three"})
             menu.str(item).u8(0).u8(0).u8(0).u8(0);
         menu.u8(0);
-        image.resources.push_back(ppobtests::Rec('MENU', kMenuID, menu));
         Bytes tabs;
         tabs.u16(1).u16(3);
         for (const char* title : {"General", "Film", "Colour"})
             tabs.u16(0).str(title).u32(0).u16(0);
-        image.resources.push_back(ppobtests::Rec('tab#', kTabListID, tabs));
         Bytes traits;
         traits.u16(10).u16(0).u16(-1).u16(srcOr).u16(0xFFFF).u16(0).u16(0).u16(0).str("");
-        image.resources.push_back(ppobtests::Rec('Txtr', kRedTraitsID, traits));
         Bytes icon;  // a black square, all of it opaque
         for (int row = 0; row < 64; ++row)
             icon.u32(0xFFFFFFFF);
-        image.resources.push_back(ppobtests::Rec('ICN#', kIconID, icon));
-        std::vector<UInt8> bytes;
-        ASSERT_EQ(platform::resources::SerializeResourceFork(image, bytes), noErr);
-        std::string path = (root.root() / "controls.rsrc").string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        file = OpenResourceFileAtPath(path, fsRdPerm);
-        ASSERT_NE(file, -1);
+        resources.emplace(root,
+                          std::vector<platform::resources::ResourceRecord>{
+                              ppobtests::Rec('MENU', kMenuID, menu), ppobtests::Rec('tab#', kTabListID, tabs),
+                              ppobtests::Rec('Txtr', kRedTraitsID, traits), ppobtests::Rec('ICN#', kIconID, icon)},
+                          "controls.rsrc");
+        ASSERT_NE(resources->RefNum(), -1);
 
         LCommander::SetTopCommander(&top);
         window = new LWindow(&top, R(100, 100, 500, 700), nullptr, panetests::kDocAttrs);
@@ -132,8 +124,7 @@ protected:
         delete window;
         window = nullptr;
         LCommander::SetTopCommander(nullptr);
-        if (file != -1)
-            CloseResFile(file);
+        resources.reset();
         panetests::PaneTest::TearDown();
     }
 
@@ -197,6 +188,13 @@ protected:
         return PaneInfo(id, window, left, top, width, height);
     }
 };
+
+// The Control Manager control behind a pane, or nil when another implementation draws it.
+inline ControlRef MacControlOf(LControlPane* pane)
+{
+    auto* imp = dynamic_cast<LAMControlImp*>(pane->GetControlImp());
+    return imp ? imp->GetMacControl() : nullptr;
+}
 
 inline const unsigned char* P(const char* text)  // a Pascal string kept until the next call
 {

@@ -1,5 +1,5 @@
-// Shared by the stream-creation and reanimator tests: big-endian byte builders for the class
-// library's stream records, and a resource file of the test's own made from records.
+// Shared by the stream-creation, reanimator and control tests: big-endian byte builders for the
+// class library's stream records, and a resource file of the test's own made from records.
 #pragma once
 
 #include "PaneTestSupport.h"

@@ -15,7 +15,6 @@
 #include "platform/powerplant/LStaticText.h"
 #include "platform/powerplant/LTabsControl.h"
 #include "platform/powerplant/UTextTraits.h"
-#include "platform/powerplant/LAMControlImp.h"
 #include "platform/powerplant/LException.h"
 
 using namespace controltests;
@@ -23,12 +22,6 @@ using namespace controltests;
 namespace {
 
 using ValueControls = ControlTest;
-
-ControlRef MacControlOf(LControlPane* pane)
-{
-    auto* imp = dynamic_cast<LAMControlImp*>(pane->GetControlImp());
-    return imp ? imp->GetMacControl() : nullptr;
-}
 
 TEST_F(ValueControls, APopupButtonTakesTheScriptedChoiceAsItsValue)
 {
