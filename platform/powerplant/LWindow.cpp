@@ -4,10 +4,8 @@
 #include "platform/powerplant/UDesktop.h"
 #include "platform/powerplant/UException.h"
 #include "platform/powerplant/UReanimator.h"
-#include "platform/resources/MacResources.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -93,41 +91,14 @@ UInt32 LayerAttribute(SInt16 inLayer)
     }
 }
 
-// What a 'WIND' resource gives the window: bounds, procID, visible, goAway, refCon, title,
-// then an optional position word.
-struct WindRecord {
-    Rect bounds;
-    Boolean visible;
-    Boolean goAway;
-    Str255 title;
-    UInt16 position;
-};
-
-WindRecord ReadWIND(ResIDT inID)
+// The 'WIND' resource the stream names; a window needs bounds the right way up.
+platform::ui::WindowTemplate ReadWIND(ResIDT inID)
 {
-    Handle h = GetResource('WIND', inID);
-    if (!h || !*h)
+    platform::ui::WindowTemplate wind;
+    if (!platform::ui::GetWindowTemplate(inID, wind))
         Throw_(resNotFound);
-    const Size size = GetHandleSize(h);
-    const auto* p = reinterpret_cast<const UInt8*>(*h);
-    auto be16 = [&](Size at) { return SInt16((p[at] << 8) | p[at + 1]); };
-    if (size < 19 || size < 19 + Size(p[18])) {
-        ReleaseResource(h);
-        Throw_(resNotFound);
-    }
-    WindRecord wind{};
-    wind.bounds = Rect{be16(0), be16(2), be16(4), be16(6)};
-    if (wind.bounds.bottom < wind.bounds.top || wind.bounds.right < wind.bounds.left) {
-        ReleaseResource(h);
+    if (wind.bounds.bottom < wind.bounds.top || wind.bounds.right < wind.bounds.left)
         Throw_(paramErr);
-    }
-    wind.visible = be16(10) != 0;
-    wind.goAway = be16(12) != 0;
-    std::memcpy(wind.title, p + 18, size_t(p[18]) + 1);
-    Size positionAt = 19 + p[18];
-    positionAt += positionAt & 1;
-    wind.position = size >= positionAt + 2 ? UInt16(be16(positionAt)) : 0;
-    ReleaseResource(h);
     return wind;
 }
 
@@ -160,7 +131,7 @@ LWindow::LWindow(LStream* inStream) : LCommander(LCommander::GetDefaultCommander
     SWindowInfo info{};
     ReadWindowInfo(inStream, info);
     UInt32 attributes = (info.attributes & ~UInt32(windAttr_Layers)) | LayerAttribute(info.layer);
-    const WindRecord wind = ReadWIND(info.WINDid);
+    const platform::ui::WindowTemplate wind = ReadWIND(info.WINDid);
     if (wind.goAway)
         attributes |= windAttr_CloseBox;
     const WindowClass windowClass = ClassFor(attributes);

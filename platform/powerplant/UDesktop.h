@@ -37,3 +37,12 @@ public:
 private:
     static bool sDeactivated;
 };
+
+// The application's windows are inactive for the scope (a dialog or an alert running).
+class StDesktopDeactivator {
+public:
+    StDesktopDeactivator() { UDesktop::Deactivate(); }
+    ~StDesktopDeactivator() { UDesktop::Activate(); }
+    StDesktopDeactivator(const StDesktopDeactivator&) = delete;
+    StDesktopDeactivator& operator=(const StDesktopDeactivator&) = delete;
+};

@@ -6,21 +6,6 @@
 
 namespace {
 
-// The application's windows are inactive while an alert shows, whatever happens inside.
-template <typename F> DialogItemIndex Deactivated(F f)
-{
-    UDesktop::Deactivate();
-    DialogItemIndex item = -1;
-    try {
-        item = f();
-    } catch (...) {
-        UDesktop::Activate();
-        throw;
-    }
-    UDesktop::Activate();
-    return item;
-}
-
 Boolean ModalEventFilter(DialogRef, EventRecord* ioEvent, DialogItemIndex*)
 {
     if (ioEvent)
@@ -32,22 +17,26 @@ Boolean ModalEventFilter(DialogRef, EventRecord* ioEvent, DialogItemIndex*)
 
 DialogItemIndex UModalAlerts::Alert(ResIDT inALRTid)
 {
-    return Deactivated([&] { return ::Alert(inALRTid, GetModalEventFilter()); });
+    StDesktopDeactivator deactivate;
+    return ::Alert(inALRTid, GetModalEventFilter());
 }
 
 DialogItemIndex UModalAlerts::StopAlert(ResIDT inALRTid)
 {
-    return Deactivated([&] { return ::StopAlert(inALRTid, GetModalEventFilter()); });
+    StDesktopDeactivator deactivate;
+    return ::StopAlert(inALRTid, GetModalEventFilter());
 }
 
 DialogItemIndex UModalAlerts::NoteAlert(ResIDT inALRTid)
 {
-    return Deactivated([&] { return ::NoteAlert(inALRTid, GetModalEventFilter()); });
+    StDesktopDeactivator deactivate;
+    return ::NoteAlert(inALRTid, GetModalEventFilter());
 }
 
 DialogItemIndex UModalAlerts::CautionAlert(ResIDT inALRTid)
 {
-    return Deactivated([&] { return ::CautionAlert(inALRTid, GetModalEventFilter()); });
+    StDesktopDeactivator deactivate;
+    return ::CautionAlert(inALRTid, GetModalEventFilter());
 }
 
 ModalFilterUPP UModalAlerts::GetModalEventFilter()

@@ -12,15 +12,6 @@ namespace {
 
 constexpr DescType kFSSpecType = 'fss ';
 
-// The application's windows are inactive while a dialog runs.
-class StDesktopDeactivator {
-public:
-    StDesktopDeactivator() { UDesktop::Deactivate(); }
-    ~StDesktopDeactivator() { UDesktop::Activate(); }
-    StDesktopDeactivator(const StDesktopDeactivator&) = delete;
-    StDesktopDeactivator& operator=(const StDesktopDeactivator&) = delete;
-};
-
 }  // namespace
 
 // LFileTypeList

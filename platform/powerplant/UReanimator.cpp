@@ -9,7 +9,6 @@
 #include "platform/powerplant/URegistrar.h"
 #include "platform/resources/MacResources.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {

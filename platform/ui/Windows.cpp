@@ -455,34 +455,40 @@ WindowRef NewWindow(void* storage, const Rect* boundsRect, ConstStr255Param titl
     return NewCWindow(storage, boundsRect, title, visible, procID, behind, goAwayFlag, refCon);
 }
 
-// 'WIND': bounds, procID, visible, goAway, refCon, title, then an optional position word.
-WindowRef GetNewCWindow(SInt16 windowID, void* storage, WindowRef behind)
+bool platform::ui::GetWindowTemplate(SInt16 windowID, WindowTemplate& out)
 {
     Handle h = GetResource('WIND', windowID);
     if (!h || !*h)
-        return nullptr;
+        return false;
     Size size = GetHandleSize(h);
     const auto* p = reinterpret_cast<const UInt8*>(*h);
     auto be16 = [&](Size at) { return SInt16((p[at] << 8) | p[at + 1]); };
     if (size < 19 || size < 19 + Size(p[18])) {
         ReleaseResource(h);
-        return nullptr;
+        return false;
     }
-    Rect bounds{be16(0), be16(2), be16(4), be16(6)};
-    SInt16 procID = be16(8);
-    bool visible = be16(10) != 0;
-    bool goAway = be16(12) != 0;
-    SInt32 refCon = SInt32((UInt32(p[14]) << 24) | (UInt32(p[15]) << 16) | (UInt32(p[16]) << 8) | p[17]);
-    Str255 title{};
-    std::memcpy(title, p + 18, size_t(p[18]) + 1);
+    out.bounds = Rect{be16(0), be16(2), be16(4), be16(6)};
+    out.procID = be16(8);
+    out.visible = be16(10) != 0;
+    out.goAway = be16(12) != 0;
+    out.refCon = SInt32((UInt32(p[14]) << 24) | (UInt32(p[15]) << 16) | (UInt32(p[16]) << 8) | p[17]);
+    std::memcpy(out.title, p + 18, size_t(p[18]) + 1);
     Size posAt = 19 + p[18];
     posAt += posAt & 1;
-    UInt16 position = size >= posAt + 2 ? UInt16(be16(posAt)) : 0;
+    out.position = size >= posAt + 2 ? UInt16(be16(posAt)) : 0;
     ReleaseResource(h);
-    WindowRef w = NewCWindow(storage, &bounds, title, false, procID, behind, goAway, refCon);
-    if (w && position)
-        RepositionWindow(w, nullptr, position);
-    if (w && visible)
+    return true;
+}
+
+WindowRef GetNewCWindow(SInt16 windowID, void* storage, WindowRef behind)
+{
+    platform::ui::WindowTemplate wind;
+    if (!platform::ui::GetWindowTemplate(windowID, wind))
+        return nullptr;
+    WindowRef w = NewCWindow(storage, &wind.bounds, wind.title, false, wind.procID, behind, wind.goAway, wind.refCon);
+    if (w && wind.position)
+        RepositionWindow(w, nullptr, wind.position);
+    if (w && wind.visible)
         ShowWindow(w);
     return w;
 }

@@ -140,6 +140,21 @@ WindowRef GetNewCWindow(SInt16 windowID, void* storage, WindowRef behind);
 void DisposeWindow(WindowRef window);
 OSStatus CreateWindowFromResource(SInt16 resID, WindowRef* outWindow);
 
+namespace platform::ui {
+// A 'WIND' resource: bounds, procID, visible, goAway, refCon, title, then an optional position word.
+struct WindowTemplate {
+    Rect bounds{};
+    SInt16 procID = 0;
+    bool visible = false;
+    bool goAway = false;
+    SInt32 refCon = 0;
+    Str255 title{};
+    UInt16 position = 0;  // 0 when the resource has none
+};
+// False for a missing or too short resource.
+bool GetWindowTemplate(SInt16 windowID, WindowTemplate& out);
+}  // namespace platform::ui
+
 // Class, attributes, kind, title, reference constant.
 OSStatus GetWindowClass(WindowRef window, WindowClass* outClass);
 OSStatus HIWindowChangeClass(WindowRef window, WindowClass newClass);

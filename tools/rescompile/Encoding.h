@@ -26,6 +26,13 @@ bool IsRawKeyword(const std::string& keyword);
 void WriteRaw(const Statement& s, Bytes& out, Context& ctx);
 Bytes ReadFileBytes(const std::string& path, Context& ctx, int line);
 
+// A four-character code ('PPob', 'end.') as its 32-bit value.
+constexpr uint32_t Code(const char (&c)[5])
+{
+    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
+           uint8_t(c[3]);
+}
+
 void PutBE16(Bytes& out, int64_t v);
 void PutBE32(Bytes& out, int64_t v);
 void PutPString(Bytes& out, const std::string& text, Context& ctx, int line);

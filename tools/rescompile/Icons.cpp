@@ -10,12 +10,6 @@ namespace rescompile {
 
 namespace {
 
-constexpr uint32_t Code(const char (&c)[5])
-{
-    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
-           uint8_t(c[3]);
-}
-
 const Image& SourceFor(const std::vector<Image>& sources, int size)
 {
     const Image* atLeast = nullptr;

@@ -6,12 +6,6 @@ namespace {
 
 constexpr int64_t kPPobVersion = 2;
 
-constexpr uint32_t Tag(const char (&c)[5])
-{
-    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
-           uint8_t(c[3]);
-}
-
 // The class library's window attributes and layers (LWindow.h).
 const std::map<std::string, int64_t> kWindowAttributes = {
     {"modal", 0x80000000ll},       {"floating", 0x40000000},      {"regular", 0x20000000},
@@ -126,7 +120,7 @@ void WriteComment(const Statement& s, Context& ctx, Bytes& out)
     if (s.hasBody || s.values.size() != 1)
         ctx.fail(s.line, "comment takes one string: comment \"...\";");
     const std::string text = StringValue(s.values[0], ctx);
-    PutBE32(out, Tag("comm"));
+    PutBE32(out, Code("comm"));
     PutBE32(out, int64_t(text.size()));
     out.insert(out.end(), text.begin(), text.end());
 }
@@ -198,20 +192,20 @@ void WriteObject(const Statement& s, Context& ctx, Bytes& out)
     if (data.size() > 0x7FFFFFFF)
         ctx.fail(s.line, "object data too large");
     if (user >= 0) {
-        PutBE32(out, Tag("user"));
+        PutBE32(out, Code("user"));
         PutBE32(out, user);
     }
     if (alias >= 0) {
-        PutBE32(out, Tag("dopl"));
+        PutBE32(out, Code("dopl"));
         PutBE32(out, alias);
     }
-    PutBE32(out, Tag("objd"));
+    PutBE32(out, Code("objd"));
     PutBE32(out, int64_t(data.size()));
     out.insert(out.end(), data.begin(), data.end());
     if (!subs.empty()) {
-        PutBE32(out, Tag("begs"));
+        PutBE32(out, Code("begs"));
         WriteList(subs, ctx, out);
-        PutBE32(out, Tag("ends"));
+        PutBE32(out, Code("ends"));
     }
 }
 
@@ -233,7 +227,7 @@ void EncodeObjectStream(Context& ctx, Bytes& out)
         ctx.fail(ctx.block.line, "a 'PPob' needs at least one object");
     PutBE16(out, kPPobVersion);
     WriteList(items, ctx, out);
-    PutBE32(out, Tag("end."));
+    PutBE32(out, Code("end."));
 }
 
 // 'WIND': bounds, procID, visible, goAway (16-bit each), refCon, title, position (16-bit,

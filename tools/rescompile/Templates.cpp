@@ -10,12 +10,6 @@ namespace rescompile {
 
 namespace {
 
-constexpr uint32_t Code(const char (&c)[5])
-{
-    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
-           uint8_t(c[3]);
-}
-
 using Encoder = std::function<void(Context&, Bytes&)>;
 
 const std::map<std::string, int64_t> kStyles = {{"plain", 0},   {"normal", 0},  {"bold", 1},

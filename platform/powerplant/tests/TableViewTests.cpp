@@ -250,7 +250,7 @@ TEST_F(TableView, TheSelectionIsPaintedWhileActiveAndFramedWhileInactive)
     Update(window);
     Rect frame;
     table->CalcPortFrameRect(frame);
-    const RGB8 yellow{0xFF, 0xFF, 0x00}, white{0xFF, 0xFF, 0xFF};
+    const RGB yellow{0xFF, 0xFF, 0x00}, white{0xFF, 0xFF, 0xFF};
     for (int h : {0, 40, 99}) {
         EXPECT_EQ(PixelOf(window, frame.left + h, frame.top + 16 + 8), yellow) << h;  // row 2
         EXPECT_EQ(PixelOf(window, frame.left + h, frame.top + 8), white) << h;        // row 1 plain

@@ -112,7 +112,7 @@ TEST_F(HostAttachments, ColorEraseFillsTheFrameUnderOrInsteadOfTheHostsDrawing)
     instead->AddAttachment(new LColorEraseAttachment(teal, false));
     window->Show();
     Update(window);
-    const RGB8 teal8{0, 0x80, 0x80}, black8{0, 0, 0}, white8{0xFF, 0xFF, 0xFF};
+    const RGB teal8{0, 0x80, 0x80}, black8{0, 0, 0}, white8{0xFF, 0xFF, 0xFF};
     EXPECT_EQ(PixelOf(window, 10 + 20, 10 + 20), teal8);
     EXPECT_EQ(PixelOf(window, 10 + 1, 10 + 1), black8);  // the host drew its dot over it
     EXPECT_EQ(PixelOf(window, 60 + 20, 10 + 20), teal8);

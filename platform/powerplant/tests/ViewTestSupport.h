@@ -11,19 +11,15 @@ namespace viewtests {
 
 using namespace panetests;
 
-struct RGB8 {
-    UInt8 r, g, b;
-    bool operator==(const RGB8& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-inline RGB8 PixelOf(LWindow* w, int h, int v)
+// A pixel of the window's port; {1, 2, 3} off it.
+inline RGB PixelOf(LWindow* w, int h, int v)
 {
     int width = 0, height = 0;
     auto rgb = qdtest::PortRGB(w->GetMacPort(), &width, &height);
     if (h < 0 || v < 0 || h >= width || v >= height)
-        return RGB8{1, 2, 3};
+        return RGB{1, 2, 3};
     const UInt8* p = &rgb[size_t((v * width + h) * 3)];
-    return RGB8{p[0], p[1], p[2]};
+    return RGB{p[0], p[1], p[2]};
 }
 
 // The global point of a spot given in the pane's port coordinates offset from its frame.

@@ -40,7 +40,7 @@ ConstStringPtr Title(const char* text)
 }
 
 const RGBColor kRed{0xFFFF, 0, 0}, kBlue{0, 0, 0xFFFF}, kGreen{0, 0xFFFF, 0};
-const RGB8 kRed8{0xFF, 0, 0}, kBlue8{0, 0, 0xFF}, kGreen8{0, 0xFF, 0}, kWhite8{0xFF, 0xFF, 0xFF};
+const RGB kRed8{0xFF, 0, 0}, kBlue8{0, 0, 0xFF}, kGreen8{0, 0xFF, 0}, kWhite8{0xFF, 0xFF, 0xFF};
 
 // Notes the port it drew into.
 class PortPane : public ColorPane {
