@@ -82,10 +82,11 @@ bool ShowAlertDialog(ConstStr255Param message, ConstStr255Param explanation,
     param.position = kWindowAlertPositionParentWindowScreen;
 
     DialogItemIndex hit = kAlertStdAlertOKButton;
-    UDesktop::Deactivate();
-    StandardAlert(alertKind, message, explanation && explanation[0] ? explanation : nullptr, &param,
-                  &hit);
-    UDesktop::Activate();
+    {
+        StDesktopDeactivator deactivator;
+        StandardAlert(alertKind, message, explanation && explanation[0] ? explanation : nullptr, &param,
+                      &hit);
+    }
     if (filter)
         DisposeModalFilterUPP(filter);
     return hit != kAlertStdAlertCancelButton;

@@ -52,7 +52,7 @@ Boolean LDialogBox::HandleKeyPress(const EventRecord& inKeyEvent)
 {
     const UInt8 character = UInt8(inKeyEvent.message & charCodeMask);
     LControl* button = nullptr;
-    if (character == UKeyFilters::char_Return || character == UKeyFilters::char_Enter)
+    if (character == char_Return || character == char_Enter)
         button = FindButton(m_defaultButtonID);
     else if (UKeyFilters::IsEscapeKey(inKeyEvent) || UKeyFilters::IsCmdPeriod(inKeyEvent))
         button = FindButton(m_cancelButtonID);

@@ -135,17 +135,17 @@ Boolean LEditText::HandleKeyPress(const EventRecord& inKeyEvent)
         if (!te)
             return true;
         const SInt16 length = (**te).teLength;
-        if (c == UKeyFilters::char_Home || c == UKeyFilters::char_PageUp) {
+        if (c == char_Home || c == char_PageUp) {
             SetSelection(0, 0);
-        } else if (c == UKeyFilters::char_End || c == UKeyFilters::char_PageDown) {
+        } else if (c == char_End || c == char_PageDown) {
             SetSelection(length, length);
-        } else if (c == UKeyFilters::char_FwdDelete) {
+        } else if (c == char_FwdDelete) {
             if ((**te).selStart != (**te).selEnd || (**te).selEnd < length) {
                 TypeKey(charCode, keyCode, mods);
                 UserChangedText();
             }
         } else if ((**te).selStart != (**te).selEnd) {  // Clear: the selection goes
-            TypeKey(UKeyFilters::char_Backspace, keyCode, mods);
+            TypeKey(char_Backspace, keyCode, mods);
             UserChangedText();
         }
         return true;

@@ -64,10 +64,7 @@ void LTextEditView::SetTextTraitsID(ResIDT inTextTraitsID)
     TextTraitsRecord traits{};
     if (!UTextTraits::LoadTextTraits(inTextTraitsID, traits))
         UTextTraits::LoadSystemTraits(traits);
-    SInt16 font = traits.fontNumber;
-    if (font < 0)
-        GetFNum(traits.fontName, &font);
-    (**m_textEditH).txFont = font;
+    (**m_textEditH).txFont = UTextTraits::FontNumberOf(traits);
     (**m_textEditH).txSize = traits.size;
     (**m_textEditH).txFace = StyleField(traits.style);
     if (traits.justification == teCenter || traits.justification == teFlushRight)

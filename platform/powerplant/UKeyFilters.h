@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/events/MacEvents.h"
+#include "platform/powerplant/PP_KeyCodes.h"
 #include "platform/powerplant/PPTypes.h"
 #include "platform/ui/TextEdit.h"
 
@@ -32,9 +33,6 @@ enum : SInt8 {
 
 class UKeyFilters {
 public:
-    static constexpr UInt8 char_Backspace = 8, char_Home = 1, char_End = 4, char_PageUp = 11,
-                           char_PageDown = 12, char_FwdDelete = 127, char_Escape = 27, char_Return = 13,
-                           char_Enter = 3, char_Tab = 9, char_LeftArrow = 28, char_DownArrow = 31;
     static constexpr UInt8 vkey_Escape = 0x35, vkey_Clear = 0x47;
 
     static Boolean IsTEDeleteKey(UInt16 inKeyCode);
