@@ -84,34 +84,35 @@ double CalcSigma(const unsigned char* data, const CAPS2_IMAGE_INFO* info, int x0
     return std::sqrt(std::max(squares / n - mean * mean, 0.0));
 }
 
-PixelStat CalcMaxRGB(const unsigned char* data, const CAPS2_IMAGE_INFO* info, int x0, int y0, int x1, int y1)
+namespace {
+
+// Channel by channel the sample that better() prefers to the one kept, from start.
+template <class Better>
+PixelStat ChannelExtremes(const unsigned char* data, const CAPS2_IMAGE_INFO* info, const Region& r, uint16_t start, Better better)
 {
-    PixelStat s{0, 0, 0, 0};
-    ForEachPixel(data, info, ClipRegion(info, x0, y0, x1, y1), [&](const Pixel48& p) {
-        if (p.red > s.red)
+    PixelStat s{start, start, start, 0};
+    ForEachPixel(data, info, r, [&](const Pixel48& p) {
+        if (better(p.red, s.red))
             s.red = p.red;
-        if (p.green > s.green)
+        if (better(p.green, s.green))
             s.green = p.green;
-        if (p.blue > s.blue)
+        if (better(p.blue, s.blue))
             s.blue = p.blue;
     });
     s.luminance = Luminance(s);
     return s;
 }
 
+} // namespace
+
+PixelStat CalcMaxRGB(const unsigned char* data, const CAPS2_IMAGE_INFO* info, int x0, int y0, int x1, int y1)
+{
+    return ChannelExtremes(data, info, ClipRegion(info, x0, y0, x1, y1), 0, [](uint16_t a, uint16_t b) { return a > b; });
+}
+
 PixelStat CalcMinRGB(const unsigned char* data, const CAPS2_IMAGE_INFO* info, int x0, int y0, int x1, int y1)
 {
-    PixelStat s{65535, 65535, 65535, 0};
-    ForEachPixel(data, info, ClipRegion(info, x0, y0, x1, y1), [&](const Pixel48& p) {
-        if (p.red < s.red)
-            s.red = p.red;
-        if (p.green < s.green)
-            s.green = p.green;
-        if (p.blue < s.blue)
-            s.blue = p.blue;
-    });
-    s.luminance = Luminance(s);
-    return s;
+    return ChannelExtremes(data, info, ClipRegion(info, x0, y0, x1, y1), 65535, [](uint16_t a, uint16_t b) { return a < b; });
 }
 
 PixelStat CalcMeanRGB(const unsigned char* data, const CAPS2_IMAGE_INFO* info, int x0, int y0, int x1, int y1)

@@ -2,9 +2,8 @@
 // the order of a list, the merge of both readings and the large-format frame.
 #include "framework/detection/FilmPositions.h"
 
-#include "framework/engine/MemoryBlocks.h"
-
 #include "ParameterFileSupport.h"
+#include "OwnedRecords.h"
 #include "SyntheticFilm.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +14,8 @@ namespace caps {
 namespace {
 
 using test::MakeRect;
+using test::ListPtr;
 using test::TestPreview;
-
-struct ListDeleter {
-    void operator()(FilmPosition* p) const { kDisposePtr(reinterpret_cast<char*>(p)); }
-};
-using ListPtr = std::unique_ptr<FilmPosition, ListDeleter>;
 
 class FilmPositions : public ::testing::Test {
 protected:

@@ -3,8 +3,7 @@
 #include "framework/detection/SleeveDivider.h"
 
 #include "framework/detection/RegionStats.h"
-#include "framework/engine/MemoryBlocks.h"
-
+#include "OwnedRecords.h"
 #include "SyntheticFilm.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +17,8 @@ namespace caps {
 namespace {
 
 using test::MakeRect;
+using test::DividerPtr;
 using test::TestPreview;
-
-struct DividerDeleter {
-    void operator()(Divider* d) const { kDisposePtr(reinterpret_cast<char*>(d)); }
-};
-using DividerPtr = std::unique_ptr<Divider, DividerDeleter>;
 
 DividerPtr Divide(const TestPreview& preview, const CapsRect& area, bool negative, const DividerParameter& dp)
 {

@@ -5,9 +5,8 @@
 #include "framework/detection/SleeveDivider.h"
 #include "framework/detection/Snakes.h"
 
-#include "framework/engine/MemoryBlocks.h"
-
 #include "ParameterFileSupport.h"
+#include "OwnedRecords.h"
 #include "SyntheticFilm.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +17,8 @@
 namespace caps {
 namespace {
 
+using test::DividerPtr;
 using test::TestPreview;
-
-struct DividerDeleter {
-    void operator()(Divider* d) const { kDisposePtr(reinterpret_cast<char*>(d)); }
-};
-using DividerPtr = std::unique_ptr<Divider, DividerDeleter>;
 
 class StripDetection : public ::testing::Test {
 protected:
@@ -44,6 +39,17 @@ protected:
             found = GetFilmPositionSleeveEx(preview.data(), preview.info(), divider.get(), area, p.Sleeve35Half,
                                             negative ? 1 : 0, &p);
         return found;
+    }
+
+    // A refined frame lies two pixels inside its picture's edges, each side with its step.
+    static void ExpectInsidePicture(const CapsRect& r, const CapsRect& picture, double strongerThan)
+    {
+        EXPECT_NEAR(r.left, picture.left + 2, 1);
+        EXPECT_NEAR(r.right, picture.right - 1 - 2, 1);
+        EXPECT_NEAR(r.top, picture.top + 2, 1);
+        EXPECT_NEAR(r.bottom, picture.bottom - 1 - 2, 1);
+        for (double edge : {r.edgeLeft, r.edgeRight, r.edgeTop, r.edgeBottom})
+            EXPECT_GT(edge, strongerThan);
     }
 
     // Each found frame lies on a picture, its top and bottom within tolerance rows.
@@ -87,13 +93,8 @@ TEST_F(StripDetection, NegativeStripGapsFramesBaseAndEdges)
         r.left -= p.SleeveFilmguideXadjust;
         r.right += p.SleeveFilmguideXadjust;
         SnakesNeg(preview.data(), preview.info(), &r, test::StripArea(strip), &p.NegaSleeveSnakes, &p.NegaSleeveSnakesPano);
-        const CapsRect picture = test::PictureRect(strip, i);
-        EXPECT_NEAR(r.left, picture.left + 2, 1) << i;
-        EXPECT_NEAR(r.right, picture.right - 1 - 2, 1) << i;
-        EXPECT_NEAR(r.top, picture.top + 2, 1) << i;
-        EXPECT_NEAR(r.bottom, picture.bottom - 1 - 2, 1) << i;
-        for (double edge : {r.edgeLeft, r.edgeRight, r.edgeTop, r.edgeBottom})
-            EXPECT_GT(edge, p.NegaSleeveSnakes.MinDiff) << i;
+        SCOPED_TRACE(i);
+        ExpectInsidePicture(r, test::PictureRect(strip, i), p.NegaSleeveSnakes.MinDiff);
     }
 }
 
@@ -110,13 +111,8 @@ TEST_F(StripDetection, PositiveStripGapsFramesAndEdges)
     for (int i = 0; i < found.count; ++i) {
         CapsRect r = found.rect[i];
         SnakesPos(preview.data(), preview.info(), &r, test::StripArea(strip), &p.PosiSleeveSnakes);
-        const CapsRect picture = test::PictureRect(strip, i);
-        EXPECT_NEAR(r.left, picture.left + 2, 1) << i;
-        EXPECT_NEAR(r.right, picture.right - 1 - 2, 1) << i;
-        EXPECT_NEAR(r.top, picture.top + 2, 1) << i;
-        EXPECT_NEAR(r.bottom, picture.bottom - 1 - 2, 1) << i;
-        for (double edge : {r.edgeLeft, r.edgeRight, r.edgeTop, r.edgeBottom})
-            EXPECT_GT(edge, 8000.0) << i;
+        SCOPED_TRACE(i);
+        ExpectInsidePicture(r, test::PictureRect(strip, i), 8000.0);
     }
 }
 
@@ -153,24 +149,52 @@ TEST_F(StripDetection, BlankFrameStaysOut)
         EXPECT_GT(std::abs(found.rect[i].top - test::PictureRect(strip, 2).top), 100) << i;
 }
 
-// A strip of 120 film: the film-length records tried longest first give its 6 x 6 frames.
-TEST_F(StripDetection, OneTwentyStripFramesByFormat)
-{
-    test::StripLayout strip;
-    strip.left = 39, strip.right = 496, strip.margin = 20;
-    strip.firstFrame = 160, strip.frameLength = 441, strip.gap = 40, strip.frames = 3;
-    strip.top = 120, strip.bottom = 160 + 3 * 481 - 40 + 40;
-    test::DrawStrip(preview, strip, true);
-    const CapsRect area = test::StripArea(strip);
-    DividerPtr divider(GetSleeveDivider(preview.info(), preview.data(), &area, 1, &p.NegDividerParam));
-    ASSERT_TRUE(divider);
-    FilmPosition found{};
-    for (const FilmLength* length : {&p.Blowne120, &p.Blowne90, &p.Blowne80, &p.Blowne70, &p.Blowne60, &p.Blowne45}) {
-        found = GetFilmPositionSleeveEx(preview.data(), preview.info(), divider.get(), area, *length, 1, &p);
-        if (found.count)
-            break;
+// Strips of 120 film: the film-length records tried longest first give their 6 x 6 frames,
+// and where a gap is missing interpolation at that format's pitch fills them in.
+class OneTwentyStrip : public StripDetection {
+protected:
+    OneTwentyStrip()
+    {
+        strip.left = 39, strip.right = 496, strip.margin = 20;
+        strip.firstFrame = 160, strip.frameLength = 441, strip.gap = 48, strip.frames = 3;
+        strip.top = 120, strip.bottom = 160 + 3 * 489 - 48 + 40;
     }
+    FilmPosition Frames(DividerPtr& divider)
+    {
+        const CapsRect area = test::StripArea(strip);
+        divider.reset(GetSleeveDivider(preview.info(), preview.data(), &area, 1, &p.NegDividerParam));
+        EXPECT_TRUE(divider);
+        for (const FilmLength* length : {&p.Blowne120, &p.Blowne90, &p.Blowne80, &p.Blowne70, &p.Blowne60, &p.Blowne45}) {
+            FilmPosition found = GetFilmPositionSleeveEx(preview.data(), preview.info(), divider.get(), area, *length, 1, &p);
+            if (found.count)
+                return found;
+        }
+        return FilmPosition{};
+    }
+
+    test::StripLayout strip;
+};
+
+TEST_F(OneTwentyStrip, FramesByFormat)
+{
+    test::DrawStrip(preview, strip, true);
+    DividerPtr divider;
+    const FilmPosition found = Frames(divider);
     ExpectOnPictures(found, strip, 2);
+    for (int i = 0; i < found.count; ++i)
+        EXPECT_EQ(found.format[i], kFormatBlowne60);
+}
+
+TEST_F(OneTwentyStrip, MissingGapFilledAtThePitch)
+{
+    strip.joined = {0};
+    test::DrawStrip(preview, strip, true);
+    DividerPtr divider;
+    FilmPosition found = Frames(divider);
+    ASSERT_EQ(found.count, 1); // the last picture; the first two run into each other
+    const CapsRect area = test::StripArea(strip);
+    GetFilmPositionInterpolate(preview.data(), preview.info(), &found, divider.get(), &area, &p, 1, p.Blowne60, 0);
+    ExpectOnPictures(found, strip, 20);
     for (int i = 0; i < found.count; ++i)
         EXPECT_EQ(found.format[i], kFormatBlowne60);
 }
