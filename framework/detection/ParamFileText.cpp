@@ -1,6 +1,5 @@
 #include "framework/detection/ParamFileText.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -36,7 +35,6 @@ ParamLine SplitParamLine(char* line)
     split.key = NextParamToken(cursor);
     if (split.key)
         split.value = NextParamToken(cursor);
-    split.rest = cursor;
     return split;
 }
 
@@ -53,7 +51,6 @@ bool IsSkippedParamLine(const char* line)
 int32_t ParseParamInteger(const char* text)
 {
     // atoi has no defined result past the int range; hold the value to it instead.
-    errno = 0;
     long long value = std::strtoll(text, nullptr, 10);
     if (value > std::numeric_limits<int32_t>::max())
         return std::numeric_limits<int32_t>::max();

@@ -18,7 +18,6 @@ char* NextParamToken(char*& cursor);
 struct ParamLine {
     char* key = nullptr;
     char* value = nullptr;
-    char* rest = nullptr; // what follows the value, for lines of many tokens
 };
 ParamLine SplitParamLine(char* line);
 // A comment ('#' first) or a line without a token.
