@@ -218,13 +218,13 @@ UInt8* CParamDB::ReadFile(const unsigned char* name, UInt32& size) const
     char* data = kNewPtr(length);
     if (!data) {
         const OSErr err = MemError();
-        throw LException(err != noErr ? err : memFullErr);
+        throw LException(err != noErr ? err : OSErr(memFullErr));
     }
     SInt32 count = length;
-    const OSErr err = length > 0 ? FSRead(file.m_ref, &count, data) : noErr;
+    const OSErr err = length > 0 ? FSRead(file.m_ref, &count, data) : OSErr(noErr);
     if (err != noErr || count != length) {
         kDisposePtr(data);
-        throw LException(err != noErr ? err : eofErr);
+        throw LException(err != noErr ? err : OSErr(eofErr));
     }
     size = UInt32(length);
     return reinterpret_cast<UInt8*>(data);

@@ -1,9 +1,9 @@
 // The gamma and masking parameter files: installed files that whoever can write the driver's
 // folder can replace. The input's first byte chooses the file (its low two bits: the tone
 // records, the flatbed, negative or positive film) and how the rest becomes it: as the whole
-// file, or (bit 7) scattered into a file of the right length, the first 56 bytes of each
-// further piece over the file's masking matrices in turn and the rest from the file's start,
-// so small inputs reach the matrices and the full-length checks. Every block of every row is
+// file, or (bit 7) scattered into a file of the right length: 56 bytes over each of the file's
+// masking matrices in turn, the rest from the start of its first other block, so small inputs
+// reach the matrices and the full-length checks. Every block of every row is
 // then asked for, as stored and converted, and read to its end.
 #include "framework/engine/CParamDB.h"
 #include "platform/core/PascalStrings.h"
@@ -34,15 +34,20 @@ std::vector<uint8_t> MakeFile(int16_t item, bool scattered, const uint8_t* data,
         if (row.fileItem == item)
             length = std::max(length, row.offset + row.size);
     std::vector<uint8_t> file(length, 0);
+    uint32_t rest = length;  // where the first block that is no matrix starts
     for (const SDDParam& row : sDDParam) {
-        if (row.fileItem != item || !(row.flags & kPDBMaskingFlags) || size == 0)
+        if (row.fileItem != item)
             continue;
+        if (!(row.flags & kPDBMaskingFlags)) {
+            rest = std::min(rest, row.offset);
+            continue;
+        }
         const size_t n = std::min<size_t>(size, kMaskingBlockSize);
         std::memcpy(file.data() + row.offset, data, n);
         data += n;
         size -= n;
     }
-    std::memcpy(file.data(), data, std::min<size_t>(size, file.size()));
+    std::memcpy(file.data() + rest, data, std::min<size_t>(size, file.size() - rest));
     return file;
 }
 

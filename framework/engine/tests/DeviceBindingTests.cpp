@@ -33,11 +33,13 @@ class DeviceBindingTest : public ::testing::Test {
 protected:
     void TearDown() override { unload_library(); }
 
+    // The module and the transport bundle beside it, as the build stages them.
     void InstallDrevant()
     {
         const fs::path target = m_root.root() / std::string(kDrevantPlugInPath).substr(1);
         fs::create_directories(target.parent_path());
         fs::copy(fs::path(DREVANT_BUNDLE), target, fs::copy_options::recursive);
+        fs::copy(fs::path(PONDREL_BUNDLE), target.parent_path() / "Pondrel.bundle", fs::copy_options::recursive);
     }
     void* Exported(const char* name) const
     {
