@@ -72,7 +72,7 @@ void ThrowIfError(OSErr err)
 
 } // namespace
 
-SPDBDesc MakeParamDesc(const SDDParam& row)
+SPDBDesc MakeParamDesc(const SDDParam& row, ConstStr255Param fileName)
 {
     SPDBDesc desc{};
     desc.kind = row.kind;
@@ -80,13 +80,18 @@ SPDBDesc MakeParamDesc(const SDDParam& row)
     desc.longKey = row.longKey;
     desc.byteKey = row.byteKey;
     desc.flags = row.flags;
-    Str255 name = {0};
-    GetIndString(name, row.fileStrings, row.fileItem);
-    CopyPascalString(desc.fileName, name);
+    CopyPascalString(desc.fileName, fileName);
     desc.offset = row.offset;
     desc.size = row.size;
     desc.swap = row.swap;
     return desc;
+}
+
+SPDBDesc MakeParamDesc(const SDDParam& row)
+{
+    Str255 name = {0};
+    GetIndString(name, row.fileStrings, row.fileItem);
+    return MakeParamDesc(row, name);
 }
 
 CParamDB::CParamDB()

@@ -43,8 +43,9 @@ extern const SDDParam* sTargetDDP;
 extern SInt32 sNumOfTargetDDP;
 
 // A row's descriptor, its file name read from the row's string list item of the current
-// resource chain (empty when missing).
+// resource chain (empty when missing), or the name given.
 SPDBDesc MakeParamDesc(const SDDParam& row);
+SPDBDesc MakeParamDesc(const SDDParam& row, ConstStr255Param fileName);
 
 class CParamDB {
 public:

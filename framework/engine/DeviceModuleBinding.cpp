@@ -46,16 +46,6 @@ decltype(PlugInHeaderInterfaceTable::SetMaskingTable) SetMaskingTable = nullptr;
 
 namespace {
 
-CFUUIDRef MakeUUID(const char* text)
-{
-    CFStringRef string = CFStringCreateWithCString(nullptr, text, kCFStringEncodingASCII);
-    if (!string)
-        return nullptr;
-    CFUUIDRef uuid = CFUUIDCreateFromString(nullptr, string);
-    CFRelease(string);
-    return uuid;
-}
-
 CFURLRef MakePlugInURL()
 {
     CFStringRef path = CFStringCreateWithCString(nullptr, kDrevantPlugInPath, kCFStringEncodingUTF8);
@@ -130,8 +120,8 @@ SInt32 load_library(unsigned char* /*name*/)
 
     SInt32 result = fnfErr;
     CFURLRef url = MakePlugInURL();
-    CFUUIDRef typeID = url ? MakeUUID(kDrevantTypeIDText) : nullptr;
-    CFUUIDRef interfaceID = typeID ? MakeUUID(kDrevantInterfaceIDText) : nullptr;
+    CFUUIDRef typeID = url ? CreateDrevantUUID(kDrevantTypeIDText) : nullptr;
+    CFUUIDRef interfaceID = typeID ? CreateDrevantUUID(kDrevantInterfaceIDText) : nullptr;
     CFUUIDRef factoryID = nullptr;
     if (interfaceID) {
         // A plug-in left by an earlier failed binding would otherwise be lost here.
@@ -139,7 +129,7 @@ SInt32 load_library(unsigned char* /*name*/)
         gPluginRef = CFPlugInCreate(nullptr, url);
     }
     if (interfaceID && gPluginRef)
-        factoryID = MakeUUID(kDrevantFactoryIDText);
+        factoryID = CreateDrevantUUID(kDrevantFactoryIDText);
     if (factoryID && QueryDeviceInterface(factoryID, typeID, interfaceID)) {
         gLibraryLoaded = 1;
         result = noErr;

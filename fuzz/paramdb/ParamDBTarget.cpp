@@ -84,17 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     auto* db = new CParamDB;
     for (const SDDParam& row : sDDParam) {
-        SPDBDesc desc{};
-        desc.kind = row.kind;
-        desc.id = row.id;
-        desc.longKey = row.longKey;
-        desc.byteKey = row.byteKey;
-        desc.flags = row.flags;
-        SetPascalString(desc.fileName, kNames[std::find(kItems, kItems + 4, row.fileItem) - kItems]);
-        desc.offset = row.offset;
-        desc.size = row.size;
-        desc.swap = row.swap;
-        db->AddData(desc);
+        Str255 name;
+        SetPascalString(name, kNames[std::find(kItems, kItems + 4, row.fileItem) - kItems]);
+        db->AddData(MakeParamDesc(row, name));
     }
     for (const SDDParam& row : sDDParam) {
         for (uint32_t bit = 1; bit != 0 && bit <= row.flags; bit <<= 1) {

@@ -29,17 +29,9 @@ const char* NameOf(int16_t item)
 void AddTable(CParamDB& db)
 {
     for (const SDDParam& row : sDDParam) {
-        SPDBDesc desc{};
-        desc.kind = row.kind;
-        desc.id = row.id;
-        desc.longKey = row.longKey;
-        desc.byteKey = row.byteKey;
-        desc.flags = row.flags;
-        SetPascalString(desc.fileName, NameOf(row.fileItem));
-        desc.offset = row.offset;
-        desc.size = row.size;
-        desc.swap = row.swap;
-        db.AddData(desc);
+        Str255 name;
+        SetPascalString(name, NameOf(row.fileItem));
+        db.AddData(MakeParamDesc(row, name));
     }
 }
 
@@ -69,13 +61,6 @@ Bytes MakeFile(int16_t item)
         }
     }
     return b;
-}
-
-uint16_t Host16(const void* block, size_t index)
-{
-    uint16_t v;
-    std::memcpy(&v, static_cast<const uint8_t*>(block) + 2 * index, 2);
-    return v;
 }
 
 class ParamDBTest : public ::testing::Test {

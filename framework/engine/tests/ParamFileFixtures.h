@@ -6,6 +6,7 @@
 #include "testsupport/TempRoot.h"
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +25,20 @@ inline void PutLittle32(Bytes& b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// Values of a block the database handed out, in host order.
+inline uint16_t Host16(const void* block, size_t index)
+{
+    uint16_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(block) + 2 * index, 2);
+    return v;
+}
+inline uint32_t Host32(const void* block, size_t index)
+{
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(block) + 4 * index, 4);
+    return v;
 }
 
 inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes)

@@ -16,19 +16,6 @@ namespace fs = std::filesystem;
 
 const auto* const sResources = ::testing::AddGlobalTestEnvironment(new FrameworkResources);
 
-uint16_t Host16(const void* block, size_t index)
-{
-    uint16_t v;
-    std::memcpy(&v, static_cast<const uint8_t*>(block) + 2 * index, 2);
-    return v;
-}
-uint32_t Host32(const void* block, size_t index)
-{
-    uint32_t v;
-    std::memcpy(&v, static_cast<const uint8_t*>(block) + 4 * index, 4);
-    return v;
-}
-
 class InstalledParamFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
