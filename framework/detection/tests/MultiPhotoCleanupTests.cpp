@@ -90,8 +90,9 @@ TEST(MultiPhotoCleanup, ALabelAlongTheTopAndLeftEdgesTakesTheCorner)
     ASSERT_EQ(AbsorbCornerAreas(image), kMcDone);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x)
-            if (x + y <= 25)
+            if (x + y <= 25) {
                 ASSERT_EQ(image.at(x, y), 1) << x << "," << y;
+            }
     EXPECT_EQ(image.at(20, 20), 2);
     EXPECT_EQ(image.at(29, 29), 0);
 

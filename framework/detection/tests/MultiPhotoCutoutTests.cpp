@@ -146,10 +146,10 @@ TEST(MultiPhotoCutout, AFlatImageMovesEachSideByTheShiftAlone)
     p.Trimming_range = 9;
     p.Trimming_adjust = 2;
     test::StSettings settings(p);
-    McTestImage source(60, 60, 8, 150);
-    source.Fill(0, 0, 60, 60, 200, 0, 0);
+    McTestImage source(80, 80, 8, 150);
+    source.Fill(0, 0, 80, 80, 200, 0, 0);
     Cut cut;
-    CutOut(source, Upright(5, 5, 25, 25), 0, cut);
+    CutOut(source, Upright(10, 10, 30, 30), 0, cut);
     ASSERT_EQ(cut.code, kMcDone);
     // Upright 2 x 10 + 40 = 60 square; each side moved in by 2 x 2 pixels: 4 to 55, 51 wide.
     EXPECT_EQ(cut.out.width, 60 - 1 - 2 * 4);

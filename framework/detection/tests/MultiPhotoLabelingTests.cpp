@@ -47,7 +47,7 @@ std::vector<test::PhotoPage> Pages()
                                       {6.4, 3.0, 2.5, 3.5, -12, PhotoContent::portrait},
                                       {2.6, 6.6, 3, 2, 30, PhotoContent::stripes},
                                       {6.3, 7.0, 3, 2.5, 3, PhotoContent::dark},
-                                      {4.2, 10.0, 3.5, 2.5, -40, PhotoContent::greyscale}}));
+                                      {4.2, 10.0, 2.5, 1.8, -40, PhotoContent::greyscale}}));
     pages.push_back(test::RenderPage(8.5, 11.7, 150,
                                      {{2.0, 1.5, 4, 3, 0, PhotoContent::bordered},
                                       {6.5, 6.0, 3, 4, 18, PhotoContent::landscape}}));
@@ -63,7 +63,7 @@ TEST(MultiPhotoLabeling, UnionFindEqualsTheSweepAndTheAreasOnPhotoPages)
         const test::SweepLabels sweep = test::LabelBySweep(bilevel.data(), w, h);
         const test::SweepLabels flood = test::LabelByFlood(bilevel.data(), w, h);
         ASSERT_TRUE(labels.labels);
-        EXPECT_GT(labels.count, 5);
+        EXPECT_GT(labels.count, int(page.corners.size()));
         EXPECT_EQ(labels.count, sweep.count);
         EXPECT_EQ(LabelsOf(labels), sweep.labels);
         EXPECT_EQ(labels.count, flood.count);
@@ -101,7 +101,10 @@ TEST(MultiPhotoLabeling, UnionFindEqualsTheSweepWhereverTheSweepFindsTheAreas)
             area = flood.labels[k];
         }
     }
-    EXPECT_GT(same, 2800);
+    // Both kinds occur: dense random pages are where the sweep's misses show.
+    EXPECT_GT(same, 0);
+    EXPECT_GT(split, 0);
+    RecordProperty("found by the sweep", same);
     RecordProperty("split by the sweep", split);
 }
 

@@ -1,6 +1,7 @@
 // Several tilted prints on a white page, found by the search and cut out upright: count and
 // corners, the cut-outs' sizes and what they show. The pages and cut-outs are written as PNG
 // under build/multiphoto for people to look at.
+#include "framework/detection/MultiPhotoChecks.h"
 #include "framework/detection/MultiPhotoCutout.h"
 #include "framework/detection/MultiPhotoSearch.h"
 #include "framework/engine/MemoryBlocks.h"
@@ -63,8 +64,10 @@ protected:
                 }
             }
             EXPECT_LT(best, kCornerTolerance) << "print " << k;
-            if (photoOf[k] > 0)
+            if (best < kCornerTolerance)
                 used[size_t(photoOf[k])] = true;
+            else
+                photoOf[k] = -1;
         }
         return photoOf;
     }
@@ -150,8 +153,9 @@ TEST_F(MultiPhotoPage, EachPrintCutOutUprightAndTrimmed)
         EXPECT_NEAR(out.height, down, down * 0.02 + 8);
         EXPECT_LT(match.difference, 12) << "turn " << match.turn;
         // Prints the diagonal set fits are cut out as they stand.
-        if (std::fabs(print.angle) < 20)
+        if (std::fabs(print.angle) < 20) {
             EXPECT_EQ(match.turn, 0);
+        }
         kDisposePtr(static_cast<char*>(data));
     }
 }

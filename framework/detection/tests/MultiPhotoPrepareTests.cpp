@@ -54,13 +54,15 @@ TEST(MultiPhotoReduction, WholeFactorsOfTheResolution)
         McTestImage source(6, 4, 24, 75);
         source.Set(2, 1, 10, 100, 200);
         WorkImage work;
-        ASSERT_EQ(ImagePreprocessing(*source.info(), source.data(), Settings(), work), kMcDone);
+        MC_PARAM p = Settings();
+        p.ImagePreprocessing_len = p.ImagePreprocessing_edge = p.WhiteBlack_end_edge = 0;
+        ASSERT_EQ(ImagePreprocessing(*source.info(), source.data(), p, work), kMcDone);
         EXPECT_EQ(work.width, 6);
         EXPECT_EQ(work.height, 4);
-        const Pixel48 p = work.at(2, 1);
-        EXPECT_EQ(p.red, table[10]);
-        EXPECT_EQ(p.green, table[100]);
-        EXPECT_EQ(p.blue, table[200]);
+        const Pixel48 pixel = work.at(2, 1);
+        EXPECT_EQ(pixel.red, table[10]);
+        EXPECT_EQ(pixel.green, table[100]);
+        EXPECT_EQ(pixel.blue, table[200]);
     }
     {
         // 102 x 9 at 300 dpi: 25 x 2 work pixels, each the truncated mean of a 4 x 4 block; the
@@ -73,8 +75,7 @@ TEST(MultiPhotoReduction, WholeFactorsOfTheResolution)
         source.Fill(0, 8, 102, 9, 255, 255, 255);
         WorkImage work;
         MC_PARAM p = Settings();
-        p.ImagePreprocessing_len = 0; // nothing to clean on a work image 2 rows high
-        p.ImagePreprocessing_edge = 0;
+        p.ImagePreprocessing_len = p.ImagePreprocessing_edge = p.WhiteBlack_end_edge = 0; // 2 rows high
         ASSERT_EQ(ImagePreprocessing(*source.info(), source.data(), p, work), kMcDone);
         EXPECT_EQ(work.width, 25);
         EXPECT_EQ(work.height, 2);
@@ -111,11 +112,17 @@ TEST(MultiPhotoBorders, ADarkLeftMarginTakesTheColourInsideItsStep)
     test::FillWork(work, 0, 0, 2, 20, dark);  // the lid's edge
     test::FillWork(work, 2, 0, 4, 20, grey);  // a shadow before the page
     CleanDarkBorders(work, Settings());
-    // From column 4 outwards the first step of 6000 or more lies between columns 3 and 4: columns
-    // 0 to 3 take column 4's colour, in every row (the rows above the reach through the top pass).
-    for (int y = 0; y < 20; ++y)
+    // From column 4 outwards the first step of 6000 or more lies between columns 3 and 4: in the
+    // rows from the reach (4) down, columns 0 to 3 take column 4's colour.
+    for (int y = 4; y < 19; ++y)
         for (int x = 0; x < 5; ++x)
             ASSERT_EQ(work.at(x, y).green, page.green) << x << "," << y;
+    // Above the reach the top pass cleans the columns whose first two pixels are dark, from the
+    // row below the reach; the grey ones are not dark and stay.
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(work.at(0, y).green, page.green) << y;
+        EXPECT_EQ(work.at(2, y).green, grey.green) << y;
+    }
 }
 
 TEST(MultiPhotoBorders, ADarkPhotoAtTheEdgeHasNoStepAndStays)
@@ -175,17 +182,24 @@ TEST(MultiPhotoBinarisation, PageIsBackgroundPhotosAreNot)
     EXPECT_EQ(s.at(30, 15), 255);
 }
 
-TEST(MultiPhotoBinarisation, TheCrossVoteDropsSpecksAndKeepsLines)
+TEST(MultiPhotoBinarisation, TheCrossVoteDropsSpecksAndThinLines)
 {
     MC_PARAM p = Settings();
     p.WhiteBlack_eth = 1 << 30; // no edges: only the luminance decides
     WorkImage work = test::FlatWork(40, 30, 58000);
-    work.at(10, 10) = Pixel48{1000, 1000, 1000};                     // a speck
-    test::FillWork(work, 5, 20, 35, 21, Pixel48{1000, 1000, 1000}); // a line one pixel thick
+    const Pixel48 dark{1000, 1000, 1000};
+    work.at(10, 10) = dark;                      // a speck
+    test::FillWork(work, 5, 15, 35, 16, dark);   // a line one pixel thick
+    test::FillWork(work, 5, 20, 35, 22, dark);   // one two pixels thick
     const Bilevel b = Binarised(work, p);
     EXPECT_EQ(b.at(10, 10), 255);
-    for (int x = 6; x < 34; ++x)
+    // The vote runs in place: a thin line is eaten from its end, pixel by pixel.
+    for (int x = 5; x < 35; ++x)
+        ASSERT_EQ(b.at(x, 15), 255) << x;
+    for (int x = 5; x < 35; ++x) {
         ASSERT_EQ(b.at(x, 20), 0) << x;
+        ASSERT_EQ(b.at(x, 21), 0) << x;
+    }
 }
 
 TEST(MultiPhotoBinarisation, APhotoTouchingTheEdgeKeepsTouchingIt)

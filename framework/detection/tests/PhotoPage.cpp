@@ -53,7 +53,7 @@ std::array<uint8_t, 3> Portrait(double u, double v)
 
 std::array<uint8_t, 3> Stripes(double u, double v)
 {
-    static const std::array<uint8_t, 3> colours[] = {{200, 30, 40}, {245, 245, 240}, {30, 60, 170}, {240, 200, 30}};
+    static const std::array<uint8_t, 3> colours[] = {{200, 30, 40}, {235, 220, 180}, {30, 60, 170}, {240, 200, 30}};
     const int band = int(std::floor((u + v) * 8));
     return colours[((band % 4) + 4) % 4];
 }
@@ -234,8 +234,10 @@ bool WritePicture(const std::string& path, int width, int height, int channels, 
 
 std::string PictureFolder()
 {
+    // Outside ctest (which names the build folder) the pictures go to the temporary folder.
     const char* build = std::getenv("VELMORA_BUILD_DIR");
-    const std::filesystem::path folder = std::filesystem::path(build ? build : ".") / "multiphoto";
+    const std::filesystem::path folder =
+        (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "multiphoto";
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return folder.string();

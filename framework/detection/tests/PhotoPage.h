@@ -62,7 +62,7 @@ double CornerError(const MC_PICTURE_INFO& found, const std::array<PagePoint, 4>&
 // An image file for people to look at (1 or 3 channels, 8 bits). False when it cannot be written.
 bool WritePicture(const std::string& path, int width, int height, int channels, const uint8_t* data, int rowBytes);
 
-// The folder the tests write their pictures to (build/multiphoto), made when missing.
+// The folder the tests write their pictures to (build/multiphoto under ctest), made when missing.
 std::string PictureFolder();
 
 } // namespace caps::test

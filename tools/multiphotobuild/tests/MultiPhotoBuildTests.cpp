@@ -46,12 +46,12 @@ TEST(MultiPhotoBuild, TheShippedSourceBuildsTheInstalledFile)
 
 TEST(MultiPhotoBuild, CommentsAfterValuesAreDropped)
 {
-    std::string output, error;
-    ASSERT_TRUE(multiphotobuild::TranslateSource("NoiseS = 150   # dust\n" + Complete().substr(Complete().find('\n') + 1) +
-                                                     "Debug_flag=0\n",
-                                                 output, error))
-        << error;
+    std::string source = Complete(), output, error;
+    source.replace(source.find("NoiseS = 1\n"), 11, "NoiseS = 150   # dust\n");
+    source.replace(source.find("Debug_flag = 1"), 14, "Debug_flag=0");
+    ASSERT_TRUE(multiphotobuild::TranslateSource(source, output, error)) << error;
     EXPECT_NE(output.find("NoiseS = 150\n"), std::string::npos);
+    EXPECT_NE(output.find("Debug_flag = 0\n"), std::string::npos);
 }
 
 TEST(MultiPhotoBuild, MistakesAreRefusedWithTheirLine)
