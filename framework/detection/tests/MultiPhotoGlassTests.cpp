@@ -14,6 +14,7 @@
 #include "devicemodule/chip/tests/ChipApiFixture.h"
 #include "sim/ImageGlass.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -43,6 +44,17 @@ const std::vector<PhotoSpec>& Prints()
         {5.6, 9.9, 3.5, 2.5, -4, PhotoContent::bordered},
     };
     return prints;
+}
+
+// The first row of the scan below the lid's dark frame, looked for in the middle column (the
+// prints leave it bare at the top).
+int GlassTopRow(const std::vector<UInt8>& scan, int width, int height)
+{
+    const size_t column = size_t(width / 2) * 3;
+    for (int y = 0; y < height; ++y)
+        if (scan[size_t(y) * size_t(width) * 3 + column + 1] > 128)
+            return y;
+    return height;
 }
 
 class MultiPhotoGlass : public chiptest::ChipApiTest {
@@ -149,16 +161,23 @@ TEST_F(MultiPhotoGlass, PrintsOnTheGlassAreFoundAndCutOut)
     caps::test::WritePicture(folder + "/glass-found.png", width, height, 3, found.rgb.data(), width * 3);
     ASSERT_EQ(result.count, int(Prints().size()) + 1);
 
-    // Each print is one photo found, its corners within 3 work pixels (0.06 inch) of the print's
-    // (the scan's origin lies a few hundredths of an inch off the glass's corner).
+    // Each print is one photo found, its corners within 3 work pixels (0.06 inch) of the print's.
+    // The scan starts a little above the glass (the lid's frame shows as its first rows), so the
+    // prints lie lower in the scan than on the page by the frame's height.
+    const int glassTop = GlassTopRow(scan, width, height);
+    ASSERT_LT(glassTop, 20);
     const double pagePerWork = double(kPageDpi) / caps::mcParam.BasisResolution;
+    std::vector<std::array<caps::test::PagePoint, 4>> printCorners = page.corners;
+    for (auto& corners : printCorners)
+        for (caps::test::PagePoint& corner : corners)
+            corner.y += double(glassTop) * kPageDpi / kScanDpi;
     std::vector<bool> used(caps::kMaxPictureEntries, false);
     for (size_t k = 0; k < Prints().size(); ++k) {
         SCOPED_TRACE("print " + std::to_string(k));
         int best = -1;
         double error = 1e9;
         for (int i = 1; i < result.count; ++i) {
-            const double e = caps::test::CornerError(result.picture[i], page.corners[k], pagePerWork);
+            const double e = caps::test::CornerError(result.picture[i], printCorners[k], pagePerWork);
             if (!used[size_t(i)] && e < error)
                 error = e, best = i;
         }
