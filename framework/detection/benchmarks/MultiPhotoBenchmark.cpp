@@ -61,7 +61,7 @@ const Bilevel& Input(int which)
         const caps::MC_IMAGE_INFO info = Page().Info();
         caps::mc::WorkImage work;
         caps::mc::Bilevel b;
-        caps::ImagePreprocessing(info, Page().rgb.data(), Shipped(), work);
+        caps::mc::ImagePreprocessing(info, Page().rgb.data(), Shipped(), work);
         caps::mc::WhiteBlack4Book(work, Shipped(), b);
         input.width = b.width;
         input.height = b.height;
