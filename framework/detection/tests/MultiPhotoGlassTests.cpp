@@ -10,16 +10,11 @@
 #include "McTestImage.h"
 #include "PhotoPage.h"
 
-#include "devicemodule/api/tests/ScriptedChip.h"
-#include "devicemodule/chip/tests/ChipApiFixture.h"
+#include "devicemodule/api/tests/FlatbedOnScannerFixture.h"
 #include "sim/ImageGlass.h"
 
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,54 +52,16 @@ int GlassTopRow(const std::vector<UInt8>& scan, int width, int height)
     return height;
 }
 
-class MultiPhotoGlass : public chiptest::ChipApiTest {
+class MultiPhotoGlass : public apitest::FlatbedOnScannerTest {
 protected:
-    void SetUp() override
-    {
-        ChipApiTest::SetUp();
-        SetChipMakerForTests(nullptr);
-        CBookScan::b_IsFindScanner = 0;
-        CBookScan::m_ViewLeft = 1024;
-        CBookScan::m_ViewTop = 1750;
-        CBookScan::m_bIsWarmup = 0;
-    }
-    void TearDown() override
-    {
-        SetChipTickSource(nullptr);
-        m_scan.reset();
-        ChipApiTest::TearDown();
-    }
-
     // A scanner with the page on its glass, initialised, warm and calibrated for the scan.
     void Ready(const std::string& glass)
     {
-        m_scanner = plug();
-        // The device's clock moves a millisecond at every look, so waits end at once.
-        sim::EngineOptions options;
-        options.clock = [this] { return double(m_micros.fetch_add(1000)) * 1e-6; };
         const sim::ImageGlassResult image = sim::LoadImageGlass(glass, kPageDpi);
         ASSERT_TRUE(image.glass) << image.error;
-        options.glass = image.glass;
-        auto engine = std::make_unique<sim::DeviceEngine>(options);
-        m_engine = engine.get();
-        m_scanner->setScanEngine(std::move(engine));
-
-        const auto mark = m_root.home() / "Library/Preferences/Sollary/RHV5417S.dat";
-        std::filesystem::create_directories(mark.parent_path());
-        std::ofstream(mark, std::ios::binary).write("\x03\xFE\x06\xD4", 4);
-        m_scan = std::make_unique<apitest::BookProbe>();
-        ASSERT_EQ(m_scan->FindScannerEx(m_path.data()), 1);
-        ASSERT_EQ(m_scan->InitializeScanner(), 1);
-        tagTPUParameter light{};
-        UInt8 status = 0;
-        for (int call = 1; call <= 80; ++call) {
-            const int result = m_scan->SetTPUMode(&light);
-            m_scan->GetScannerStatus(&status);
-            if (result == 1 || status != kDeviceWarmingUp)
-                break;
-            m_micros.fetch_add(int64_t((call == 1 ? 1000 : 1) * 1e6));
-        }
-        ASSERT_EQ(status, kDeviceOK);
+        ready(image.glass);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(m_scan->DoCalibration(0, 3, kScanDpi), 1);
     }
 
@@ -114,24 +71,11 @@ protected:
         tagScanParameter r = apitest::Request(kScanDpi, kScanDpi, 0, 0, UInt16(kPageWidth * kUnitsPerInch),
                                               UInt16(kPageHeight * kUnitsPerInch));
         r.loadCalibration = 1;
-        EXPECT_EQ(m_scan->SetScanParameter(&r), 1);
-        EXPECT_EQ(m_scan->StartScan(), 1);
         width = int(kPageWidth * kScanDpi);
-        height = int(m_scan->m_ScanParam.lines);
-        std::vector<UInt8> image(size_t(width) * 3 * size_t(height));
-        for (int l = 0; l < height; ++l) {
-            UInt8 flag = 0;
-            if (m_scan->ReadScan(&flag, image.data() + size_t(l) * size_t(width) * 3, UInt32(width) * 3) != 1) {
-                ADD_FAILURE() << "line " << l;
-                break;
-            }
-        }
-        EXPECT_EQ(m_scan->StopScan(), 1);
+        std::vector<UInt8> image = scan(r, UInt32(width) * 3);
+        height = int(image.size() / (size_t(width) * 3));
         return image;
     }
-
-    std::atomic<int64_t> m_micros{0};
-    std::unique_ptr<apitest::BookProbe> m_scan;
 };
 
 TEST_F(MultiPhotoGlass, PrintsOnTheGlassAreFoundAndCutOut)
