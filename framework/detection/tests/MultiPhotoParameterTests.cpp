@@ -1,8 +1,8 @@
 // The multi-photo parameter file: the 27 keys, the line format, MC_Initialize by FSSpec, and the
 // installed file as the build made it.
 #include "framework/detection/MultiPhotoParameterFile.h"
-#include "platform/files/PosixBridge.h"
-#include "testsupport/TempRoot.h"
+
+#include "DriverFolderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -117,25 +117,14 @@ TEST(MultiPhotoParameterFile, LongLinesArriveInPieces)
     EXPECT_EQ(record.NoiseS, 0); // its value arrived in a piece of its own
 }
 
-class MultiPhotoDriverFolder : public ::testing::Test {
+class MultiPhotoDriverFolder : public test::DriverFolderFixture {
 protected:
     void SetUp() override
     {
         ResetMultiPhotoParameters();
-        std::filesystem::create_directories(Folder());
+        test::DriverFolderFixture::SetUp();
     }
     void TearDown() override { ResetMultiPhotoParameters(); }
-
-    std::filesystem::path Folder() const { return m_root.root() / "Library/Preferences/Velmora 5710K"; }
-    FSSpec Spec(const char* name)
-    {
-        FSSpec spec{};
-        const OSErr err = platform::files::SpecFromPath((Folder() / name).string(), spec);
-        EXPECT_TRUE(err == noErr || err == fnfErr) << err;
-        return spec;
-    }
-
-    testsupport::TempRoot m_root;
 };
 
 TEST_F(MultiPhotoDriverFolder, TheInstalledFileGivesEveryKey)
