@@ -79,6 +79,12 @@ CDevScanner::CDevScanner() = default;
 
 CDevScanner::~CDevScanner()
 {
+    // Unbinding a module in the middle of a session would leave the device scanning and the
+    // module's session (its transport and buffers) behind.
+    if (m_sessionOpen && gLibraryLoaded) {
+        FinishScan();
+        exec_TerminateDriver();
+    }
     unload_library();
     delete m_bandFilter;
 }
@@ -137,6 +143,7 @@ SInt16 CDevScanner::Initialize()
         TransportPath(path);
         AcceptDeviceStatus(exec_FindScannerEx(path));
         AcceptDeviceStatus(exec_InitializeDriver());
+        m_sessionOpen = 1;
         AcceptDeviceStatus(exec_InitializeScanner());
         SCANNERABILITYEX ability{};
         AcceptDeviceStatus(exec_GetScannerAbilityEx(&ability));
@@ -236,6 +243,7 @@ Boolean CDevScanner::CloseDriver()
     CScanner::CloseDriver();
     FinishScan();
     exec_TerminateDriver();
+    m_sessionOpen = 0;
     return unload_library();
 }
 

@@ -40,7 +40,8 @@ enum : UInt8 {
 class CDevScanner : public CScanner {
 public:
     CDevScanner();
-    // Releases the device module's binding and deletes the band filter.
+    // Ends the device session Initialize began unless CloseDriver did, releases the device
+    // module's binding and deletes the band filter.
     ~CDevScanner() override;
 
     // Selects the model, then finds the scanner in a query cycle of its own: 1 when found.
@@ -140,4 +141,6 @@ protected:
     tagsAgData m_downloadAGData{};
     UInt64 m_startTick = 0;
     CFilter* m_bandFilter = nullptr;
+    // Initialize opened a device session that CloseDriver has not ended.
+    UInt8 m_sessionOpen = 0;
 };
