@@ -7,7 +7,6 @@
 #include "framework/engine/DeviceModuleBinding.h"
 #include "framework/engine/DeviceStatusRule.h"
 #include "framework/engine/NumberText.h"
-#include "framework/engine/ShowMessage.h"
 #include "platform/core/MacErrors.h"
 #include "platform/core/PascalStrings.h"
 #include "platform/powerplant/LException.h"
@@ -15,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -137,7 +137,7 @@ UInt8 CDevScanner::ExecuteFindScanner(const unsigned char* name, const char* pat
 
 SInt16 CDevScanner::Initialize()
 {
-    try {
+    return ShowingFailure([this]() -> SInt16 {
         Bind();
         char path[256];
         TransportPath(path);
@@ -160,27 +160,21 @@ SInt16 CDevScanner::Initialize()
 
         if (const SInt16 err = CScanner::Initialize())
             throw LException(err);
-    } catch (const LException& e) {
-        const SInt16 code = SInt16(e.GetErrorCode());
-        ShowMessage(code, nullptr, false, true);
-        return code;
-    } catch (...) {
-        ShowMessage(memFullErr, nullptr, false, true);
-        return memFullErr;
-    }
-    return noErr;
+        return noErr;
+    });
 }
 
-SInt16 CDevScanner::GetInterfaceMode(EInterfaceMode& mode)
+SInt16 CDevScanner::InQueryCycle(bool firstModel, const std::function<void()>& query)
 {
     const bool ownCycle = !gLibraryLoaded;
     SInt16 result = noErr;
     try {
-        if (ownCycle)
+        if (ownCycle) {
+            if (firstModel)
+                CScanner::Set2ndDeviceMode(false);
             OpenQueryCycle();
-        SCANNERABILITYEX ability{};
-        AcceptDeviceStatus(exec_GetScannerAbilityEx(&ability));
-        mode = std::strncmp(ability.portType, "USB1", 4) == 0 ? kInterfaceUSB1 : kInterfaceUSB2;
+        }
+        query();
     } catch (const LException& e) {
         result = SInt16(e.GetErrorCode());
     }
@@ -189,53 +183,42 @@ SInt16 CDevScanner::GetInterfaceMode(EInterfaceMode& mode)
     return result;
 }
 
-// The scanner's own binding, when there is one, serves the query: a cycle of its own would end
-// with the unbinding and terminate the scanner's session under it.
-SInt16 CDevScanner::GetLLDVerName(LStr255* text)
+SInt16 CDevScanner::GetInterfaceMode(EInterfaceMode& mode)
 {
-    const bool ownCycle = !gLibraryLoaded;
-    SInt16 result = noErr;
-    try {
-        if (ownCycle) {
-            CScanner::Set2ndDeviceMode(false);
-            OpenQueryCycle();
-        }
+    return InQueryCycle(false, [&] {
         SCANNERABILITYEX ability{};
         AcceptDeviceStatus(exec_GetScannerAbilityEx(&ability));
-        Str255 version;
+        mode = std::strncmp(ability.portType, "USB1", 4) == 0 ? kInterfaceUSB1 : kInterfaceUSB2;
+    });
+}
+
+// The scanner's own binding, when there is one, serves these queries too: a cycle of their own
+// would end with the unbinding and terminate the scanner's session under it.
+SInt16 CDevScanner::GetLLDVerName(LStr255* text)
+{
+    return InQueryCycle(true, [&] {
+        SCANNERABILITYEX ability{};
+        AcceptDeviceStatus(exec_GetScannerAbilityEx(&ability));
         char field[256];
         CopyField(field, ability.firmwareVersion);
+        Str255 version;
         CopyCStringToPascal(field, version);
         char printed[64];
         std::snprintf(printed, sizeof printed, "%.2f", StrToDouble(version, true));
         if (text)
             text->Assign(printed);
-    } catch (const LException& e) {
-        result = SInt16(e.GetErrorCode());
-    }
-    if (ownCycle)
-        CloseQueryCycle();
-    return result;
+    });
 }
 
 bool CDevScanner::FAUConnectedMode()
 {
-    const bool ownCycle = !gLibraryLoaded;
     bool connected = false;
-    try {
-        if (ownCycle) {
-            CScanner::Set2ndDeviceMode(false);
-            OpenQueryCycle();
-        }
+    const SInt16 err = InQueryCycle(true, [&] {
         tagTPUParameter light{};
         AcceptDeviceStatus(exec_GetTPUMode(&light));
         connected = light.unitAttached == 1;
-    } catch (const LException&) {
-        connected = false;
-    }
-    if (ownCycle)
-        CloseQueryCycle();
-    return connected;
+    });
+    return err == noErr && connected;
 }
 
 Boolean CDevScanner::CloseDriver()

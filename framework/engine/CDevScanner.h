@@ -13,6 +13,7 @@
 #include "platform/powerplant/LString.h"
 
 #include <atomic>
+#include <functional>
 #include <pthread.h>
 
 class CFilter;
@@ -129,6 +130,11 @@ protected:
     // scanner (status rule).
     static void OpenQueryCycle();
     static void CloseQueryCycle();
+    // Runs query in the existing binding, or in a cycle of its own when nothing is bound
+    // (firstModel: for the first model); answers 0 or the code of the LException that ended it.
+    static SInt16 InQueryCycle(bool firstModel, const std::function<void()>& query);
+    // The preview kind asked for: -1 chooses 1 for film thumbnails, else 0.
+    signed char PreScanKind(signed char kind) const;
 
     char m_firmwareText[256] = {};
     char m_interfaceText[256] = {};

@@ -69,18 +69,7 @@ SInt16 CDevScanner::DoCalibration()
 
 SInt16 CDevScanner::DoForcedCalibration()
 {
-    const bool ownCycle = !gLibraryLoaded;
-    SInt16 result = noErr;
-    try {
-        if (ownCycle)
-            OpenQueryCycle();
-        DoCalibration();
-    } catch (const LException& e) {
-        result = SInt16(e.GetErrorCode());
-    }
-    if (ownCycle)
-        CloseQueryCycle();
-    return result;
+    return InQueryCycle(false, [this] { DoCalibration(); });
 }
 
 // The thread and the mutex live in this call until the thread has been joined, and the

@@ -154,11 +154,16 @@ void CDevScanner::GetScanInfo(SScanInfo* info)
     CScanner::GetScanInfo(info);
 }
 
+signed char CDevScanner::PreScanKind(signed char kind) const
+{
+    if (kind != -1)
+        return kind;
+    return m_scanInfo.filmUnit == 1 && m_thumbnailMode ? 1 : 0;
+}
+
 void CDevScanner::GetPreScanDPI(UInt32& dpi, signed char kind, unsigned char fast)
 {
-    if (kind == -1)
-        kind = m_scanInfo.filmUnit == 1 && m_thumbnailMode ? 1 : 0;
-    if (kind != 0) {
+    if (PreScanKind(kind) != 0) {
         dpi = 300;
         return;
     }

@@ -3,9 +3,7 @@
 #include "framework/engine/CScanThread.h"
 #include "framework/engine/CVoraOneAttachment.h"
 #include "framework/engine/DeviceCalls.h"
-#include "framework/engine/ShowMessage.h"
-#include "platform/core/MacErrors.h"
-#include "platform/powerplant/LException.h"
+#include "framework/engine/DeviceStatusRule.h"
 #include "platform/powerplant/TArrayIterator.h"
 
 namespace {
@@ -27,27 +25,18 @@ bool HasDustRemoval(const CScanThread* thread)
 
 SInt16 CLV102::Initialize()
 {
-    try {
+    return ShowingFailure([this]() -> SInt16 {
         const SInt16 err = CDevScanner::Initialize();
         // A source enabled again keeps the attachment its scan thread has.
         if (err == noErr && m_scanThread && !HasDustRemoval(m_scanThread))
             m_scanThread->AddAttachment(new CVoraOneAttachment(this), nullptr, true);
         return err;
-    } catch (const LException& e) {
-        const SInt16 code = SInt16(e.GetErrorCode());
-        ShowMessage(code, nullptr, false, true);
-        return code;
-    } catch (...) {
-        ShowMessage(memFullErr, nullptr, false, true);
-        return memFullErr;
-    }
+    });
 }
 
 void CLV102::GetPreScanDPI(UInt32& dpi, signed char kind, unsigned char fast)
 {
-    if (kind == -1)
-        kind = m_scanInfo.filmUnit == 1 && m_thumbnailMode ? 1 : 0;
-    if (kind != 0) {
+    if (PreScanKind(kind) != 0) {
         dpi = 200;
         return;
     }

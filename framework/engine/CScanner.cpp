@@ -43,21 +43,16 @@ SInt16 CScanner::Initialize()
     return noErr;
 }
 
-SInt16 CScanner::Preview()
-{
-    ClearScanError();
-    m_deliveredLines = 0;
-    if (m_previewThread)
-        m_previewThread->Resume();
-    return noErr;
-}
+SInt16 CScanner::Preview() { return ResumeForJob(m_previewThread); }
 
-SInt16 CScanner::Scan()
+SInt16 CScanner::Scan() { return ResumeForJob(m_scanThread); }
+
+SInt16 CScanner::ResumeForJob(CThread* thread)
 {
     ClearScanError();
     m_deliveredLines = 0;
-    if (m_scanThread)
-        m_scanThread->Resume();
+    if (thread)
+        thread->Resume();
     return noErr;
 }
 

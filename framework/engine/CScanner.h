@@ -21,6 +21,7 @@ class CImage;
 class CImageBuffer;
 class CPreviewThread;
 class CScanThread;
+class CThread;
 struct SMasking;
 
 // Fields of the device-type resource ('LVtp' 128): 0 the model word, 1 to 8 one byte each
@@ -251,8 +252,11 @@ protected:
     // A new image buffer for the request's area in the output format (2 MiB at most); paramErr
     // for an area without a line, or a memory error.
     SInt16 CreateImageBuffer();
-    // Whether a cooperative thread's scan has been given up (the scan error is set).
+    // Yields while the image buffer is full; true when the scan has been given up (the scan
+    // error is set).
     bool WaitForRoomInImageBuffer();
+    // Clears the scan error and the delivered lines and resumes the thread for one job.
+    SInt16 ResumeForJob(CThread* thread);
 
     SInt16 m_scanError = 0;
     UInt8 m_scanMode = 0;

@@ -1,6 +1,7 @@
 // Calibration and the light source on the scripted device: the calibration's arguments, the
 // lamp wait, the light-source switch, the lamp's switch-off time, and calibration on a POSIX
 // thread of its own while the main thread pumps events with the device reserved to it.
+#include "HandOffProbes.h"
 #include "ScriptedDevice.h"
 #include "framework/engine/CLV102.h"
 #include "framework/engine/CThread.h"
@@ -8,11 +9,9 @@
 #include "framework/engine/ShowMessage.h"
 #include "platform/alerts/AlertsTestAPI.h"
 #include "platform/core/MacErrors.h"
-#include "platform/events/CarbonEvents.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -182,71 +181,32 @@ TEST_F(CalibrationTest, ScanFlowCalibrationRunsOnItsOwnThreadAndIsWaitedFor)
     EXPECT_EQ(empty.result, -20005);
 }
 
-// A worker that reaches the device whenever it gets a turn.
-class DeviceWorker : public CThread {
-public:
-    DeviceWorker() : CThread(kDriverThreadOptions, kDriverThreadStack) {}
-    std::atomic<int> deviceCalls{0};
-
-protected:
-    void* Run() override
-    {
-        for (;;) {
-            unsigned char status = 0;
-            exec_GetCalibrationStatus(&status);
-            ++deviceCalls;
-            Yield(nullptr);
-        }
-    }
-};
-
-struct PumpRecord {
-    int fired = 0;
-    int mainCallsAnswered150 = 0;
-};
-
-void IdleTask(EventLoopTimerRef, void* data)
-{
-    auto* record = static_cast<PumpRecord*>(data);
-    ++record->fired;
-    // What the source controller's idle task does: give the workers time, which must not start
-    // device work now; and a window's action reaching the device from the main thread.
-    CThread::Yield(nullptr);
-    tagTPUParameter light{};
-    if (exec_GetTPUMode(&light) == kDeviceMotorMoving)
-        ++record->mainCallsAnswered150;
-}
-
 TEST_F(CalibrationTest, WhileTheMainThreadPumpsEventsNoOtherThreadReachesTheDevice)
 {
     CThread::SetMainThreadID(0);
-    auto* worker = new DeviceWorker;
+    auto* worker = new handoff::DeviceWorker;
     worker->Resume();
     CThread::Yield(worker);
-    ASSERT_EQ(worker->deviceCalls.load(), 1);
+    ASSERT_EQ(worker->turns, 1);
 
     gDevice.onDoCalibration = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
-    PumpRecord record;
-    EventLoopTimerRef timer = nullptr;
-    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.005, 0.005, NewEventLoopTimerUPP(IdleTask), &record, &timer),
-              noErr);
+    handoff::PumpRecord record;
     const size_t callsBefore = gDevice.calls.size();
-    const int workerBefore = worker->deviceCalls.load();
-
     SExeCalibParam param;
     param.kind = 2;
-    EXPECT_EQ(m_scanner.DoCalibrationForScanFlow(param), noErr);
-    RemoveEventLoopTimer(timer);
-
+    {
+        handoff::StIdleTimer idle(0.005, &record);
+        EXPECT_EQ(m_scanner.DoCalibrationForScanFlow(param), noErr);
+    }
     EXPECT_GT(record.fired, 3) << "events were pumped while the calibration ran";
-    EXPECT_EQ(record.mainCallsAnswered150, record.fired);
-    EXPECT_EQ(worker->deviceCalls.load(), workerBefore) << "the worker got no turn";
+    EXPECT_EQ(record.refused, record.fired);
+    EXPECT_EQ(worker->turns, 1) << "the worker got no turn";
     EXPECT_EQ(gDevice.Names().size() - callsBefore, 1u);
     EXPECT_EQ(gDevice.calls.back().name, "DoCalibration");
 
     // Afterwards the workers run again.
     CThread::Yield(worker);
-    EXPECT_EQ(worker->deviceCalls.load(), workerBefore + 1);
+    EXPECT_EQ(worker->turns, 2);
     CThread::CleanupThreads();
 }
 

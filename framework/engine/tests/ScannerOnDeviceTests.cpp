@@ -4,6 +4,7 @@
 // calibration on its own thread while the main thread pumps events.
 #include "FilterReference.h"
 #include "FrameworkResources.h"
+#include "HandOffProbes.h"
 #include "devicemodule/api/DrevantPlugInIds.h"
 #include "framework/engine/CLV102.h"
 #include "framework/engine/CScanFlow.h"
@@ -12,7 +13,6 @@
 #include "framework/engine/DeviceModuleBinding.h"
 #include "platform/core/MacErrors.h"
 #include "platform/core/MacTime.h"
-#include "platform/events/CarbonEvents.h"
 #include "platform/powerplant/LEventDispatcher.h"
 #include "platform/powerplant/LWindow.h"
 #include "platform/quickdraw/QDTestAPI.h"
@@ -367,39 +367,6 @@ TEST_F(ScannerOnDeviceTest, BandsComeBackFilteredAt3200Dpi)
     EXPECT_NE(raw.samples, expected.samples) << "the smoothing changed the scan";
 }
 
-struct PumpRecord {
-    int fired = 0;
-    int refused = 0;
-};
-
-void IdleTask(EventLoopTimerRef, void* data)
-{
-    auto* record = static_cast<PumpRecord*>(data);
-    ++record->fired;
-    CThread::Yield(nullptr);
-    unsigned char status = 0;
-    if (exec_GetCalibrationStatus(&status) == kDeviceMotorMoving)
-        ++record->refused;
-}
-
-// A preview that would read from the device whenever it gets a turn.
-class DeviceWorker : public CThread {
-public:
-    DeviceWorker() : CThread(kDriverThreadOptions, kDriverThreadStack) {}
-    int turns = 0;
-
-protected:
-    void* Run() override
-    {
-        for (;;) {
-            ++turns;
-            tagTPUParameter light{};
-            exec_GetTPUMode(&light);
-            Yield(nullptr);
-        }
-    }
-};
-
 TEST_F(ScannerOnDeviceTest, CalibrationRunsOnItsThreadWhileTheMainThreadPumpsEvents)
 {
     Initialize();
@@ -409,20 +376,19 @@ TEST_F(ScannerOnDeviceTest, CalibrationRunsOnItsThreadWhileTheMainThreadPumpsEve
     const SInt16 warm = CDevScanner::WaitForLamp(light, exec_SetTPUMode(&light), TickCount(), true);
     ASSERT_EQ(warm, kDeviceOK);
 
-    auto* worker = new DeviceWorker;
+    auto* worker = new handoff::DeviceWorker;
     worker->Resume();
     CThread::Yield(worker);
     ASSERT_EQ(worker->turns, 1);
-    PumpRecord record;
-    EventLoopTimerRef timer = nullptr;
-    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.001, 0.001, NewEventLoopTimerUPP(IdleTask), &record, &timer),
-              noErr);
 
     SExeCalibParam param;
     m_scanner->GetDoCalibPram(kCalibModeScanFlow, &param.light, &param.kind, &param.value, -1);
     gLog = ModuleLog{};
-    EXPECT_EQ(m_scanner->DoCalibrationForScanFlow(param), noErr);
-    RemoveEventLoopTimer(timer);
+    handoff::PumpRecord record;
+    {
+        handoff::StIdleTimer idle(0.001, &record);
+        EXPECT_EQ(m_scanner->DoCalibrationForScanFlow(param), noErr);
+    }
 
     EXPECT_EQ(gLog.calls, (std::vector<std::string>{"DoCalibration"}));
     EXPECT_GT(record.fired, 10);
