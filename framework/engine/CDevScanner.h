@@ -83,7 +83,12 @@ public:
     void MakeScanParam(SCANPARAMETER& param) override;
     void GetDoCalibPram(ECalibMode mode, unsigned short* light, unsigned short* kind, unsigned short* value,
                         SInt32 given) override;
+    // The basic scan of the scan flows, the automatic area detection and its image answer
+    // unimpErr until they are built.
     SInt16 BasicScan(unsigned char flag) override;
+    SInt16 AutoDetectImage() override;
+    SInt16 GetBasicImage(unsigned char* buffer, const TRect<UInt32>& area, SInt32 resolution, unsigned char flag,
+                         EColorMode mode) override;
     void GetDriverInfo(unsigned char* first, unsigned char* second) override;
     // lines x bytes per line bytes from the device; 0, 162 and 164 are success, any other
     // status is shown and returned. The device line counter grows by lines either way.

@@ -222,9 +222,9 @@ void CScanner::SetCMProf(EProfileType type, const SCMMProfInfo* info, unsigned c
     if (!info)
         return;
     if (type == kInputProfile) {
-        m_profile[0] = *info;
+        std::memcpy(m_profile[0], info, kCMMProfInfoSize);
     } else if (type == kOutputProfile) {
-        m_profile[1] = *info;
+        std::memcpy(m_profile[1], info, kCMMProfInfoSize);
         m_profileFlag = flag;
     }
 }
@@ -232,8 +232,8 @@ void CScanner::SetCMProf(EProfileType type, const SCMMProfInfo* info, unsigned c
 const SCMMProfInfo* CScanner::GetCMProf(EProfileType type, unsigned char flag) const
 {
     if (type == kInputProfile)
-        return &m_profile[0];
+        return reinterpret_cast<const SCMMProfInfo*>(m_profile[0]);
     if (type == kOutputProfile)
-        return m_profileFlag && flag ? nullptr : &m_profile[1];
+        return m_profileFlag && flag ? nullptr : reinterpret_cast<const SCMMProfInfo*>(m_profile[1]);
     return nullptr;
 }

@@ -12,7 +12,6 @@
 
 #include "devicemodule/api/DeviceRecords.h"
 #include "framework/engine/ColorModes.h"
-#include "framework/engine/SCMMProfInfo.h"
 #include "framework/engine/ScanRecords.h"
 #include "framework/ui/toolkit/TRect.h"
 #include "platform/core/MacTypes.h"
@@ -303,7 +302,7 @@ protected:
     ScanCallbackProc m_scanCallback = nullptr;
     void* m_scanCallbackData = nullptr;
     char m_deviceName[256] = {};
-    SCMMProfInfo m_profile[2] = {};
+    alignas(8) UInt8 m_profile[2][kCMMProfInfoSize] = {};
     UInt8 m_profileFlag = 1;
 
 private:

@@ -7,6 +7,8 @@
 #include "framework/ui/toolkit/TRect.h"
 #include "platform/core/MacTypes.h"
 
+#include <cstddef>
+
 enum : UInt8 {
     kScanPixelBlackWhite = 0,
     kScanPixelGray = 1,
@@ -28,9 +30,16 @@ enum EInterfaceMode : SInt32 {
     kInterfaceUSB2 = 1,
 };
 
-// Faded-colour restoration and back-light correction levels, kept for the final image.
-enum EVuvuR : SInt32 {};
-enum EBackLight : SInt32 {};
+// Faded-colour restoration and back-light correction levels, kept for the final image (their
+// values belong to the final-image pipeline).
+enum EVuvuR : UInt16;
+enum EBackLight : UInt16;
+
+// The colour-profile record of the final image's colour matching (640 bytes: file name,
+// description, profile header), defined with the colour profiles; the scanner object keeps
+// copies of it.
+struct SCMMProfInfo;
+inline constexpr size_t kCMMProfInfoSize = 640;
 
 // The calibration kinds asked of GetDoCalibPram: 0 gives the device's kind 2, 1 its kind 3.
 enum ECalibMode : SInt32 {

@@ -289,15 +289,17 @@ TEST_F(ScannerObjectTest, ScanThreadWaitsForTheTransferAndStopsOnTheScanError)
 TEST(ScannerProfilesTest, OutputProfileIsWithheldWhenBothFlagsAreSet)
 {
     ScannerObject scanner;
-    SCMMProfInfo input{}, output{};
-    input.name[0] = 1;
-    output.name[0] = 2;
-    scanner.SetCMProf(kInputProfile, &input, 1);
-    scanner.SetCMProf(kOutputProfile, &output, 1);
-    EXPECT_EQ(scanner.GetCMProf(kInputProfile, 1)->name[0], 1);
+    // Two records told apart by their first byte (the file name's length).
+    alignas(8) UInt8 input[kCMMProfInfoSize] = {1}, output[kCMMProfInfoSize] = {2};
+    const auto* in = reinterpret_cast<const SCMMProfInfo*>(input);
+    const auto* out = reinterpret_cast<const SCMMProfInfo*>(output);
+    auto first = [](const SCMMProfInfo* p) { return reinterpret_cast<const UInt8*>(p)[0]; };
+    scanner.SetCMProf(kInputProfile, in, 1);
+    scanner.SetCMProf(kOutputProfile, out, 1);
+    EXPECT_EQ(first(scanner.GetCMProf(kInputProfile, 1)), 1);
     EXPECT_EQ(scanner.GetCMProf(kOutputProfile, 1), nullptr);
-    EXPECT_EQ(scanner.GetCMProf(kOutputProfile, 0)->name[0], 2);
-    scanner.SetCMProf(kOutputProfile, &output, 0);
+    EXPECT_EQ(first(scanner.GetCMProf(kOutputProfile, 0)), 2);
+    scanner.SetCMProf(kOutputProfile, out, 0);
     EXPECT_NE(scanner.GetCMProf(kOutputProfile, 1), nullptr);
     EXPECT_EQ(scanner.GetCMProf(EProfileType(2), 0), nullptr);
 }
