@@ -7,6 +7,7 @@
 #include "framework/engine/MemoryBlocks.h"
 #include "framework/engine/ResolutionUnits.h"
 #include "framework/engine/ShowMessage.h"
+#include "framework/image/LineFlush.h"
 #include "platform/core/MacErrors.h"
 #include "platform/powerplant/LException.h"
 #include "platform/powerplant/UException.h"
@@ -17,9 +18,6 @@ namespace {
 
 constexpr SInt32 kNoMemory = memFullErr;
 constexpr SInt32 kImageProcessingFailed = -20005;
-// Calls of the first stage in a row that deliver nothing before the flush gives up: far more
-// than any filter holds back between two lines it gives out.
-constexpr UInt32 kMaxIdleFlushCalls = 1024;
 
 UInt16 LibraryLevel(UInt16 setting) { return UInt16(setting - 1); }
 
@@ -173,9 +171,7 @@ SInt32 FImage::BuildOrRunChain(UInt32 bandCount, UInt32 bandIndex)
     return noErr;
 }
 
-// The lines the filters still hold, into a band grown to take them all: the first stage is
-// called without new input until the image's every line is out. A chain that stops giving
-// lines out fails instead of being called for ever.
+// The lines the filters still hold, into a band grown to take them all.
 SInt32 FImage::Flush(StCurFunc& cursor, UInt32 delivered)
 {
     const UInt32 missing = m_totalLines - m_linesDelivered;
@@ -187,14 +183,7 @@ SInt32 FImage::Flush(StCurFunc& cursor, UInt32 delivered)
         return kNoMemory;
     std::memcpy(grown, m_image, size_t(delivered) * m_rowBytes);
     m_writePointer = grown + size_t(delivered) * m_rowBytes;
-    SInt32 err = noErr;
-    for (UInt32 idle = 0; !err && m_linesDelivered < m_totalLines;) {
-        const UInt32 was = m_linesDelivered;
-        err = NextCall_(cursor);
-        idle = m_linesDelivered == was ? idle + 1 : 0;
-        if (idle > kMaxIdleFlushCalls)
-            err = kImageProcessingFailed;
-    }
+    SInt32 err = CallUntilDelivered(m_linesDelivered, m_totalLines, [&] { return NextCall_(cursor); });
     if (!err)
         err = SetImage(grown, UInt32(size));
     kDisposePtr(reinterpret_cast<char*>(grown));

@@ -142,6 +142,9 @@ using CMProfileRef = OpaqueCMProfileRef*;
 using CMWorldRef = OpaqueCMWorldRef*;
 using CMProfileSearchRef = OpaqueCMProfileSearchRef*;
 
+// The calls are C functions, as ColorSync's are.
+extern "C" {
+
 // Profiles: open (the bytes are read and checked at once), close, header, description in the
 // system script (the ASCII form of the description tag), location.
 CMError CMOpenProfile(CMProfileRef* prof, const CMProfileLocation* location);
@@ -231,3 +234,5 @@ using CMBitmapCallBackUPP = CMBitmapCallBackProcPtr;
 // 0x2901, 0x6901 with their pixel sizes 24, 32, 48, 48; others cmInvalidColorSpace.
 CMError CWMatchBitmap(CMWorldRef cw, CMBitmap* bitmap, CMBitmapCallBackUPP progress, void* refCon,
                       CMBitmap* matched);
+
+} // extern "C"

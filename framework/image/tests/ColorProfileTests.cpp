@@ -8,6 +8,7 @@
 #include "platform/core/MacErrors.h"
 #include "platform/core/PascalStrings.h"
 #include "platform/files/PosixBridge.h"
+#include "testsupport/TempRoot.h"
 #include "testsupport/TestProfiles.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,7 @@ TEST_F(DefaultProfilesTest, ByLightPathAndModel)
     }
     CScanner::Set2ndDeviceMode(true);
     CCapMgr::SetCapValue(0x111E, 1, kCapNoType);
+    CCapMgr::SetCapValue(0x1100, 1, kCapNoType);
     CMProfileRef src = nullptr, dst = nullptr;
     EXPECT_EQ(cmm_GetProfiles(&src, &dst), kProfileFolderOrFileMissing);  // no second model's negative profile
     CScanner::Set2ndDeviceMode(false);

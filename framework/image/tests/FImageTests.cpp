@@ -60,7 +60,7 @@ TEST_F(FinalTest, MonitorGammaWidensTheBandAndWithoutACurveKeepsItsTones)
 {
     Band rgb(kPixelRGB24, 5, 2, 3);
     rgb.Fill([](UInt32 x, UInt32 y, UInt32 c) { return x * 50 + y + c; });
-    auto band = Band(rgb, 300);
+    auto band = MakeBand(rgb, 300);
     ASSERT_EQ(UImage::Initialize(), 0);
     const UInt16* degamma = UImage::GetDefDegammaCurve16();
     ASSERT_EQ(band->DoApplyGammaAnd8bitTo16bit(degamma, degamma, degamma), 0);
@@ -69,10 +69,10 @@ TEST_F(FinalTest, MonitorGammaWidensTheBandAndWithoutACurveKeepsItsTones)
     EXPECT_EQ(imagetest::Packed(band->GetImage(), 5, 3, true, 4, 1, 2), degamma[rgb.Get(4, 1, 2)]);
 
     // Scan flows that make no monitor curve: the 16-bit identity, not a near-black band.
-    auto plain = Band(rgb, 300);
+    auto plain = MakeBand(rgb, 300);
     ASSERT_EQ(plain->DoApplyGammaAnd8bitTo16bit(nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(imagetest::Packed(plain->GetImage(), 5, 3, true, 4, 1, 2), rgb.Get(4, 1, 2) * 257);
-    auto widened = Band(rgb, 300);
+    auto widened = MakeBand(rgb, 300);
     ASSERT_EQ(widened->Do8bitTo16bit(), 0);
     EXPECT_EQ(Rows(*widened), Rows(*plain));
 
@@ -85,7 +85,7 @@ TEST_F(FinalTest, DepthGreyAndBlackAndWhiteSetTypeAndRowBytes)
 {
     Band wide(kPixelRGB48, 7, 3, 6);
     wide.Fill([](UInt32 x, UInt32 y, UInt32 c) { return x * 9000 + y * 100 + c * 3000; });
-    auto band = Band(wide, 600);
+    auto band = MakeBand(wide, 600);
     ASSERT_EQ(band->Do16bitTo8bit(), 0);
     EXPECT_EQ(band->GetImageype(), kPixelRGB24);
     EXPECT_EQ(band->GetRowBytes(), 21u);
@@ -94,7 +94,7 @@ TEST_F(FinalTest, DepthGreyAndBlackAndWhiteSetTypeAndRowBytes)
     Band rgb(kPixelRGB24, 6, 2);
     rgb.Fill([](UInt32 x, UInt32, UInt32 c) { return c == 1 ? x * 40 : 255 - x * 40; });
     for (UInt8 greenOnly : {0, 1}) {
-        auto gray = Band(rgb, 300);
+        auto gray = MakeBand(rgb, 300);
         ASSERT_EQ(gray->DoColorToGray(greenOnly), 0);
         EXPECT_EQ(gray->GetImageype(), kPixelGray8);
         EXPECT_EQ(gray->GetRowBytes(), 6u);
@@ -107,7 +107,7 @@ TEST_F(FinalTest, DepthGreyAndBlackAndWhiteSetTypeAndRowBytes)
         EXPECT_EQ(gray->GetImageype(), kPixelBW);
         EXPECT_EQ(gray->GetRowBytes(), 1u);
     }
-    auto gray16 = Band(wide, 600);
+    auto gray16 = MakeBand(wide, 600);
     ASSERT_EQ(gray16->DoColorToGray(0), 0);
     EXPECT_EQ(gray16->GetImageype(), kPixelGray16);
     EXPECT_EQ(gray16->GetRowBytes(), 14u);
@@ -120,12 +120,12 @@ TEST_F(FinalTest, OneTableForAllChannels)
         table[i] = UInt16(65535 - i);
     Band wide(kPixelRGB48, 3, 1);
     wide.Fill([](UInt32 x, UInt32, UInt32 c) { return 1000 * x + c; });
-    auto w = Band(wide, 300);
+    auto w = MakeBand(wide, 300);
     w->DoApplyGamma(table.data());
     EXPECT_EQ(imagetest::Packed(w->GetImage(), 3, 3, true, 2, 0, 1), 65535u - 2001);
     Band narrow(kPixelRGB24, 3, 1);
     narrow.Fill([](UInt32 x, UInt32, UInt32 c) { return 40 * x + c; });
-    auto n = Band(narrow, 300);
+    auto n = MakeBand(narrow, 300);
     n->DoApplyGamma(table.data());
     EXPECT_EQ(n->GetImage()[2 * 3 + 1], UInt8(table[81 * 256] >> 8));  // b -> table[b x 256] >> 8
 }
@@ -134,7 +134,7 @@ TEST_F(FinalTest, QuarterTurnsOfBandsAndOfBits)
 {
     Band rgb(kPixelRGB24, 3, 2, 2);
     rgb.Fill([](UInt32 x, UInt32 y, UInt32 c) { return 1 + x + 10 * y + 100 * c; });
-    auto band = Band(rgb, 300);
+    auto band = MakeBand(rgb, 300);
     ASSERT_EQ(band->Rotate(1), 0);
     EXPECT_EQ(band->GetWidth(), 2u);
     EXPECT_EQ(band->GetHeight(), 3u);
@@ -142,7 +142,7 @@ TEST_F(FinalTest, QuarterTurnsOfBandsAndOfBits)
     // Row r, column c goes to row c, column height - 1 - r: (0, 0) lands at (1, 0).
     EXPECT_EQ(band->GetImage()[3 * 1 + 0], rgb.Get(0, 0, 0));
     ASSERT_EQ(band->Rotate(3), 0);
-    EXPECT_EQ(Rows(*band), Rows(*Band(rgb, 300)));
+    EXPECT_EQ(Rows(*band), Rows(*MakeBand(rgb, 300)));
     ASSERT_EQ(band->Rotate(0), 0);
     EXPECT_EQ(band->Rotate(7), paramErr);  // an unknown turn keeps the band
     EXPECT_EQ(band->GetWidth(), 3u);
@@ -151,7 +151,7 @@ TEST_F(FinalTest, QuarterTurnsOfBandsAndOfBits)
     std::fill(bits.bytes.begin(), bits.bytes.end(), 0);
     bits.Row(0)[0] = 0x80;  // (0, 0)
     bits.Row(2)[1] = 0x40;  // (9, 2)
-    auto b = Band(bits, 300);
+    auto b = MakeBand(bits, 300);
     ASSERT_EQ(b->Rotate(1), 0);
     EXPECT_EQ(b->GetWidth(), 3u);
     EXPECT_EQ(b->GetHeight(), 10u);
@@ -167,7 +167,7 @@ TEST_F(FinalTest, NegativeAndMirrorOfTheBand)
 {
     Band gray(kPixelGray8, 4, 1);
     gray.Fill([](UInt32 x, UInt32, UInt32) { return x * 60; });
-    auto band = Band(gray, 300);
+    auto band = MakeBand(gray, 300);
     band->DoNegaPosi();
     band->DoMirror();
     EXPECT_EQ(Rows(*band), (std::vector<UInt8>{255 - 180, 255 - 120, 255 - 60, 255}));

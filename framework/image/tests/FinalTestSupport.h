@@ -21,7 +21,7 @@ namespace finaltest {
 inline constexpr char kProduct[] = "QZ-71045K       ";
 
 class FinalTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         const auto folder = m_root.root() / "Library/Preferences/Velmora 5710K";
@@ -33,7 +33,7 @@ protected:
     void TearDown() override { m_param.reset(); }
 
     // A band of the given pixels.
-    static std::unique_ptr<FImage> Band(imagetest::Band& b, UInt32 resolution)
+    static std::unique_ptr<FImage> MakeBand(imagetest::Band& b, UInt32 resolution)
     {
         return std::make_unique<FImage>(b.width, b.height, b.rowBytes, b.type, b.bytes.data(), resolution, resolution);
     }
@@ -48,6 +48,7 @@ protected:
         return out;
     }
 
+protected:
     testsupport::TempRoot m_root;
     paramtest::TestController m_controller;
     StDisableErr m_quiet;

@@ -5,6 +5,7 @@
 #include "FinalTestSupport.h"
 
 #include "framework/engine/tests/FrameworkResources.h"
+#include "framework/image/LineFlush.h"
 #include "libs/restoration/tests/FadedPhoto.h"
 #include "libs/restoration/tests/InstalledFile.h"
 
@@ -119,12 +120,43 @@ TEST_F(LineChainTest, RestorationAloneIsTheLibrarysOwnLineByLine)
     EXPECT_EQ(r.rows, expected);
 }
 
-TEST_F(LineChainTest, ScanThatRunsShortFailsInsteadOfWaitingForEver)
+TEST_F(LineChainTest, ScanThatRunsShortStillEnds)
 {
-    // The chain expects 200 lines; the scan has 150. The unsharp mask cannot give out lines it
-    // never received.
-    const Result r = RunChain(m_photo, 64, Filters{kVuvuROff, nullptr, true}, 200);
-    EXPECT_EQ(r.status, -20005);
+    // The chain expects 200 lines; the scan has 150. The filters give out the lines they were
+    // promised and the image ends.
+    for (const Filters& f : {Filters{kVuvuRMiddle, nullptr, false}, Filters{kVuvuROff, m_records, false},
+                             Filters{kVuvuROff, nullptr, true}}) {
+        const Result r = RunChain(m_photo, 64, f, 200);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(std::accumulate(r.heights.begin(), r.heights.end(), 0u), 200u);
+    }
+}
+
+TEST(LineFlush, ChainThatStopsGivingLinesOutFails)
+{
+    UInt32 delivered = 0, calls = 0;
+    // Three lines, then nothing more.
+    EXPECT_EQ(CallUntilDelivered(delivered, 10, [&] {
+                  ++calls;
+                  if (delivered < 3)
+                      ++delivered;
+                  return SInt32(0);
+              }),
+              kLineChainStalled);
+    EXPECT_EQ(delivered, 3u);
+    EXPECT_EQ(calls, 3 + kMaxIdleFlushCalls + 1);
+    // A filter that holds lines back for a while, then gives them out.
+    delivered = calls = 0;
+    EXPECT_EQ(CallUntilDelivered(delivered, 10, [&] {
+                  if (++calls > 40)
+                      ++delivered;
+                  return SInt32(0);
+              }),
+              0);
+    EXPECT_EQ(delivered, 10u);
+    // An error of a stage ends the flush with it.
+    delivered = 0;
+    EXPECT_EQ(CallUntilDelivered(delivered, 10, [&] { return SInt32(224); }), 224);
 }
 
 TEST_F(LineChainTest, EachFilterIsSetUpOncePerImage)
