@@ -58,13 +58,7 @@ FImage::FImage(UInt32 width, UInt32 height, UInt32 rowBytes, UInt32 pixelType, c
                UInt32 xResolution, UInt32 yResolution)
     : FImage()
 {
-    m_width = width;
-    m_height = height;
-    m_rowBytes = rowBytes;
-    m_pixelType = pixelType;
-    m_bytesPerPixel = PixelBytesOf(pixelType);
-    m_xResolution = xResolution;
-    m_yResolution = yResolution;
+    SetGeometry(width, height, rowBytes, pixelType, xResolution, yResolution);
     // Past the delegated constructor the destructor releases what this one took.
     const uint64_t size = uint64_t(height) * rowBytes;
     if (size > uint64_t(INT32_MAX) || !(m_image = reinterpret_cast<UInt8*>(kNewPtr(SInt32(size)))))
@@ -89,6 +83,18 @@ FImage::~FImage()
 SInt16 FImage::SetFImage(UInt32 width, UInt32 height, UInt32 rowBytes, UInt32 pixelType, const void* data,
                          UInt32 xResolution, UInt32 yResolution)
 {
+    SetGeometry(width, height, rowBytes, pixelType, xResolution, yResolution);
+    const uint64_t size = uint64_t(height) * rowBytes;
+    if (size > uint64_t(INT32_MAX)) {
+        ShowMessage(kNoMemory);
+        return kNoMemory;
+    }
+    return SetImage(data, UInt32(size));
+}
+
+void FImage::SetGeometry(UInt32 width, UInt32 height, UInt32 rowBytes, UInt32 pixelType, UInt32 xResolution,
+                         UInt32 yResolution)
+{
     m_width = width;
     m_height = height;
     m_rowBytes = rowBytes;
@@ -96,12 +102,6 @@ SInt16 FImage::SetFImage(UInt32 width, UInt32 height, UInt32 rowBytes, UInt32 pi
     m_bytesPerPixel = PixelBytesOf(pixelType);
     m_xResolution = xResolution;
     m_yResolution = yResolution;
-    const uint64_t size = uint64_t(height) * rowBytes;
-    if (size > uint64_t(INT32_MAX)) {
-        ShowMessage(kNoMemory);
-        return kNoMemory;
-    }
-    return SetImage(data, UInt32(size));
 }
 
 SInt16 FImage::SetImage(const void* data, UInt32 size)

@@ -130,6 +130,8 @@ public:
     static SInt32 GetReferenceCount() { return sReference.Get(); }
 
 private:
+    void SetGeometry(UInt32 width, UInt32 height, UInt32 rowBytes, UInt32 pixelType, UInt32 xResolution,
+                     UInt32 yResolution);
     SInt32 BuildOrRunChain(UInt32 bandCount, UInt32 bandIndex);
     SInt32 Flush(StCurFunc& cursor, UInt32 delivered);
     SInt32 NextCall_(StCurFunc& cursor);

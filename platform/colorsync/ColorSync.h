@@ -57,7 +57,8 @@ struct CMFixedXYZColor {
     Fixed X, Y, Z;
 };
 
-// The 128-byte profile header of versions 2 and 4, fields in host order.
+// The 128-byte profile header, fields in host order; version 4's profile digest is the first
+// 16 reserved bytes.
 struct CM2Header {
     UInt32 size;
     OSType CMMType;
@@ -78,35 +79,13 @@ struct CM2Header {
     char reserved[44];
 };
 
-struct CM4Header {
-    UInt32 size;
-    OSType CMMType;
-    UInt32 profileVersion;
-    OSType profileClass;
-    OSType dataColorSpace;
-    OSType profileConnectionSpace;
-    CMDateTime dateTime;
-    OSType CS2profileSignature;
-    OSType platform;
-    UInt32 flags;
-    OSType deviceManufacturer;
-    UInt32 deviceModel;
-    UInt32 deviceAttributes[2];
-    UInt32 renderingIntent;
-    CMFixedXYZColor white;
-    OSType creator;
-    UInt8 digest[16];
-    char reserved[28];
-};
-
 union CMAppleProfileHeader {
     CM2Header cm2;
-    CM4Header cm4;
 };
-static_assert(sizeof(CM2Header) == 128 && sizeof(CM4Header) == 128);
+static_assert(sizeof(CM2Header) == 128);
 static_assert(offsetof(CM2Header, dateTime) == 24 && offsetof(CM2Header, CS2profileSignature) == 36);
 static_assert(offsetof(CM2Header, renderingIntent) == 64 && offsetof(CM2Header, white) == 68);
-static_assert(offsetof(CM2Header, creator) == 80 && offsetof(CM4Header, digest) == 84);
+static_assert(offsetof(CM2Header, creator) == 80 && offsetof(CM2Header, reserved) == 84);
 
 // Where a profile is.
 enum : SInt16 {

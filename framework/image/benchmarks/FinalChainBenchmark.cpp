@@ -4,6 +4,7 @@
 // matching from the flatbed profile to sRGB, back to 8 bits, reduction to 300 dpi) alone and
 // with the line filters (grain reduction, faded-colour restoration, unsharp mask), and the
 // resampler and colour matching on their own.
+#include "framework/engine/CTarvoParam.h"
 #include "framework/engine/tests/FrameworkResources.h"
 #include "framework/engine/tests/ParamFileFixtures.h"
 #include "framework/image/ColorProfiles.h"

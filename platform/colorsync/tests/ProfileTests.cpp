@@ -105,7 +105,7 @@ TEST_F(ProfileTest, HandleAndPathLocationsOpenTheSameProfile)
     CMGetProfileHeader(fromHandle, &a);
     CMGetProfileHeader(fromPath, &b);
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
-    EXPECT_EQ(a.cm4.profileVersion >> 24, 4u);
+    EXPECT_EQ(a.cm2.profileVersion >> 24, 4u);
     CMCloseProfile(fromHandle);
     CMCloseProfile(fromPath);
 }
