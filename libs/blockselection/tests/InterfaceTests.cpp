@@ -1,0 +1,3 @@
+#include "SelectionSupport.h"
+
+#include <gtest/gtest.h>
