@@ -520,4 +520,15 @@ double Covered(const Rect& a, const Rect& b)
     return whole > 0 ? Area(Intersection(a, b)) / whole : 0.0;
 }
 
+Match BestMatch(const Rect& target, const std::vector<Rect>& candidates)
+{
+    Match best{-1, 0.0};
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        double o = Overlap(target, candidates[i]);
+        if (o > best.overlap)
+            best = {int(i), o};
+    }
+    return best;
+}
+
 } // namespace testpages

@@ -74,5 +74,12 @@ std::string PictureOutputPath(const std::string& folder, const std::string& name
 double Overlap(const Rect& a, const Rect& b);
 // Share of a's area that lies inside b.
 double Covered(const Rect& a, const Rect& b);
+// The rectangle of `candidates` that overlaps `target` most, and by how much (-1 and 0 when
+// none does).
+struct Match {
+    int index;
+    double overlap;
+};
+Match BestMatch(const Rect& target, const std::vector<Rect>& candidates);
 
 } // namespace testpages

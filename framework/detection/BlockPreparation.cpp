@@ -2,6 +2,7 @@
 
 #include "framework/detection/BlockLabeling.h"
 #include "framework/detection/BlockSelectionCodes.h"
+#include "platform/core/MacErrors.h"
 #include "framework/detection/StWorkBlock.h"
 
 #include <algorithm>

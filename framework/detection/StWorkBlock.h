@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/engine/MemoryBlocks.h"
+#include "platform/core/MacErrors.h"
 #include "platform/core/MacMemory.h"
 
 #include <cstddef>
@@ -32,7 +33,7 @@ public:
     static OSErr Shortage()
     {
         OSErr err = MemError();
-        return err ? err : memFullErr;
+        return err ? err : OSErr(memFullErr);
     }
 
 private:

@@ -10,6 +10,12 @@
 
 #include <vector>
 
+// Rectangles compare field by field here (found by the comparisons of gtest and std).
+static bool operator==(const Rect& a, const Rect& b)
+{
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
 namespace {
 
 using blocktest::BlockSelectionTest;
@@ -39,11 +45,6 @@ protected:
         return out;
     }
 };
-
-bool operator==(const Rect& a, const Rect& b)
-{
-    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
-}
 
 TEST_F(ScriptedLibraryTest, HandsOverThePictureAndTheWholeArea)
 {
