@@ -115,22 +115,29 @@ int32_t Renumber(LabelTable& table, int32_t highest)
 }
 
 // Steps 6 and 7: from the first pixel of a large area in a line to its last one in that line.
+// `lastOf` (one entry per number, all -1) learns each label's last position in one pass from
+// the end, and is all -1 again afterwards.
 template <class At, class Fill>
-void FillLine(int32_t length, const int32_t* counts, int32_t minimumSize, At labelAt, Fill fill)
+void FillLine(int32_t length, const int32_t* counts, int32_t minimumSize, int32_t* lastOf, At labelAt, Fill fill)
 {
+    for (int32_t i = length - 1; i >= 0; --i) {
+        int32_t l = labelAt(i);
+        if (lastOf[l] < 0)
+            lastOf[l] = i;
+    }
     for (int32_t i = 0; i < length;) {
         int32_t l = labelAt(i);
         if (l <= kBorderLabel || counts[l] < minimumSize) {
             ++i;
             continue;
         }
-        int32_t last = length - 1;
-        while (labelAt(last) != l)
-            --last;
+        int32_t last = lastOf[l];
         for (int32_t k = i; k <= last; ++k)
             fill(k);
         i = last + kFillSkip;
     }
+    for (int32_t i = 0; i < length; ++i)
+        lastOf[labelAt(i)] = -1;
 }
 
 // Step 9: label 1 becomes background within a band, the outermost line without one.
@@ -194,11 +201,16 @@ OSErr Labeling(const SWorkPicture& work, int32_t minimumSize, int32_t top, int32
         ++counts[labels[i]];
     }
 
+    StWorkBlock lastBlock(size_t(numbers), sizeof(int32_t));
+    if (!lastBlock)
+        return StWorkBlock::Shortage();
+    int32_t* lastOf = lastBlock.As<int32_t>();
+    std::fill_n(lastOf, numbers, -1);
     for (int32_t y = 0; y < h; ++y)
-        FillLine(w, counts, minimumSize, [&](int32_t x) { return label(x, y); },
+        FillLine(w, counts, minimumSize, lastOf, [&](int32_t x) { return label(x, y); },
                  [&](int32_t x) { work.Green(x, y) = 0; });
     for (int32_t x = 0; x < w; ++x)
-        FillLine(h, counts, minimumSize, [&](int32_t y) { return label(x, y); },
+        FillLine(h, counts, minimumSize, lastOf, [&](int32_t y) { return label(x, y); },
                  [&](int32_t y) { work.Green(x, y) = 0; });
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)

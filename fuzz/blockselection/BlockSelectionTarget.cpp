@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t resolution = 75 + in.resolution;
     const int32_t rowBytes = blocksel::BitRowBytes(in.width);
     std::vector<uint8_t> bits(size_t(rowBytes) * in.height, 0);
-    std::vector<uint8_t> work(kWorkSize, 0);
+    static std::vector<uint8_t> work(kWorkSize, 0);
     const blocksel::SBlockSource source{samples.data(), mode, bytes, in.width, in.height, resolution};
     KRT9b_setParameter(KRT9b_PARAM_BLACK_BIT, 1);
     if (blocksel::PrepareBlockBits(source, blocksel::MarkLevels(thresholds, in.flags & 2, resolution), in.threshold,
