@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,7 +29,7 @@ struct Driver {
     {
         m_resources = OpenResourceFileAtPath(KORVEX_RESOURCE_FILE, fsRdPerm);
         if (m_resources == -1)
-            throw std::runtime_error("no framework resources at " KORVEX_RESOURCE_FILE);
+            throw std::runtime_error(std::string("no framework resources at ") + KORVEX_RESOURCE_FILE);
         UseResFile(m_resources);
         auto folder = m_root.root() / "Library/Preferences/Velmora 5710K";
         std::filesystem::create_directories(folder);
