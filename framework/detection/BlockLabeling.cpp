@@ -52,7 +52,7 @@ private:
     int32_t* m_labels;
 };
 
-// Steps 1 to 3: raster labelling; answers the highest label used.
+// Raster labelling with the border label and the equivalences; answers the highest label used.
 int32_t Label(const SWorkPicture& work, const Labels& label, LabelTable& table, int32_t top, int32_t left,
               int32_t bottom, int32_t right)
 {
@@ -96,7 +96,7 @@ int32_t Label(const SWorkPicture& work, const Labels& label, LabelTable& table, 
     return next - 1;
 }
 
-// Step 4: every label becomes the number of its set: 0 and the border label keep theirs, the
+// Every label becomes the number of its set: 0 and the border label keep theirs, the
 // other sets are numbered from 2 in the order of their smallest label. Answers the count of
 // numbers.
 int32_t Renumber(LabelTable& table, int32_t highest)
@@ -114,7 +114,7 @@ int32_t Renumber(LabelTable& table, int32_t highest)
     return numbers;
 }
 
-// Steps 6 and 7: from the first pixel of a large area in a line to its last one in that line.
+// The row and column fills: from the first pixel of a large area in a line to its last one in that line.
 // `lastOf` (one entry per number, all -1) learns each label's last position in one pass from
 // the end, and is all -1 again afterwards.
 template <class At, class Fill>
@@ -140,7 +140,7 @@ void FillLine(int32_t length, const int32_t* counts, int32_t minimumSize, int32_
         lastOf[labelAt(i)] = -1;
 }
 
-// Step 9: label 1 becomes background within a band, the outermost line without one.
+// The border bands: label 1 becomes background within a band, the outermost line without one.
 void ClearBands(const SWorkPicture& work, const Labels& label, int32_t top, int32_t left, int32_t bottom,
                 int32_t right)
 {
