@@ -3,6 +3,7 @@
 #include "platform/quickdraw/QDDrawing.h"
 #include "platform/quickdraw/QDInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qd {
@@ -186,29 +187,33 @@ void MapRgn(RgnHandle rgn, const Rect* srcRect, const Rect* dstRect)
     RegionShape s;
     if (!srcRect || !dstRect || !qd::ReadRegion(rgn, s))
         return;
-    int sw = srcRect->right - srcRect->left, sh = srcRect->bottom - srcRect->top;
-    int dw = dstRect->right - dstRect->left, dh = dstRect->bottom - dstRect->top;
+    int64_t sw = srcRect->right - srcRect->left, sh = srcRect->bottom - srcRect->top;
+    int64_t dw = dstRect->right - dstRect->left, dh = dstRect->bottom - dstRect->top;
     if (sw <= 0 || sh <= 0)
         return;
-    std::vector<std::vector<int32_t>> rows;
+    // A region holds 16-bit coordinates: what maps beyond them is left out.
+    constexpr int64_t kLow = -32767, kHigh = 32766;
     Rect b = s.Bounds();
-    auto mapV = [&](int v) { return dstRect->top + (v - srcRect->top) * dh / sh; };
-    auto mapH = [&](int h) { return dstRect->left + (h - srcRect->left) * dw / sw; };
-    int top = mapV(b.top), bottom = mapV(b.bottom);
+    auto mapV = [&](int64_t v) { return std::clamp<int64_t>(dstRect->top + (v - srcRect->top) * dh / sh, kLow, kHigh); };
+    auto mapH = [&](int64_t h) { return int32_t(std::clamp<int64_t>(dstRect->left + (h - srcRect->left) * dw / sw, kLow, kHigh)); };
+    int32_t top = int32_t(mapV(b.top)), bottom = int32_t(mapV(b.bottom));
     if (bottom <= top) {
         SetEmptyRgn(rgn);
         return;
     }
-    rows.resize(size_t(bottom - top));
-    for (int y = top; y < bottom; ++y) {
-        // The source line under the middle of this destination line.
-        int sy = srcRect->top + int((int64_t(y - dstRect->top) * sh + sh / 2) / dh);
-        for (const qd::Band& band : s.Bands())
-            if (sy >= band.top && sy < band.bottom)
-                for (size_t i = 0; i < band.xs.size(); i += 2) {
-                    rows[size_t(y - top)].push_back(mapH(band.xs[i]));
-                    rows[size_t(y - top)].push_back(mapH(band.xs[i + 1]));
-                }
+    std::vector<std::vector<int32_t>> rows(size_t(bottom - top));
+    const auto& bands = s.Bands();
+    size_t k = 0;
+    for (int32_t y = top; y < bottom; ++y) {
+        // The source line under the middle of this destination line; it only moves down.
+        int64_t sy = srcRect->top + (int64_t(y - dstRect->top) * sh + sh / 2) / dh;
+        while (k < bands.size() && bands[k].bottom <= sy) ++k;
+        if (k == bands.size() || sy < bands[k].top)
+            continue;
+        for (size_t i = 0; i < bands[k].xs.size(); i += 2) {
+            rows[size_t(y - top)].push_back(mapH(bands[k].xs[i]));
+            rows[size_t(y - top)].push_back(mapH(bands[k].xs[i + 1]));
+        }
     }
     qd::WriteRegion(rgn, RegionShape::FromRows(top, rows));
 }
@@ -229,7 +234,7 @@ void CloseRgn(RgnHandle dstRgn)
         return;
     }
     RegionShape shape = RegionShape::Combine(port->region->area,
-                                             qd::SegmentsArea(port->region->segments),
+                                             qd::SegmentsArea(port->region->segments, qd::Reach::Whole()),
                                              qd::AreaOp::Xor);
     delete port->region;
     port->region = nullptr;
