@@ -201,21 +201,28 @@ void MapRgn(RgnHandle rgn, const Rect* srcRect, const Rect* dstRect)
         SetEmptyRgn(rgn);
         return;
     }
-    std::vector<std::vector<int32_t>> rows(size_t(bottom - top));
+    // Each destination line shows the source line under its middle; lines that show the same
+    // source band make one band, so the work follows the bands, not the lines.
     const auto& bands = s.Bands();
-    size_t k = 0;
+    std::vector<qd::Band> mapped;
+    size_t k = 0, lastSource = bands.size();
     for (int32_t y = top; y < bottom; ++y) {
-        // The source line under the middle of this destination line; it only moves down.
-        int64_t sy = srcRect->top + (int64_t(y - dstRect->top) * sh + sh / 2) / dh;
+        int64_t sy = srcRect->top + (int64_t(y - dstRect->top) * sh + sh / 2) / dh;  // only moves down
         while (k < bands.size() && bands[k].bottom <= sy) ++k;
-        if (k == bands.size() || sy < bands[k].top)
+        if (k == bands.size())
+            break;
+        if (sy < bands[k].top)
             continue;
-        for (size_t i = 0; i < bands[k].xs.size(); i += 2) {
-            rows[size_t(y - top)].push_back(mapH(bands[k].xs[i]));
-            rows[size_t(y - top)].push_back(mapH(bands[k].xs[i + 1]));
+        if (!mapped.empty() && mapped.back().bottom == y && lastSource == k) {
+            ++mapped.back().bottom;
+            continue;
         }
+        qd::Band band{y, y + 1, {}};
+        for (int32_t x : bands[k].xs) band.xs.push_back(mapH(x));
+        mapped.push_back(std::move(band));
+        lastSource = k;
     }
-    qd::WriteRegion(rgn, RegionShape::FromRows(top, rows));
+    qd::WriteRegion(rgn, RegionShape::FromBands(std::move(mapped)));
 }
 
 void OpenRgn()
