@@ -1,7 +1,7 @@
 // AppleDouble companions ("._name"): the Finder information and resource fork of every file
 // the driver reads live in a file any program, or a copy from another machine, may have
 // written.
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 #include "platform/files/AppleDouble.h"
 #include "platform/files/Companion.h"
 

@@ -1,6 +1,6 @@
 // Seeds for the AppleDouble target: companions as the File Manager writes them, and a few
 // damaged ones.
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 #include "platform/files/AppleDouble.h"
 
 #include <cstdio>
@@ -10,11 +10,7 @@ using platform::files::AppleDouble;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
+    const std::string out = fuzz::SeedFolder(argc, argv);
     std::vector<UInt8> finder(32, 0);
     finder[0] = 'T', finder[1] = 'E', finder[2] = 'X', finder[3] = 'T';
     finder[4] = 'Q', finder[5] = 'W', finder[6] = '3', finder[7] = '6';

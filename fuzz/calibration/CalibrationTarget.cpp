@@ -10,7 +10,7 @@
 #include "devicemodule/api/tests/ScriptedChip.h"
 #include "devicemodule/chip/CGenesys843.h"
 #include "fuzz/support/FuzzInput.h"
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Seeds for the calibration target: a mark and the procedure's own calibration file as it
 // wrote it, the file cut short or grown by a byte, changed gains and shading, no files at all.
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Bytes.h"
+#include "fuzz/support/Files.h"
 
 #include <cstdio>
 #include <string>
@@ -11,24 +12,19 @@ namespace {
 std::vector<uint8_t> Input(uint8_t flags, std::vector<uint8_t> mark, uint8_t resolution, int16_t delta,
                            const std::vector<std::pair<uint32_t, uint8_t>>& changes)
 {
-    std::vector<uint8_t> out{flags};
+    fuzz::Bytes out;
     mark.resize(4, 0);
-    out.insert(out.end(), mark.begin(), mark.end());
-    out.insert(out.end(), {resolution, 0, 40, 0, 60, uint8_t(uint16_t(delta) >> 8), uint8_t(delta)});
+    out.u8(flags).add(mark).u8(resolution).u16(40).u16(60).u16(uint16_t(delta));
     for (auto [at, value] : changes)
-        out.insert(out.end(), {uint8_t(at >> 16), uint8_t(at >> 8), uint8_t(at), value});
-    return out;
+        out.u8(int(at >> 16)).u16(int(at & 0xFFFF)).u8(value);
+    return out.b;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
+    const std::string out = fuzz::SeedFolder(argc, argv);
     bool ok = fuzz::WriteSeed(out, "mark-and-file", Input(3, {0x04, 0x00, 0x06, 0xD6}, 2, 0, {}));
     ok &= fuzz::WriteSeed(out, "file-at-1600", Input(2, {}, 4, 0, {}));
     ok &= fuzz::WriteSeed(out, "mark-only", Input(1, {0xFF, 0xFF, 0xFF, 0xFF}, 5, 0, {}));

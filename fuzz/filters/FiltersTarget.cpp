@@ -11,7 +11,7 @@
 #include "framework/filters/grain/VuvuR.h"
 #include "framework/filters/unsharp/Ausm.h"
 #include "fuzz/support/FuzzInput.h"
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -39,13 +39,7 @@ struct Job {
 
 std::vector<UInt8>& ParamFile()
 {
-    static std::vector<UInt8> file = [] {
-        std::vector<UInt8> bytes = fuzz::ReadFile(IPPDEF_FILE);
-        if (bytes.empty())
-            std::abort();
-        return bytes;
-    }();
-    return file;
+    return fuzz::ReadFileOnce(IPPDEF_FILE);
 }
 
 void Unsharp(Job& j)

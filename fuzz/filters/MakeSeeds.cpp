@@ -1,7 +1,7 @@
 // Seeds for the filters target: each filter on images of the sizes, formats and resolutions
 // the pipeline sends, in one band and in several, with pixels of smooth gradients, fine
 // pattern and specks.
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 
 #include <cstdio>
 #include <string>
@@ -9,11 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
+    const std::string out = fuzz::SeedFolder(argc, argv);
     const char* names[] = {"unsharp", "descreen", "grain", "dustscratch"};
     // width, height, format, resolution index, level, film, negative, document, reductions, bands
     struct Shape {

@@ -9,7 +9,7 @@
 // offsets, then the pixels (repeated to fill).
 #include "framework/toneanalysis/AdaptiveGamma.h"
 #include "fuzz/support/FuzzInput.h"
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 #include "libs/dustremoval/Quenby.h"
 #include "libs/gradation/Wexlow.h"
 #include "libs/restoration/Tamrel.h"
@@ -45,13 +45,7 @@ struct Picture {
 
 std::vector<UInt8>& ParamFile()
 {
-    static std::vector<UInt8> file = [] {
-        std::vector<UInt8> bytes = fuzz::ReadFile(IPPDEF_FILE);
-        if (bytes.empty())
-            std::abort();
-        return bytes;
-    }();
-    return file;
+    return fuzz::ReadFileOnce(IPPDEF_FILE);
 }
 
 void ToneAnalysis(const Picture& p)

@@ -1,7 +1,7 @@
 // Seeds for the image-analysis target: each analysis on previews and crops of the sizes and
 // kinds the driver hands it (prints and film, grey and colour, 8 and 16 bits), with smooth
 // areas, edges, text-like strokes and specks.
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 
 #include <cstdio>
 #include <string>
@@ -9,11 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
+    const std::string out = fuzz::SeedFolder(argc, argv);
     struct Shape {
         const char* name;
         uint8_t width, height, format, resolution, flags, level;

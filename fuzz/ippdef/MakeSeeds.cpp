@@ -1,7 +1,7 @@
 // Seeds for the parameter-file target: files built by ippbuild's own container writer from the
 // sources in data/ippdef (each module alone, and the small modules together), each behind a
 // request that module answers, a second-base-gamma block of small tables, and damaged files.
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 #include "tools/ippbuild/BlockSource.h"
 #include "tools/ippbuild/Container.h"
 
@@ -33,14 +33,10 @@ std::vector<uint8_t> With(std::vector<uint8_t> request, const std::vector<uint8_
 
 int main(int argc, char** argv)
 {
-    const char* source = std::getenv("VELMORA_SOURCE_DIR");
-    if (argc != 2 || !source) {
-        std::fprintf(stderr, "usage: VELMORA_SOURCE_DIR=. %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
+    std::string source;
+    const std::string out = fuzz::SeedFolder(argc, argv, "VELMORA_SOURCE_DIR", &source);
     std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(source) + "/data/ippdef"))
+    for (const auto& entry : std::filesystem::directory_iterator(source + "/data/ippdef"))
         if (entry.path().extension() == ".ipp")
             paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());

@@ -2,6 +2,7 @@
 // 'STR#' and icon resources they name, as the driver's bundles ship them. Every layout of the
 // input is reanimated as a window (or, when it is a view, inside a host window), linked to a
 // listener through its 'RidL' lists, shown and drawn, then deleted.
+#include "fuzz/support/Files.h"
 #include "fuzz/support/ResourceSet.h"
 #include "platform/alerts/AlertsTestAPI.h"
 #include "platform/core/MacMemory.h"

@@ -1,6 +1,7 @@
 // Seeds for the layouts target: the layouts the build compiles with the resource compiler
 // (the framework's dialogs and the class library's test layouts of every control and view),
 // as resource records, and a few damaged streams.
+#include "fuzz/support/Files.h"
 #include "fuzz/support/ResourceSet.h"
 #include "platform/resources/ResourceFork.h"
 
@@ -28,12 +29,8 @@ ResourceForkImage LayoutResources(const ResourceForkImage& all)
 
 int main(int argc, char** argv)
 {
-    const char* build = std::getenv("VELMORA_BUILD_DIR");
-    if (argc != 2 || !build) {
-        std::fprintf(stderr, "usage: VELMORA_BUILD_DIR=build %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
+    std::string build;
+    const std::string out = fuzz::SeedFolder(argc, argv, "VELMORA_BUILD_DIR", &build);
     const std::pair<const char*, const char*> files[] = {
         {"framework/Korvex-resources/Korvex.rsrc", "korvex-dialogs"},
         {"platform/powerplant/tests/pp_control_layouts.rsrc", "control-layouts"},
@@ -42,7 +39,7 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const auto& [path, name] : files) {
         ResourceForkImage image;
-        if (platform::resources::ParseResourceFork(fuzz::ReadFile(std::string(build) + "/" + path), image) != noErr) {
+        if (platform::resources::ParseResourceFork(fuzz::ReadFile(build + "/" + path), image) != noErr) {
             std::fprintf(stderr, "cannot read %s (build it first)\n", path);
             ok = false;
             continue;

@@ -1,7 +1,7 @@
 // Seeds for the picture target: pictures recorded through QuickDraw's own recorder (every
 // kind of shape, text, regions, clipping and pixel images at several depths), an image made
 // by the PICT encoder, and damaged and hostile pictures.
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 #include "platform/core/MacMemory.h"
 #include "platform/quickdraw/PictFormat.h"
 #include "platform/quickdraw/QuickDraw.h"
@@ -64,11 +64,7 @@ void Image(int depth)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
+    const std::string out = fuzz::SeedFolder(argc, argv);
     const Rect frame = R(0, 0, 100, 120);
     bool ok = true;
     ok &= fuzz::WriteSeed(out, "shapes", Record(frame, [] {

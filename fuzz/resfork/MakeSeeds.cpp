@@ -1,6 +1,6 @@
 // Seeds for the resource-fork target: forks written by the Resource Manager's own writer, the
 // resource files the build compiles, and a few damaged forks.
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 #include "platform/resources/ResourceFork.h"
 
 #include <cstdio>
@@ -38,11 +38,7 @@ std::vector<UInt8> Fork(const ResourceForkImage& image)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
+    const std::string out = fuzz::SeedFolder(argc, argv);
     ResourceForkImage strings;
     strings.resources.push_back(Record('STR#', 16200, {0, 3, 5, 'T', 'h', 'r', 'e', 's', 2, 'O', 'v', 1, 'B'}, "Files"));
     strings.resources.push_back(Record('STR ', 128, {4, 'S', 'c', 'a', 'n'}));

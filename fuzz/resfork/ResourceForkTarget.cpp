@@ -1,6 +1,6 @@
 // Resource forks: every bundle's resource file, the companions' forks and the settings files
 // kept as resources are read by the Resource Manager from bytes anyone may have changed.
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 #include "platform/resources/MacResources.h"
 #include "platform/resources/ResourceFileAtPath.h"
 #include "platform/resources/ResourceFork.h"

@@ -1,15 +1,11 @@
 #include "fuzz/support/ResourceSet.h"
 
+#include "fuzz/support/Files.h"
 #include "platform/resources/MacResources.h"
 #include "platform/resources/ResourceFileAtPath.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
-#include <unistd.h>
 #include <utility>
 
 namespace fuzz {
@@ -55,22 +51,6 @@ std::vector<uint8_t> WriteResourceSet(const ResourceForkImage& image)
     return out;
 }
 
-const std::string& ScratchFolder()
-{
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        static std::string made = pattern;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(made, ignored);
-        });
-        return pattern;
-    }();
-    return folder;
-}
-
 ScopedResourceFile::ScopedResourceFile(const ResourceForkImage& image) : m_saved(CurResFile())
 {
     std::vector<UInt8> bytes;
@@ -91,25 +71,6 @@ ScopedResourceFile::~ScopedResourceFile()
     if (m_refNum > 0)
         CloseResFile(m_refNum);
     UseResFile(m_saved);
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool WriteSeed(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace fuzz

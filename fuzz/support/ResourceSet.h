@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace fuzz {
@@ -35,13 +34,5 @@ private:
     SInt16 m_saved;
     SInt16 m_refNum = -1;
 };
-
-// A folder of the process's own for scratch files, removed at exit.
-const std::string& ScratchFolder();
-
-// Reads a whole file; empty when it cannot be read.
-std::vector<uint8_t> ReadFile(const std::string& path);
-// Writes a seed file into folder; false (and a message) when it cannot.
-bool WriteSeed(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes);
 
 } // namespace fuzz

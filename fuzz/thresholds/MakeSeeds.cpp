@@ -1,6 +1,6 @@
 // Seeds for the settings-file target: the three files as the build writes them from
 // data/thresholds, alone and together, and damaged texts.
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,12 +33,9 @@ std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.
 
 int main(int argc, char** argv)
 {
-    const char* build = std::getenv("VELMORA_BUILD_DIR");
-    if (argc != 2 || !build) {
-        std::fprintf(stderr, "usage: VELMORA_BUILD_DIR=build %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1], folder = std::string(build) + "/data/thresholds/";
+    std::string build;
+    const std::string out = fuzz::SeedFolder(argc, argv, "VELMORA_BUILD_DIR", &build);
+    const std::string folder = build + "/data/thresholds/";
     const auto threshold = fuzz::ReadFile(folder + "Velmora Threshold.txt");
     const auto user = fuzz::ReadFile(folder + "Velmora Threshold User.txt");
     const auto binarize = fuzz::ReadFile(folder + "Velmora Binarize.txt");

@@ -4,7 +4,7 @@
 // file); then the gamma the threshold levels are reshaped with.
 #include "framework/engine/CCommonRoutine.h"
 #include "fuzz/support/FuzzInput.h"
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Files.h"
 #include "platform/resources/MacResources.h"
 #include "platform/resources/ResourceFileAtPath.h"
 #include "testsupport/TempRoot.h"

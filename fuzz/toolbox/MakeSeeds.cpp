@@ -1,5 +1,7 @@
 // Seeds for the Toolbox target: templates as the resource compiler writes them (from the
 // build's resource files) and templates written here field by field, with a few damaged ones.
+#include "fuzz/support/Bytes.h"
+#include "fuzz/support/Files.h"
 #include "fuzz/support/ResourceSet.h"
 #include "platform/resources/ResourceFork.h"
 
@@ -12,15 +14,7 @@ using platform::resources::ResourceRecord;
 
 namespace {
 
-struct Bytes {
-    std::vector<UInt8> b;
-    Bytes& u8(int v) { b.push_back(UInt8(v)); return *this; }
-    Bytes& u16(int v) { return u8(v >> 8).u8(v); }
-    Bytes& u32(UInt32 v) { return u16(int(v >> 16)).u16(int(v & 0xFFFF)); }
-    Bytes& str(const std::string& s) { u8(int(s.size())); b.insert(b.end(), s.begin(), s.end()); return *this; }
-    Bytes& rect(int t, int l, int bo, int r) { return u16(t).u16(l).u16(bo).u16(r); }
-    Bytes& even() { return b.size() & 1 ? u8(0) : *this; }
-};
+using fuzz::Bytes;
 
 ResourceRecord Rec(ResType type, SInt16 id, const Bytes& bytes)
 {
@@ -35,11 +29,7 @@ ResourceRecord Rec(ResType type, SInt16 id, const Bytes& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
+    const std::string out = fuzz::SeedFolder(argc, argv);
     ResourceForkImage set;
     Bytes wind;
     wind.rect(80, 100, 380, 500).u16(4).u16(1).u16(1).u32(0).str("Velmora Scan").even();

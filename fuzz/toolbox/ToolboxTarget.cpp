@@ -1,6 +1,7 @@
 // The Toolbox's own resource templates, read from the bundles' resource files: windows
 // ('WIND'), controls ('CNTL'), menus ('MENU'), alerts ('ALRT' with its 'DITL') and string
 // lists ('STR#'). Each of the input's resources is made into its object, drawn and disposed of.
+#include "fuzz/support/Files.h"
 #include "fuzz/support/ResourceSet.h"
 #include "platform/alerts/AlertTemplates.h"
 #include "platform/alerts/AlertsTestAPI.h"

@@ -4,7 +4,8 @@
 #include "framework/twain/CCapMgr.h"
 #include "framework/twain/CTwException.h"
 #include "framework/twain/CapabilityTable.h"
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Bytes.h"
+#include "fuzz/support/Files.h"
 #include "platform/core/MacMemory.h"
 
 #include <cstdio>
@@ -16,20 +17,16 @@ namespace {
 
 void Op(std::vector<uint8_t>& out, uint8_t op, uint8_t row, uint16_t conType, const std::vector<uint8_t>& container)
 {
-    out.insert(out.end(), {op, row, uint8_t(conType >> 8), uint8_t(conType), uint8_t(container.size() >> 8),
-                           uint8_t(container.size())});
-    out.insert(out.end(), container.begin(), container.end());
+    fuzz::Bytes b;
+    b.u8(op).u8(row).u16(conType).u16(int(container.size())).add(container);
+    out.insert(out.end(), b.b.begin(), b.b.end());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
+    const std::string out = fuzz::SeedFolder(argc, argv);
     CCapMgr store;
     store.MakeCapability(sCapDesc, sNumOfCapDesc);
     bool ok = true;

@@ -2,7 +2,8 @@
 // sources, open the scanner, ask its status and capabilities, close), one with a client
 // identity whose strings claim more than their fields hold, and one that opens a source by a
 // made-up name.
-#include "fuzz/support/ResourceSet.h"
+#include "fuzz/support/Bytes.h"
+#include "fuzz/support/Files.h"
 #include "platform/twain/TWAIN.h"
 
 #include <cstdio>
@@ -12,17 +13,12 @@
 
 namespace {
 
-struct Steps {
-    std::vector<uint8_t> b;
-    Steps& op(uint8_t kind) { b.push_back(kind); return *this; }
-    Steps& u8(uint8_t v) { b.push_back(v); return *this; }
-    Steps& u16(uint16_t v) { return u8(uint8_t(v >> 8)).u8(uint8_t(v)); }
-    Steps& raw(const void* p, size_t n)
-    {
-        const auto* c = static_cast<const uint8_t*>(p);
-        b.insert(b.end(), c, c + n);
-        return *this;
-    }
+// Steps: the kind of each is its first byte.
+struct Steps : fuzz::Bytes {
+    Steps& op(uint8_t kind) { u8(kind); return *this; }
+    Steps& u8(int v) { Bytes::u8(v); return *this; }
+    Steps& u16(int v) { Bytes::u16(v); return *this; }
+    Steps& raw(const void* p, size_t n) { Bytes::raw(p, n); return *this; }
 };
 
 TW_IDENTITY Identity(const char* product, unsigned char claimed = 0)
@@ -41,11 +37,7 @@ TW_IDENTITY Identity(const char* product, unsigned char claimed = 0)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string out = argv[1];
+    const std::string out = fuzz::SeedFolder(argc, argv);
     // Kinds: 0 open the manager, 1 close it, 2 identities, 3 open a source, 4 close one,
     // 5 status, 6 switch client, 7 an operation to a source.
     Steps client;
