@@ -43,7 +43,7 @@ void Setup()
         return;
     done = true;
     // The process's memory, as a machine would have it: a layout that asks for more fails.
-    MemTestSetAllocationLimit(Size(256) << 20);
+    MemTestSetAllocationLimit(Size(64) << 20);
     UControlRegistry::RegisterAMClasses();
     RegisterClass_(LPane);
     RegisterClass_(LView);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool limited = [] {
         // The process's memory, as a machine would have it.
-        MemTestSetAllocationLimit(Size(256) << 20);
+        MemTestSetAllocationLimit(Size(64) << 20);
         return true;
     }();
     (void)limited;

@@ -42,6 +42,19 @@ void FillArea(GrafPort* port, const RegionShape& area, const Pattern& pat, SInt1
         return;
     DrawColors colors = DrawColors::Of(port);
     const Rect& b = dst.Bounds();
+    const SInt16 base = SInt16(mode & ~ditherCopy);
+    if (base < 32 && base != grayishTextOr && (base & 3) == srcCopy) {
+        // The copy modes do not read what is there: one value for each pattern bit.
+        const uint32_t raw[2] = {ApplyMode(mode, {}, true, false, dst, 0, colors),
+                                 ApplyMode(mode, {}, true, true, dst, 0, colors)};
+        target.ForEachSpan([&](int32_t y, int32_t l, int32_t r) {
+            UInt8 row = pat.pat[(y - b.top) & 7];
+            for (int32_t x = l; x < r; ++x)
+                dst.SetRaw(x, y, raw[(row >> (7 - ((x - b.left) & 7))) & 1]);
+        });
+        MarkDirty(port);
+        return;
+    }
     target.ForEachSpan([&](int32_t y, int32_t l, int32_t r) {
         UInt8 row = pat.pat[(y - b.top) & 7];
         for (int32_t x = l; x < r; ++x) {
