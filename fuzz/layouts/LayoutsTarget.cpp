@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         LCommander top(nullptr);
         LCommander::SetTopCommander(&top);
+        std::unique_ptr<LWindow> host;  // for the layouts that are views
         for (SInt16 id : layouts) {
             try {
                 LWindow* window = LWindow::CreateWindow(id, &top);
@@ -101,14 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 continue;
             } catch (const LException&) {
             }
-            // Not a window: a view inside one.
             try {
-                LWindow host(&top, Rect{60, 60, 360, 460}, nullptr, windAttr_Regular);
-                if (UReanimator::CreateView(id, &host, &top))
-                    Exercise(&host, lists);
+                if (!host)
+                    host = std::make_unique<LWindow>(&top, Rect{60, 60, 260, 360}, nullptr, windAttr_Regular);
+                if (UReanimator::CreateView(id, host.get(), &top))
+                    Exercise(host.get(), lists);
             } catch (const LException&) {
             }
         }
+        host.reset();
         LCommander::SetTopCommander(nullptr);
     }
     // A window a damaged layout left behind would meet the next input: it must not be there.
