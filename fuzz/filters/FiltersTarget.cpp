@@ -11,7 +11,7 @@
 #include "framework/filters/grain/VuvuR.h"
 #include "framework/filters/unsharp/Ausm.h"
 #include "fuzz/support/FuzzInput.h"
-#include "fuzz/support/Files.h"
+#include "fuzz/support/ParameterFile.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -37,14 +37,9 @@ struct Job {
     UInt8* Row(UInt32 y) { return pixels.data() + size_t(y) * rowBytes; }
 };
 
-std::vector<UInt8>& ParamFile()
-{
-    return fuzz::ReadFileOnce(IPPDEF_FILE);
-}
-
 void Unsharp(Job& j)
 {
-    std::vector<UInt8>& file = ParamFile();
+    std::vector<UInt8>& file = fuzz::InstalledParameterFile();
     ausm::tagAUSM_PARAM p{j.film, UInt8(j.level % 3), j.negative, 0, j.documentType, UInt16(j.level & 1), 1};
     ausm::tagAUSM_IMAGE_INFO src{j.width, j.rowBytes, j.height, j.resolution, j.resolution, UInt8(j.channels), UInt8(j.bits)};
     ausm::tagAUSM_IMAGE_INFO dst = src;
@@ -90,7 +85,7 @@ void Descreen(Job& j)
 
 void Grain(Job& j)
 {
-    std::vector<UInt8>& file = ParamFile();
+    std::vector<UInt8>& file = fuzz::InstalledParameterFile();
     vuvur::tagVUVUR_DOCUMENT_INFO doc{j.film, j.negative, j.documentType};
     vuvur::tagVUVUR_IMAGE_INFO info{j.width, j.height, j.resolution, j.resolution, UInt16(j.channels), UInt16(j.bits)};
     vuvur::tagVUVUR_LINE_INFO line{};
@@ -112,7 +107,7 @@ void Grain(Job& j)
 
 void DustScratch(Job& j)
 {
-    std::vector<UInt8>& file = ParamFile();
+    std::vector<UInt8>& file = fuzz::InstalledParameterFile();
     UInt32 extra = 0;
     if (vora2::Vora2BandHeight(&extra, j.resolution, j.resolution, j.level, j.documentType, kProduct, file.data(),
                                UInt32(file.size())) != 0)

@@ -10,6 +10,7 @@
 #include "framework/toneanalysis/AdaptiveGamma.h"
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/Files.h"
+#include "fuzz/support/ParameterFile.h"
 #include "libs/dustremoval/Quenby.h"
 #include "libs/gradation/Wexlow.h"
 #include "libs/restoration/Tamrel.h"
@@ -43,11 +44,6 @@ struct Picture {
     }
 };
 
-std::vector<UInt8>& ParamFile()
-{
-    return fuzz::ReadFileOnce(IPPDEF_FILE);
-}
-
 void ToneAnalysis(const Picture& p)
 {
     const UInt16 bits = UInt16(p.bits);
@@ -64,7 +60,7 @@ void ToneAnalysis(const Picture& p)
     std::vector<UInt8> tables(3 * entries * unit);
     const UInt8 request = (p.flags & 8) ? UInt8(p.documentType >> 12) : 0;
     stad::tagSTAD_GAMMA_INFO gammaInfo{};
-    std::vector<UInt8>& file = ParamFile();
+    std::vector<UInt8>& file = fuzz::InstalledParameterFile();
     stad::AdaptiveGammaGenerate(&request, kProduct, &info, image.data(), &gammaInfo, tables.data(),
                                 UInt32(file.size()), file.data());
 }
@@ -77,7 +73,7 @@ void Restoration(const Picture& p)
     std::vector<UInt8> pixels = p.Pixels(offset + size_t(rowBytes) * p.height);
     tagDEROD_DOC_INFO doc{UInt16(p.flags & 1), UInt16((p.flags >> 1) & 1), p.documentType};
     tagDEROD_RC_BIT_INFO_DAT records[2]{};
-    std::vector<UInt8>& file = ParamFile();
+    std::vector<UInt8>& file = fuzz::InstalledParameterFile();
     if (DERODInciry(file.data(), UInt32(file.size()), kProduct, &doc, records, UInt16(p.level), &info,
                     pixels.data()) != 0)
         return;
@@ -129,7 +125,7 @@ void DustRemoval(const Picture& p)
     FSSpec visSpec{}, irSpec{};
     platform::files::SpecFromPath(folder + "/visible", visSpec);
     platform::files::SpecFromPath(folder + "/infrared", irSpec);
-    std::vector<UInt8>& file = ParamFile();
+    std::vector<UInt8>& file = fuzz::InstalledParameterFile();
     // A budget that makes some runs go in bands.
     const UInt32 budget = (p.flags & 8) ? 64 * 1024 : 16 << 20;
     Vora1Execute(&visSpec, &vis, &irSpec, &ir, budget, file.data(), UInt32(file.size()), kProduct, UInt16(p.level),

@@ -1,6 +1,7 @@
 // Seeds for the resource-fork target: forks written by the Resource Manager's own writer, the
 // resource files the build compiles, and a few damaged forks.
 #include "fuzz/support/Files.h"
+#include "fuzz/support/ResourceSet.h"
 #include "platform/resources/ResourceFork.h"
 
 #include <cstdio>
@@ -10,21 +11,9 @@
 
 using platform::resources::ResourceForkImage;
 using platform::resources::ResourceRecord;
+using fuzz::Record;
 
 namespace {
-
-ResourceRecord Record(ResType type, SInt16 id, std::vector<UInt8> data, const char* name = nullptr)
-{
-    ResourceRecord r;
-    r.type = type;
-    r.id = id;
-    r.data = std::move(data);
-    if (name) {
-        r.hasName = true;
-        r.name = name;
-    }
-    return r;
-}
 
 std::vector<UInt8> Fork(const ResourceForkImage& image)
 {
@@ -38,7 +27,8 @@ std::vector<UInt8> Fork(const ResourceForkImage& image)
 
 int main(int argc, char** argv)
 {
-    const std::string out = fuzz::SeedFolder(argc, argv);
+    std::string build;
+    const std::string out = fuzz::SeedFolder(argc, argv, "VELMORA_BUILD_DIR", &build);
     ResourceForkImage strings;
     strings.resources.push_back(Record('STR#', 16200, {0, 3, 5, 'T', 'h', 'r', 'e', 's', 2, 'O', 'v', 1, 'B'}, "Files"));
     strings.resources.push_back(Record('STR ', 128, {4, 'S', 'c', 'a', 'n'}));
@@ -66,18 +56,18 @@ int main(int argc, char** argv)
     ok &= fuzz::WriteSeed(out, "damaged-length", bad);
 
     // The resource files of the build, written by the resource compiler.
-    if (const char* build = std::getenv("VELMORA_BUILD_DIR")) {
-        const std::pair<const char*, const char*> files[] = {
-            {"entry/Sollary-resources/Sollary.rsrc", "built-Sollary.rsrc"},
-            {"framework/Korvex-resources/Korvex.rsrc", "built-Korvex.rsrc"},
-            {"platform/powerplant/tests/pp_control_layouts.rsrc", "built-control-layouts.rsrc"},
-        };
-        for (const auto& [path, name] : files) {
-            std::vector<uint8_t> file = fuzz::ReadFile(std::string(build) + "/" + path);
-            if (file.empty())
-                std::fprintf(stderr, "missing %s (build it first)\n", path);
-            else
-                ok &= fuzz::WriteSeed(out, name, file);
+    const std::pair<const char*, const char*> files[] = {
+        {"entry/Sollary-resources/Sollary.rsrc", "built-Sollary.rsrc"},
+        {"framework/Korvex-resources/Korvex.rsrc", "built-Korvex.rsrc"},
+        {"platform/powerplant/tests/pp_control_layouts.rsrc", "built-control-layouts.rsrc"},
+    };
+    for (const auto& [path, name] : files) {
+        std::vector<uint8_t> file = fuzz::ReadFile(build + "/" + path);
+        if (file.empty()) {
+            std::fprintf(stderr, "cannot read %s (build it first)\n", path);
+            ok = false;
+        } else {
+            ok &= fuzz::WriteSeed(out, name, file);
         }
     }
     return ok ? 0 : 1;

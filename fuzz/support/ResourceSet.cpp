@@ -13,6 +13,19 @@ namespace fuzz {
 using platform::resources::ResourceForkImage;
 using platform::resources::ResourceRecord;
 
+ResourceRecord Record(ResType type, SInt16 id, std::vector<uint8_t> data, const char* name)
+{
+    ResourceRecord r;
+    r.type = type;
+    r.id = id;
+    r.data = std::move(data);
+    if (name) {
+        r.hasName = true;
+        r.name = name;
+    }
+    return r;
+}
+
 ResourceForkImage ReadResourceSet(const uint8_t* data, size_t size)
 {
     ResourceForkImage image;

@@ -14,6 +14,10 @@
 
 namespace fuzz {
 
+// One resource for a seed: type, id, bytes and, when given, a name.
+platform::resources::ResourceRecord Record(ResType type, SInt16 id, std::vector<uint8_t> data,
+                                           const char* name = nullptr);
+
 // The resources the records name; a type and id given twice keeps the first.
 platform::resources::ResourceForkImage ReadResourceSet(const uint8_t* data, size_t size);
 // The records of a fork's resources (for seeds made from the compiled resource files).

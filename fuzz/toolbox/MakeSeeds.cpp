@@ -18,18 +18,15 @@ using fuzz::Bytes;
 
 ResourceRecord Rec(ResType type, SInt16 id, const Bytes& bytes)
 {
-    ResourceRecord r;
-    r.type = type;
-    r.id = id;
-    r.data = bytes.b;
-    return r;
+    return fuzz::Record(type, id, bytes.b);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string out = fuzz::SeedFolder(argc, argv);
+    std::string build;
+    const std::string out = fuzz::SeedFolder(argc, argv, "VELMORA_BUILD_DIR", &build);
     ResourceForkImage set;
     Bytes wind;
     wind.rect(80, 100, 380, 500).u16(4).u16(1).u16(1).u32(0).str("Velmora Scan").even();
@@ -71,16 +68,16 @@ int main(int argc, char** argv)
     }
     ok &= fuzz::WriteSeed(out, "templates-damaged", fuzz::WriteResourceSet(bad));
 
-    if (const char* build = std::getenv("VELMORA_BUILD_DIR")) {
-        ResourceForkImage korvex;
-        if (platform::resources::ParseResourceFork(
-                fuzz::ReadFile(std::string(build) + "/framework/Korvex-resources/Korvex.rsrc"), korvex) == noErr) {
-            ResourceForkImage templates;
-            for (const auto& r : korvex.resources)
-                if (r.type == 'WIND' || r.type == 'MENU' || r.type == 'ALRT' || r.type == 'DITL' || r.type == 'CNTL')
-                    templates.resources.push_back(r);
-            ok &= fuzz::WriteSeed(out, "korvex-templates", fuzz::WriteResourceSet(templates));
-        }
+    ResourceForkImage korvex;
+    if (platform::resources::ParseResourceFork(fuzz::ReadFile(build + "/framework/Korvex-resources/Korvex.rsrc"),
+                                               korvex) != noErr) {
+        std::fprintf(stderr, "cannot read Korvex.rsrc (build it first)\n");
+        return 1;
     }
+    ResourceForkImage templates;
+    for (const auto& r : korvex.resources)
+        if (r.type == 'WIND' || r.type == 'MENU' || r.type == 'ALRT' || r.type == 'DITL' || r.type == 'CNTL')
+            templates.resources.push_back(r);
+    ok &= fuzz::WriteSeed(out, "korvex-templates", fuzz::WriteResourceSet(templates));
     return ok ? 0 : 1;
 }
