@@ -81,6 +81,25 @@ uint32_t DEROD_ChkImageSize(const tagDEROD_IMAGE_INFO* imageInfo)
                : kDerodOK;
 }
 
+uint32_t DEROD_ChkImageLayout(const tagDEROD_IMAGE_INFO* imageInfo)
+{
+    const uint64_t pixelBytes =
+        uint64_t(imageInfo->dwWidth) * imageInfo->bColors * imageInfo->bBits / 8;
+    if (pixelBytes > imageInfo->dwRowBytes)
+        return kDerodTooLarge;
+    if (imageInfo->dwHeight > 0 && imageInfo->dwOffset >= imageInfo->dwRowBytes)
+        return kDerodTooLarge;
+    return kDerodOK;
+}
+
+uint32_t DEROD_ChkLineBytes(const tagDEROD_LINE_INFO* lineInfo)
+{
+    const uint64_t pixelBytes = uint64_t(lineInfo->dwPixels) * lineInfo->bColors * lineInfo->bBits / 8;
+    if (lineInfo->dwBytes < pixelBytes || lineInfo->dwBytes - pixelBytes > kDerodMaxLinePadding)
+        return kDerodTooLarge;
+    return kDerodOK;
+}
+
 uint32_t DEROD_ChkDocumentInfo(tagDEROD_DOC_INFO* docInfo)
 {
     if (docInfo->wFilm == 0) {
@@ -171,6 +190,8 @@ uint32_t DERODInciry(const uint8_t* paramData, uint32_t paramSize, const char* p
     if (result == kDerodOK)
         result = DEROD_ChkImageSize(imageInfo);
     if (result == kDerodOK)
+        result = DEROD_ChkImageLayout(imageInfo);
+    if (result == kDerodOK)
         result = DEROD_ChkDocumentInfo(&doc);
     tagDEROD_PARAM paramSet{};
     if (result == kDerodOK)
@@ -214,6 +235,8 @@ uint32_t DERODExecute(const tagDEROD_RC_BIT_INFO_DAT* rcInfo, const tagDEROD_LIN
         return result;
     if (lineInfo->dwPixels > kDerodMaxPixels)
         return kDerodTooLarge;
+    if (const uint32_t result = DEROD_ChkLineBytes(lineInfo); result != kDerodOK)
+        return result;
     std::memcpy(destination, source, lineInfo->dwBytes);
     // A record no analysis prepared (the pair a failed analysis leaves cleared) would clamp
     // every sample to 0; such a line passes as scanned, as its preview was shown.
