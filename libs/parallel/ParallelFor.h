@@ -37,6 +37,9 @@ public:
     {
     }
 
+    // All of [0, count) as one part, on the calling thread.
+    static Split Single(size_t count) { return Split(count, count + 1); }
+
     size_t parts() const { return m_parts; }
     size_t begin(size_t part) const { return m_count * part / m_parts; }
     size_t end(size_t part) const { return m_count * (part + 1) / m_parts; }

@@ -1,14 +1,21 @@
 // The four row workers, one template over the sample type and the samples per pixel. Each
 // makes one output row from the ring: the edge routine with border tests for the margins,
 // the interior routine with a sliding histogram and no tests for the rest.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "libs/parallel/ParallelFor.h"
 
 #include "framework/filters/grain/VuvuRState.h"
 
 namespace vuvur {
 
 namespace {
+
+// Columns a thread gets at least: enough work (a few hundred microseconds) to pay for
+// starting it.
+constexpr size_t kColumnsPerThread = 1024;
 
 template <typename Sample>
 inline UInt32 HighByte(Sample v)
@@ -229,15 +236,21 @@ int LineWorker(tagVUVUR_LINE_INFO* line)
         line->produced = 0;
     } else {
         const UInt32 r = zone.produced;
-        RowMaker<Sample, Channels> maker(job, r);
-        const UInt32 width = job.image.width;
-        if (r < zone.y1 || r >= zone.y2) {
-            maker.Edge(0, width, line->output);
-        } else {
-            maker.Edge(0, zone.x1, line->output);
-            maker.Interior(zone.x1, zone.x2, line->output);
-            maker.Edge(zone.x2, width, line->output);
-        }
+        const bool edgeRow = r < zone.y1 || r >= zone.y2;
+        UInt8* out = line->output;
+        // The row's columns over the call's threads, each part with a row maker of its own:
+        // a pixel's result depends only on the ring, so the parts can end anywhere.
+        parallel::ForRanges(job.image.width, kColumnsPerThread, [&](size_t from, size_t to) {
+            RowMaker<Sample, Channels> maker(job, r);
+            const UInt32 a = UInt32(from), b = UInt32(to);
+            if (edgeRow) {
+                maker.Edge(a, b, out);
+            } else {
+                maker.Edge(a, std::min(b, zone.x1), out);
+                maker.Interior(std::max(a, zone.x1), std::min(b, zone.x2), out);
+                maker.Edge(std::max(a, zone.x2), b, out);
+            }
+        });
         ++zone.produced;
         job.raster.outputSlot = zone.produced % job.raster.rows;
         line->produced = 1;

@@ -3,40 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "libs/parallel/ParallelFor.h"
+#include "testsupport/ThreadSetting.h"
 
-namespace {
+using testsupport::ThreadSetting;
 
-class ThreadSetting {
+// Like ThreadSetting, with the setting's text as it stands (or removed when null).
+class RawSetting {
 public:
-    explicit ThreadSetting(const char* value)
+    explicit RawSetting(const char* value) : m_keep(0)
     {
-        if (const char* old = std::getenv("VELMORA_THREADS"))
-            m_old = old, m_had = true;
         if (value)
             setenv("VELMORA_THREADS", value, 1);
         else
             unsetenv("VELMORA_THREADS");
     }
-    ~ThreadSetting()
-    {
-        if (m_had)
-            setenv("VELMORA_THREADS", m_old.c_str(), 1);
-        else
-            unsetenv("VELMORA_THREADS");
-    }
 
 private:
-    std::string m_old;
-    bool m_had = false;
+    ThreadSetting m_keep;
 };
-
-} // namespace
 
 TEST(ParallelFor, TheSettingCapsTheThreads)
 {
@@ -47,14 +35,14 @@ TEST(ParallelFor, TheSettingCapsTheThreads)
     } cases[] = {{"1", 1}, {"3", 3}, {"256", 256}, {nullptr, cores}, {"0", cores},
                  {"257", cores}, {"-2", cores}, {"4x", cores}, {"", cores}};
     for (const Case& c : cases) {
-        ThreadSetting setting(c.value);
+        RawSetting setting(c.value);
         EXPECT_EQ(parallel::MaxThreads(), c.threads) << (c.value ? c.value : "unset");
     }
 }
 
 TEST(ParallelFor, EveryItemOnceInContiguousParts)
 {
-    ThreadSetting setting("7");
+    ThreadSetting setting(7);
     for (size_t count : {0u, 1u, 5u, 63u, 64u, 1000u, 12345u})
         for (size_t grain : {0u, 1u, 16u, 500u}) {
             std::vector<std::atomic<int>> seen(count);
@@ -80,7 +68,7 @@ TEST(ParallelFor, EveryItemOnceInContiguousParts)
 
 TEST(ParallelFor, OneThreadRunsOnTheCaller)
 {
-    ThreadSetting setting("1");
+    ThreadSetting setting(1);
     const std::thread::id caller = std::this_thread::get_id();
     parallel::ForRanges(1000, 1, [&](size_t begin, size_t end) {
         EXPECT_EQ(std::this_thread::get_id(), caller);
