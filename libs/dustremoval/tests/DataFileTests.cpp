@@ -10,6 +10,7 @@
 #include "libs/dustremoval/tests/Scene.h"
 #include "libs/dustremoval/tests/VoraTestSupport.h"
 #include "testsupport/TempRoot.h"
+#include "testsupport/ThreadSetting.h"
 
 using namespace quenby;
 using namespace voratest;
@@ -135,4 +136,30 @@ TEST(VoraShippedFile, CleansFilmScansAtEveryResolution)
                 if (::testing::Test::HasFailure())
                     return;
             }
+}
+
+TEST(VoraShippedFile, ThreadsChangeNoByte)
+{
+    const std::vector<UInt8> file = ShippedFile();
+    testsupport::TempRoot root;
+    for (UInt8 film : {0, 1})
+        for (UInt32 dpi : {800u, 3200u}) {
+            const Scene s = ScaledScene(dpi, film, 12);
+            std::vector<UInt8> out[2];
+            for (int run = 0; run < 2; ++run) {
+                const testsupport::ThreadSetting setting(run == 0 ? 1 : 6);
+                auto visPath = root.root() / "~VisFile.tmp";
+                auto irPath = root.root() / "~IrFile.tmp";
+                WriteFile(visPath, s.visible);
+                WriteFile(irPath, s.infrared);
+                FSSpec visSpec = SpecOf(visPath), irSpec = SpecOf(irPath);
+                tagVORA1_IMAGE_INFO vis = s.visInfo, ir = s.irInfo;
+                ASSERT_EQ(Vora1Execute(&visSpec, &vis, &irSpec, &ir, 20971520, file.data(),
+                                       UInt32(file.size()), kProduct, 2, 10, nullptr),
+                          kVoraOk);
+                out[run] = ReadFile(visPath);
+            }
+            EXPECT_NE(out[0], s.visible);
+            EXPECT_TRUE(out[0] == out[1]) << int(film) << " " << dpi;
+        }
 }
