@@ -36,8 +36,10 @@ void Interleave(T* out, const T* const (&sources)[P], size_t samples)
         from[s] = reinterpret_cast<const uint8_t*>(sources[s]);
     size_t at = 0;
     for (; at + kBlock <= bytes; at += kBlock)
+#pragma GCC unroll 3
         for (size_t v = 0; v < kVectors; ++v) {
             Vector merged{};
+#pragma GCC unroll 6
             for (int s = 0; s < P; ++s) {
                 Vector part;
                 std::memcpy(&part, from[s] + at + v * sizeof(Vector), sizeof part);
