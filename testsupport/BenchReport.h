@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,40 @@ inline OutsideImages& SharedOutsideImages()
 {
     static OutsideImages images;
     return images;
+}
+
+// The bits of an outside benchmark's picture: its argument, 16 when it has none.
+inline uint16_t OutsideBits(const benchmark::State& state)
+{
+    return state.range_size() > 0 ? uint16_t(state.range(0)) : 16;
+}
+
+// An outside benchmark: ImageMagick's operation on the shared picture.
+inline void ImageMagickOn(benchmark::State& state, const std::vector<std::string>& operation)
+{
+    const uint16_t bits = OutsideBits(state);
+    OutsideImages& images = SharedOutsideImages();
+    RunOutside(state, SharedBenchImage(bits).megapixels(),
+               [&] { return MeasureImageMagick(images.folder, images.Pnm(bits), operation); });
+}
+
+// An outside benchmark: `vips <operation> <picture> [<output>] <arguments>`.
+inline void VipsOn(benchmark::State& state, const std::string& operation,
+                   const std::vector<std::string>& arguments, bool writesImage = true)
+{
+    const uint16_t bits = OutsideBits(state);
+    OutsideImages& images = SharedOutsideImages();
+    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
+        return MeasureVips(images.folder, images.Vips(bits), operation,
+                           writesImage ? images.folder.file("out.v") : "", arguments);
+    });
+}
+
+// A file's bytes, empty when it cannot be read (the parameter file of a benchmark).
+inline std::vector<uint8_t> FileBytes(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace testsupport

@@ -141,8 +141,10 @@ private:
                                                  m_seepAll.dx[i], m_seepAll.dy[i])
                                      : centre + m_seepAll.at[i];
             UInt32 difference = 0;
-            for (int c = 0; c < Channels; ++c)
-                difference += s_Difference[c8[c]][HighByte(Get(v, c))];
+            for (int c = 0; c < Channels; ++c) {
+                const UInt32 n = HighByte(Get(v, c));
+                difference += c8[c] > n ? c8[c] - n : n - c8[c];  // |a - b|, as s_Difference holds
+            }
             if constexpr (Channels == 1)
                 difference *= 3;
             const UInt32 w = table[difference];
@@ -192,13 +194,18 @@ private:
         }
     }
 
+    // Counts below the bin from the coarse bins under its group and the fine bins of its group
+    // under it: two fixed runs of 16, summed without branches so that they vectorise.
     bool IsExtreme(int c, UInt32 bin) const
     {
+        const UInt32 group = bin >> 4, within = bin & 15;
+        const SInt32* coarse = m_coarse[c];
+        const SInt32* fine = m_fine[c] + (bin & ~15u);
         SInt32 below = 0;
-        for (UInt32 b = 0; b < (bin >> 4); ++b)
-            below += m_coarse[c][b];
-        for (UInt32 b = bin & ~15u; b < bin; ++b)
-            below += m_fine[c][b];
+        for (UInt32 b = 0; b < 16; ++b)
+            below += b < group ? coarse[b] : 0;
+        for (UInt32 b = 0; b < 16; ++b)
+            below += b < within ? fine[b] : 0;
         const SInt32 above = SInt32(m_job.histogram.count) - (m_fine[c][bin] + below);
         return below < m_threshold || above < m_threshold;
     }

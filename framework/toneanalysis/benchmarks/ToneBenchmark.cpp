@@ -3,8 +3,6 @@
 // multi-scan mode ask), for a print at 8 bits and positive film at 16 bits, with one thread
 // and with every core. Beside ImageMagick's -equalize (a histogram, a tone table per channel
 // and its use) and libvips' hist_find (the histogram alone).
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "framework/toneanalysis/AdaptiveGamma.h"
@@ -18,10 +16,7 @@ constexpr char kProduct[] = "QZ-71045K       ";
 
 const std::vector<UInt8>& ParamFile()
 {
-    static const std::vector<UInt8> file = [] {
-        std::ifstream in(IPPDEF_FILE, std::ios::binary);
-        return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});
-    }();
+    static const std::vector<UInt8> file = FileBytes(IPPDEF_FILE);
     return file;
 }
 
@@ -73,21 +68,12 @@ void BM_AdaptiveGammaGenerate(benchmark::State& state)
 
 void BM_ImageMagickEqualize(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureImageMagick(images.folder, images.Pnm(bits), {"-equalize"});
-    });
+    ImageMagickOn(state, {"-equalize"});
 }
 
 void BM_VipsHistFind(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureVips(images.folder, images.Vips(bits), "hist_find",
-                           images.folder.file("hist.v"), {});
-    });
+    VipsOn(state, "hist_find", {});
 }
 
 } // namespace

@@ -40,18 +40,12 @@ void BM_DoAgFunc(benchmark::State& state)
 
 void BM_ImageMagickContrastStretch(benchmark::State& state)
 {
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(16).megapixels(), [&] {
-        return MeasureImageMagick(images.folder, images.Pnm(16), {"-contrast-stretch", "0.1%x0.1%"});
-    });
+    ImageMagickOn(state, {"-contrast-stretch", "0.1%x0.1%"});
 }
 
 void BM_VipsPercent(benchmark::State& state)
 {
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(16).megapixels(), [&] {
-        return MeasureVips(images.folder, images.Vips(16), "percent", "", {"0.1"});
-    });
+    VipsOn(state, "percent", {"0.1"}, false);
 }
 
 }  // namespace

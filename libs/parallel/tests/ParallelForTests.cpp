@@ -48,8 +48,9 @@ TEST(ParallelFor, EveryItemOnceInContiguousParts)
             std::vector<std::atomic<int>> seen(count);
             const parallel::Split split(count, grain);
             EXPECT_LE(split.parts(), 7u);
-            if (grain > 0 && count >= grain)
+            if (grain > 0 && count >= grain) {
                 EXPECT_GE((count / split.parts()), grain) << count << " " << grain;
+            }
             std::atomic<size_t> calls{0};
             split.Run([&](size_t part, size_t begin, size_t end) {
                 EXPECT_EQ(begin, split.begin(part));

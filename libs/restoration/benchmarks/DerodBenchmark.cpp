@@ -5,7 +5,6 @@
 // and libvips' stats and recomb.
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "libs/restoration/Tamrel.h"
@@ -19,10 +18,7 @@ constexpr char kProduct[] = "QZ-71045K       ";
 
 const std::vector<uint8_t>& Container()
 {
-    static const std::vector<uint8_t> file = [] {
-        std::ifstream in(IPPDEF_FILE, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }();
+    static const std::vector<uint8_t> file = FileBytes(IPPDEF_FILE);
     return file;
 }
 
@@ -85,43 +81,24 @@ void BM_Apply(benchmark::State& state)
 
 void BM_ImageMagickAutoLevel(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureImageMagick(images.folder, images.Pnm(bits), {"-auto-level"});
-    });
+    ImageMagickOn(state, {"-auto-level"});
 }
 
 void BM_ImageMagickColorMatrix(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureImageMagick(images.folder, images.Pnm(bits),
-                                  {"-color-matrix", "1.1 -0.05 0 0.02 1 0 0 -0.04 0.95"});
-    });
+    ImageMagickOn(state, {"-color-matrix", "1.1 -0.05 0 0.02 1 0 0 -0.04 0.95"});
 }
 
 void BM_VipsStats(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureVips(images.folder, images.Vips(bits), "stats",
-                           images.folder.file("stats.v"), {});
-    });
+    VipsOn(state, "stats", {});
 }
 
 void BM_VipsRecomb(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    const std::string matrix = images.folder.file("matrix.mat");
+    const std::string matrix = SharedOutsideImages().folder.file("matrix.mat");
     std::ofstream(matrix) << "3 3\n1.1 -0.05 0\n0.02 1 0\n0 -0.04 0.95\n";
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureVips(images.folder, images.Vips(bits), "recomb",
-                           images.folder.file("out.v"), {matrix});
-    });
+    VipsOn(state, "recomb", {matrix});
 }
 
 } // namespace

@@ -212,12 +212,10 @@ TEST_F(DerodEntry, LinesWhoseBytesDoNotFitTheirPixelsAreRefused)
         std::vector<uint8_t> source(700, 60), destination(700, 1);
         EXPECT_EQ(DERODExecute(a.records, &c.line, source.data(), destination.data()), c.code)
             << c.line.dwPixels << " px in " << c.line.dwBytes << " bytes";
-        if (c.code != 0)
-            EXPECT_TRUE(std::all_of(destination.begin(), destination.end(),
-                                    [](uint8_t b) { return b == 1; }));
-        else
-            EXPECT_TRUE(std::all_of(destination.begin() + c.line.dwBytes, destination.end(),
-                                    [](uint8_t b) { return b == 1; }));
+        // A refused line leaves the destination alone; a taken one is written to its bytes only.
+        const size_t written = c.code != 0 ? 0 : c.line.dwBytes;
+        EXPECT_TRUE(std::all_of(destination.begin() + ptrdiff_t(written), destination.end(),
+                                [](uint8_t b) { return b == 1; }));
     }
 }
 

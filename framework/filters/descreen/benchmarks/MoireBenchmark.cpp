@@ -54,41 +54,22 @@ void BM_Moire(benchmark::State& state)
 
 void BM_ImageMagickGaussianBlur(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureImageMagick(images.folder, images.Pnm(bits), {"-gaussian-blur", "0x1.5"});
-    });
+    ImageMagickOn(state, {"-gaussian-blur", "0x1.5"});
 }
 
 void BM_ImageMagickHalve(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureImageMagick(images.folder, images.Pnm(bits),
-                                  {"-filter", "Triangle", "-resize", "50%"});
-    });
+    ImageMagickOn(state, {"-filter", "Triangle", "-resize", "50%"});
 }
 
 void BM_VipsGaussBlur(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureVips(images.folder, images.Vips(bits), "gaussblur",
-                           images.folder.file("out.v"), {"1.5"});
-    });
+    VipsOn(state, "gaussblur", {"1.5"});
 }
 
 void BM_VipsHalve(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureVips(images.folder, images.Vips(bits), "resize", images.folder.file("out.v"),
-                           {"0.5", "--kernel", "linear"});
-    });
+    VipsOn(state, "resize", {"0.5", "--kernel", "linear"});
 }
 
 } // namespace

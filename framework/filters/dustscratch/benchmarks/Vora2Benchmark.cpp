@@ -42,21 +42,12 @@ void BM_Vora2(benchmark::State& state)
 
 void BM_ImageMagickMedian5x5(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureImageMagick(images.folder, images.Pnm(bits), {"-statistic", "median", "5x5"});
-    });
+    ImageMagickOn(state, {"-statistic", "median", "5x5"});
 }
 
 void BM_VipsMedian5x5(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureVips(images.folder, images.Vips(bits), "rank", images.folder.file("out.v"),
-                           {"5", "5", "12"});
-    });
+    VipsOn(state, "rank", {"5", "5", "12"});
 }
 
 } // namespace

@@ -9,55 +9,55 @@ using namespace testsupport;
 
 namespace {
 
-const Image& Picture(uint16_t bits)
+// The whole image through the handshake into an output the benchmark keeps: each row copied
+// to `input`, the output row straight into place.
+bool Reduce(const BenchImage& img, uint16_t level, std::vector<uint8_t>& out)
 {
-    static Image images[2];
-    Image& img = images[bits == 8 ? 0 : 1];
-    if (img.bytes.empty()) {
-        const BenchImage& b = SharedBenchImage(bits);
-        img = Image(b.width, b.height, b.channels, b.bits);
-        img.bytes = b.bytes;
+    static std::vector<uint8_t> file = InstalledFile();
+    vuvur::tagVUVUR_DOCUMENT_INFO doc{1, 0, 0x3000};
+    vuvur::tagVUVUR_IMAGE_INFO info{img.width, img.height, 1200, 1200, img.channels, img.bits};
+    vuvur::tagVUVUR_LINE_INFO line{};
+    std::string product = kProduct;
+    if (vuvur::VuvuRInit(file.data(), uint32_t(file.size()), product.data(), &doc, &info, level,
+                         &line) != 0)
+        return false;
+    const size_t rb = img.rowBytes();
+    uint32_t taken = 0, produced = 0;
+    bool ok = true;
+    while (ok && produced < img.height) {
+        if (line.input)
+            std::memcpy(line.input, img.row(taken++), rb);
+        line.output = out.data() + produced * rb;
+        ok = vuvur::VuvuRLine(&line) == 0;
+        produced += line.produced;
     }
-    return img;
+    vuvur::VuvuREnd();
+    return ok;
 }
 
 void BM_VuvuR(benchmark::State& state)
 {
     const ThreadSetting threads(state.range(0));
-    const uint16_t bits = uint16_t(state.range(1));
-    static const std::vector<uint8_t> file = InstalledFile();
-    Request q;
-    q.resolution = 1200;
-    q.level = uint16_t(state.range(2));
-    const Image& img = Picture(bits);
+    const BenchImage& img = SharedBenchImage(uint16_t(state.range(1)));
+    std::vector<uint8_t> out(img.bytes.size());
     for (auto _ : state) {
-        const RunResult r = RunJob(file, img, q);
-        if (r.initError || r.lineError) {
+        if (!Reduce(img, uint16_t(state.range(2)), out)) {
             state.SkipWithError("the filter failed");
             break;
         }
-        benchmark::DoNotOptimize(r.out.bytes.data());
+        benchmark::DoNotOptimize(out.data());
     }
-    ReportMegapixels(state, double(img.width) * img.height / 1e6);
+    ReportMegapixels(state, img.megapixels());
 }
 
 void BM_ImageMagickEnhance(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureImageMagick(images.folder, images.Pnm(bits), {"-enhance"});
-    });
+    ImageMagickOn(state, {"-enhance"});
 }
 
 void BM_VipsMedian3x3(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureVips(images.folder, images.Vips(bits), "rank", images.folder.file("out.v"),
-                           {"3", "3", "4"});
-    });
+    VipsOn(state, "rank", {"3", "3", "4"});
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 // (pre-filter and unsharp mask), with one thread and with every core; beside ImageMagick's
 // -unsharp and libvips' sharpen.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "framework/filters/unsharp/Ausm.h"
@@ -18,10 +16,7 @@ constexpr char kProduct[17] = "QZ-71045K       ";
 
 const std::vector<uint8_t>& ParamFile()
 {
-    static const std::vector<uint8_t> file = [] {
-        std::ifstream in(IPPDEF_FILE, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }();
+    static const std::vector<uint8_t> file = FileBytes(IPPDEF_FILE);
     return file;
 }
 
@@ -71,21 +66,12 @@ void BM_Ausm(benchmark::State& state)
 // Radius 2 pixels, amount 1.5, no threshold.
 void BM_ImageMagickUnsharp(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureImageMagick(images.folder, images.Pnm(bits), {"-unsharp", "0x2+1.5+0"});
-    });
+    ImageMagickOn(state, {"-unsharp", "0x2+1.5+0"});
 }
 
 void BM_VipsSharpen(benchmark::State& state)
 {
-    const uint16_t bits = uint16_t(state.range(0));
-    OutsideImages& images = SharedOutsideImages();
-    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
-        return MeasureVips(images.folder, images.Vips(bits), "sharpen", images.folder.file("out.v"),
-                           {"--sigma", "2"});
-    });
+    VipsOn(state, "sharpen", {"--sigma", "2"});
 }
 
 } // namespace
