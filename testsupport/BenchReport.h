@@ -93,26 +93,21 @@ inline OutsideImages& SharedOutsideImages()
     return images;
 }
 
-// The bits of an outside benchmark's picture: its argument, 16 when it has none.
-inline uint16_t OutsideBits(const benchmark::State& state)
-{
-    return state.range_size() > 0 ? uint16_t(state.range(0)) : 16;
-}
-
-// An outside benchmark: ImageMagick's operation on the shared picture.
+// An outside benchmark: ImageMagick's operation on the shared picture of state.range(0) bits.
 inline void ImageMagickOn(benchmark::State& state, const std::vector<std::string>& operation)
 {
-    const uint16_t bits = OutsideBits(state);
+    const uint16_t bits = uint16_t(state.range(0));
     OutsideImages& images = SharedOutsideImages();
     RunOutside(state, SharedBenchImage(bits).megapixels(),
                [&] { return MeasureImageMagick(images.folder, images.Pnm(bits), operation); });
 }
 
-// An outside benchmark: `vips <operation> <picture> [<output>] <arguments>`.
+// An outside benchmark: `vips <operation> <picture> [<output>] <arguments>` on the picture of
+// state.range(0) bits.
 inline void VipsOn(benchmark::State& state, const std::string& operation,
                    const std::vector<std::string>& arguments, bool writesImage = true)
 {
-    const uint16_t bits = OutsideBits(state);
+    const uint16_t bits = uint16_t(state.range(0));
     OutsideImages& images = SharedOutsideImages();
     RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
         return MeasureVips(images.folder, images.Vips(bits), operation,

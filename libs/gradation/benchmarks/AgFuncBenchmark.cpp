@@ -51,5 +51,5 @@ void BM_VipsPercent(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_DoAgFunc)->ArgNames({"threads", "negative"})->ArgsProduct({{1, 0}, {0, 1}})->Apply(BestOfThree);
-BENCHMARK(BM_ImageMagickContrastStretch)->Apply(OutsideOnce);
-BENCHMARK(BM_VipsPercent)->Apply(OutsideOnce);
+BENCHMARK(BM_ImageMagickContrastStretch)->ArgName("bits")->Arg(16)->Apply(OutsideOnce);
+BENCHMARK(BM_VipsPercent)->ArgName("bits")->Arg(16)->Apply(OutsideOnce);
