@@ -54,6 +54,9 @@ public:
         }
     }
 
+    // The interior in chunks: first the sliding histogram decides which samples of the chunk's
+    // pixels are extreme, then the weighted means of the whole chunk are formed cell by cell,
+    // the inner loop running along the chunk's pixels, where it vectorises.
     void Interior(UInt32 from, UInt32 to, UInt8* out)
     {
         if (from >= to)
@@ -62,23 +65,31 @@ public:
         std::memset(m_coarse, 0, sizeof m_coarse);
         const UInt8* first = m_base + size_t(from) * kPixelBytes;
         Add(first, m_histOther, +1);
-        for (UInt32 x = from; x < to; ++x) {
-            const UInt8* centre = m_base + size_t(x) * kPixelBytes;
-            Add(centre, m_histRight, +1);
-            bool extreme[Channels];
+        for (UInt32 x0 = from; x0 < to; x0 += kChunk) {
+            const UInt32 n = std::min<UInt32>(kChunk, to - x0);
+            bool extreme[kChunk][Channels];
             bool any = false;
-            for (int c = 0; c < Channels; ++c) {
-                extreme[c] = IsExtreme(c, HighByte(Get(centre, c)));
-                any = any || extreme[c];
+            for (UInt32 k = 0; k < n; ++k) {
+                const UInt8* centre = m_base + size_t(x0 + k) * kPixelBytes;
+                Add(centre, m_histRight, +1);
+                for (int c = 0; c < Channels; ++c) {
+                    extreme[k][c] = IsExtreme(c, HighByte(Get(centre, c)));
+                    any = any || extreme[k][c];
+                }
+                Add(centre, m_histLeft, -1);
             }
-            if (any) {
+            const UInt8* centres = m_base + size_t(x0) * kPixelBytes;
+            if (!any) {
+                std::memcpy(out + size_t(x0) * kPixelBytes, centres, size_t(n) * kPixelBytes);
+                continue;
+            }
+            ChunkMeans(centres, n);
+            for (UInt32 k = 0; k < n; ++k) {
                 Sample mean[Channels];
-                WeightedMean(x, centre, mean, false);
-                Write(out, x, centre, mean, extreme);
-            } else {
-                std::memcpy(out + size_t(x) * kPixelBytes, centre, kPixelBytes);
+                for (int c = 0; c < Channels; ++c)
+                    mean[c] = Sample(m_sum[c][k] / m_weights[k]);
+                Write(out, x0 + k, centres + size_t(k) * kPixelBytes, mean, extreme[k]);
             }
-            Add(centre, m_histLeft, -1);
         }
     }
 
@@ -124,6 +135,39 @@ private:
         if (index < 0)
             return centre;
         return centre + shape.all.cell[index].offset[m_phase];
+    }
+
+    // The weighted-mean sums of n pixels from `centres` (interior pixels: no border tests),
+    // exactly as WeightedMean forms them one by one.
+    void ChunkMeans(const UInt8* centres, UInt32 n)
+    {
+        UInt32 level[Channels][kChunk];
+        for (UInt32 k = 0; k < n; ++k) {
+            for (int c = 0; c < Channels; ++c) {
+                const UInt32 v = Get(centres + size_t(k) * kPixelBytes, c);
+                m_sum[c][k] = 100u * v;
+                level[c][k] = HighByte(Sample(v));
+            }
+            m_weights[k] = 100;
+        }
+        const UInt8* table = m_job.param.weight;
+        for (UInt16 i = 0; i < m_seepAll.count; ++i) {
+            const UInt8* cells = centres + m_seepAll.at[i];
+            for (UInt32 k = 0; k < n; ++k) {
+                const UInt8* v = cells + size_t(k) * kPixelBytes;
+                UInt32 difference = 0;
+                for (int c = 0; c < Channels; ++c) {
+                    const UInt32 h = HighByte(Get(v, c));
+                    difference += level[c][k] > h ? level[c][k] - h : h - level[c][k];
+                }
+                if constexpr (Channels == 1)
+                    difference *= 3;
+                const UInt32 w = table[difference];
+                for (int c = 0; c < Channels; ++c)
+                    m_sum[c][k] += UInt32(Get(v, c)) * w;
+                m_weights[k] += w;
+            }
+        }
     }
 
     void WeightedMean(UInt32 x, const UInt8* centre, Sample* mean, bool borders) const
@@ -228,6 +272,9 @@ private:
     Offsets m_seepAll, m_histOther, m_histRight, m_histLeft;
     SInt32 m_fine[Channels][256];
     SInt32 m_coarse[Channels][16];
+    static constexpr UInt32 kChunk = 64;
+    UInt32 m_sum[Channels][kChunk];
+    UInt32 m_weights[kChunk];
 };
 
 template <typename Sample, int Channels>
