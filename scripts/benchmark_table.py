@@ -10,7 +10,8 @@ import os
 import re
 import sys
 
-# (label, program, our benchmark with {bits}, ImageMagick's, libvips', what they do)
+# (label, program, our benchmark with {bits}, ImageMagick's, libvips', what they do[, the
+# program whose run measured the outside tools, when another one did])
 ROWS = [
     ("grain reduction, level 1", "korvex_grain_benchmark", "BM_VuvuR/threads:{t}/bits:{b}/level:1",
      "BM_ImageMagickEnhance/bits:{b}", "BM_VipsMedian3x3/bits:{b}", "-enhance / rank 3x3"),
@@ -29,7 +30,8 @@ ROWS = [
     ("descreen 2 x 2", "korvex_descreen_benchmark", "BM_Moire/threads:{t}/bits:{b}/reduce:2",
      "BM_ImageMagickHalve/bits:{b}", "BM_VipsHalve/bits:{b}", "-resize 50% / resize 0.5"),
     ("Quenby (infrared dust removal)", "quenby_benchmark", "BM_Vora1Execute/threads:{t}/bits:{b}",
-     "BM_ImageMagickMedian5x5/bits:{b}", "BM_VipsMedian5x5/bits:{b}", "median 5x5 / rank 5x5"),
+     "BM_ImageMagickMedian5x5/bits:{b}", "BM_VipsMedian5x5/bits:{b}", "median 5x5 / rank 5x5",
+     "korvex_dustscratch_benchmark"),
     ("Tamrel analysis", "tamrel_benchmark", "BM_Analysis/threads:{t}/bits:{b}",
      "BM_ImageMagickAutoLevel/bits:{b}", "BM_VipsStats/bits:{b}", "-auto-level / stats"),
     ("Tamrel apply", "tamrel_benchmark", "BM_Apply/threads:{t}/bits:{b}",
@@ -80,10 +82,10 @@ def main(results):
     print("| operation | bits | ours, 1 thread | ours, all cores | ImageMagick 1 thread | "
           "ImageMagick best (threads) | libvips 1 thread | libvips all cores | outside operation |")
     print("|---|---|---|---|---|---|---|---|---|")
-    for label, program, our, im, vips, what in ROWS:
+    for label, program, our, im, vips, what, *measured in ROWS:
         one = load(os.path.join(results, program + ".one.json"))
         allc = load(os.path.join(results, program + ".all.json"))
-        tools = load(os.path.join(results, program + ".outside.json"))
+        tools = load(os.path.join(results, (measured[0] if measured else program) + ".outside.json"))
         for bits in ([16] if program == "wexlow_benchmark" else [8, 16]):
             a = ours(one, our.format(t=1, b=bits))
             b = ours(allc, our.format(t=0, b=bits))

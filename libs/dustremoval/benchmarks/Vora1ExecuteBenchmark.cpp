@@ -1,7 +1,8 @@
 // Infrared dust removal of the shared 6000 x 4000 picture as positive film at 1600 dpi (8 and
 // 16 bits) with a speck every 3 mm or so and its 8-bit infrared image displaced by (3, 2), the
-// whole frame in memory, with one thread and with every core. Beside ImageMagick's and
-// libvips' 5 x 5 median, the nearest thing either has to repairing small defects.
+// whole frame in memory, with one thread and with every core. The nearest thing ImageMagick
+// and libvips have to repairing small defects is their 5 x 5 median, measured on the same
+// picture by the image dust benchmark (korvex_dustscratch_benchmark).
 #include <filesystem>
 #include <string>
 
@@ -98,21 +99,9 @@ void BM_Vora1Execute(benchmark::State& state)
     ReportMegapixels(state, double(kBenchWidth) * kBenchHeight / 1e6);
 }
 
-void BM_ImageMagickMedian5x5(benchmark::State& state)
-{
-    ImageMagickOn(state, {"-statistic", "median", "5x5"});
-}
-
-void BM_VipsMedian5x5(benchmark::State& state)
-{
-    VipsOn(state, "rank", {"5", "5", "12"});
-}
-
 }  // namespace
 
 BENCHMARK(BM_Vora1Execute)
     ->ArgNames({"threads", "bits"})
     ->ArgsProduct({{1, 0}, {8, 16}})
     ->Apply(BestOfThree);
-BENCHMARK(BM_ImageMagickMedian5x5)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
-BENCHMARK(BM_VipsMedian5x5)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
