@@ -1,6 +1,7 @@
 """Prints the speed table of framework/filters/README.md from the JSON of scripts/benchmarks.
 
-Ours: the best of three repetitions, one thread (pinned to one core) and every core.
+Ours: the best of three repetitions, one thread (pinned to one core) and every core; with a
+run of the former code (scripts/benchmarks --before REV), its one-thread figure beside them.
 ImageMagick: its in-process -bench, read time taken off, one thread and the best thread count.
 libvips: one thread and every core, a plain copy taken off. All in megapixels per second of
 the shared 6000 x 4000 picture.
@@ -55,7 +56,10 @@ def load(path):
     if not os.path.exists(path):
         return []
     with open(path) as f:
-        return json.load(f).get("benchmarks", [])
+        try:
+            return json.load(f).get("benchmarks", [])
+        except ValueError:  # a run stopped while writing
+            return []
 
 
 def ours(entries, name):
@@ -79,14 +83,17 @@ def fmt(v):
 
 
 def main(results):
-    print("| operation | bits | ours, 1 thread | ours, all cores | ImageMagick 1 thread | "
-          "ImageMagick best (threads) | libvips 1 thread | libvips all cores | outside operation |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("| operation | bits | before, 1 thread | ours, 1 thread | ours, all cores | "
+          "ImageMagick 1 thread | ImageMagick best (threads) | libvips 1 thread | "
+          "libvips all cores | outside operation |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for label, program, our, im, vips, what, *measured in ROWS:
+        former = load(os.path.join(results, program + ".before.json"))
         one = load(os.path.join(results, program + ".one.json"))
         allc = load(os.path.join(results, program + ".all.json"))
         tools = load(os.path.join(results, (measured[0] if measured else program) + ".outside.json"))
         for bits in ([16] if program == "wexlow_benchmark" else [8, 16]):
+            f = ours(former, our.format(t=1, b=bits))
             a = ours(one, our.format(t=1, b=bits))
             b = ours(allc, our.format(t=0, b=bits))
             m = outside(tools, im.format(b=bits))
@@ -95,22 +102,31 @@ def main(results):
             imb = "%s (%d)" % (fmt(m[1]), m[2]) if m else "-"
             v1 = fmt(v[0]) if v else "-"
             vb = fmt(v[1]) if v else "-"
-            print("| %s | %d | %s | %s | %s | %s | %s | %s | %s |" %
-                  (label, bits, fmt(a), fmt(b), im1, imb, v1, vb, what))
+            print("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s |" %
+                  (label, bits, fmt(f), fmt(a), fmt(b), im1, imb, v1, vb, what))
     ring = load(os.path.join(results, "drevant_chip_benchmark.json"))
+    ring_before = {e["name"]: e for e in load(os.path.join(results, "drevant_chip_benchmark.before.json"))}
     if ring:
         print()
-        print("| line assembly (27216 px) | GB/s |")
-        print("|---|---|")
+        print("| line assembly (27216 px) | before, GB/s | GB/s |")
+        print("|---|---|---|")
         for e in ring:
             if "bytes_per_second" in e:
-                print("| %s | %.1f |" % (e["name"].replace("BM_", ""), e["bytes_per_second"] / 1e9))
+                old = ring_before.get(e["name"], {}).get("bytes_per_second")
+                print("| %s | %s | %.1f |" % (e["name"].replace("BM_", ""),
+                                              "-" if old is None else "%.1f" % (old / 1e9),
+                                              e["bytes_per_second"] / 1e9))
     machine = os.path.join(results, "machine.txt")
     if os.path.exists(machine):
         with open(machine) as f:
             lines = [l.strip() for l in f]
         print()
         print("Measured %s on %s cores (%s)." % (lines[0], lines[1], lines[2]))
+        rev = os.path.join(results, "before.txt")
+        if os.path.exists(rev):
+            with open(rev) as f:
+                print("Before: the code of %s, with the same benchmark programs, in the same run."
+                      % f.read().strip())
         for part in ("all", "ours", "outside"):
             path = os.path.join(results, "loads-%s.txt" % part)
             if os.path.exists(path):

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -191,8 +192,11 @@ inline OutsideSpeed MeasureImageMagick(const BenchFolder& folder, const std::str
         speed.error = "ImageMagick is not installed";
         return speed;
     }
-    const std::vector<double> read =
-        ImageMagickSeconds(tool, folder, image, {}, repetitions, &speed.error);
+    // Reading the image costs the same before every operation: measured once per image.
+    static std::map<std::string, std::vector<double>> readSeconds;
+    std::vector<double>& read = readSeconds[image];
+    if (read.empty())
+        read = ImageMagickSeconds(tool, folder, image, {}, repetitions, &speed.error);
     const std::vector<double> with =
         ImageMagickSeconds(tool, folder, image, operation, repetitions, &speed.error);
     if (read.empty() || with.empty())
@@ -249,7 +253,7 @@ inline double VipsSeconds(const std::string& tool, const std::vector<std::string
 // `vips copy <image> <output>`. An operation that writes no image passes an empty output.
 inline OutsideSpeed MeasureVips(const BenchFolder& folder, const std::string& vImage,
                                 const std::string& operation, const std::string& output,
-                                const std::vector<std::string>& arguments, int repetitions = 3)
+                                const std::vector<std::string>& arguments, int repetitions = 2)
 {
     OutsideSpeed speed;
     const std::string tool = FindVips();
@@ -265,8 +269,12 @@ inline OutsideSpeed MeasureVips(const BenchFolder& folder, const std::string& vI
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     double seconds[2];
     const unsigned counts[2] = {1, cores};
+    // The plain copy is the same for every operation: measured once per image and thread count.
+    static std::map<std::pair<std::string, unsigned>, double> copySeconds;
     for (int i = 0; i < 2; ++i) {
-        const double base = VipsSeconds(tool, copy, counts[i], repetitions, &speed.error);
+        double& base = copySeconds[{vImage, counts[i]}];
+        if (base <= 0)
+            base = VipsSeconds(tool, copy, counts[i], repetitions, &speed.error);
         const double with = VipsSeconds(tool, op, counts[i], repetitions, &speed.error);
         if (base < 0 || with < 0)
             return speed;
