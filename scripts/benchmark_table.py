@@ -74,7 +74,16 @@ def outside(entries, name):
         if re.fullmatch(re.escape(name) + r"(/iterations:1)?(/manual_time)?", e["name"]):
             if "per_MP_1t" not in e:
                 return None
-            return 1.0 / e["per_MP_1t"], 1.0 / e["per_MP_best"], int(e["best_threads"])
+            # A run whose operation took no longer than the tool's read or copy varies gives
+            # no figure (older runs kept it as a microsecond).
+            one, best = e["per_MP_1t"], e["per_MP_best"]
+            if one < 1e-4:
+                return None
+            if best < 1e-4:
+                best, threads = one, 1
+            else:
+                threads = int(e["best_threads"])
+            return 1.0 / one, 1.0 / best, threads
     return None
 
 

@@ -201,15 +201,24 @@ inline OutsideSpeed MeasureImageMagick(const BenchFolder& folder, const std::str
         ImageMagickSeconds(tool, folder, image, operation, repetitions, &speed.error);
     if (read.empty() || with.empty())
         return speed;
+    // A thread count whose command took no longer than reading alone says only how much the
+    // read varies on a busy machine: left out.
     const size_t n = std::min(read.size(), with.size());
-    speed.oneThread = std::max(with[0] - read[0], 1e-6);
-    speed.best = speed.oneThread;
-    for (size_t i = 1; i < n; ++i) {
-        const double s = std::max(with[i] - read[i], 1e-6);
-        if (s < speed.best) {
+    speed.best = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double s = with[i] - read[i];
+        if (s <= 0)
+            continue;
+        if (i == 0)
+            speed.oneThread = s;
+        if (speed.best == 0 || s < speed.best) {
             speed.best = s;
             speed.bestThreads = unsigned(i + 1);
         }
+    }
+    if (speed.oneThread == 0) {
+        speed.error = "ImageMagick's operation took less time than its read varies";
+        return speed;
     }
     speed.ok = true;
     return speed;
@@ -278,11 +287,17 @@ inline OutsideSpeed MeasureVips(const BenchFolder& folder, const std::string& vI
         const double with = VipsSeconds(tool, op, counts[i], repetitions, &speed.error);
         if (base < 0 || with < 0)
             return speed;
-        seconds[i] = std::max(with - base, 1e-6);
+        seconds[i] = with - base;
+    }
+    // As with ImageMagick: a figure no longer than the copy's variation is left out.
+    if (seconds[0] <= 0) {
+        speed.error = "vips' operation took less time than its copy varies";
+        return speed;
     }
     speed.oneThread = seconds[0];
-    speed.best = std::min(seconds[0], seconds[1]);
-    speed.bestThreads = seconds[1] < seconds[0] ? cores : 1;
+    const bool allBetter = seconds[1] > 0 && seconds[1] < seconds[0];
+    speed.best = allBetter ? seconds[1] : seconds[0];
+    speed.bestThreads = allBetter ? cores : 1;
     speed.ok = true;
     return speed;
 }
