@@ -9,8 +9,6 @@
 #include "platform/events/MacEvents.h"
 #include "platform/process/Processes.h"
 
-using SRefCon = void*;
-
 using AEEventClass = FourCharCode;
 using AEEventID = FourCharCode;
 using AEReturnID = SInt16;

@@ -277,6 +277,8 @@ void DrawTree(ControlRef c)
         OSStatus handled = eventNotHandledErr;
         if (CreateEvent(nullptr, kEventClassControl, kEventControlDraw, GetCurrentEventTime(), 0, &e) == noErr) {
             SetEventParameter(e, kEventParamDirectObject, typeControlRef, sizeof c, &c);
+            const ControlPartCode whole = kControlEntireControl;
+            SetEventParameter(e, kEventParamControlPart, typeControlPartCode, sizeof whole, &whole);
             CGrafPtr port = GetWindowPort(c->window);
             SetEventParameter(e, kEventParamGrafPort, typeGrafPtr, sizeof port, &port);
             handled = SendEventToEventTarget(e, c->target);
