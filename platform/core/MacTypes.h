@@ -31,10 +31,6 @@ using ByteCount = UInt32;
 using ByteOffset = UInt32;
 using OptionBits = UInt32;
 using Duration = SInt32;
-// Reference constants, as wide as a pointer on this host: callers keep pointers in them.
-// URefCon stays an integer, since callers fill it with four-character codes as often.
-using SRefCon = void*;
-using URefCon = uintptr_t;
 using AbsoluteTime = UInt64;
 
 using Fixed = SInt32;

@@ -490,15 +490,20 @@ void LPane::ValidPortRgn(RgnHandle inRegionH) const
         ValidWindowRgn(w, inRegionH);
 }
 
+Rect LPane::LocalToPortRect(const Rect& inLocal) const
+{
+    Point topLeft{inLocal.top, inLocal.left}, botRight{inLocal.bottom, inLocal.right};
+    LocalToPortPoint(topLeft);
+    LocalToPortPoint(botRight);
+    return Rect{topLeft.v, topLeft.h, botRight.v, botRight.h};
+}
+
 void LPane::RefreshRect(const Rect& inRect)
 {
     Rect exposed;
     if (!CalcPortExposedRect(exposed))
         return;
-    Point topLeft{inRect.top, inRect.left}, botRight{inRect.bottom, inRect.right};
-    LocalToPortPoint(topLeft);
-    LocalToPortPoint(botRight);
-    const Rect port{topLeft.v, topLeft.h, botRight.v, botRight.h};
+    const Rect port = LocalToPortRect(inRect);
     Rect part;
     if (SectRect(&port, &exposed, &part))
         InvalPortRect(part);

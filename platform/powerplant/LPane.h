@@ -122,6 +122,8 @@ public:
     // Coordinates.
     virtual void PortToLocalPoint(Point& ioPoint) const;
     virtual void LocalToPortPoint(Point& ioPoint) const;
+    // A rectangle in local coordinates, in port coordinates.
+    Rect LocalToPortRect(const Rect& inLocal) const;
     void GlobalToPortPoint(Point& ioPoint) const;
     void PortToGlobalPoint(Point& ioPoint) const;
 

@@ -552,8 +552,7 @@ void LWindow::AdjustContentMouse(Point inPortPt, const EventRecord& inMacEvent, 
 
 void LWindow::DrawSizeBox()
 {
-    if (HasAttribute(windAttr_SizeBox))
-        DrawGrowIcon(m_macWindow);
+    DrawGrowIcon(m_macWindow);
 }
 
 void LWindow::Suspend()
@@ -605,9 +604,11 @@ void LWindow::UpdatePort()
 
 void LWindow::DrawSelf()
 {
-    if (!HasAttribute(windAttr_EraseOnUpdate))
-        return;
-    Rect frame;
-    CalcLocalFrameRect(frame);
-    EraseRect(&frame);
+    if (HasAttribute(windAttr_EraseOnUpdate)) {
+        Rect frame;
+        CalcLocalFrameRect(frame);
+        EraseRect(&frame);
+    }
+    if (HasAttribute(windAttr_SizeBox))
+        DrawSizeBox();
 }

@@ -151,7 +151,7 @@ public:
     // shows the arrow.
     virtual void AdjustCursor(Point inPortPt, SInt16 inPart, const EventRecord& inMacEvent, RgnHandle outMouseRgn);
     virtual void AdjustContentMouse(Point inPortPt, const EventRecord& inMacEvent, RgnHandle outMouseRgn);
-    // Draws the grow box of a window with a size box.
+    // Draws the grow box; a window with windAttr_SizeBox draws it after its content.
     virtual void DrawSizeBox();
 
     // The application goes to the background or comes back: a window with

@@ -9,6 +9,8 @@
 #include "platform/events/MacEvents.h"
 #include "platform/process/Processes.h"
 
+using SRefCon = void*;
+
 using AEEventClass = FourCharCode;
 using AEEventID = FourCharCode;
 using AEReturnID = SInt16;

@@ -1,6 +1,7 @@
 // Ports, offscreen graphics worlds, colour tables and the screen's graphics device.
 #pragma once
 
+#include "platform/core/RefCon.h"
 #include "platform/quickdraw/QDTypes.h"
 
 OSErr QDError();

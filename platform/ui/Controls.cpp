@@ -1095,10 +1095,18 @@ ControlPartCode DefaultTrack(ControlRef c, Point start, ControlPartCode part, Co
     return result;
 }
 
-// The bottom handler of every control: the default tracking, so that a handler above it may
-// wrap the tracking (CallNextEventHandler) or replace it.
+// The bottom handler of every control: the default tracking and drawing, so that a handler
+// above it may wrap them (CallNextEventHandler) or replace them.
 OSStatus BasicControlHandler(EventHandlerCallRef, EventRef e, void*)
 {
+    if (GetEventKind(e) == kEventControlDraw) {
+        ControlRef drawn = nullptr;
+        GetEventParameter(e, kEventParamDirectObject, typeControlRef, nullptr, sizeof drawn, nullptr, &drawn);
+        if (!IsControl(drawn) || !drawn->window)
+            return eventNotHandledErr;
+        DrawControlDefault(drawn);
+        return noErr;
+    }
     ControlRef c = nullptr;
     Point start{};
     ControlActionUPP action = nullptr;
@@ -1118,7 +1126,8 @@ OSStatus BasicControlHandler(EventHandlerCallRef, EventRef e, void*)
 
 void ui::InstallBasicControlHandler(ControlRef c)
 {
-    static const EventTypeSpec kTypes[] = {{kEventClassControl, kEventControlTrack}};
+    static const EventTypeSpec kTypes[] = {{kEventClassControl, kEventControlTrack},
+                                           {kEventClassControl, kEventControlDraw}};
     InstallEventHandler(c->target, BasicControlHandler, std::size(kTypes), kTypes, nullptr, nullptr);
 }
 

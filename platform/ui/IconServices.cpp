@@ -268,22 +268,26 @@ OSErr Register(OSType creator, OSType type, const Elements& e, IconRef* out)
     return noErr;
 }
 
-Rect Square(const Rect& r, IconAlignmentType align, int* side)
+// A width x height rectangle placed in r by the alignment (centred on an axis it leaves open).
+Rect Aligned(const Rect& r, int w, int h, IconAlignmentType align)
 {
-    int w = r.right - r.left, h = r.bottom - r.top;
-    int s = std::max(0, std::min(w, h));
-    *side = s;
-    int left = r.left + (w - s) / 2, top = r.top + (h - s) / 2;
-    int hAlign = align & 0x0C, vAlign = align & 0x03;
+    int left = r.left + (r.right - r.left - w) / 2, top = r.top + (r.bottom - r.top - h) / 2;
+    const int hAlign = align & 0x0C, vAlign = align & 0x03;
     if (hAlign == kAlignLeft)
         left = r.left;
     else if (hAlign == kAlignRight)
-        left = r.right - s;
+        left = r.right - w;
     if (vAlign == kAlignTop)
         top = r.top;
     else if (vAlign == kAlignBottom)
-        top = r.bottom - s;
-    return Rect{SInt16(top), SInt16(left), SInt16(top + s), SInt16(left + s)};
+        top = r.bottom - h;
+    return Rect{SInt16(top), SInt16(left), SInt16(top + h), SInt16(left + w)};
+}
+
+Rect Square(const Rect& r, IconAlignmentType align, int* side)
+{
+    *side = std::max(0, std::min(r.right - r.left, r.bottom - r.top));
+    return Aligned(r, *side, *side, align);
 }
 
 const Image& Pick(IconRef ref, int side)
@@ -366,17 +370,7 @@ Rect Placed(const Rect& r, int width, int height, IconAlignmentType align)
             h = rh;
         }
     }
-    int left = r.left + (rw - w) / 2, top = r.top + (rh - h) / 2;
-    const int hAlign = align & 0x0C, vAlign = align & 0x03;
-    if (hAlign == kAlignLeft)
-        left = r.left;
-    else if (hAlign == kAlignRight)
-        left = r.right - w;
-    if (vAlign == kAlignTop)
-        top = r.top;
-    else if (vAlign == kAlignBottom)
-        top = r.bottom - h;
-    return Rect{SInt16(top), SInt16(left), SInt16(top + h), SInt16(left + w)};
+    return Aligned(r, w, h, align);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/Controls.h"
+#include "platform/core/RefCon.h"
 
 using MenuID = SInt16;
 using MenuItemIndex = UInt16;

@@ -193,6 +193,8 @@ private:
     GrafPtr saved_ = nullptr;
 };
 
-// The default tracking as the bottom handler of the control's target (made with it).
+// The default tracking and drawing as the bottom handler of the control's target (made with it).
 void InstallBasicControlHandler(ControlRef c);
+// The Control Manager's own drawing of a control, clipped to its bounds.
+void DrawControlDefault(ControlRef c);
 }  // namespace ui

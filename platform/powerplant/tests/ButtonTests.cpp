@@ -223,11 +223,7 @@ TEST_F(Buttons, WipingTheTitleStaysInsideTheFace)
     {
         StClipRgnState keep;
         imp->ClipToFace();
-        RgnHandle clip = NewRgn();
-        GetClip(clip);
-        Rect b;
-        GetRegionBounds(clip, &b);
-        DisposeRgn(clip);
+        const Rect b = panetests::ClipBounds();
         EXPECT_TRUE(EqualRect(&b, &face));
     }
     // The title's rectangle reaches the edge of a narrow button: the wipe leaves the edge.

@@ -1,5 +1,7 @@
 // Justified text in a rectangle, the drawing-procedure and device-loop guards, and idlers that
 // keep an interval.
+#include "PaneTestSupport.h"
+
 #include "platform/powerplant/LGWorld.h"
 #include "platform/powerplant/LPeriodical.h"
 #include "platform/powerplant/UDrawingState.h"
@@ -13,12 +15,10 @@
 #include <string>
 #include <thread>
 
-namespace {
+using panetests::ClipBounds;
+using panetests::R;
 
-Rect R(int top, int left, int bottom, int right)
-{
-    return Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
-}
+namespace {
 
 // The columns and rows that hold dark pixels in a part of the current port.
 struct Ink {
@@ -167,21 +167,13 @@ TEST(DrawingGuards, TheDeviceLoopGivesEachScreenDepthWithItsClip)
         while (loop.NextDepth(depth)) {
             ++turns;
             EXPECT_EQ(depth, 32);
-            RgnHandle now = NewRgn();
-            GetClip(now);
-            Rect b;
-            GetRegionBounds(now, &b);
-            DisposeRgn(now);
+            const Rect b = ClipBounds();
             EXPECT_TRUE(EqualRect(&b, &clip) || (b.right <= 30 && b.bottom <= 30));
         }
         EXPECT_EQ(turns, 1);
     }
-    RgnHandle after = NewRgn();
-    GetClip(after);
-    Rect b;
-    GetRegionBounds(after, &b);
-    DisposeRgn(after);
-    EXPECT_TRUE(EqualRect(&b, &clip));
+    const Rect after = ClipBounds();
+    EXPECT_TRUE(EqualRect(&after, &clip));
     world.EndDrawing();
 }
 

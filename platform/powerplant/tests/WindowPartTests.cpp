@@ -18,7 +18,7 @@ public:
     PartWindow(const Rect& bounds, UInt32 attrs) : LWindow(nullptr, bounds, nullptr, attrs) {}
     std::vector<std::string> calls;
     bool refuseClose = false;
-    int suspends = 0, resumes = 0;
+    int suspends = 0, resumes = 0, sizeBoxes = 0;
 
     void ClickInGoAway(const EventRecord& e) override
     {
@@ -45,6 +45,11 @@ public:
     {
         calls.push_back("grow");
         LWindow::ClickInGrow(e);
+    }
+    void DrawSizeBox() override
+    {
+        ++sizeBoxes;
+        LWindow::DrawSizeBox();
     }
     void Suspend() override
     {
@@ -190,6 +195,18 @@ TEST_F(WindowParts, TheGrowBoxKeepsTheSizeLimits)
     w->GetFrameSize(frame);
     EXPECT_EQ(frame.width, 200);
     EXPECT_EQ(frame.height, 150);
+}
+
+TEST_F(WindowParts, AWindowWithASizeBoxDrawsItAfterItsContent)
+{
+    auto* boxed = new PartWindow(R(100, 100, 300, 400), kZoomDocAttrs);
+    auto* plain = new PartWindow(R(100, 500, 300, 800), kDocAttrs);
+    boxed->Show();
+    plain->Show();
+    boxed->UpdatePort();
+    plain->UpdatePort();
+    EXPECT_EQ(boxed->sizeBoxes, 1);
+    EXPECT_EQ(plain->sizeBoxes, 0);
 }
 
 TEST_F(WindowParts, EveryWindowHearsOfSuspendAndResume)

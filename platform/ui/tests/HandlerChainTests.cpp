@@ -56,6 +56,7 @@ struct DrawSeen {
     OSStatus partResult = 1;
 };
 
+// Lets the Control Manager draw, then marks the control's top left corner over its drawing.
 OSStatus SeeDraw(EventHandlerCallRef next, EventRef e, void* data)
 {
     auto* seen = static_cast<DrawSeen*>(data);
@@ -63,7 +64,14 @@ OSStatus SeeDraw(EventHandlerCallRef next, EventRef e, void* data)
                       &seen->control);
     seen->partResult = GetEventParameter(e, kEventParamControlPart, typeControlPartCode, nullptr, sizeof seen->part,
                                          nullptr, &seen->part);
-    return CallNextEventHandler(next, e);
+    const OSStatus result = CallNextEventHandler(next, e);
+    Rect bounds;
+    GetControlBounds(seen->control, &bounds);
+    const Rect mark{bounds.top, bounds.left, SInt16(bounds.top + 3), SInt16(bounds.left + 3)};
+    const RGBColor red{0xFFFF, 0, 0};
+    RGBForeColor(&red);
+    PaintRect(&mark);
+    return result;
 }
 
 TEST_F(HandlerChain, TheDrawEventNamesTheControlAndThePartToDraw)
@@ -80,6 +88,19 @@ TEST_F(HandlerChain, TheDrawEventNamesTheControlAndThePartToDraw)
     EXPECT_EQ(seen.control, push);
     EXPECT_EQ(seen.partResult, noErr);
     EXPECT_EQ(seen.part, kControlEntireControl);
+    // The default drawing ran inside CallNextEventHandler: the mark drawn after it stays, and
+    // the button's face is there beside it.
+    int width = 0, height = 0;
+    auto rgb = qdtest::PortRGB(GetWindowPort(w), &width, &height);
+    auto at = [&](int h, int v) { return &rgb[size_t((v * width + h) * 3)]; };
+    EXPECT_EQ(at(21, 21)[0], 255);
+    EXPECT_EQ(at(21, 21)[1], 0);
+    const UInt8* background = at(150, 60);
+    int drawn = 0;
+    for (int v = 20; v < 40; ++v)
+        for (int h = 24; h < 120; ++h)
+            drawn += std::memcmp(at(h, v), background, 3) != 0;
+    EXPECT_GT(drawn, 200);
 }
 
 TEST_F(HandlerChain, TheStandardHandlerZoomsToTheScreenAndBack)
