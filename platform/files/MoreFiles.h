@@ -1,5 +1,6 @@
-// The MoreFiles routines the driver calls: a folder's own id, full paths, catalog information
-// without a name buffer, volume parameters, and items of a folder in turns.
+// Utilities of the MoreFiles sample library that callers use, built on the File Manager calls:
+// a folder's own id, full paths, catalog information without a name buffer, volume parameters
+// and a folder's items a few at a time.
 #pragma once
 
 #include "platform/files/MacFiles.h"
@@ -45,7 +46,14 @@ inline bool volIsEjectable(const GetVolParmsInfoBuffer* volParms)
 }
 inline bool volIsNetworkVolume(const GetVolParmsInfoBuffer* volParms) { return volParms->vMServerAdr != 0; }
 
-// Up to reqItemCount items of a folder as FSSpecs, files and/or folders, from *itemIndex (1 the
-// first) on; *itemIndex moves past what was looked at. fnfErr when no item was left to give.
-OSErr GetDirItems(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Boolean getFiles, Boolean getDirectories,
-                  FSSpec* items, SInt16 reqItemCount, SInt16* actItemCount, SInt16* itemIndex);
+// Lists the items of a folder (vRefNum, dirID and name name it as FSMakeFSSpec would; an empty
+// or null name is the folder dirID itself). Starting at *itemIndex (1 for the first item), it
+// looks at one item after another and keeps those of the kinds asked for in items, until
+// reqItemCount are kept or the folder has no more; *itemIndex is left at the next item to look
+// at, *actItemCount says how many were kept. noErr when reqItemCount items were kept; fnfErr
+// when the folder ran out first (items kept so far are still valid); another error of the
+// catalog call ends the listing the same way, at the item that failed. dirNFErr when the name
+// is not a folder; paramErr for an index below 1, no room or a missing argument.
+OSErr GetDirItems(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Boolean getFiles,
+                  Boolean getDirectories, FSSpecPtr items, SInt16 reqItemCount, SInt16* actItemCount,
+                  SInt16* itemIndex);

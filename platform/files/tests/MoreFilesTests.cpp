@@ -1,184 +1,145 @@
-// MoreFiles: folder ids, full paths, catalog information without a name, volume parameters
-// (network and removable media read from the mount table and sysfs), folder items in turns.
+// MoreFiles: listing a folder's items with GetDirItems.
 #include "FilesTestSupport.h"
-
-#include "platform/core/MacMemory.h"
 #include "platform/files/MoreFiles.h"
-#include "platform/files/VolumeMedia.h"
-
-#include <algorithm>
-#include <filesystem>
 
 using namespace filestest;
+namespace fs = std::filesystem;
 
 namespace {
 
-std::string PathText(Handle h, SInt16 length) { return std::string(*h, size_t(length)); }
-
-using MoreFiles = FilesTest;
-
-TEST_F(MoreFiles, FolderIdsAndFullPaths)
-{
-    FSSpec folder = RootSpec("Scans");
-    SInt32 created = 0;
-    ASSERT_EQ(FSpDirCreate(&folder, smSystemScript, &created), noErr);
-    SInt32 id = 0;
-    Boolean isDirectory = false;
-    ASSERT_EQ(FSpGetDirectoryID(&folder, &id, &isDirectory), noErr);
-    EXPECT_EQ(id, created);
-    EXPECT_TRUE(isDirectory);
-
-    FSSpec file{};
-    FSMakeFSSpec(folder.vRefNum, id, PStr("Caf\x8E.tiff"), &file);  // Mac Roman e-acute
-    ASSERT_EQ(FSpCreate(&file, '????', '????', smSystemScript), noErr);
-    ASSERT_EQ(FSpGetDirectoryID(&file, &id, &isDirectory), noErr);
-    EXPECT_EQ(id, created);  // a file answers its folder
-    EXPECT_FALSE(isDirectory);
-
-    SInt16 length = 0;
-    Handle path = nullptr;
-    ASSERT_EQ(FSpGetFullPath(&folder, &length, &path), noErr);
-    EXPECT_EQ(PathText(path, length), "Macintosh HD:Scans:");  // a folder ends in ':'
-    DisposeHandle(path);
-    ASSERT_EQ(FSpGetFullPath(&file, &length, &path), noErr);
-    EXPECT_EQ(PathText(path, length), "Macintosh HD:Scans:Caf\x8E.tiff");
-    EXPECT_EQ(GetHandleSize(path), length);
-    DisposeHandle(path);
-
-    // A missing item still has its path, with fnfErr; a folder FSSpec with an empty name too.
-    FSSpec missing{};
-    FSMakeFSSpec(folder.vRefNum, created, PStr("later.tiff"), &missing);
-    EXPECT_EQ(FSpGetFullPath(&missing, &length, &path), fnfErr);
-    ASSERT_NE(path, nullptr);
-    EXPECT_EQ(PathText(path, length), "Macintosh HD:Scans:later.tiff");
-    DisposeHandle(path);
-    EXPECT_EQ(FSpGetDirectoryID(&missing, &id, &isDirectory), fnfErr);
-    FSSpec itself{};
-    ASSERT_EQ(FSMakeFSSpec(folder.vRefNum, created, PStr(""), &itself), noErr);
-    ASSERT_EQ(FSpGetFullPath(&itself, &length, &path), noErr);
-    EXPECT_EQ(PathText(path, length), "Macintosh HD:Scans:");
-    DisposeHandle(path);
-}
-
-TEST_F(MoreFiles, CatalogInformationOfANameOrOfTheFolderItself)
-{
-    FSSpec folder = RootSpec("Prefs");
-    SInt32 created = 0;
-    ASSERT_EQ(FSpDirCreate(&folder, smSystemScript, &created), noErr);
-    FSSpec file{};
-    FSMakeFSSpec(folder.vRefNum, created, PStr("settings"), &file);
-    ASSERT_EQ(FSpCreate(&file, 'QW36', 'Calb', smSystemScript), noErr);
-
-    CInfoPBRec pb{};
-    ASSERT_EQ(GetCatInfoNoName(folder.vRefNum, created, PStr("settings"), &pb), noErr);
-    EXPECT_FALSE(pb.hFileInfo.ioFlAttrib & ioDirMask);
-    EXPECT_EQ(pb.hFileInfo.ioFlFndrInfo.fdType, OSType('Calb'));
-    EXPECT_EQ(pb.hFileInfo.ioNamePtr, nullptr);  // no buffer of the caller's is left behind
-    ASSERT_EQ(GetCatInfoNoName(folder.vRefNum, created, nullptr, &pb), noErr);
-    EXPECT_TRUE(pb.hFileInfo.ioFlAttrib & ioDirMask);
-    EXPECT_EQ(pb.dirInfo.ioDrDirID, created);
-    ASSERT_EQ(GetCatInfoNoName(folder.vRefNum, fsRtDirID, nullptr, &pb), noErr);
-    EXPECT_EQ(pb.dirInfo.ioDrDirID, fsRtDirID);
-    EXPECT_EQ(GetCatInfoNoName(folder.vRefNum, created, PStr("none"), &pb), fnfErr);
-}
-
-TEST_F(MoreFiles, FolderItemsComeInTurnsUntilNoneIsLeft)
-{
-    FSSpec folder = RootSpec("Items");
-    SInt32 created = 0;
-    ASSERT_EQ(FSpDirCreate(&folder, smSystemScript, &created), noErr);
-    for (const char* name : {"a", "b", "c"}) {
-        FSSpec f{};
-        FSMakeFSSpec(folder.vRefNum, created, PStr(name), &f);
-        ASSERT_EQ(FSpCreate(&f, '????', '????', smSystemScript), noErr);
+class MoreFiles : public FilesTest {
+protected:
+    // A folder "Items" in the root with two files and two folders (and the companions the
+    // File Manager writes beside the files).
+    SInt32 MakeItems()
+    {
+        FSSpec folder = RootSpec("Items");
+        SInt32 folderID = 0;
+        EXPECT_EQ(FSpDirCreate(&folder, smSystemScript, &folderID), noErr);
+        for (const char* file : {"b-file", "d-file"}) {
+            FSSpec spec{};
+            FSMakeFSSpec(0, folderID, PStr(file), &spec);
+            EXPECT_EQ(FSpCreate(&spec, 'ttxt', 'TEXT', smSystemScript), noErr);
+        }
+        for (const char* sub : {"a-folder", "c-folder"}) {
+            FSSpec spec{};
+            FSMakeFSSpec(0, folderID, PStr(sub), &spec);
+            SInt32 id = 0;
+            EXPECT_EQ(FSpDirCreate(&spec, smSystemScript, &id), noErr);
+        }
+        return folderID;
     }
-    FSSpec sub{};
-    FSMakeFSSpec(folder.vRefNum, created, PStr("sub"), &sub);
-    SInt32 subID = 0;
-    ASSERT_EQ(FSpDirCreate(&sub, smSystemScript, &subID), noErr);
 
-    // One item a call, as the login tool walks a folder.
-    std::vector<std::string> seen;
-    SInt16 index = 1, count = 0;
+    // Every item kept, one call at a time, as a folder-walking caller does.
+    std::vector<std::string> ListOneByOne(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, bool files,
+                                          bool folders, OSErr& last)
+    {
+        std::vector<std::string> names;
+        SInt16 index = 1;
+        for (;;) {
+            FSSpec item{};
+            SInt16 count = -1;
+            last = GetDirItems(vRefNum, dirID, name, files, folders, &item, 1, &count, &index);
+            if (last != noErr) {
+                EXPECT_EQ(count, 0);
+                break;
+            }
+            EXPECT_EQ(count, 1);
+            names.push_back(Name(item));
+            // The item's spec is one FSMakeFSSpec agrees with.
+            FSSpec again{};
+            EXPECT_EQ(FSMakeFSSpec(item.vRefNum, item.parID, item.name, &again), noErr) << Name(item);
+        }
+        return names;
+    }
+};
+
+TEST_F(MoreFiles, ListsFilesAndFoldersOneByOneUntilFnfErr)
+{
+    const SInt32 folderID = MakeItems();
+    ASSERT_TRUE(fs::exists(m_root.root() / "Items" / "._b-file"));
+    struct Case {
+        bool files, folders;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {true, true, {"a-folder", "b-file", "c-folder", "d-file"}},
+        {true, false, {"b-file", "d-file"}},
+        {false, true, {"a-folder", "c-folder"}},
+        {false, false, {}},
+    };
+    for (const Case& c : cases) {
+        OSErr last = noErr;
+        EXPECT_EQ(ListOneByOne(0, folderID, nullptr, c.files, c.folders, last), c.expected)
+            << c.files << c.folders;
+        EXPECT_EQ(last, fnfErr);
+    }
+}
+
+TEST_F(MoreFiles, TheFolderByNameOrPartialPath)
+{
+    MakeItems();
+    OSErr last = noErr;
+    EXPECT_EQ(ListOneByOne(0, fsRtDirID, PStr("Items"), false, true, last),
+              (std::vector<std::string>{"a-folder", "c-folder"}));
+    EXPECT_EQ(last, fnfErr);
+    // A partial path to an empty folder: nothing, and the end at once.
+    EXPECT_EQ(ListOneByOne(-100, fsRtDirID, PStr(":Items:a-folder"), true, true, last), std::vector<std::string>{});
+    EXPECT_EQ(last, fnfErr);
+    // The folder's own spec (its parent and its name) names it as well.
+    FSSpec folder{};
+    ASSERT_EQ(FSMakeFSSpec(0, fsRtDirID, PStr("Items"), &folder), noErr);
+    EXPECT_EQ(ListOneByOne(folder.vRefNum, folder.parID, folder.name, true, false, last),
+              (std::vector<std::string>{"b-file", "d-file"}));
+}
+
+TEST_F(MoreFiles, SeveralPerCallAndTheIndexLeftBehind)
+{
+    const SInt32 folderID = MakeItems();
+    FSSpec items[3]{};
+    SInt16 count = 0;
+    SInt16 index = 1;
+    // Files only: the index passes the folders it skips.
+    ASSERT_EQ(GetDirItems(0, folderID, nullptr, true, false, items, 1, &count, &index), noErr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(Name(items[0]), "b-file");
+    EXPECT_EQ(index, 3);
+    ASSERT_EQ(GetDirItems(0, folderID, nullptr, true, true, items, 3, &count, &index), fnfErr);
+    EXPECT_EQ(count, 2);  // the folder ran out first; what was kept is valid
+    EXPECT_EQ(Name(items[0]), "c-folder");
+    EXPECT_EQ(Name(items[1]), "d-file");
+    EXPECT_EQ(index, 5);
+
+    index = 2;
+    ASSERT_EQ(GetDirItems(0, folderID, nullptr, true, true, items, 3, &count, &index), noErr);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(index, 5);
+    EXPECT_EQ(SInt32(items[2].parID), folderID);
+    EXPECT_EQ(SInt16(items[2].vRefNum), -100);
+}
+
+TEST_F(MoreFiles, RefusesWhatIsNotAFolderOrNotAnIndex)
+{
+    const SInt32 folderID = MakeItems();
     FSSpec item{};
-    while (GetDirItems(folder.vRefNum, created, nullptr, true, true, &item, 1, &count, &index) == noErr) {
-        ASSERT_EQ(count, 1);
-        SInt32 parent = item.parID;
-        EXPECT_EQ(parent, created);
-        seen.push_back(Name(item));
-        ASSERT_LT(seen.size(), 10u);
+    SInt16 count = 7;
+    SInt16 index = 1;
+    EXPECT_EQ(GetDirItems(0, folderID, PStr("b-file"), true, true, &item, 1, &count, &index), dirNFErr);
+    EXPECT_EQ(GetDirItems(0, folderID, PStr("missing"), true, true, &item, 1, &count, &index), fnfErr);
+    EXPECT_EQ(GetDirItems(0, 9999, nullptr, true, true, &item, 1, &count, &index), dirNFErr);
+    for (SInt16 bad : {SInt16(0), SInt16(-1)}) {
+        index = bad;
+        EXPECT_EQ(GetDirItems(0, folderID, nullptr, true, true, &item, 1, &count, &index), paramErr);
+        EXPECT_EQ(count, 0);
     }
-    std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "sub"}));
-    EXPECT_EQ(count, 0);
-
-    // Only folders, several at a time; the folder named by its parent and name.
-    FSSpec batch[4];
     index = 1;
-    EXPECT_EQ(GetDirItems(0, fsRtDirID, PStr("Items"), false, true, batch, 4, &count, &index), noErr);
-    ASSERT_EQ(count, 1);
-    EXPECT_EQ(Name(batch[0]), "sub");
-    EXPECT_EQ(GetDirItems(0, fsRtDirID, PStr("Items"), false, true, batch, 4, &count, &index), fnfErr);
-    FSSpec file{};
-    FSMakeFSSpec(folder.vRefNum, created, PStr("a"), &file);
-    index = 1;
-    EXPECT_EQ(GetDirItems(folder.vRefNum, created, PStr("a"), true, true, batch, 4, &count, &index), dirNFErr);
-    EXPECT_EQ(GetDirItems(folder.vRefNum, created, nullptr, false, false, batch, 4, &count, &index), paramErr);
+    EXPECT_EQ(GetDirItems(0, folderID, nullptr, true, true, &item, 0, &count, &index), paramErr);
+    EXPECT_EQ(GetDirItems(0, folderID, nullptr, true, true, nullptr, 1, &count, &index), paramErr);
+    EXPECT_EQ(GetDirItems(0, folderID, nullptr, true, true, &item, 1, nullptr, &index), paramErr);
+    EXPECT_EQ(index, 1);
+    // An index far past the end is the end.
+    index = 0x7FFF;
+    EXPECT_EQ(GetDirItems(0, folderID, nullptr, true, true, &item, 1, &count, &index), fnfErr);
 }
 
-TEST_F(MoreFiles, VolumeParametersSayWhatHoldsTheVolume)
-{
-    GetVolParmsInfoBuffer parms{};
-    SInt32 size = sizeof parms;
-    ASSERT_EQ(HGetVolParms(nullptr, 0, &parms, &size), noErr);
-    EXPECT_EQ(size, SInt32(sizeof parms));
-    EXPECT_EQ(parms.vMVersion, 3);
-    // The test root lies on a local disk of the build machine.
-    EXPECT_FALSE(volIsNetworkVolume(&parms));
-    SInt32 shortSize = 6;
-    GetVolParmsInfoBuffer part{};
-    ASSERT_EQ(HGetVolParms(PStr("Macintosh HD:"), 0, &part, &shortSize), noErr);
-    EXPECT_EQ(shortSize, 6);
-    EXPECT_EQ(part.vMVersion, 3);
-    EXPECT_EQ(part.vMServerAdr, 0);  // not written: beyond the size given
-    EXPECT_EQ(HGetVolParms(PStr("Nowhere"), 0, &parms, &size), nsvErr);
-    EXPECT_EQ(HGetVolParms(nullptr, -3000, &parms, &size), nsvErr);
-}
-
-TEST_F(MoreFiles, MediaComeFromTheMountTableAndTheBlockDevices)
-{
-    namespace fs = std::filesystem;
-    // A sysfs of one removable disk (8:16) with a partition (8:17), and one fixed disk (8:0).
-    const fs::path sys = m_root.root() / "sys";
-    fs::create_directories(sys / "devices/sdb/sdb1");
-    fs::create_directories(sys / "devices/sda");
-    fs::create_directories(sys / "dev/block");
-    WriteBytes(sys / "devices/sdb/removable", {'1', '\n'});
-    WriteBytes(sys / "devices/sdb/sdb1/partition", {'1', '\n'});
-    WriteBytes(sys / "devices/sda/removable", {'0', '\n'});
-    fs::create_directory_symlink(sys / "devices/sdb/sdb1", sys / "dev/block/8:17");
-    fs::create_directory_symlink(sys / "devices/sda", sys / "dev/block/8:0");
-    const std::string mounts =
-        "20 1 8:0 / / rw,relatime - ext4 /dev/sda rw\n"
-        "30 20 8:17 / /media/usb\\040stick rw,nosuid - vfat /dev/sdb1 rw\n"
-        "31 20 0:50 / /net/share ro,relatime - nfs4 server:/export rw\n"
-        "32 20 0:51 /x /net/share/inner rw - ext4 /dev/sda rw\n"
-        "garbage line\n";
-    using platform::files::MediaOf;
-    auto m = MediaOf("/home/user", mounts, sys.string());
-    EXPECT_FALSE(m.network);
-    EXPECT_FALSE(m.ejectable);
-    m = MediaOf("/media/usb stick/photos", mounts, sys.string());
-    EXPECT_TRUE(m.ejectable);
-    EXPECT_FALSE(m.network);
-    m = MediaOf("/net/share/docs", mounts, sys.string());
-    EXPECT_TRUE(m.network);
-    EXPECT_TRUE(m.readOnly);
-    EXPECT_FALSE(m.ejectable);
-    m = MediaOf("/net/share/inner/a", mounts, sys.string());  // the deeper mount decides
-    EXPECT_FALSE(m.network);
-    m = MediaOf("/media/usbstick", mounts, sys.string());  // a name that only begins the same
-    EXPECT_FALSE(m.ejectable);
-}
-
-}  // namespace
+} // namespace

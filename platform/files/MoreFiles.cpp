@@ -1,4 +1,4 @@
-// MoreFiles over the File Manager calls and the volumes' media.
+// MoreFiles utilities over the catalog calls and the volumes' media.
 #include "platform/files/MoreFiles.h"
 
 #include "platform/core/MacMemory.h"
@@ -17,13 +17,7 @@ OSErr FSpGetDirectoryID(const FSSpec* spec, SInt32* theDirID, Boolean* isDirecto
     if (!spec || !theDirID)
         return paramErr;
     CInfoPBRec pb{};
-    Str255 name;
-    std::memcpy(name, spec->name, size_t(spec->name[0]) + 1);
-    pb.hFileInfo.ioNamePtr = name;
-    pb.hFileInfo.ioVRefNum = spec->vRefNum;
-    pb.hFileInfo.ioDirID = spec->parID;
-    pb.hFileInfo.ioFDirIndex = name[0] ? 0 : -1;
-    if (OSErr err = PBGetCatInfoSync(&pb); err != noErr)
+    if (OSErr err = GetCatInfoNoName(spec->vRefNum, spec->parID, spec->name, &pb); err != noErr)
         return err;
     const bool folder = (pb.hFileInfo.ioFlAttrib & ioDirMask) != 0;
     // A folder answers its own id; a file its parent's.
@@ -125,42 +119,43 @@ OSErr HGetVolParms(ConstStr255Param volName, SInt16 vRefNum, GetVolParmsInfoBuff
     return noErr;
 }
 
-OSErr GetDirItems(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Boolean getFiles, Boolean getDirectories,
-                  FSSpec* items, SInt16 reqItemCount, SInt16* actItemCount, SInt16* itemIndex)
+OSErr GetDirItems(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Boolean getFiles,
+                  Boolean getDirectories, FSSpecPtr items, SInt16 reqItemCount, SInt16* actItemCount,
+                  SInt16* itemIndex)
 {
-    if (!items || !actItemCount || !itemIndex || reqItemCount <= 0 || *itemIndex <= 0 ||
-        (!getFiles && !getDirectories))
+    if (!items || !actItemCount || !itemIndex || reqItemCount < 1)
         return paramErr;
     *actItemCount = 0;
-    // The folder the items lie in.
+    if (*itemIndex < 1)
+        return paramErr;
     CInfoPBRec folder{};
     if (OSErr err = GetCatInfoNoName(vRefNum, dirID, name, &folder); err != noErr)
         return err;
-    if (!(folder.hFileInfo.ioFlAttrib & ioDirMask))
+    if (!(folder.dirInfo.ioFlAttrib & kioFlAttribDirMask))
         return dirNFErr;
-    const SInt16 volume = folder.dirInfo.ioVRefNum;
+    const SInt16 folderVRefNum = folder.dirInfo.ioVRefNum;
     const SInt32 folderID = folder.dirInfo.ioDrDirID;
+
     while (*actItemCount < reqItemCount) {
-        Str255 itemName{};
+        if (*itemIndex < 1)
+            return fnfErr;  // the index ran past the last one it can hold
+        Str63 leaf{};
         CInfoPBRec pb{};
-        pb.hFileInfo.ioNamePtr = itemName;
-        pb.hFileInfo.ioVRefNum = volume;
+        pb.hFileInfo.ioNamePtr = leaf;
+        pb.hFileInfo.ioVRefNum = folderVRefNum;
         pb.hFileInfo.ioDirID = folderID;
         pb.hFileInfo.ioFDirIndex = *itemIndex;
-        const OSErr err = PBGetCatInfoSync(&pb);
-        if (err == fnfErr)
-            break;
-        if (err != noErr)
+        if (OSErr err = PBGetCatInfoSync(&pb); err != noErr)
             return err;
-        ++*itemIndex;
-        const bool isFolder = (pb.hFileInfo.ioFlAttrib & ioDirMask) != 0;
+        *itemIndex = SInt16(*itemIndex + 1);
+        const bool isFolder = pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask;
         if (isFolder ? !getDirectories : !getFiles)
             continue;
-        FSSpec& out = items[*actItemCount];
-        out.vRefNum = volume;
-        out.parID = folderID;
-        std::memcpy(out.name, itemName, size_t(itemName[0]) + 1);
+        FSSpec& item = items[*actItemCount];
+        item.vRefNum = folderVRefNum;
+        item.parID = folderID;
+        std::memcpy(item.name, leaf, sizeof item.name);
         ++*actItemCount;
     }
-    return *actItemCount > 0 ? OSErr(noErr) : OSErr(fnfErr);
+    return noErr;
 }
