@@ -1,4 +1,4 @@
-// The system's sound output through ALSA's default device.
+// The system's sound output through ALSA (its default device unless one is named).
 #include "platform/quicktime/AudioSink.h"
 
 #include <alsa/asoundlib.h>
@@ -52,12 +52,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioSink> OpenAlsaSink(int rate, int channels)
+std::unique_ptr<AudioSink> OpenAlsaSink(int rate, int channels, const char* device)
 {
     static std::once_flag quiet;
     std::call_once(quiet, [] { snd_lib_error_set_handler(Quiet); });
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0)
+    if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, 0) < 0)
         return nullptr;
     // A fifth of a second of latency: short enough for a stop to be heard at once.
     if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(channels),
@@ -73,8 +73,11 @@ std::unique_ptr<AudioSink> OpenAudioSink(int rate, int channels)
     const char* choice = std::getenv("VELMORA_AUDIO_OUTPUT");
     if (choice && std::strcmp(choice, "none") == 0)
         return OpenTimedSink(rate, channels);
-    if (auto device = OpenAlsaSink(rate, channels))
-        return device;
+    const char* device = "default";
+    if (choice && std::strncmp(choice, "alsa:", 5) == 0 && choice[5])
+        device = choice + 5;
+    if (auto sink = OpenAlsaSink(rate, channels, device))
+        return sink;
     return OpenTimedSink(rate, channels);
 }
 

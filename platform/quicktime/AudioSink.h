@@ -23,10 +23,12 @@ public:
 };
 
 // The output for a sound of this rate and channel count. VELMORA_AUDIO_OUTPUT chooses: "none"
-// the timed output; "alsa" or unset the system's (the timed one when it cannot be opened).
+// the timed output; "alsa:<device>" that ALSA device; "alsa" or unset ALSA's default device.
+// A device that cannot be opened leaves the timed output.
 std::unique_ptr<AudioSink> OpenAudioSink(int rate, int channels);
 
 std::unique_ptr<AudioSink> OpenTimedSink(int rate, int channels);
-std::unique_ptr<AudioSink> OpenAlsaSink(int rate, int channels);  // nil when there is no device
+// Nil when the device cannot be opened for this rate and channel count.
+std::unique_ptr<AudioSink> OpenAlsaSink(int rate, int channels, const char* device);
 
 }  // namespace quicktime

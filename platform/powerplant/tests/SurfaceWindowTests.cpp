@@ -123,7 +123,7 @@ TEST_F(SurfaceWindow, CursorsColourIconsAndJustifiedTextDrawnAndShown)
     qdtest::ResetCursorState();
     LEventDispatcher dispatcher;
     auto* w = new LWindow(nullptr, R(120, 100, 420, 560), nullptr, kDocAttrs);
-    w->SetDescriptor(reinterpret_cast<const unsigned char*>("\x0FSurface Window"));
+    w->SetDescriptor(reinterpret_cast<const unsigned char*>("\x0ESurface Window"));
     new TextBox(PaneInfo('left', w, 10, 10, 140, 110), teFlushLeft);
     new TextBox(PaneInfo('cent', w, 160, 10, 140, 110), teCenter);
     new TextBox(PaneInfo('rght', w, 310, 10, 140, 110), teFlushRight);

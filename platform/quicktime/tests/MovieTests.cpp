@@ -144,6 +144,30 @@ TEST_F(Movies, ALongSoundIsCutAt300Ticks)
     EXPECT_EQ(quicktime_test::TimedFramesPlayed(), atCut);
 }
 
+TEST_F(Movies, ANamedSoundDevicePlaysTheSoundAndOneThatCannotOpenLeavesTheTimedOutput)
+{
+    ASSERT_TRUE(WriteTone(PathOf("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.3));
+    // ALSA's null device takes what it is given and sounds nothing.
+    setenv("VELMORA_AUDIO_OUTPUT", "alsa:null", 1);
+    Movie movie = Open("tone.wav");
+    ASSERT_NE(movie, nullptr);
+    PlayFor(movie, 120);
+    EXPECT_TRUE(IsMovieDone(movie));
+    EXPECT_TRUE(quicktime_test::PlaysThroughDevice(movie));
+    EXPECT_EQ(GetMovieTime(movie, nullptr), 300);
+    EXPECT_EQ(quicktime_test::TimedFramesPlayed(), 0u);
+    DisposeMovie(movie);
+
+    setenv("VELMORA_AUDIO_OUTPUT", "alsa:no-such-device", 1);
+    movie = Open("tone.wav");
+    ASSERT_NE(movie, nullptr);
+    PlayFor(movie, 120);
+    EXPECT_TRUE(IsMovieDone(movie));
+    EXPECT_FALSE(quicktime_test::PlaysThroughDevice(movie));
+    EXPECT_EQ(quicktime_test::TimedFramesPlayed(), uint64_t(0.3 * 22050));
+    DisposeMovie(movie);
+}
+
 TEST_F(Movies, PausingRewindingAndPlayingAgain)
 {
     ASSERT_TRUE(WriteTone(PathOf("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.4));
