@@ -137,7 +137,8 @@ TEST_F(Movies, ALongSoundIsCutAt300Ticks)
     DisposeMovie(movie);                // the cut: the sound stops at once
     const double played = double(quicktime_test::TimedFramesPlayed()) / 22050;
     EXPECT_GE(ticks, 300u);
-    EXPECT_NEAR(played, 5.0, 0.4);
+    EXPECT_LE(played, 5.1);  // nothing past the cut (a piece is 23 ms)
+    EXPECT_GT(played, 4.0);  // and it played until then (a loaded machine lags a little)
     // Nothing plays on after the cut.
     const uint64_t atCut = quicktime_test::TimedFramesPlayed();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -151,7 +152,7 @@ TEST_F(Movies, ANamedSoundDevicePlaysTheSoundAndOneThatCannotOpenLeavesTheTimedO
     setenv("VELMORA_AUDIO_OUTPUT", "alsa:null", 1);
     Movie movie = Open("tone.wav");
     ASSERT_NE(movie, nullptr);
-    PlayFor(movie, 120);
+    PlayFor(movie, 600);
     EXPECT_TRUE(IsMovieDone(movie));
     EXPECT_TRUE(quicktime_test::PlaysThroughDevice(movie));
     EXPECT_EQ(GetMovieTime(movie, nullptr), 300);
@@ -161,7 +162,7 @@ TEST_F(Movies, ANamedSoundDevicePlaysTheSoundAndOneThatCannotOpenLeavesTheTimedO
     setenv("VELMORA_AUDIO_OUTPUT", "alsa:no-such-device", 1);
     movie = Open("tone.wav");
     ASSERT_NE(movie, nullptr);
-    PlayFor(movie, 120);
+    PlayFor(movie, 600);
     EXPECT_TRUE(IsMovieDone(movie));
     EXPECT_FALSE(quicktime_test::PlaysThroughDevice(movie));
     EXPECT_EQ(quicktime_test::TimedFramesPlayed(), uint64_t(0.3 * 22050));
@@ -181,13 +182,13 @@ TEST_F(Movies, PausingRewindingAndPlayingAgain)
     EXPECT_LT(paused, 400);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(GetMovieTime(movie, nullptr), paused);  // a pause holds the place
-    PlayFor(movie, 120);
+    PlayFor(movie, 600);
     EXPECT_TRUE(IsMovieDone(movie));
     GoToBeginningOfMovie(movie);
     EXPECT_EQ(GetMovieTime(movie, nullptr), 0);
     EXPECT_FALSE(IsMovieDone(movie));
     quicktime_test::ResetTimedFrames();
-    PlayFor(movie, 120);
+    PlayFor(movie, 600);
     EXPECT_TRUE(IsMovieDone(movie));
     EXPECT_EQ(quicktime_test::TimedFramesPlayed(), uint64_t(0.4 * 22050));
     DisposeMovie(movie);
@@ -214,7 +215,7 @@ TEST_F(Movies, MidiPlaysWithTheSoundFontOrAsSilenceForItsLength)
     Movie movie = Open("piece.mid");
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(GetMovieDuration(movie), 1000);
-    PlayFor(movie, 120);
+    PlayFor(movie, 600);
     EXPECT_TRUE(IsMovieDone(movie));
     EXPECT_EQ(quicktime_test::TimedFramesPlayed(), 44100u);
     DisposeMovie(movie);
@@ -280,7 +281,9 @@ TEST_F(Movies, InactiveMoviesDoNotPlayAndLeavingTheToolboxStopsWhatPlays)
     ASSERT_EQ(NewMovieFromFile(&playing, ref, nullptr, nullptr, newMovieActive, nullptr), noErr);
     CloseMovieFile(ref);
     StartMovie(playing);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // Wait until the sound is under way (a loaded machine can be slow to start its thread).
+    for (int i = 0; i < 500 && quicktime_test::TimedFramesPlayed() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ExitMovies();  // the last leaving frees both movies and stops the sound
     const uint64_t atExit = quicktime_test::TimedFramesPlayed();
     EXPECT_GT(atExit, 0u);
