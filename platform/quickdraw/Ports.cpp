@@ -320,6 +320,12 @@ Boolean QDIsPortBufferDirty(CGrafPtr port)
     return qd::IsPort(port) && port->dirty;
 }
 
+Boolean QDIsPortBuffered(CGrafPtr port)
+{
+    // Window ports draw into pixels of their own that reach the screen on a flush.
+    return qd::IsPort(port) && !port->offscreen && port != qd::ScreenPort();
+}
+
 namespace qdtest {
 int FlushCount(CGrafPtr port)
 {
