@@ -1,0 +1,85 @@
+#include "framework/ui/toolkit/CIconDB.h"
+
+#include "platform/powerplant/LBevelButton.h"
+#include "platform/powerplant/LView.h"
+#include "platform/powerplant/TArrayIterator.h"
+#include "platform/powerplant/UMemoryMgr.h"
+#include "platform/resources/MacResources.h"
+#include "platform/ui/Controls.h"
+
+CIconDB* CIconDB::sIconDB = nullptr;
+
+CIconDB::CIconDB(OSType inCreator, SInt16 inRefNum) : mCreator(inCreator)
+{
+    const SInt16 refNum = inRefNum == -1 ? CurResFile() : inRefNum;
+    Str255 name{};
+    FCBPBRec info{};
+    info.ioRefNum = refNum;
+    info.ioNamePtr = name;
+    info.ioFCBIndx = 0;
+    if (PBGetFCBInfoSync(&info) != noErr || FSMakeFSSpec(info.ioFCBVRefNum, info.ioFCBParID, name, &mFileSpec) != noErr)
+        mFileSpec = FSSpec{};  // an empty name: nothing can be registered from it
+    sIconDB = this;
+}
+
+CIconDB::~CIconDB()
+{
+    if (sIconDB == this)
+        sIconDB = nullptr;
+    TArrayIterator<SIconDBEntry> iterator(*this);
+    SIconDBEntry entry{};
+    while (iterator.Next(entry))
+        UnregisterIconRef(mCreator, OSType(entry.iconID));
+}
+
+void CIconDB::RegisterIcons(SInt32 inCount, const SInt32* inIDs)
+{
+    if (!inIDs)
+        return;
+    for (SInt32 i = 0; i < inCount; ++i) {
+        IconRef icon = nullptr;
+        if (RegisterIconRefFromResource(mCreator, OSType(inIDs[i]), &mFileSpec, SInt16(inIDs[i]), &icon) == noErr &&
+            icon)
+            AddItem(SIconDBEntry{inIDs[i], icon});
+    }
+}
+
+IconRef CIconDB::GetIcon(SInt32 inID) const
+{
+    StHandleLocker locker(GetItemsHandle());
+    TArrayIterator<SIconDBEntry> iterator(*this);
+    SIconDBEntry entry{};
+    while (iterator.Next(entry))
+        if (entry.iconID == inID)
+            return entry.icon;
+    return nullptr;
+}
+
+void UIcons::SetIcon(LView* inView, PaneIDT inPaneID, SInt32 inIconID)
+{
+    auto* control = dynamic_cast<LControl*>(inView ? inView->FindPaneByID(inPaneID) : nullptr);
+    CIconDB* registry = CIconDB::GetIconDB();
+    if (!control || !registry)
+        return;
+    if (IconRef icon = registry->GetIcon(inIconID)) {
+        // The whole content record: on this host it is larger than its 6 bytes of old.
+        ControlButtonContentInfo content{};
+        content.contentType = kControlContentIconRef;
+        content.u.iconRef = icon;
+        control->SetDataTag(0, kControlBevelButtonContentTag, sizeof content, &content);
+    }
+    if (dynamic_cast<LBevelButton*>(control)) {
+        SInt16 alignment = kControlBevelButtonAlignCenter;
+        control->SetDataTag(0, kControlBevelButtonGraphicAlignTag, sizeof alignment, &alignment);
+    }
+}
+
+CLVIconControl::CLVIconControl(LStream* inStream, ClassIDT inImpID) : LIconControl(inStream, inImpID) {}
+
+CLVIconControlImp::CLVIconControlImp(LStream* inStream) : LAMControlImp(inStream) {}
+
+void CLVIconControlImp::MakeMacControl(ConstStringPtr inTitle, SInt32 inRefCon)
+{
+    mControlKind = kIconRefNoTrackKind;
+    LAMControlImp::MakeMacControl(inTitle, inRefCon);
+}
