@@ -5,6 +5,7 @@
 #include "platform/powerplant/TArrayIterator.h"
 #include "platform/powerplant/UMemoryMgr.h"
 #include "platform/resources/MacResources.h"
+#include "platform/resources/ResourceFileAtPath.h"
 #include "platform/ui/Controls.h"
 
 CIconDB* CIconDB::sIconDB = nullptr;
@@ -12,12 +13,7 @@ CIconDB* CIconDB::sIconDB = nullptr;
 CIconDB::CIconDB(OSType inCreator, SInt16 inRefNum) : mCreator(inCreator)
 {
     const SInt16 refNum = inRefNum == -1 ? CurResFile() : inRefNum;
-    Str255 name{};
-    FCBPBRec info{};
-    info.ioRefNum = refNum;
-    info.ioNamePtr = name;
-    info.ioFCBIndx = 0;
-    if (PBGetFCBInfoSync(&info) != noErr || FSMakeFSSpec(info.ioFCBVRefNum, info.ioFCBParID, name, &mFileSpec) != noErr)
+    if (platform::resources::SpecOfResourceFile(refNum, mFileSpec) != noErr)
         mFileSpec = FSSpec{};  // an empty name: nothing can be registered from it
     sIconDB = this;
 }
