@@ -1,5 +1,6 @@
 #include "framework/ui/toolkit/CLVTabsButton.h"
 
+#include "framework/ui/toolkit/ThemeTitle.h"
 #include "framework/ui/toolkit/ULVDrawingUtils.h"
 #include "platform/cf/CFString.h"
 #include "platform/powerplant/LGWorld.h"
@@ -281,11 +282,7 @@ void CLVTabsButton::DrawTabButtonTitle()
     }
     Str255 title{};
     GetDescriptor(title);
-    if (CFStringRef text = CFStringCreateWithPascalString(nullptr, title, CFStringGetSystemEncoding())) {
-        DrawThemeTextBox(text, kThemeCurrentPortFont, kThemeStateActive, false, &r,
-                         HasIconSuite() ? teFlushLeft : teCenter, nullptr);
-        CFRelease(text);
-    }
+    DrawTitleInBox(title, r, HasIconSuite() ? teFlushLeft : teCenter);
     if (!mVertical)
         return;
     turned->EndDrawing();

@@ -486,6 +486,8 @@ void CLVTabsControlImp::LoadTabTitlesFromTabList(ResIDT inResID, SInt16 inSelect
     }
     if (inSelectIndex > 0)
         SetSelectedTabButtonByIndex(inSelectIndex, true);
+    if (mControlPane->GetControlImp() == this)
+        PostSetValue();  // the value is the selected tab's index from now on
 }
 
 // Data tags.

@@ -19,6 +19,17 @@ constexpr UInt16 kShadowFar = 0x2222;
 
 const BitMap* CurrentPortBits() { return GetPortBitMapForCopyBits(GetQDGlobalsThePort()); }
 
+// A pane's frame in the coordinates of the control (a view's own local frame is in its image).
+Rect FrameIn(LPane* inControl, LPane* inPane)
+{
+    Rect r{};
+    inPane->CalcPortFrameRect(r);
+    Point topLeft{r.top, r.left}, bottomRight{r.bottom, r.right};
+    inControl->PortToLocalPoint(topLeft);
+    inControl->PortToLocalPoint(bottomRight);
+    return Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+}
+
 RGBColor Dimmed(const RGBColor& inColor)
 {
     auto mix = [](UInt16 c) { return UInt16((UInt32(c) + 0xEEEE) / 2); };
@@ -50,9 +61,7 @@ void CLVTabsControlImp::DrawSelf()
         StClipRgnState clip;
         clip.ClipToDifference(interior);
         if (mTabButtonView) {
-            Rect strip{};
-            mTabButtonView->CalcLocalFrameRect(strip);
-            clip.ClipToDifference(strip);
+            clip.ClipToDifference(FrameIn(mControlPane, mTabButtonView));
             mTabButtonView->ApplyForeAndBackColors();
         }
         EraseRect(&frame);
@@ -68,12 +77,7 @@ void CLVTabsControlImp::DrawSelf()
         if (IsVertical()) {
             const SInt16 count = GetTabButtonCount();
             if (count > 0) {
-                Rect b{};
-                GetTabButtonByIndex(count)->CalcPortFrameRect(b);
-                Point topLeft{b.top, b.left}, bottomRight{b.bottom, b.right};
-                mControlPane->PortToLocalPoint(topLeft);
-                mControlPane->PortToLocalPoint(bottomRight);
-                b = Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+                const Rect b = FrameIn(mControlPane, GetTabButtonByIndex(count));
                 UGraphicUtils::BlendGraphic(Rect{b.bottom, b.left, SInt16(b.bottom + 1), SInt16(b.left + 2)},
                                             kShadowNear, kBlack);
                 shadow.top = SInt16(b.bottom + 1);
@@ -113,9 +117,7 @@ void CLVTabsControlImp::DrawSelf()
                 clip.ClipToDifference(structure);
                 DisposeRgn(structure);
             } else {
-                Rect paneFrame{};
-                pane->CalcLocalFrameRect(paneFrame);
-                clip.ClipToDifference(paneFrame);
+                clip.ClipToDifference(FrameIn(mControlPane, pane));
             }
         }
     }

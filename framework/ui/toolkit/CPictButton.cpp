@@ -1,6 +1,7 @@
 #include "framework/ui/toolkit/CPictButton.h"
 
-#include "platform/cf/CFString.h"
+#include "framework/ui/toolkit/ThemeTitle.h"
+
 #include "platform/powerplant/LGWorld.h"
 #include "platform/powerplant/LStream.h"
 #include "platform/powerplant/UDrawingState.h"
@@ -145,16 +146,9 @@ void CPictButton::DrawTitle(const Rect& inRect)
     StTextState textState;
     StColorState colorState;
     const SInt16 justification = UTextTraits::SetPortTextTraits(mTextTraitsID);
-    CFStringRef text = CFStringCreateWithPascalString(nullptr, mTitle, CFStringGetSystemEncoding());
-    if (!text)
-        return;
-    Point size{0, SInt16(inRect.right - inRect.left)};
-    SInt16 baseline = 0;
-    GetThemeTextDimensions(text, kThemeSystemFont, kThemeStateActive, false, &size, &baseline);
+    const Point size = MeasureTitle(mTitle);
     const SInt16 top = SInt16(inRect.top + (inRect.bottom - inRect.top - size.v) / 2 - 1);
-    const Rect box{top, inRect.left, SInt16(top + size.v), inRect.right};
-    DrawThemeTextBox(text, kThemeSystemFont, kThemeStateActive, false, &box, justification, nullptr);
-    CFRelease(text);
+    DrawTitleInBox(mTitle, Rect{top, inRect.left, SInt16(top + size.v), inRect.right}, justification);
 }
 
 void CPictButton::HotSpotResult(SInt16) { BroadcastValueMessage(); }
