@@ -4,6 +4,7 @@
 #include "platform/powerplant/LView.h"
 #include "platform/powerplant/TArrayIterator.h"
 #include "platform/powerplant/UMemoryMgr.h"
+#include "platform/powerplant/UResourceMgr.h"
 #include "platform/resources/MacResources.h"
 #include "platform/resources/ResourceFileAtPath.h"
 #include "platform/ui/Controls.h"
@@ -13,6 +14,7 @@ CIconDB* CIconDB::sIconDB = nullptr;
 CIconDB::CIconDB(OSType inCreator, SInt16 inRefNum) : mCreator(inCreator)
 {
     const SInt16 refNum = inRefNum == -1 ? CurResFile() : inRefNum;
+    mRefNum = refNum;
     if (platform::resources::SpecOfResourceFile(refNum, mFileSpec) != noErr)
         mFileSpec = FSSpec{};  // an empty name: nothing can be registered from it
     sIconDB = this;
@@ -24,8 +26,10 @@ CIconDB::~CIconDB()
         sIconDB = nullptr;
     TArrayIterator<SIconDBEntry> iterator(*this);
     SIconDBEntry entry{};
-    while (iterator.Next(entry))
+    while (iterator.Next(entry)) {
         UnregisterIconRef(mCreator, OSType(entry.iconID));
+        ReleaseIconRef(entry.icon);  // the reference registering handed out
+    }
 }
 
 void CIconDB::RegisterIcons(SInt32 inCount, const SInt32* inIDs)
@@ -34,10 +38,29 @@ void CIconDB::RegisterIcons(SInt32 inCount, const SInt32* inIDs)
         return;
     for (SInt32 i = 0; i < inCount; ++i) {
         IconRef icon = nullptr;
-        if (RegisterIconRefFromResource(mCreator, OSType(inIDs[i]), &mFileSpec, SInt16(inIDs[i]), &icon) == noErr &&
-            icon)
+        if (RegisterIconRefFromResource(mCreator, OSType(inIDs[i]), &mFileSpec, SInt16(inIDs[i]), &icon) != noErr ||
+            !icon)
+            icon = RegisterFromOpenFile(inIDs[i]);
+        if (icon)
             AddItem(SIconDBEntry{inIDs[i], icon});
     }
+}
+
+// A bundle keeps its resources in a data fork, which cannot be opened again by its FSSpec as a
+// resource fork: the family is then read from the file that is open already.
+IconRef CIconDB::RegisterFromOpenFile(SInt32 inID)
+{
+    if (mRefNum == -1)
+        return nullptr;
+    StCurResFile current(mRefNum);
+    Handle family = Get1Resource(kIconFamilyType, SInt16(inID));
+    if (!family)
+        return nullptr;
+    IconRef icon = nullptr;
+    const OSErr err =
+        RegisterIconRefFromIconFamily(mCreator, OSType(inID), reinterpret_cast<IconFamilyHandle>(family), &icon);
+    ReleaseResource(family);
+    return err == noErr ? icon : nullptr;
 }
 
 IconRef CIconDB::GetIcon(SInt32 inID) const

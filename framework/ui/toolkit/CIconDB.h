@@ -36,8 +36,11 @@ public:
     static CIconDB* GetIconDB() { return sIconDB; }
 
 private:
+    IconRef RegisterFromOpenFile(SInt32 inID);
+
     OSType mCreator;
     FSSpec mFileSpec{};
+    SInt16 mRefNum = -1;
     static CIconDB* sIconDB;
 };
 

@@ -19,6 +19,8 @@ public:
     SInt16 GetTransform() const { return mTransform; }
     RgnHandle GetHotSpot() const { return mHotSpot; }
 
+    void HotSpotResult(SInt16 inHotSpot) override;
+    void HotSpotAction(SInt16 inHotSpot, Boolean inCurrInside, Boolean inPrevInside) override;
     virtual void DrawGraphic();
     virtual void DrawTitle(const Rect& inRect);
 
@@ -28,8 +30,6 @@ protected:
     void DeactivateSelf() override;
     void EnableSelf() override;
     void DisableSelf() override;
-    void HotSpotResult(SInt16 inHotSpot) override;
-    void HotSpotAction(SInt16 inHotSpot, Boolean inCurrInside, Boolean inPrevInside) override;
 
 private:
     void BuildHotSpot(ResIDT inMaskID);

@@ -123,7 +123,7 @@ TEST_F(TabParts, TheOffscreenIsMadeOnceAndAMissingPictureIsAnError)
     layouts = -1;
     EXPECT_NE(ppobCodeOf([] { ULVDrawingUtils::Initialize(); }), noErr);
     EXPECT_FALSE(ULVDrawingUtils::IsInitialized());
-    layouts = OpenResourceFileAtPath(TOOLKIT_LAYOUTS, fsRdPerm);
+    layouts = OpenResourceFileAtPath(layoutsPath, fsRdPerm);
     ULVDrawingUtils::Initialize();
     EXPECT_TRUE(ULVDrawingUtils::IsInitialized());
 }

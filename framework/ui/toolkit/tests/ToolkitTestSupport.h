@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,6 +118,7 @@ class ToolkitTest : public panetests::PaneTest {
 protected:
     testsupport::TempRoot root;
     SInt16 layouts = -1;
+    std::string layoutsPath;
     SourceController controller;
     LEventDispatcher dispatcher;
 
@@ -133,7 +135,12 @@ protected:
         RegisterClass_(CPictButton);
         RegisterClass_(CLVIconControl);
         RegisterClassID_(CLVIconControlImp, 'iLVi');
-        layouts = OpenResourceFileAtPath(TOOLKIT_LAYOUTS, fsRdPerm);
+        // Inside the root, where the File Manager can name it (the icon registry opens it by
+        // its FSSpec, as it opens the driver bundle's resource file).
+        const std::filesystem::path copy = root.root() / "Library" / "Toolkit.rsrc";
+        std::filesystem::copy_file(TOOLKIT_LAYOUTS, copy);
+        layoutsPath = copy.string();
+        layouts = OpenResourceFileAtPath(layoutsPath, fsRdPerm);
         ASSERT_NE(layouts, -1);
         LCommander::SetTopCommander(&controller);
         LCommander::SetDefaultCommander(&controller);
