@@ -259,16 +259,11 @@ void CFlatButtonImp::CalcLocalGraphicRect(Rect& outRect)
 
 void CFlatButtonImp::AdjustTransform(Boolean inMouseInButton, Boolean inRedraw)
 {
-    SInt16 transform = kTransformDisabled;
-    if (IsEnabledAndActive()) {
-        if (IsSelected())
-            transform = inMouseInButton ? kTransformSelected : kTransformNone;
-        else
-            transform = mPushed ? kTransformSelected : kTransformNone;
-    }
-    if (transform == mTransform)
+    // The class library's rule picks the transform; the redraw is this button's own.
+    const SInt16 before = mTransform;
+    LGABevelButtonImp::AdjustTransform(inMouseInButton, false);
+    if (mTransform == before)
         return;
-    mTransform = transform;
     if (!inRedraw || !mControlPane->IsVisible() || !mControlPane->FocusDraw())
         return;
     Rect graphic{};

@@ -36,6 +36,20 @@ RGBColor Dimmed(const RGBColor& inColor)
     return RGBColor{mix(inColor.red), mix(inColor.green), mix(inColor.blue)};
 }
 
+// A panel corner: plain when dimmed, else with its shadow in a rectangle grown to hold it.
+void DrawCorner(ETabsParts inPiece, ETabsParts inShadow, bool inDimmed, const RGBColor& inColor, Rect inRect,
+                SInt16 inGrowRight, SInt16 inGrowBottom, SInt16 inMode)
+{
+    const BitMap* bits = CurrentPortBits();
+    if (inDimmed) {
+        ULVDrawingUtils::DrawParts(inPiece, inColor, bits, inRect, inMode, nullptr);
+        return;
+    }
+    inRect.right = SInt16(inRect.right + inGrowRight);
+    inRect.bottom = SInt16(inRect.bottom + inGrowBottom);
+    ULVDrawingUtils::DrawPartsWithShadow(inPiece, inShadow, inColor, bits, inRect, inMode);
+}
+
 }  // namespace
 
 void CLVTabsControlImp::DrawSelf()
@@ -149,28 +163,12 @@ void CLVTabsControlImp::DrawNorthTabPanel(const RGBColor& inColor, SInt16 inMode
     if (noTabs)
         ULVDrawingUtils::DrawParts(kPanelTopLeft, inColor, bits, Rect{p.top, p.left, SInt16(p.top + a), SInt16(p.left + a)},
                                    inMode, nullptr);
-    Rect corner{p.top, SInt16(p.right - a), SInt16(p.top + a), p.right};
-    if (dimmed) {
-        ULVDrawingUtils::DrawParts(kPanelTopRight, inColor, bits, corner, inMode, nullptr);
-    } else {
-        corner.right = SInt16(corner.right + 2);
-        ULVDrawingUtils::DrawPartsWithShadow(kPanelTopRight, kShadowTopRight, inColor, bits, corner, inMode);
-    }
-    corner = Rect{SInt16(p.bottom - c), SInt16(p.right - c), p.bottom, p.right};
-    if (dimmed) {
-        ULVDrawingUtils::DrawParts(kPanelBottomRight, inColor, bits, corner, inMode, nullptr);
-    } else {
-        corner.right = SInt16(corner.right + 2);
-        corner.bottom = SInt16(corner.bottom + 2);
-        ULVDrawingUtils::DrawPartsWithShadow(kPanelBottomRight, kShadowBottomRight, inColor, bits, corner, inMode);
-    }
-    corner = Rect{SInt16(p.bottom - c), p.left, p.bottom, SInt16(p.left + c)};
-    if (dimmed) {
-        ULVDrawingUtils::DrawParts(kPanelBottomLeft, inColor, bits, corner, inMode, nullptr);
-    } else {
-        corner.bottom = SInt16(corner.bottom + 2);
-        ULVDrawingUtils::DrawPartsWithShadow(kPanelBottomLeft, kShadowBottomLeft, inColor, bits, corner, inMode);
-    }
+    DrawCorner(kPanelTopRight, kShadowTopRight, dimmed, inColor, Rect{p.top, SInt16(p.right - a), SInt16(p.top + a), p.right},
+               2, 0, inMode);
+    DrawCorner(kPanelBottomRight, kShadowBottomRight, dimmed, inColor,
+               Rect{SInt16(p.bottom - c), SInt16(p.right - c), p.bottom, p.right}, 2, 2, inMode);
+    DrawCorner(kPanelBottomLeft, kShadowBottomLeft, dimmed, inColor,
+               Rect{SInt16(p.bottom - c), p.left, p.bottom, SInt16(p.left + c)}, 0, 2, inMode);
 }
 
 void CLVTabsControlImp::DrawEastTabPanel(const RGBColor& inColor, SInt16 inMode)
@@ -187,19 +185,8 @@ void CLVTabsControlImp::DrawEastTabPanel(const RGBColor& inColor, SInt16 inMode)
     PaintRect(&band);
     ULVDrawingUtils::DrawParts(kPanelTopLeft, inColor, bits, Rect{p.top, p.left, SInt16(p.top + c), SInt16(p.left + c)},
                                inMode, nullptr);
-    Rect corner{SInt16(p.bottom - a), SInt16(p.right - a), p.bottom, p.right};
-    if (dimmed) {
-        ULVDrawingUtils::DrawParts(kPanelBottomRight, inColor, bits, corner, inMode, nullptr);
-    } else {
-        corner.right = SInt16(corner.right + 2);
-        corner.bottom = SInt16(corner.bottom + 2);
-        ULVDrawingUtils::DrawPartsWithShadow(kPanelBottomRight, kShadowBottomRight, inColor, bits, corner, inMode);
-    }
-    corner = Rect{SInt16(p.bottom - c), p.left, p.bottom, SInt16(p.left + c)};
-    if (dimmed) {
-        ULVDrawingUtils::DrawParts(kPanelBottomLeft, inColor, bits, corner, inMode, nullptr);
-    } else {
-        corner.bottom = SInt16(corner.bottom + 2);
-        ULVDrawingUtils::DrawPartsWithShadow(kPanelBottomLeft, kShadowBottomLeft, inColor, bits, corner, inMode);
-    }
+    DrawCorner(kPanelBottomRight, kShadowBottomRight, dimmed, inColor,
+               Rect{SInt16(p.bottom - a), SInt16(p.right - a), p.bottom, p.right}, 2, 2, inMode);
+    DrawCorner(kPanelBottomLeft, kShadowBottomLeft, dimmed, inColor,
+               Rect{SInt16(p.bottom - c), p.left, p.bottom, SInt16(p.left + c)}, 0, 2, inMode);
 }
