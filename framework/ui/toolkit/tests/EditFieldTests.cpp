@@ -4,6 +4,7 @@
 #include "ToolkitTestSupport.h"
 
 #include "framework/engine/NumberText.h"
+#include "framework/ui/main/CLumivastUI.h"
 #include "framework/ui/toolkit/CLVEditConfirmAttachment.h"
 #include "framework/ui/toolkit/UUIKeyFilters.h"
 #include "platform/powerplant/LPushButton.h"
@@ -43,6 +44,14 @@ std::string TextOf(CLVEditText* field)
 }
 
 void SetTextOf(CLVEditText* field, const std::string& text) { field->SetText(text.data(), Size(text.size())); }
+
+// The main window holding back its screen updates.
+class HeldMainWindow : public CLumivastUI {
+public:
+    static constexpr ClassIDT class_ID = 'LVwd';
+    explicit HeldMainWindow(LStream* inStream) : CLumivastUI(inStream) {}
+    void Hold(bool inHold) { mDisableUpdate = inHold ? 1 : 0; }
+};
 
 class EditFields : public ToolkitTest {
 protected:
@@ -216,6 +225,29 @@ TEST_F(EditFields, ThePrintingFilterKeepsToTheFieldsLength)
     EXPECT_EQ(UUIKeyFilters::PrintingCharField(te, 'J', charCode, 0), keyStatus_Input);
     charCode = char_Return;
     EXPECT_EQ(UUIKeyFilters::PrintingCharField(te, char_Return, charCode, 0), keyStatus_PassUp);
+}
+
+TEST_F(EditFields, InAMainWindowHoldingBackUpdatesAFieldBecomesTheTargetWithoutDrawing)
+{
+    RegisterClass_(HeldMainWindow);
+    auto* main = MakeWindow<HeldMainWindow>(700);
+    ASSERT_NE(main, nullptr);
+    auto* field = dynamic_cast<CLVEditText*>(main->FindPaneByID('Wdth'));
+    Page heard;
+    field->AddListener(&heard);
+    main->Hold(true);
+    ASSERT_TRUE(LCommander::SwitchTarget(field));
+    EXPECT_EQ(heard.targets, (std::vector<PaneIDT>{'Wdth'}));
+    RgnHandle pending = NewRgn();
+    GetWindowRegion(main->GetMacWindow(), kWindowUpdateRgn, pending);
+    EXPECT_FALSE(EmptyRgn(pending));  // drawn at the next update instead
+    DisposeRgn(pending);
+    Type("7");
+    EXPECT_TRUE(field->IsDirty());
+    ASSERT_TRUE(LCommander::SwitchTarget(main));
+    EXPECT_FALSE(field->IsTarget());
+    main->Hold(false);
+    DispatchWaiting();
 }
 
 }  // namespace
