@@ -15,11 +15,8 @@
 class CLVControlHandler;
 class LPane;
 
-// Every driver window carries this kind; other code recognises the driver's windows by it. The
-// class library finds its window objects by the kind as well (PP_Window_Kind), so the two must be
-// one number: the driver's 19999 once the class library is built with it (for now the stand-in
-// class library's own number).
-constexpr SInt16 kLVWindowKind = PP_Window_Kind;
+// Every driver window carries this kind; other code recognises the driver's windows by it.
+constexpr SInt16 kLVWindowKind = 19999;
 
 class CLVWindow : public LWindow {
 public:
