@@ -27,7 +27,9 @@ struct OpaqueCMWorldRef;
 struct SCMMProfInfo;
 struct SMCImageInfo;
 struct tagDEROD_RC_BIT_INFO_DAT;
+namespace stad {
 struct tagSTAD_IMAGE_INFO;
+}
 
 // 0 a print on the glass; 1 and 2 the two film classes.
 enum EImageClass : int32_t { kImageReflective = 0, kImageFilm = 1, kImageFilm2 = 2 };
@@ -59,6 +61,8 @@ inline constexpr UInt32 kGammaTableBytes = 65536 * sizeof(UInt16);    // 0x20000
 inline constexpr UInt32 kImageClassId = 0x496D6765;                   // 'Imge'
 inline constexpr UInt32 kFilmImageClassId = 0x46496D67;               // 'FImg'
 inline constexpr UInt32 kFlattenVersion = 0x800006;
+inline constexpr UInt32 kFlattenHeaderSize = 0xC00A4;  // up to the tone info
+inline constexpr UInt32 kCacheRawOffset = 0x180000;
 
 class CImage {
 public:
@@ -298,7 +302,7 @@ public:
     UInt32 NextPixel();
     // The reduced, processed image of the area for the analysis libraries (free it with
     // kDisposePtr), or null.
-    UInt8* MakeStadImageInfo(short resolution, TRect<double>* area, tagSTAD_IMAGE_INFO& info,
+    UInt8* MakeStadImageInfo(short resolution, TRect<double>* area, stad::tagSTAD_IMAGE_INFO& info,
                              unsigned char adjust, const SScanFlow* flow);
     UInt16 GetDocumentType(short resolution, const Rect& r, const SScanFlow* flow);
     UInt8 AdaptiveGammaGenerate(TRect<double>* area, unsigned char force, unsigned char adjust);
@@ -316,6 +320,8 @@ protected:
     void Refresh(bool refresh, unsigned char firstGamma = 1);
     // The second base gamma pointers, fetched when one is missing.
     bool EnsureBaseGamma();
+    // A word of the scan-flow row; 0 without a row.
+    SInt32 FlowWord(int index) const;
     // Flattening pieces shared with derived classes.
     UInt32 FlattenedSize() const;
     // The stream cut to where this image's own data ends (a derived class reads on from there).
@@ -380,12 +386,16 @@ protected:
     tagDEROD_RC_BIT_INFO_DAT* m_derodInfo = nullptr;
     FSSpec m_cacheFile;
     UInt8 m_gammaDirty[4] = {0, 0, 0, 0};  // first, second, STAD, histogram
+    UInt8 m_gammaSaved[4] = {0, 0, 0, 0};  // the set's slot of the cache file holds its tables
     UInt32 m_inputResolution = 0;
     UInt32 m_units = 5;
     UInt32 m_purposeItem = 0;
     UInt32 m_outputItem = 0;
     UInt8 m_outputSwap = 0;
     UInt32 m_flattenedEnd = 0;
+    // A copy of the scan-flow row with a word changed for a measurement (the table is shared).
+    SScanFlow m_flowOverride = {};
+    friend class StScanFlowWord8;
 
 public:
     // ---- Class-wide data.
