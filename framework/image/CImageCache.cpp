@@ -151,7 +151,9 @@ void CImage::InitializeImageCache(short vRefNum, long dirID)
             Throw_(err != noErr ? err : memFullErr);
         }
     }
-    MakeIdentity(s1stGamma);
+    // Every set starts as the identity: a set no image has filled yet leaves the picture as it is.
+    for (unsigned short** set : sets)
+        MakeIdentity(*set);
 }
 
 void CImage::ReleaseImageCache()
