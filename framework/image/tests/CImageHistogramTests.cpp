@@ -101,14 +101,14 @@ TEST_F(ImageObjectTest, StadImageOfANarrowAreaIsEnlargedTo50)
     stad::tagSTAD_IMAGE_INFO info;
     UInt8* reduced = image->MakeStadImageInfo(300, &area, info, 0, nullptr);
     ASSERT_NE(reduced, nullptr);
-    EXPECT_EQ(info.Width, 50u);
-    EXPECT_EQ(info.Height, 200u);
-    EXPECT_EQ(info.RowBytes % 4, 0u);
-    EXPECT_GE(info.RowBytes, 50u * 3 * 2);
-    EXPECT_EQ(info.Colors, 3);
-    EXPECT_EQ(info.BitsPerSample, 16);  // de-gammed into 16 bits
-    EXPECT_EQ(info.DevTypeOption, 0x1080);
-    EXPECT_EQ(info.XResolution, 300u);
+    EXPECT_EQ(UInt32(info.Width), 50u);
+    EXPECT_EQ(UInt32(info.Height), 200u);
+    EXPECT_EQ(UInt32(info.RowBytes) % 4, 0u);
+    EXPECT_GE(UInt32(info.RowBytes), 50u * 3 * 2);
+    EXPECT_EQ(UInt16(info.Colors), 3);
+    EXPECT_EQ(UInt16(info.BitsPerSample), 16);  // de-gammed into 16 bits
+    EXPECT_EQ(UInt16(info.DevTypeOption), 0x1080);
+    EXPECT_EQ(UInt32(info.XResolution), 300u);
     kDisposePtr(reinterpret_cast<char*>(reduced));
     // An area outside the image gives none.
     TRect<double> outside(500, 500, 600, 600);
@@ -169,7 +169,7 @@ TEST_F(ImageObjectTest, DocumentTypeOfAPicture)
     auto image = MakeImage(150, 150, 8, 3, [](UInt32 x, UInt32 y, UInt32 c) { return (x * y + c * 50) & 0xFF; });
     const UInt16 type = image->GetDocumentType(300, Rect{0, 0, 0, 0}, nullptr);
     EXPECT_NE(type, 0);
-    EXPECT_EQ(type & 0x0FFF, type & 0x0FFF);
+    EXPECT_NE(type, 0xF000);
 }
 
 TEST_F(ImageObjectTest, PhotoSearchFallsBackToTheWholeImage)

@@ -181,7 +181,7 @@ TEST_F(ImageObjectTest, BackLightNeedsAnAreaOfSixtyFourPixels)
     auto flat = MakeImage(100, 100, 8, 3, [](UInt32, UInt32, UInt32) { return 128; });
     flat->SetMirelImage(kBackLightMiddle, true, 1);
     EXPECT_FALSE(flat->IsDirty());
-    const bool unfit = (flat->GetImageState() & kImageStateBackLightUnfit) != 0;
+    EXPECT_EQ(flat->GetImageState() & kImageStateBackLightUnfit, kImageStateBackLightUnfit);
 
     auto narrow = MakeImage(63, 100, 8, 3, [](UInt32, UInt32, UInt32) { return 128; });
     narrow->SetImageState(0, kImageStateBackLightUnfit);
@@ -190,7 +190,6 @@ TEST_F(ImageObjectTest, BackLightNeedsAnAreaOfSixtyFourPixels)
     // No library call: only the bit is cleared.
     EXPECT_EQ(narrow->GetImageState() & kImageStateBackLightUnfit, 0u);
     EXPECT_FALSE(narrow->IsDirty());
-    (void)unfit;
     // The state bit of a changed applicability is cleared by every processing.
     narrow->SetImageState(0, kImageStateBackLightChanged);
     narrow->ImageProcessing(0, 100, 1, 1);
