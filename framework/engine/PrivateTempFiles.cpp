@@ -1,5 +1,6 @@
 #include "framework/engine/PrivateTempFiles.h"
 
+#include "framework/engine/DriverFolders.h"
 #include "platform/files/PosixBridge.h"
 
 #include <cerrno>
@@ -69,6 +70,17 @@ OSErr kFindPrivateTempFolder(SInt16 vRefNum, SInt32 dirID, SInt16* outVRefNum, S
     *outVRefNum = vRefNum;
     *outDirID = pb.dirInfo.ioDrDirID;
     return noErr;
+}
+
+OSErr kFindPrivateTempFolder(SInt16* vRefNum, SInt32* dirID)
+{
+    SInt16 volume = 0;
+    SInt32 folder = 0;
+    if (OSErr err = kFindTempFolder(&volume, &folder); err != noErr)
+        return err;
+    if (volume == 0 && folder == 0)
+        return fnfErr;
+    return kFindPrivateTempFolder(volume, folder, vRefNum, dirID);
 }
 
 OSErr kPrivateTempPath(const FSSpec& spec, std::string& path)

@@ -17,6 +17,10 @@ inline constexpr const char kPrivateTempFolderName[] = "Temporary Items (private
 // closed to 0700.
 OSErr kFindPrivateTempFolder(SInt16 vRefNum, SInt32 dirID, SInt16* outVRefNum, SInt32* outDirID);
 
+// The private folder inside the driver's temporary folder (kFindTempFolder): where every other
+// temporary file of the driver goes.
+OSErr kFindPrivateTempFolder(SInt16* vRefNum, SInt32* dirID);
+
 // The POSIX path of a file in a private folder.
 OSErr kPrivateTempPath(const FSSpec& spec, std::string& path);
 
