@@ -1,9 +1,8 @@
 // Stand-ins for the neighbours the image object calls that are not built yet: the multi-scan
-// mode's card/photo judgement and multi-crop detector calls, and the block selection. Each is
-// weak, so the real definition replaces it as soon as its part is linked; each answers as a
-// failure the image object already handles (a photo layout, no photos found so the whole image
-// is one, no slant correction, no block found).
-#include "framework/detection/CBlockSelection.h"
+// mode's card/photo judgement and the multi-crop worker's detector calls. Each is weak, so the
+// real definition replaces it as soon as its part is linked; each answers as a failure the
+// image object already handles (a photo layout, no photos found so the whole image is one, no
+// slant correction).
 #include "framework/film/CMultiCropThread.h"
 #include "framework/twain/CMultiMode.h"
 
@@ -26,25 +25,4 @@ NEIGHBOUR_SEAM SInt16 CMultiCropThread::DoSearchOnImage(const SMCImageInfo&, EGe
 NEIGHBOUR_SEAM SInt16 CMultiCropThread::DoAdjustImage(SPoly&, const SMCImageInfo&, SMCImageInfo&, unsigned char)
 {
     return unimpErr;
-}
-
-NEIGHBOUR_SEAM CBlockSelection::CBlockSelection(unsigned long removeBits, bool unite)
-    : mUnite(unite), mRemoveBits(uint32_t(removeBits))
-{
-}
-
-NEIGHBOUR_SEAM CBlockSelection::~CBlockSelection() = default;
-
-NEIGHBOUR_SEAM OSErr CBlockSelection::ExecuteBlockSelection(const SBlockSelectionParam&) { return kNoBlockFound; }
-
-NEIGHBOUR_SEAM void CBlockSelection::GetBlockArea(Rect* area) const
-{
-    if (area)
-        *area = Rect{0, 0, 0, 0};
-}
-
-NEIGHBOUR_SEAM void CBlockSelection::GetBlockArea(TArray<Rect>* areas) const
-{
-    if (areas)
-        areas->RemoveAllItems();
 }

@@ -4,7 +4,9 @@
 
 #include "framework/engine/MemoryBlocks.h"
 #include "framework/engine/tests/FrameworkResources.h"
+#include "framework/detection/BlockSelectionCodes.h"
 #include "framework/toneanalysis/StadTypes.h"
+#include "testsupport/DocumentPages.h"
 
 #include <array>
 #include <cstring>
@@ -211,13 +213,62 @@ TEST_F(ImageObjectTest, SeventyFiveDpiCopies)
     EXPECT_EQ(dest.data, source.data);
 }
 
-TEST_F(ImageObjectTest, BlockSelectionWithoutBlocksReportsIt)
+// The block selection of a document preview: at its own resolution, and from a preview below
+// 75 dpi through a 75-dpi copy whose blocks are scaled back.
+class BlockSelectionOnImages : public ImageObjectTest {
+public:
+    void SetUp() override
+    {
+        ImageObjectTest::SetUp();
+        const auto folder = m_root.root() / "Library/Preferences/Velmora 5710K";
+        std::filesystem::copy_file(THRESHOLD_FILE, folder / "Velmora Threshold.txt");
+        std::filesystem::copy_file(BINARIZE_FILE, folder / "Velmora Binarize.txt");
+    }
+    static std::unique_ptr<CImage> ImageOf(const testpages::Page& page, long resolution)
+    {
+        auto image = std::make_unique<CImage>(Rect{0, 0, SInt16(page.height), SInt16(page.width)}, resolution, 8, 3,
+                                              0, kImageReflective, 0);
+        image->SetRawData(0, page.height, page.rgb.data());
+        return image;
+    }
+    static void ExpectInside(const TArray<SPoly>& blocks, const CImage& image)
+    {
+        for (UInt32 i = 1; i <= blocks.GetCount(); ++i) {
+            const SPoly& p = blocks[ArrayIndexT(i)];
+            EXPECT_GE(p.bounds.left, 0.0);
+            EXPECT_GE(p.bounds.top, 0.0);
+            EXPECT_LE(p.bounds.right, double(image.GetWidth()));
+            EXPECT_LE(p.bounds.bottom, double(image.GetHeight()));
+            EXPECT_LT(p.bounds.left, p.bounds.right);
+            EXPECT_EQ(p.corners[1].v, p.bounds.bottom);  // bottom-left second
+        }
+    }
+};
+
+TEST_F(BlockSelectionOnImages, FindsTheBlocksOfADocument)
 {
-    auto image = MakeImage(60, 60, 8, 3, [](UInt32, UInt32, UInt32) { return 240; });
+    const testpages::Page page = testpages::MakeDocument(testpages::Layout::Report, 150);
+    auto image = ImageOf(page, 150);
     TArray<SPoly> blocks;
-    const SInt16 err = image->DoBlockSelection(&blocks);
-    EXPECT_TRUE(err == 0 || err == -20015 || err == fnfErr) << err;
+    EXPECT_EQ(image->DoBlockSelection(&blocks), 0);
+    EXPECT_GT(blocks.GetCount(), 0u);
+    ExpectInside(blocks, *image);
     EXPECT_TRUE(image->GetSkipAdjustImageFlag());
+
+    // The same picture taken as 50 dpi is worked on at 75 dpi and its blocks scaled back.
+    auto low = ImageOf(page, 50);
+    TArray<SPoly> lowBlocks;
+    EXPECT_EQ(low->DoBlockSelection(&lowBlocks), 0);
+    EXPECT_GT(lowBlocks.GetCount(), 0u);
+    ExpectInside(lowBlocks, *low);
+}
+
+TEST_F(BlockSelectionOnImages, ABlankSheetHasNoBlocks)
+{
+    const testpages::Page page = testpages::BlankPage(300, 400, 150);
+    auto image = ImageOf(page, 150);
+    TArray<SPoly> blocks;
+    EXPECT_EQ(image->DoBlockSelection(&blocks), kNoBlockFound);
 }
 
 } // namespace
