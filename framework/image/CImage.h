@@ -316,6 +316,8 @@ protected:
     SImageParam DescribeRawRows(long row, long rows);
     // The raw pixel type of the image: 8, 16, 24 or 48.
     UInt32 RawPixelType() const;
+    // Makes or resizes the offscreen for the bounds and the rotation.
+    void PrepareOffscreen();
     // Processes the whole image with (0, height, 1, x) when refresh is set.
     void Refresh(bool refresh, unsigned char firstGamma = 1);
     // The second base gamma pointers, fetched when one is missing.

@@ -9,6 +9,7 @@
 #include "framework/engine/MemoryBlocks.h"
 #include "framework/engine/ResolutionUnits.h"
 #include "framework/film/CMultiCropThread.h"
+#include "framework/image/CImageSupport.h"
 #include "framework/image/UImage.h"
 #include "framework/image/kImgZoom.h"
 #include "framework/toneanalysis/AdaptiveGamma.h"
@@ -27,36 +28,9 @@ constexpr SInt16 kProcessingFailed = -20005;
 constexpr SInt16 kResampleNoMemory = -20013;
 constexpr UInt16 kDocNotRecognised = 0xF000;
 
-// A kNewPtr block that the scope frees unless it is released.
-class StPtrBlock {
-public:
-    StPtrBlock() = default;
-    explicit StPtrBlock(UInt8* p) : m_p(p) {}
-    ~StPtrBlock() { kDisposePtr(reinterpret_cast<char*>(m_p)); }
-    StPtrBlock(const StPtrBlock&) = delete;
-    StPtrBlock& operator=(const StPtrBlock&) = delete;
-    UInt8* Get() const { return m_p; }
-    void Reset(UInt8* p)
-    {
-        if (p != m_p)
-            kDisposePtr(reinterpret_cast<char*>(m_p));
-        m_p = p;
-    }
-    UInt8* Release()
-    {
-        UInt8* p = m_p;
-        m_p = nullptr;
-        return p;
-    }
+using StPtrBlock = cimage::StWorkBlock;
 
-private:
-    UInt8* m_p = nullptr;
-};
-
-UInt8* NewBlock(size_t size)
-{
-    return size > 0 && size <= size_t(INT32_MAX) ? reinterpret_cast<UInt8*>(kNewPtr(SInt32(size))) : nullptr;
-}
+UInt8* NewBlock(size_t size) { return cimage::StWorkBlock::New(size); }
 
 void ThrowMemory()
 {
@@ -116,16 +90,6 @@ UInt8* Enlarge(const SImageParam& p, UInt32 width, UInt32 height, UInt32& rowByt
         return nullptr;
     }
     return out;
-}
-
-void RequireParamData(const StReadParamFile& file)
-{
-    if (file.GetData())
-        return;
-    const SInt16 err = file.GetError();
-    if (err != 0 && err != kParamFileNoMemory)
-        Throw_(err);
-    ThrowMemory();
 }
 
 // The polygon of a rectangle, corners top-left, bottom-left, bottom-right, top-right.
@@ -274,14 +238,15 @@ UInt16 CImage::GetDocumentType(short resolution, const Rect& r, const SScanFlow*
     if (area.IsEmpty())
         area = TRect<double>(0, 0, GetWidth(), GetHeight());
     stad::tagSTAD_IMAGE_INFO info;
-    StPtrBlock image(MakeStadImageInfo(resolution, &area, info, 0, flow));
+    StPtrBlock image;
+    image.Reset(MakeStadImageInfo(resolution, &area, info, 0, flow));
     if (!image.Get())
         return kDocNotRecognised;
     info.GammaInputBits = 16;
     info.GammaOutputBits = 16;
     try {
         StReadParamFile file;
-        RequireParamData(file);
+        cimage::RequireParamData(file);
         UInt16 type = kDocNotRecognised;
         const UInt8 code = stad::DocumentTypeRecognize(0, sDeviceName, &info, image.Get(), &type, file.GetDataSize(),
                                                        file.GetData());
@@ -314,7 +279,7 @@ UInt8 CImage::AdaptiveGammaGenerate(TRect<double>* area, unsigned char force, un
         const Rect asRect = Rect(*area);
         if (adjust || m_analysisPending || !(TRect<double>(asRect) == TRect<double>(m_lastStadRect))) {
             StReadParamFile file;
-            RequireParamData(file);
+            cimage::RequireParamData(file);
             if (!sSTADGamma)
                 Throw_(kProcessingFailed);
             UseSTADGamma(false);

@@ -92,10 +92,12 @@ void MakeIdentity(unsigned short* set)
             set[t * 65536 + i] = UInt16(i);
 }
 
-bool WriteAll(int fd, const UInt8* data, size_t size, off_t offset)
+// Moves the whole of size bytes with pread or pwrite, going on after short transfers and
+// interruptions.
+template <class Transfer, class Bytes> bool TransferAll(Transfer transfer, int fd, Bytes* data, size_t size, off_t offset)
 {
     while (size > 0) {
-        const ssize_t n = pwrite(fd, data, size, offset);
+        const ssize_t n = transfer(fd, data, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -107,20 +109,8 @@ bool WriteAll(int fd, const UInt8* data, size_t size, off_t offset)
     return true;
 }
 
-bool ReadAll(int fd, UInt8* data, size_t size, off_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = pread(fd, data, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-        offset += n;
-    }
-    return true;
-}
+bool WriteAll(int fd, const UInt8* data, size_t size, off_t offset) { return TransferAll(pwrite, fd, data, size, offset); }
+bool ReadAll(int fd, UInt8* data, size_t size, off_t offset) { return TransferAll(pread, fd, data, size, offset); }
 
 } // namespace
 

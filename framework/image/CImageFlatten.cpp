@@ -322,10 +322,7 @@ bool CImage::CreateImageSelf(unsigned char* s, UInt32 length)
             }
         }
         if (layout.hasOffscreen) {
-            const bool turned = m_rotation == 1 || m_rotation == 3;
-            const Rect frame{0, 0, SInt16(turned ? layout.width : layout.height),
-                             SInt16(turned ? layout.height : layout.width)};
-            m_offscreen = UImage::UpdateOffscreen(m_offscreen, frame, nullptr);
+            PrepareOffscreen();
             if (m_offscreen)
                 UImage::RawDataToXRGB(s + layout.offscreenOffset, m_offscreen->GetPixMap());
         }

@@ -3,7 +3,7 @@
 // measured is what the user sees, before rotation.
 #include "framework/image/CImage.h"
 
-#include "framework/engine/MemoryBlocks.h"
+#include "framework/image/CImageSupport.h"
 #include "framework/image/UImage.h"
 #include "framework/image/kImgZoom.h"
 #include "platform/powerplant/LGWorld.h"
@@ -36,12 +36,7 @@ private:
 
 namespace {
 
-struct StBlock {
-    char* p = nullptr;
-    explicit StBlock(size_t size) : p(size > 0 && size <= size_t(INT32_MAX) ? kNewPtr(SInt32(size)) : nullptr) {}
-    ~StBlock() { kDisposePtr(p); }
-    UInt8* Get() const { return reinterpret_cast<UInt8*>(p); }
-};
+using StBlock = cimage::StWorkBlock;
 
 // r clipped to the image of the given size; false when nothing is left.
 bool ClipToImage(const Rect& r, SInt32 width, SInt32 height, Rect& out)
@@ -227,13 +222,8 @@ UInt32 CImage::GetPixel(unsigned long x, unsigned long y, unsigned long w, unsig
         param.pixelType = kPixelRGB48;
     if (IsColorMode(m_colorMode) && m_colorSetting == kColorSettingMatching)
         DoColorSync(m_colorWorld, &param);
-    if (const SInt32 method = FlowWord(10); method != 0) {
-        SImageParam bw = param;
-        bw.pixelType = kPixelGray8;
-        bw.rowBytes = param.width;
-        UImage::DoConvertToBW(param, bw, m_threshold, ESFConvertBW(method));
-        param = bw;
-    }
+    if (const SInt32 method = FlowWord(10); method != 0)
+        cimage::ConvertBandToBW(param, m_threshold, method);
 
     UInt64 sum[3] = {0, 0, 0};
     const UInt32 pixelBytes = BytesPerPixel(param.pixelType);

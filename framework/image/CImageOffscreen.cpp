@@ -59,16 +59,24 @@ inline void ReadRgb(const UInt8* row, UInt32 x, UInt32 pixelType, UInt8 rgb[3])
 
 } // namespace
 
+void CImage::PrepareOffscreen()
+{
+    // The bounds at the origin, turned for quarter turns; black behind a negative picture.
+    const SInt32 width = std::max<SInt32>(0, GetWidth());
+    const SInt32 height = std::max<SInt32>(0, GetHeight());
+    const bool turned = m_rotation == 1 || m_rotation == 3;
+    const Rect frame{0, 0, SInt16(turned ? width : height), SInt16(turned ? height : width)};
+    RGBColor black{0, 0, 0};
+    m_offscreen = UImage::UpdateOffscreen(m_offscreen, frame, m_negaPosi ? &black : nullptr);
+}
+
 void CImage::Rotate(SImageParam* param, unsigned long firstRow, unsigned long rows)
 {
     if (!param || !param->data)
         return;
     const SInt32 rawWidth = std::max<SInt32>(0, GetWidth());
     const SInt32 rawHeight = std::max<SInt32>(0, GetHeight());
-    const bool turned = m_rotation == 1 || m_rotation == 3;
-    Rect frame{0, 0, SInt16(turned ? rawWidth : rawHeight), SInt16(turned ? rawHeight : rawWidth)};
-    RGBColor black{0, 0, 0};
-    m_offscreen = UImage::UpdateOffscreen(m_offscreen, frame, m_negaPosi ? &black : nullptr);
+    PrepareOffscreen();
     const SPixels out = PixelsOf(m_offscreen);
     if (!out.base)
         return;
@@ -102,10 +110,7 @@ void CImage::UpdateImage(SImageParam* param, unsigned long firstRow, unsigned lo
         return;
     const SInt32 rawWidth = std::max<SInt32>(0, GetWidth());
     const SInt32 rawHeight = std::max<SInt32>(0, GetHeight());
-    const bool turned = m_rotation == 1 || m_rotation == 3;
-    Rect frame{0, 0, SInt16(turned ? rawWidth : rawHeight), SInt16(turned ? rawHeight : rawWidth)};
-    RGBColor black{0, 0, 0};
-    m_offscreen = UImage::UpdateOffscreen(m_offscreen, frame, m_negaPosi ? &black : nullptr);
+    PrepareOffscreen();
     const SPixels out = PixelsOf(m_offscreen);
     if (!out.base || firstRow >= static_cast<unsigned long>(rawHeight))
         return;

@@ -7,6 +7,7 @@
 
 #include "framework/engine/CParamDB.h"
 #include "framework/engine/MemoryBlocks.h"
+#include "framework/image/CImageSupport.h"
 #include "framework/image/ColorProfiles.h"
 #include "framework/image/UImage.h"
 #include "platform/powerplant/LException.h"
@@ -16,21 +17,7 @@
 
 namespace {
 
-// Frees a work block when the scope ends.
-class StWorkBlock {
-public:
-    explicit StWorkBlock(size_t size)
-        : m_data(size > 0 && size <= size_t(INT32_MAX) ? reinterpret_cast<UInt8*>(kNewPtr(SInt32(size))) : nullptr)
-    {
-    }
-    ~StWorkBlock() { kDisposePtr(reinterpret_cast<char*>(m_data)); }
-    StWorkBlock(const StWorkBlock&) = delete;
-    StWorkBlock& operator=(const StWorkBlock&) = delete;
-    UInt8* Get() const { return m_data; }
-
-private:
-    UInt8* m_data;
-};
+using cimage::StWorkBlock;
 
 UInt32 Channels(UInt32 pixelType) { return IsColorType(pixelType) || pixelType == kPixelXRGB32 ? 3 : 1; }
 
@@ -111,13 +98,8 @@ SInt16 CImage::ImageProcessing(long top, long bottom, unsigned char firstGamma, 
         ImageProcessingSelf(&param, position, UInt32(width) * 6, firstGamma);
         if (matching)
             DoColorSync(m_colorWorld, &param);
-        if (const SInt32 method = FlowWord(10); method != 0) {
-            SImageParam bw = param;
-            bw.pixelType = kPixelGray8;
-            bw.rowBytes = param.width;
-            UImage::DoConvertToBW(param, bw, m_threshold, ESFConvertBW(method));
-            param = bw;
-        }
+        if (const SInt32 method = FlowWord(10); method != 0)
+            cimage::ConvertBandToBW(param, m_threshold, method);
 
         auto wholeBuffer = [&] {
             param.data = work.Get();
@@ -128,53 +110,34 @@ SInt16 CImage::ImageProcessing(long top, long bottom, unsigned char firstGamma, 
         // A whole image processed in bands keeps its bands at 16 bits for the whole-image step of
         // its last band, so that the buffer holds one layout.
         const bool keep16 = firstGamma || !partial;
-        if (restore && m_imageClass != kImageReflective) {
+        // A whole-image step runs over the whole buffer with the last band; until then the image
+        // owes it.
+        auto wholeStep = [&](SInt16 (CImage::*step)(SImageParam*), bool holdsBands) {
             if (whole) {
                 wholeBuffer();
-                result = DoDEROD(&param);
+                result = (this->*step)(&param);
                 drawRow = top;
                 keepDirty = false;
             } else {
                 keepDirty = true;
-                convert = !keep16;
+                if (holdsBands)
+                    convert = convert && !keep16;
             }
-        }
-        if (backLight && m_imageClass != kImageReflective) {
-            if (whole) {
-                wholeBuffer();
-                result = DoMirel(&param);
-                drawRow = top;
-                keepDirty = false;
-            } else {
-                keepDirty = true;
-                convert = convert && !keep16;
-            }
-        }
+        };
+        const bool film = m_imageClass != kImageReflective;
+        if (restore && film)
+            wholeStep(&CImage::DoDEROD, true);
+        if (backLight && film)
+            wholeStep(&CImage::DoMirel, true);
         if (convert && Is16BitType(param.pixelType)) {
             UImage::Do16bitTo8bit(&param, 0);
             param.pixelType = param.pixelType == kPixelRGB48 ? kPixelRGB24 : kPixelGray8;
             param.rowBytes = param.width * Channels(param.pixelType);
         }
-        if (restore && m_imageClass == kImageReflective) {
-            if (whole) {
-                wholeBuffer();
-                result = DoDEROD(&param);
-                drawRow = top;
-                keepDirty = false;
-            } else {
-                keepDirty = true;
-            }
-        }
-        if (backLight && m_imageClass == kImageReflective) {
-            if (whole) {
-                wholeBuffer();
-                result = DoMirel(&param);
-                drawRow = top;
-                keepDirty = false;
-            } else {
-                keepDirty = true;
-            }
-        }
+        if (restore && !film)
+            wholeStep(&CImage::DoDEROD, false);
+        if (backLight && !film)
+            wholeStep(&CImage::DoMirel, false);
         const UInt32 bandBytes = param.rowBytes * param.height;
         if (last) {
             wholeBuffer();

@@ -5,6 +5,7 @@
 
 #include "framework/engine/CTarvoParam.h"
 #include "framework/engine/MemoryBlocks.h"
+#include "framework/image/CImageSupport.h"
 #include "framework/engine/ResolutionUnits.h"
 #include "framework/filters/unsharp/Ausm.h"
 #include "libs/backlight/Mirel.h"
@@ -19,24 +20,6 @@
 namespace {
 
 constexpr SInt16 kProcessingFailed = -20005;
-
-// The parameter file's data, or the error that keeps it away.
-void RequireParamData(const StReadParamFile& file)
-{
-    if (file.GetData())
-        return;
-    const SInt16 err = file.GetError();
-    if (err != 0 && err != kParamFileNoMemory)
-        Throw_(err);
-    const OSErr memErr = MemError();
-    Throw_(memErr != noErr ? memErr : memFullErr);
-}
-
-// Scoped memory of kNewPtr.
-struct StPtr {
-    char* p = nullptr;
-    ~StPtr() { kDisposePtr(p); }
-};
 
 } // namespace
 
@@ -67,7 +50,7 @@ SInt16 CImage::DoDEROD(SImageParam* param)
         if (!param || !param->data || (param->pixelType != kPixelRGB24 && param->pixelType != kPixelRGB48))
             return 0;
         StReadParamFile file;
-        RequireParamData(file);
+        cimage::RequireParamData(file);
         const Rect area = AnalysisArea(*this);
         if (area.right - area.left <= 0 || area.bottom - area.top <= 0 || UInt32(area.bottom) > param->height)
             return 0;
@@ -110,14 +93,14 @@ SInt16 CImage::DoDEROD(SImageParam* param)
 SInt16 CImage::DoMirel(SImageParam* param)
 {
     m_imageState &= ~kImageStateBackLightUnfit;
-    StPtr work;
+    cimage::StWorkBlock work;
     bool initialised = false;
     SInt32 code = 0;
     try {
         if (!param || !param->data)
             return 0;
         StReadParamFile file;
-        RequireParamData(file);
+        cimage::RequireParamData(file);
         const Rect area = AnalysisArea(*this);
         if (area.right - area.left < 64 || area.bottom - area.top < 64)
             return 0;
@@ -150,15 +133,15 @@ SInt16 CImage::DoMirel(SImageParam* param)
         geometry.bits = bits;
         MIREL_BUFFER buffer{param->data, 0, 0, 0};
 
-        work.p = kNewPtr(SInt32(MIREL_WORK_SIZE()));
-        if (!work.p) {
+        work.Reset(cimage::StWorkBlock::New(MIREL_WORK_SIZE()));
+        if (!work.Get()) {
             const OSErr err = MemError();
             Throw_(err != noErr ? err : memFullErr);
         }
         initialised = true;
-        code = MIREL_Initialize(work.p, kind, level, 0, sDeviceName, &geometry, file.GetDataSize(), file.GetData());
+        code = MIREL_Initialize(work.Get(), kind, level, 0, sDeviceName, &geometry, file.GetDataSize(), file.GetData());
         if (code == 0)
-            code = MIREL_Correction(work.p, kind, level, 0, sDeviceName, &buffer, &buffer, &geometry, nullptr, nullptr,
+            code = MIREL_Correction(work.Get(), kind, level, 0, sDeviceName, &buffer, &buffer, &geometry, nullptr, nullptr,
                                     500, file.GetDataSize(), file.GetData());
         if (code != 0)
             Throw_(code);
@@ -170,7 +153,7 @@ SInt16 CImage::DoMirel(SImageParam* param)
             code = 0;
     }
     if (initialised)
-        MIREL_Terminate(work.p);
+        MIREL_Terminate(work.Get());
     return SInt16(code);
 }
 
@@ -179,11 +162,11 @@ SInt16 CImage::DoAdvUSM(SImageParam* param, bool filmSharpening)
     if (!param || !param->data || param->height == 0 || param->width == 0)
         return 0;
     bool opened = false;
-    StPtr line;
+    cimage::StWorkBlock line;
     SInt16 result = 0;
     try {
         StReadParamFile file;
-        RequireParamData(file);
+        cimage::RequireParamData(file);
         if (param->height > 50 && m_documentType == 0)
             m_documentType = GetDocumentType(SInt16(m_resolution), Rect{0, 0, 0, 0}, nullptr);
 
@@ -213,8 +196,8 @@ SInt16 CImage::DoAdvUSM(SImageParam* param, bool filmSharpening)
         opened = true;
 
         const UInt32 rowBytes = param->rowBytes;
-        line.p = kNewPtr(SInt32(rowBytes));
-        if (!line.p)
+        line.Reset(cimage::StWorkBlock::New(rowBytes));
+        if (!line.Get())
             Throw_(memFullErr);
         UInt8* input = param->data;
         UInt8* output = param->data;
@@ -227,14 +210,14 @@ SInt16 CImage::DoAdvUSM(SImageParam* param, bool filmSharpening)
             ausm::tagAUSM_IMAGE_INFO band = source;
             band.height = inputLeft > 0 ? 1 : 0;
             if (band.height) {
-                std::memcpy(line.p, input, rowBytes);
+                std::memcpy(line.Get(), input, rowBytes);
                 input += rowBytes;
                 --inputLeft;
             }
             ausm::tagAUSM_IMAGE_INFO out = destination;
             out.height = 0;
             // The output goes over input rows already consumed, one row at a time at most.
-            const int err = ausm::AusmExec(line.p, rowBytes, &band, output, rowBytes, &out);
+            const int err = ausm::AusmExec(line.Get(), rowBytes, &band, output, rowBytes, &out);
             if (err == ausm::kAusmNoMemory)
                 Throw_(memFullErr);
             if (err)
