@@ -165,10 +165,12 @@ TEST_F(ImageObjectTest, RestorationRunsOnlyOverTheWholeImage)
 
 TEST_F(ImageObjectTest, AFailedRestorationAnalysisLeavesNoRecord)
 {
-    // Without the parameter file the analysis cannot run.
+    auto image = MakeImage(80, 80, 8, 3, [](UInt32 x, UInt32 y, UInt32 c) { return (x + y * 2 + c * 40) % 200 + 20; });
+    image->SetDEROD(kDeroDLow, true, 1);
+    ASSERT_NE(image->GetDERODInfo(), nullptr);
+    // The analysis fails (its parameters are gone): the earlier record is not kept either.
     std::filesystem::remove(m_root.root() / "Library/Preferences/Velmora 5710K/Velmora 5710K IPP.dat");
-    auto image = MakeImage(80, 80, 8, 3, Ramp);
-    image->SetDEROD(kDeroDLow, false, 1);
+    image->SetDEROD(kDeroDHigh, false, 1);
     EXPECT_NE(image->ImageProcessing(0, 80, 1, 1), 0);
     EXPECT_EQ(image->GetDERODInfo(), nullptr);
     EXPECT_FALSE(image->IsDirty());
