@@ -1,6 +1,7 @@
 // Ports: the current port, port records, coordinates and the port accessors.
 #include "platform/core/MacMemory.h"
 #include "platform/quickdraw/QDDrawing.h"
+#include "platform/quickdraw/QDFlushHook.h"
 #include "platform/quickdraw/QDInternal.h"
 #include "platform/quickdraw/QDPictures.h"
 

@@ -148,9 +148,6 @@ void SetQDGlobalsRandomSeed(SInt32 seed);
 
 // Windows and ports that show on a screen hand their changes over here.
 OSStatus QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
-// The window family's display hears of every flush (one hook; null removes it).
-using QDPortFlushHook = void (*)(CGrafPtr port);
-void QDSetPortFlushHook(QDPortFlushHook hook);
 Boolean QDIsPortBufferDirty(CGrafPtr port);
 // True for the ports of windows (their pixels are a buffer of their own); false for offscreen
 // worlds and the screen.

@@ -4,6 +4,7 @@
 #include "platform/ui/UIInternal.h"
 
 #include "platform/cf/CFString.h"
+#include "platform/quickdraw/QDFlushHook.h"
 #include "platform/quickdraw/QDTestAPI.h"
 
 #include <cstdio>

@@ -49,11 +49,16 @@ Geometry DesktopWindowNamed(const std::string& title)
     return g;
 }
 
+std::string BuildPath(const std::string& name)
+{
+    const char* dir = std::getenv("VELMORA_BUILD_DIR");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
 // The whole display as RGB, read back from the X server (1920 wide, as the tests start it).
 std::vector<uint8_t> DesktopPixels(int* width, int* height)
 {
-    std::string path = std::string(std::getenv("VELMORA_BUILD_DIR") ? std::getenv("VELMORA_BUILD_DIR") : ".") +
-                       "/desktop_display_root.rgb";
+    std::string path = BuildPath("desktop_display_root.rgb");
     Run("import -window root -depth 8 rgb:" + path);
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -179,6 +184,8 @@ TEST_F(DesktopDisplay, StackingFollowsTheWindowListGroupsIncluded)
     ShowDrawn(floater);
     Rect all{60, 80, 380, 640};
     ExpectDesktopShows(all);
+    // For people to look at: the desktop as the X server shows it.
+    Run("import -window root -crop 640x400+0+0 " + BuildPath("desktop_display_stacking.png"));
     // Selecting the back document brings it above the other document, never above the floater.
     SelectWindow(back);
     uitest::PumpEvents();
