@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string Run(const std::string& command)
+std::string Shell(const std::string& command)
 {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
@@ -40,11 +40,11 @@ struct Geometry {
 Geometry DesktopWindowNamed(const std::string& title)
 {
     Geometry g;
-    std::string id = Run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n 1");
+    std::string id = Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n 1");
     if (id.empty())
         return g;
     id.erase(id.find_last_not_of("\n ") + 1);
-    std::string shell = Run("xdotool getwindowgeometry --shell " + id);
+    std::string shell = Shell("xdotool getwindowgeometry --shell " + id);
     std::sscanf(shell.c_str() + shell.find("X="), "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &g.x, &g.y, &g.width, &g.height);
     return g;
 }
@@ -59,7 +59,7 @@ std::string BuildPath(const std::string& name)
 std::vector<uint8_t> DesktopPixels(int* width, int* height)
 {
     std::string path = BuildPath("desktop_display_root.rgb");
-    Run("import -window root -depth 8 rgb:" + path);
+    Shell("import -window root -depth 8 rgb:" + path);
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     *width = 1920;
@@ -185,7 +185,7 @@ TEST_F(DesktopDisplay, StackingFollowsTheWindowListGroupsIncluded)
     Rect all{60, 80, 380, 640};
     ExpectDesktopShows(all);
     // For people to look at: the desktop as the X server shows it.
-    Run("import -window root -crop 640x400+0+0 " + BuildPath("desktop_display_stacking.png"));
+    Shell("import -window root -crop 640x400+0+0 " + BuildPath("desktop_display_stacking.png"));
     // Selecting the back document brings it above the other document, never above the floater.
     SelectWindow(back);
     uitest::PumpEvents();
