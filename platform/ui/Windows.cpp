@@ -2,6 +2,8 @@
 // updates and properties.
 #include "platform/ui/UIInternal.h"
 
+#include "platform/ui/DisplayBackend.h"
+
 #include "platform/cf/CFString.h"
 #include "platform/core/MacMemory.h"
 #include "platform/core/PascalStrings.h"
@@ -66,6 +68,7 @@ OSStatus Reback(WindowRef w, const Rect& newContent)
         // The port keeps its origin (SetOrigin); its map's top-left pixel is now here.
         w->content = newContent;
         SetPortScreenOrigin(w->port, Point{newContent.top, newContent.left});
+        DisplayChanged();
         return noErr;
     }
     GWorldPtr fresh = nullptr;
@@ -89,6 +92,7 @@ OSStatus Reback(WindowRef w, const Rect& newContent)
     w->backing = fresh;
     w->content = newContent;
     AttachPort(w);
+    DisplayChanged();
     return noErr;
 }
 
@@ -114,6 +118,7 @@ void SetActive(WindowRef w, bool active)
     w->active = active;
     w->hilited = active;
     DrawWindowControls(w);  // controls show the window's state at once
+    DisplayChanged();       // and the frame its hilite
     PostWindowEvent(w, active ? kEventWindowActivated : kEventWindowDeactivated);
 }
 
@@ -697,8 +702,10 @@ void SetWindowKind(WindowRef w, SInt16 kind)
 
 void SetWTitle(WindowRef w, ConstStr255Param title)
 {
-    if (IsWindow(w))
-        CopyPascalString(w->title, sizeof w->title, title);
+    if (!IsWindow(w))
+        return;
+    CopyPascalString(w->title, sizeof w->title, title);
+    DisplayChanged();
 }
 
 void GetWTitle(WindowRef w, Str255 title)
@@ -718,6 +725,7 @@ OSStatus SetWindowTitleWithCFString(WindowRef w, const void* title)
     if (title && !CFStringGetPascalString(static_cast<CFStringRef>(title), p, 256, kCFStringEncodingMacRoman))
         return paramErr;
     CopyPascalString(w->title, sizeof w->title, p);
+    DisplayChanged();
     return noErr;
 }
 
@@ -794,6 +802,7 @@ void ShowWindow(WindowRef w)
     w->visible = true;
     Rect all{0, 0, Height(w->content), Width(w->content)};
     InvalWindowRect(w, &all);
+    DisplayChanged();
     PostWindowEvent(w, kEventWindowShown);
     ReconcileActivation();
 }
@@ -803,6 +812,7 @@ void HideWindow(WindowRef w)
     if (!IsWindow(w) || !w->visible)
         return;
     w->visible = false;
+    DisplayChanged();
     if (w->active && w->scope != kWindowActivationScopeAll)
         SetActive(w, false);
     PostWindowEvent(w, kEventWindowHidden);
@@ -859,8 +869,10 @@ Boolean IsWindowActive(WindowRef w) { return IsWindow(w) && w->active; }
 Boolean IsWindowHilited(WindowRef w) { return IsWindow(w) && w->hilited; }
 void HiliteWindow(WindowRef w, Boolean fHilite)
 {
-    if (IsWindow(w))
-        w->hilited = fHilite != 0;
+    if (!IsWindow(w) || w->hilited == (fHilite != 0))
+        return;
+    w->hilited = fHilite != 0;
+    DisplayChanged();
 }
 
 OSStatus SetWindowActivationScope(WindowRef w, WindowActivationScope scope)
@@ -1234,6 +1246,7 @@ void EndUpdate(WindowRef w)
     if (--w->updateDepth > 0)
         return;
     SetPortVisibleRegion(w->port, w->savedVis);
+    DisplayFlushed(w);
     PostUpdateIfNeeded(w);  // invalidated again while drawing
 }
 
