@@ -462,7 +462,10 @@ void LPane::Draw(RgnHandle inSuperDrawRgn)
     if (!FocusDraw())
         return;
     ApplyForeAndBackColors();
-    if (ExecuteAttachments(msg_DrawOrPrint, &frame))
+    // Attachments draw in the pane's own coordinates, as the host's DrawSelf does.
+    Rect local;
+    CalcLocalFrameRect(local);
+    if (ExecuteAttachments(msg_DrawOrPrint, &local))
         DrawSelf();
 }
 

@@ -342,7 +342,10 @@ void LView::Draw(RgnHandle inSuperDrawRgn)
         return;
     if (FocusDraw()) {
         ApplyForeAndBackColors();
-        if (ExecuteAttachments(msg_DrawOrPrint, &frame))
+        // Attachments draw in the pane's own coordinates, as the host's DrawSelf does.
+        Rect local;
+        CalcLocalFrameRect(local);
+        if (ExecuteAttachments(msg_DrawOrPrint, &local))
             DrawSelf();
     }
     ForEachSub([&](LPane* sub) { sub->Draw(inSuperDrawRgn); });

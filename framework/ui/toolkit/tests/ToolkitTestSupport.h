@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/ui/toolkit/CFlatButton.h"
+#include "framework/ui/toolkit/CFrameAttachment.h"
 #include "framework/ui/toolkit/CIconDB.h"
 #include "framework/ui/toolkit/CLVEditText.h"
 #include "framework/ui/toolkit/CLVTabsControl.h"
@@ -14,6 +15,8 @@
 #include "framework/ui/toolkit/ULVDrawingUtils.h"
 #include "platform/events/EventsTestAPI.h"
 #include "platform/powerplant/LAttachment.h"
+#include "platform/powerplant/LCaption.h"
+#include "platform/powerplant/LView.h"
 #include "platform/powerplant/LCommander.h"
 #include "platform/powerplant/LEventDispatcher.h"
 #include "platform/powerplant/LException.h"
@@ -126,6 +129,10 @@ protected:
     {
         panetests::PaneTest::SetUp();
         UControlRegistry::RegisterAMClasses();
+        RegisterClass_(LPane);
+        RegisterClass_(LView);
+        RegisterClass_(LCaption);
+        RegisterClass_(CFrameAttachment);
         RegisterClass_(CLVWindow);
         RegisterClass_(CLVEditText);
         RegisterClass_(CLVTabsControl);

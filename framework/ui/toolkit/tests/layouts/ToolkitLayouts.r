@@ -129,3 +129,71 @@ resource 'PPob' (704) {
         }
     }
 }
+
+// Help tags: a described button, a described view whose caption has no row of its own, a
+// described button that is disabled, and a pane with no row.
+resource 'STR#' (705, "Help tags") { "Starts the scan."; "The output size."; "Never shown."; }
+resource 'WIND' (705) { bounds 300, 460, 440, 760; goAway true; title "Help Tags"; }
+resource 'PPob' (705) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'push' {
+            pane { id 'Scan'; size 80, 20; location 200, 100; }
+            ostype 'Scan'; int32 0, 0, 1; int16 368, 0; pstring "Scan"; bool false;
+        }
+        object 'view' {
+            pane { id 'Size'; size 160, 60; location 10, 10; }
+            view { image 160, 60; }
+            object 'stxt' {
+                pane { id 'Capt'; size 120, 16; location 10, 10; }
+                int32 0, 0, 0, 0; int16 288, 0; pstring "Width:";
+            }
+        }
+        object 'push' {
+            pane { id 'Gone'; size 80, 20; location 200, 10; enabled false; }
+            ostype 'Gone'; int32 0, 0, 1; int16 368, 0; pstring "Gone"; bool false;
+        }
+        object 'stxt' {
+            pane { id 'Bare'; size 80, 16; location 10, 100; }
+            int32 0, 0, 0, 0; int16 288, 0; pstring "Plain";
+        }
+    }
+}
+
+// Frames: each kind on a caption with its text drawn, a group box whose text takes the whole
+// frame, an edit-text frame on a plain pane (no caption to draw), and a caption whose text the
+// frame does not draw. Caption data: the title, then its text traits.
+resource 'WIND' (706) { bounds 80, 80, 300, 440; goAway true; title "Frames"; }
+resource 'PPob' (706) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'capt' {
+            pane { id 'Well'; size 160, 40; location 10, 10; }
+            pstring "A recessed well"; int16 0;
+            object 'FrmA' { attachment { message 811; executeHost false; } uint32 0; int8 1; }
+        }
+        object 'capt' {
+            pane { id 'Edit'; size 160, 40; location 190, 10; }
+            pstring "An edit frame whose caption wraps inside"; int16 0;
+            object 'FrmA' { attachment { message 811; executeHost false; } uint32 1; int8 1; }
+        }
+        object 'view' {                                   // scrolled: local is not port
+            pane { id 'Scrl'; size 170, 80; location 10, 64; }
+            view { image 300, 200; scroll 4, 6; }
+            object 'capt' {
+                pane { id 'Grup'; size 160, 60; location 10, 12; }
+                pstring "A primary group with its text at the very edge"; int16 0;
+                object 'FrmA' { attachment { message 811; executeHost false; } uint32 2; int8 1; }
+            }
+        }
+        object 'pane' {
+            pane { id 'Pane'; size 160, 40; location 190, 70; }
+            object 'FrmA' { attachment { message 811; executeHost false; } uint32 1; int8 1; }
+        }
+        object 'capt' {
+            pane { id 'Mute'; size 160, 40; location 190, 130; }
+            pstring "Never drawn"; int16 0;
+            object 'FrmA' { attachment { message 811; executeHost false; } uint32 1; int8 0; }
+        }
+    }
+}
