@@ -340,7 +340,7 @@ TEST(CapArrayTest, GetPacksItemsAndCurrentAndDefaultAnswerArrays)
     ASSERT_EQ(Answer(current, [&](TW_CAPABILITY* c) { cap->GetCurrentItem(c); }), kOk);
     EXPECT_EQ(current.cap.ConType, TWON_ARRAY);
     EXPECT_EQ(Bytes(current.out.get()),
-              (std::vector<UInt8>{TWTY_UINT8, 0, 0, 0, 2, 0, 0, 0, 10, 20, 0, 0}));
+              (std::vector<UInt8>{TWTY_UINT8, 0, 0, 0, 2, 0, 0, 0, 10, 20, 0, 0, 0}));
     ASSERT_EQ(Answer(def, [&](TW_CAPABILITY* c) { cap->GetDefaultItem(c); }), kOk);
     EXPECT_EQ(def.cap.ConType, TWON_ARRAY);
     EXPECT_EQ(Bytes(def.out.get()), table);
