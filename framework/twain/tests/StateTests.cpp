@@ -256,7 +256,8 @@ TEST_F(StateTest, EveryOperationInEveryStateAnswersByTheState)
           {TWRC_NOTDSEVENT, 0, 6}, {TWRC_NOTDSEVENT, 0, 8}, {TWRC_NOTDSEVENT, 0, 9}}},
         {"end of transfer", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER,
          [](Records& r) -> void* { return &r.pending; },
-         {Seq(F, 3), Seq(F, 4), Seq(F, 5), Ok(6), Seq(C, 5), Seq(F, 5)}},
+         // The double answers no transfers left: back to 5.
+         {Seq(F, 3), Seq(F, 4), Seq(F, 5), Ok(5), Seq(C, 5), Seq(F, 5)}},
         {"pending get", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET,
          [](Records& r) -> void* { return &r.pending; },
          {Seq(F, 3), Ok(4), Ok(5), Ok(6), Ok(8), Ok(9)}},
