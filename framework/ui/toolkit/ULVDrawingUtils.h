@@ -1,0 +1,8 @@
+// Drawing helpers of the driver's controls.
+#pragma once
+
+class ULVDrawingUtils {
+public:
+    // Frees the tab-parts offscreen.
+    static void Terminate();
+};
