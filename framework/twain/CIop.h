@@ -227,6 +227,8 @@ public:
     static bool SendConnectAppleEvent();
     static void SendDisconnectAppleEvent();
 
+    // Whether the film adapter unit is attached, asked with the monitor's release held.
+    bool IsFilmUnitConnected();
     // The device action behind a capability (forced calibration, the interface mode); 0 or
     // the device's status, -1 when the device cannot be reached.
     SInt16 DoUIOffDeviceProcessing(UInt16 capabilityId, void* result);

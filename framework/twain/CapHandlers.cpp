@@ -2,13 +2,11 @@
 // private settings.
 #include "framework/twain/CapHandlers.h"
 
-#include "framework/engine/CDevScanner.h"
 #include "framework/engine/CScanner.h"
 #include "framework/image/ColorProfiles.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/twain/CIop.h"
 #include "framework/twain/CTwException.h"
-#include "framework/twain/StBMInit.h"
 #include "framework/twain/StCapContainer.h"
 #include "framework/twain/UTwHelper.h"
 
@@ -271,15 +269,8 @@ bool HandleLightPath(EMsg phase, TW_CAPABILITY*, CCapability* capability)
     if (phase != kMsgAfterSet)
         return false;
     if ((StoredWord(capability) & 0xFFFF) == TWLP_TRANSMISSIVE) {
-        bool connected = false;
-        {
-            UInt8 released = 0;
-            StBMInit monitor(&released);
-            CIop* iop = CIop::GetIop();
-            auto* device = iop ? dynamic_cast<CDevScanner*>(iop->GetScanner()) : nullptr;
-            connected = released && device && device->FAUConnectedMode();
-        }
-        if (!connected) {
+        CIop* iop = CIop::GetIop();
+        if (!iop || !iop->IsFilmUnitConnected()) {
             // Kept, the refused path would only fail the next scan.
             capability->SetCurrentValue(sLightPathBeforeSet);
             BadValue();

@@ -136,3 +136,5 @@ void CIop::ProcessNextEvent(EventRecord* event)
     Notify(script->code, script->data);
     script->stateAfter = tpm::GetState();
 }
+
+bool CIop::IsFilmUnitConnected() { return Script().filmUnitConnected; }
