@@ -239,7 +239,7 @@ public:
     static void AppliedIdleHalt();
     static void CanceledIdleHalt();
     bool IsIdleHalted() const { return m_idleHalted != 0; }
-    bool IsIdleTimerInstalled() const { return m_idleTimer.IsInstalled(); }
+    bool HasIdleTimer() const { return m_idleTimer.IsInstalled(); }
     void ShowAlert(UInt32 code, UInt32 mode);
     void PlaySound(const FSSpec& file);
     void SetShowWindowPending() { m_showWindowPending = 1; }

@@ -141,7 +141,8 @@ bool CIop::LoadCapabilities()
         std::vector<UInt8> bytes;
         if (platform::files::ReadWholeFile(path, bytes, size) != noErr)
             return false;
-        std::memcpy(record.bytes.get(), bytes.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(record.bytes.get(), bytes.data(), bytes.size());
         LoadCapSwapBigToHost(record.bytes.get());
         // A short file restores nothing.
         return bytes.size() == size && LoadCapabilitiesSelf(record.bytes.get());
