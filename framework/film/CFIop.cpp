@@ -28,22 +28,6 @@ constexpr SInt16 kFilmIndexWindow = 600;
 
 bool IsFilm() { return CCapMgr::GetCapValue(ICAP_LIGHTPATH, TWTY_UINT16) == TWLP_TRANSMISSIVE; }
 
-SInt16 DriverFileList()
-{
-    return CScanner::Is2ndScanner() ? kDriverFilesStrings2nd : kDriverFilesStrings;
-}
-
-bool FileExists(SInt16 volume, SInt32 folder, SInt16 item)
-{
-    StCurResAndSetLVResFile driverResources;
-    Str255 name = {0};
-    GetIndString(name, DriverFileList(), item);
-    FSSpec spec;
-    FInfo info;
-    return name[0] != 0 && FSMakeFSSpec(volume, folder, name, &spec) == noErr &&
-           FSpGetFInfo(&spec, &info) == noErr;
-}
-
 // The film part of a scan request: the film flag and type, and the multi flag cleared.
 void SetFilmFields(void* record)
 {
@@ -62,7 +46,7 @@ SInt16 FillProfile(UInt32 capability, SInt16 item)
     SCMMProfInfo record{};
     {
         StCurResAndSetLVResFile driverResources;
-        GetIndString(record.fileName, DriverFileList(), item);
+        GetIndString(record.fileName, CIop::DriverFileList(), item);
     }
     const SInt16 err = GetProfileNameAndHeader(&record, false);
     if (err == noErr)
@@ -93,15 +77,15 @@ SInt16 CFIop::CheckSubFileExistence()
     SInt32 folder = 0;
     if (result == noErr &&
         FindFolder(kLocalDomain, kColorSyncProfilesFolderType, kDontCreateFolder, &volume, &folder) == noErr) {
-        SetFileExistence(kFileNegaProfile, FileExists(volume, folder, kItemNegaProfile), nullptr);
-        SetFileExistence(kFilePosiProfile, FileExists(volume, folder, kItemPosiProfile), nullptr);
+        SetFileExistence(kFileNegaProfile, InstalledFileExists(volume, folder, kItemNegaProfile), nullptr);
+        SetFileExistence(kFilePosiProfile, InstalledFileExists(volume, folder, kItemPosiProfile), nullptr);
     }
     if (result == noErr) {
         result = kFindPrefDriverFolder(&volume, &folder, true);
         if (result == noErr) {
-            SetFileExistence(kFileNegaGamma, FileExists(volume, folder, kItemNegaGamma), nullptr);
-            SetFileExistence(kFilePosiGamma, FileExists(volume, folder, kItemPosiGamma), nullptr);
-            SetFileExistence(kFileFrameParam, FileExists(volume, folder, kItemFrameParam), nullptr);
+            SetFileExistence(kFileNegaGamma, InstalledFileExists(volume, folder, kItemNegaGamma), nullptr);
+            SetFileExistence(kFilePosiGamma, InstalledFileExists(volume, folder, kItemPosiGamma), nullptr);
+            SetFileExistence(kFileFrameParam, InstalledFileExists(volume, folder, kItemFrameParam), nullptr);
         }
     }
     if (!ExistTheFile(kFileNegaProfile | kFilePosiProfile | kFileNegaGamma | kFilePosiGamma | kFileFrameParam))

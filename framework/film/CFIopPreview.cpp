@@ -184,14 +184,7 @@ void CFIop::SetFilmScanInfo(tagsAgData* record)
 
 void CFIop::SetScanPaperSize()
 {
-    Str255 word = {0};
-    {
-        StCurResAndSetLVResFile driverResources;
-        GetIndString(word, 17000, 1);
-    }
-    static const unsigned char kEnglish[] = "\x07" "English";
-    const bool english = std::memcmp(word, kEnglish, kEnglish[0] + 1) == 0;
-    SPaperSize size = LVPaperSize(english ? TWSS_USLETTER : TWSS_A4LETTER);
+    SPaperSize size = LVPaperSize(IsEnglishLocale() ? TWSS_USLETTER : TWSS_A4LETTER);
     if (size.width > size.height)
         std::swap(size.width, size.height);
     const double tableRes = CScanner::GetDPI(11, 0);

@@ -25,10 +25,12 @@
 #include "platform/powerplant/LTableView.h"
 #include "platform/powerplant/LTextEditView.h"
 #include "platform/powerplant/LView.h"
+#include "platform/powerplant/LWindow.h"
 #include "platform/powerplant/LWindowThemeAttachment.h"
 #include "platform/powerplant/URegistrar.h"
 #include "platform/resources/MacResources.h"
 
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -123,15 +125,12 @@ void CIop::SetFileExistence(UInt32 bits, bool found, ConstStr255Param)
         m_fileExistence &= ~bits;
 }
 
-namespace {
-
-SInt16 DriverFileList()
+SInt16 CIop::DriverFileList()
 {
     return CScanner::Is2ndScanner() ? kDriverFilesStrings2nd : kDriverFilesStrings;
 }
 
-// Whether item of the driver's file list names a file in the folder.
-bool FileExists(SInt16 volume, SInt32 folder, SInt16 item)
+bool CIop::InstalledFileExists(SInt16 volume, SInt32 folder, SInt16 item)
 {
     StCurResAndSetLVResFile driverResources;
     Str255 name = {0};
@@ -143,14 +142,23 @@ bool FileExists(SInt16 volume, SInt32 folder, SInt16 item)
     return FSMakeFSSpec(volume, folder, name, &spec) == noErr && FSpGetFInfo(&spec, &info) == noErr;
 }
 
-} // namespace
+bool CIop::IsEnglishLocale()
+{
+    StCurResAndSetLVResFile driverResources;
+    Str255 word = {0};
+    GetIndString(word, 17000, 1);
+    static const unsigned char kEnglish[] = "\x07" "English";
+    return std::memcmp(word, kEnglish, kEnglish[0] + 1) == 0;
+}
+
+bool CIop::IsDriverWindow(WindowRef window) { return window && LWindow::FetchWindowObject(window); }
 
 SInt16 CIop::CheckFileExistence()
 {
     SInt16 volume = 0;
     SInt32 folder = 0;
     if (kFindPrefDriverFolder(&volume, &folder, true) == noErr)
-        SetFileExistence(kFileParam, FileExists(volume, folder, kItemParamFile), nullptr);
+        SetFileExistence(kFileParam, InstalledFileExists(volume, folder, kItemParamFile), nullptr);
     if (!ExistTheFile(kFileParam))
         return fnfErr;
     return CheckSubFileExistence();
@@ -161,11 +169,11 @@ SInt16 CIop::CheckSubFileExistence()
     SInt16 volume = 0;
     SInt32 folder = 0;
     if (FindFolder(kLocalDomain, kColorSyncProfilesFolderType, kDontCreateFolder, &volume, &folder) == noErr)
-        SetFileExistence(kFileFlatbedProfile, FileExists(volume, folder, kItemFlatbedProfile), nullptr);
+        SetFileExistence(kFileFlatbedProfile, InstalledFileExists(volume, folder, kItemFlatbedProfile), nullptr);
     const OSErr err = kFindPrefDriverFolder(&volume, &folder, true);
     if (err != noErr)
         return err;
-    SetFileExistence(kFileFlatbedGamma, FileExists(volume, folder, kItemFlatbedGamma), nullptr);
+    SetFileExistence(kFileFlatbedGamma, InstalledFileExists(volume, folder, kItemFlatbedGamma), nullptr);
     return ExistTheFile(kFileFlatbedProfile | kFileFlatbedGamma) ? SInt16(noErr) : SInt16(fnfErr);
 }
 

@@ -217,6 +217,14 @@ public:
     UInt32 GetFileExistence() const { return m_fileExistence; }
     // STR# 16051 names this data source's product: the second scanner model.
     static bool Check2ndScannerMode();
+    // The driver's file list of the model (STR# 16060, 16061 for the second model), and
+    // whether its item names a file in the folder.
+    static SInt16 DriverFileList();
+    static bool InstalledFileExists(SInt16 volume, SInt32 folder, SInt16 item);
+    // Item 1 of the locale list (STR# 17000) is "English".
+    static bool IsEnglishLocale();
+    // A window of the class library: one of the driver's.
+    static bool IsDriverWindow(WindowRef window);
     void RegisterIcons();
     void SetRegisterClass();
     void CreateAppModalWindowGroup();

@@ -9,8 +9,6 @@
 
 namespace {
 
-bool IsDriverWindow(WindowRef window) { return window && LWindow::FetchWindowObject(window); }
-
 bool IsWindowPart(WindowPartCode part)
 {
     switch (part) {

@@ -37,8 +37,6 @@ OSStatus DoMouseMoved(EventHandlerCallRef call, EventRef event, void*)
     return CallNextEventHandler(call, event);
 }
 
-bool IsDriverWindow(WindowRef window) { return window && LWindow::FetchWindowObject(window); }
-
 LWindow* MainWindow(CIop& iop) { return LWindow::FindWindowByID(iop.GetMainUIWindowID()); }
 
 bool IsClientFront()

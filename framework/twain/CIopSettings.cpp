@@ -39,14 +39,6 @@ void GetLocaleWord(Str255 word)
     GetIndString(word, kLocaleStrings, 1);
 }
 
-bool IsEnglishLocale()
-{
-    Str255 word;
-    GetLocaleWord(word);
-    static const unsigned char kEnglish[] = "\x07" "English";
-    return std::memcmp(word, kEnglish, kEnglish[0] + 1) == 0;
-}
-
 // A zero-filled record buffer of the controller's record size.
 struct SRecordBuffer {
     explicit SRecordBuffer(UInt32 size) : bytes(reinterpret_cast<UInt8*>(kNewPtr(SInt32(size))), &Free)

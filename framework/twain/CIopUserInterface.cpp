@@ -17,8 +17,6 @@ namespace {
 
 constexpr Size kUIMemoryProbe = 1048576;
 
-bool IsDriverWindow(WindowRef window) { return window && LWindow::FetchWindowObject(window); }
-
 // Restores the port current at construction.
 class StSavePort {
 public:
