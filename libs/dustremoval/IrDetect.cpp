@@ -1,8 +1,10 @@
 // Mixing of the visible image into the mask, the global threshold and the block detection.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "libs/dustremoval/VoraBatches.h"
 #include "libs/dustremoval/VoraResult.h"
 #include "libs/dustremoval/VoraStages.h"
 
@@ -101,39 +103,63 @@ unsigned char IrReduce_Threshold(const UInt8* visible, const tagVORA1_IMAGE_INFO
     const bool negative = visInfo->bFilmType == 1;
     const int highByte = visInfo->bBits == 16 ? 1 : 0;
     const SInt64 sampleBytes = SInt64(visInfo->bColors) * visInfo->bBits / 8;
+    // Per part of a batch of lines: its counts and sums, whole numbers, added up afterwards.
+    struct Counts {
+        UInt32 histogram[256];
+        double sum, squareSum;
+        UInt64 counted;
+    };
+    const size_t grain = std::max<size_t>(1, 65536 / std::max<UInt32>(1, maskInfo->dwWidth));
+    std::vector<Counts> parts(MaxParts(kBatchLines, grain));
     UInt64 counted = 0;
-    for (SInt64 y = first; y < end; ++y) {
-        UInt8* m = mask + y * maskInfo->dwRowBytes;
-        const UInt8* v = visible + (y + o) * SInt64(visInfo->dwRowBytes) + highByte;
-        for (UInt32 x = 0; x < maskInfo->dwWidth; ++x, v += sampleBytes) {
-            UInt32 level = m[x];
-            ++histogram[level];
-            if (level <= param->wIrFloor)
-                continue;
-            if (!mix) {
-                deviation->dSum += level;
-                deviation->dSquareSum += double(level) * level;
-                continue;
+    const bool completed = InBatches(
+        end - first, kBatchLines, grain,
+        [&](size_t part, SInt64 from, SInt64 to) {
+            Counts& k = parts[part];
+            for (SInt64 y = first + from; y < first + to; ++y) {
+                UInt8* m = mask + y * maskInfo->dwRowBytes;
+                const UInt8* v = visible + (y + o) * SInt64(visInfo->dwRowBytes) + highByte;
+                for (UInt32 x = 0; x < maskInfo->dwWidth; ++x, v += sampleBytes) {
+                    UInt32 level = m[x];
+                    ++k.histogram[level];
+                    if (level <= param->wIrFloor)
+                        continue;
+                    if (!mix) {
+                        k.sum += level;
+                        k.squareSum += double(level) * level;
+                        continue;
+                    }
+                    SInt32 value = *v;
+                    if (darkPush && value < param->wDarkKnee) {
+                        SInt64 t = SInt64(1000.0 * param->dDarkPushRate * (param->wDarkKnee - value));
+                        value = SInt32(value - t / 1000);
+                    }
+                    SInt32 density = negative ? value : 255 - value;
+                    // A negative sum would wrap to a huge unsigned value: it saturates like one.
+                    SInt64 sum = SInt64(density) + SInt64(weight) * level;
+                    SInt64 mixed = sum < 0 ? 255 : sum / (SInt64(weight) + 1);
+                    if (mixed >= 256)
+                        mixed = 255;
+                    m[x] = UInt8(mixed);
+                    k.sum += mixed;
+                    k.squareSum += double(mixed) * mixed;
+                    ++k.counted;
+                }
             }
-            SInt32 value = *v;
-            if (darkPush && value < param->wDarkKnee) {
-                SInt64 t = SInt64(1000.0 * param->dDarkPushRate * (param->wDarkKnee - value));
-                value = SInt32(value - t / 1000);
-            }
-            SInt32 density = negative ? value : 255 - value;
-            // A negative sum would wrap to a huge unsigned value: it saturates like one.
-            SInt64 sum = SInt64(density) + SInt64(weight) * level;
-            SInt64 mixed = sum < 0 ? 255 : sum / (SInt64(weight) + 1);
-            if (mixed >= 256)
-                mixed = 255;
-            m[x] = UInt8(mixed);
-            deviation->dSum += mixed;
-            deviation->dSquareSum += double(mixed) * mixed;
-            ++counted;
-        }
-        if (y % interval == 0 && Report(callback, UInt32(y * 100 / lines)) == 1)
-            return kVoraCancelled;
+        },
+        [&](SInt64 i) {
+            const SInt64 y = first + i;
+            return y % interval == 0 && Report(callback, UInt32(y * 100 / lines)) == 1;
+        });
+    for (const Counts& k : parts) {
+        for (int level = 0; level < 256; ++level)
+            histogram[level] += k.histogram[level];
+        deviation->dSum += k.sum;
+        deviation->dSquareSum += k.squareSum;
+        counted += k.counted;
     }
+    if (!completed)
+        return kVoraCancelled;
     if (mix) {
         if (counted == 0)
             return kVoraNoSignal;

@@ -37,8 +37,9 @@ Rect UnionOf(const Rect& a, const Rect& b)
 SInt16 Width(const Rect& r) { return SInt16(r.right - r.left); }
 SInt16 Height(const Rect& r) { return SInt16(r.bottom - r.top); }
 
-// Points the window's port at its backing pixels, so local (0,0) is the content's top left
-// and LocalToGlobal answers screen coordinates.
+// Points the window's port at its backing pixels, the content's own size: local (0,0) is the
+// content's top left, and the port's screen origin (the content's global top left) keeps
+// LocalToGlobal answering screen coordinates.
 void AttachPort(WindowRef w)
 {
     PixMapHandle own = GetPortPixMap(w->port);
@@ -46,34 +47,34 @@ void AttachPort(WindowRef w)
     CTabHandle keep = (**own).pmTable;
     **own = **back;
     (**own).pmTable = keep;
-    Rect b = w->backingGlobal;
-    OffsetRect(&b, SInt16(-w->content.left), SInt16(-w->content.top));
-    (**own).bounds = b;
     Rect portRect{0, 0, Height(w->content), Width(w->content)};
+    (**own).bounds = portRect;
     SetPortBounds(w->port, &portRect);
+    SetPortScreenOrigin(w->port, Point{w->content.top, w->content.left});
     RgnHandle vis = NewRgn();
     RectRgn(vis, &portRect);
     SetPortVisibleRegion(w->port, vis);
     DisposeRgn(vis);
 }
 
-// New backing pixels for a new content rectangle; what the old content showed stays at the
-// same local position.
+// The backing store follows the content rectangle. A move only places the port elsewhere on
+// the screen; a new size makes new pixels (white), and what the old content showed stays at
+// the same local position.
 OSStatus Reback(WindowRef w, const Rect& newContent)
 {
-    Rect global = UnionOf(ScreenRect(), newContent);
+    if (w->backing && Width(newContent) == Width(w->content) && Height(newContent) == Height(w->content)) {
+        // The port keeps its origin (SetOrigin); its map's top-left pixel is now here.
+        w->content = newContent;
+        SetPortScreenOrigin(w->port, Point{newContent.top, newContent.left});
+        return noErr;
+    }
     GWorldPtr fresh = nullptr;
-    OSErr err = NewGWorld(&fresh, 32, &global, nullptr, nullptr, 0);
+    // A new world's pixels start white.
+    OSErr err = NewGWorld(&fresh, 32, &newContent, nullptr, nullptr, 0);
     if (err != noErr || !fresh)
         return err != noErr ? err : OSErr(memFullErr);
     PixMapHandle fm = GetGWorldPixMap(fresh);
     LockPixels(fm);
-    {
-        PortSetter setter(fresh);
-        RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-        RGBBackColor(&white);
-        EraseRect(&global);
-    }
     if (w->backing) {
         PixMapHandle om = GetGWorldPixMap(w->backing);
         SInt16 cw = std::min(Width(w->content), Width(newContent));
@@ -81,17 +82,11 @@ OSStatus Reback(WindowRef w, const Rect& newContent)
         auto* src = reinterpret_cast<UInt8*>(GetPixBaseAddr(om));
         auto* dst = reinterpret_cast<UInt8*>(GetPixBaseAddr(fm));
         SInt32 srb = GetPixRowBytes(om), drb = GetPixRowBytes(fm);
-        for (SInt16 y = 0; y < ch; ++y) {
-            const UInt8* s = src + SInt32(w->content.top - w->backingGlobal.top + y) * srb +
-                             SInt32(w->content.left - w->backingGlobal.left) * 4;
-            UInt8* d = dst + SInt32(newContent.top - global.top + y) * drb +
-                       SInt32(newContent.left - global.left) * 4;
-            std::memcpy(d, s, size_t(std::max<SInt16>(cw, 0)) * 4);
-        }
+        for (SInt16 y = 0; y < ch; ++y)
+            std::memcpy(dst + SInt32(y) * drb, src + SInt32(y) * srb, size_t(std::max<SInt16>(cw, 0)) * 4);
         DisposeGWorld(w->backing);
     }
     w->backing = fresh;
-    w->backingGlobal = global;
     w->content = newContent;
     AttachPort(w);
     return noErr;
@@ -168,6 +163,16 @@ void PostUpdateIfNeeded(WindowRef w)
 
 EventTargetRef ResolveTarget(EventRef e);
 OSStatus StandardWindowHandler(EventHandlerCallRef next, EventRef e, void* data);
+OSStatus BasicWindowHandler(EventHandlerCallRef next, EventRef e, void* data);
+
+// Every window: a mouse-down in a window without the standard handler becomes the click event
+// of its part, so handlers on the window see close, zoom and drag clicks; one nobody takes
+// comes back as a classic mouse-down. Installed first, it lies below every other handler.
+void InstallBasicHandler(WindowRef w)
+{
+    static const EventTypeSpec kTypes[] = {{kEventClassMouse, kEventMouseDown}};
+    InstallEventHandler(w->target, BasicWindowHandler, std::size(kTypes), kTypes, w, &w->basicHandler);
+}
 
 void InstallStandardHandler(WindowRef w)
 {
@@ -178,7 +183,7 @@ void InstallStandardHandler(WindowRef w)
         {kEventClassKeyboard, kEventRawKeyRepeat},   {kEventClassWindow, kEventWindowUpdate},
         {kEventClassWindow, kEventWindowClickDragRgn}, {kEventClassWindow, kEventWindowClickCloseRgn},
         {kEventClassWindow, kEventWindowClickContentRgn}, {kEventClassWindow, kEventWindowClickResizeRgn},
-        {kEventClassWindow, kEventWindowClose},
+        {kEventClassWindow, kEventWindowClickZoomRgn}, {kEventClassWindow, kEventWindowClose},
     };
     InstallEventHandler(w->target, StandardWindowHandler, std::size(kTypes), kTypes, w,
                         &w->standardHandler);
@@ -215,6 +220,7 @@ OSStatus MakeWindow(WindowClass windowClass, WindowAttributes attributes, const 
     w->target = platform::events::NewEventTargetForObject(platform::events::TargetKind::window, w);
     Live().push_back(w);
     AddWindowToGroup(w, StandardGroup(windowClass), true);
+    InstallBasicHandler(w);
     InstallStandardHandler(w);
     platform::events::SetEventTargetResolver(ResolveTarget);
     // GetMouse answers in the current port's coordinates.
@@ -308,6 +314,39 @@ EventTargetRef ResolveTarget(EventRef e)
     return nullptr;
 }
 
+OSStatus SendWindowClick(WindowRef w, UInt32 kind, EventRef mouse);
+
+// The click event of a window part, 0 for parts that have none.
+UInt32 ClickKindOfPart(WindowPartCode part)
+{
+    switch (part) {
+    case inDrag: return kEventWindowClickDragRgn;
+    case inGoAway: return kEventWindowClickCloseRgn;
+    case inZoomIn:
+    case inZoomOut: return kEventWindowClickZoomRgn;
+    case inGrow: return kEventWindowClickResizeRgn;
+    case inCollapseBox: return kEventWindowClickCollapseRgn;
+    case inProxyIcon: return kEventWindowClickProxyIconRgn;
+    case inContent: return kEventWindowClickContentRgn;
+    case inStructure: return kEventWindowClickStructureRgn;
+    default: return 0;
+    }
+}
+
+OSStatus BasicWindowHandler(EventHandlerCallRef, EventRef e, void* data)
+{
+    auto* w = static_cast<WindowRef>(data);
+    if (!IsWindow(w) || (w->attributes & kWindowStandardHandlerAttribute))
+        return eventNotHandledErr;
+    Point where{};
+    GetEventParameter(e, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
+    WindowRef hit = nullptr;
+    const UInt32 kind = ClickKindOfPart(FindWindow(where, &hit));
+    if (hit != w || kind == 0)
+        return eventNotHandledErr;
+    return SendWindowClick(w, kind, e);
+}
+
 OSStatus SendWindowClick(WindowRef w, UInt32 kind, EventRef mouse)
 {
     EventRef e = nullptr;
@@ -317,6 +356,10 @@ OSStatus SendWindowClick(WindowRef w, UInt32 kind, EventRef mouse)
     Point where{};
     GetEventParameter(mouse, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
     SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
+    UInt32 modifiers = 0;
+    if (GetEventParameter(mouse, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers) ==
+        noErr)
+        SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
     OSStatus result = SendEventToEventTarget(e, w->target);
     ReleaseEvent(e);
     return result;
@@ -340,6 +383,8 @@ OSStatus StandardWindowHandler(EventHandlerCallRef next, EventRef e, void* data)
         case inDrag: return SendWindowClick(w, kEventWindowClickDragRgn, e);
         case inGoAway: return SendWindowClick(w, kEventWindowClickCloseRgn, e);
         case inGrow: return SendWindowClick(w, kEventWindowClickResizeRgn, e);
+        case inZoomIn:
+        case inZoomOut: return SendWindowClick(w, kEventWindowClickZoomRgn, e);
         case inContent:
             if (!w->active && w->scope != kWindowActivationScopeNone) {
                 SelectWindow(w);
@@ -397,6 +442,10 @@ OSStatus StandardWindowHandler(EventHandlerCallRef next, EventRef e, void* data)
         ResizeWindow(w, where, nullptr, &newContent);
         return noErr;
     }
+    case kEventWindowClickZoomRgn:
+        if (TrackBox(w, where, inZoomOut))
+            ZoomWindow(w, IsWindowInStandardState(w, nullptr, nullptr) ? inZoomIn : inZoomOut, false);
+        return noErr;
     case kEventWindowClickContentRgn: {
         PortSetter setter(w->port);
         Point local = where;
@@ -501,6 +550,54 @@ OSStatus CreateWindowFromResource(SInt16 resID, WindowRef* outWindow)
     return *outWindow ? OSStatus(noErr) : OSStatus(resNotFound);
 }
 
+namespace {
+// The floating windows HideFloatingWindows hid, and whether they are hidden.
+struct FloatersState {
+    bool hidden = false;
+    std::vector<WindowRef> windows;
+};
+FloatersState& Floaters()
+{
+    static FloatersState state;
+    return state;
+}
+}  // namespace
+
+OSStatus HideFloatingWindows()
+{
+    FloatersState& f = Floaters();
+    f.hidden = true;
+    for (WindowRef w : WindowList())
+        if (w->windowClass == kFloatingWindowClass && w->visible) {
+            f.windows.push_back(w);
+            HideWindow(w);
+        }
+    return noErr;
+}
+
+OSStatus ShowFloatingWindows()
+{
+    FloatersState& f = Floaters();
+    f.hidden = false;
+    std::vector<WindowRef> hidden;
+    hidden.swap(f.windows);
+    for (WindowRef w : hidden)
+        if (IsWindow(w))
+            ShowWindow(w);
+    return noErr;
+}
+
+Boolean AreFloatingWindowsVisible()
+{
+    return !Floaters().hidden;
+}
+
+static void ForgetHiddenFloater(WindowRef w)
+{
+    auto& windows = Floaters().windows;
+    windows.erase(std::remove(windows.begin(), windows.end(), w), windows.end());
+}
+
 void DisposeWindow(WindowRef w)
 {
     if (!IsWindow(w))
@@ -512,10 +609,13 @@ void DisposeWindow(WindowRef w)
     ForgetHelpContent(w);
     FlushSpecificEventsFromQueue(GetMainEventQueue(), RefersToWindow, w);
     RemoveWindowFromGroup(w);
+    ForgetHiddenFloater(w);
     auto& live = Live();
     live.erase(std::remove(live.begin(), live.end(), w), live.end());
     if (w->standardHandler)
         RemoveEventHandler(w->standardHandler);
+    if (w->basicHandler)
+        RemoveEventHandler(w->basicHandler);
     platform::events::DisposeEventTargetForObject(w->target);
     GrafPtr current = nullptr;
     GetPort(&current);
@@ -1018,6 +1118,51 @@ Boolean TrackBox(WindowRef w, Point thePt, WindowPartCode partCode)
         return false;
     Point up = TrackMouse(nullptr);
     return PtInRect(up, &box);
+}
+
+namespace {
+// The content the standard state gives: the available screen less the window's frame.
+Rect StandardContent(WindowRef w)
+{
+    Rect avail{};
+    GetAvailableWindowPositioningBounds(nullptr, &avail);
+    const Rect s = StructureBounds(w);
+    return Rect{SInt16(avail.top + (w->content.top - s.top)), SInt16(avail.left + (w->content.left - s.left)),
+                SInt16(avail.bottom - (s.bottom - w->content.bottom)),
+                SInt16(avail.right - (s.right - w->content.right))};
+}
+}  // namespace
+
+Boolean IsWindowInStandardState(WindowRef w, Point* inIdealSize, Rect* outIdealStandardState)
+{
+    if (!IsWindow(w))
+        return false;
+    Rect standard = StandardContent(w);
+    if (inIdealSize) {
+        standard.right = std::min<SInt16>(standard.right, SInt16(standard.left + inIdealSize->h));
+        standard.bottom = std::min<SInt16>(standard.bottom, SInt16(standard.top + inIdealSize->v));
+    }
+    if (outIdealStandardState)
+        *outIdealStandardState = standard;
+    return EqualRect(&standard, &w->content);
+}
+
+void ZoomWindow(WindowRef w, WindowPartCode partCode, Boolean front)
+{
+    if (!IsWindow(w) || (partCode != inZoomIn && partCode != inZoomOut))
+        return;
+    Rect target;
+    if (partCode == inZoomOut) {
+        if (!IsWindowInStandardState(w, nullptr, &target))
+            w->userState = w->content;
+    } else {
+        if (EmptyRect(&w->userState))
+            return;  // never zoomed out
+        target = w->userState;
+    }
+    SetWindowBounds(w, kWindowContentRgn, &target);
+    if (front)
+        SelectWindow(w);
 }
 
 void DragWindow(WindowRef w, Point startPt, const Rect* boundsRect)

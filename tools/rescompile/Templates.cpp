@@ -382,7 +382,8 @@ const std::map<uint32_t, Encoder>& Templates()
         {Code("LVtp"), DeviceType},  {Code("NoPt"), NumberParts},
         {Code("ICN#"), IconFromPng}, {Code("ics#"), IconFromPng}, {Code("icl4"), IconFromPng},
         {Code("icl8"), IconFromPng}, {Code("ics4"), IconFromPng}, {Code("ics8"), IconFromPng},
-        {Code("ICON"), IconFromPng}, {Code("icns"), IconFromPng}, {Code("PICT"), PictureFromPng},
+        {Code("ICON"), IconFromPng}, {Code("icns"), IconFromPng}, {Code("cicn"), IconFromPng},
+        {Code("PICT"), PictureFromPng},
         {Code("PPob"), EncodeObjectStream}, {Code("WIND"), EncodeWindowRecord},
     };
     return templates;
