@@ -3,7 +3,9 @@
 
 #include "platform/powerplant/LException.h"
 
-CFImage::CFImage(bool, const Rect&, SInt32, SInt32, SInt32, SInt32, SInt32, SInt32, UInt32, UInt32, UInt32)
+CFImage::CFImage(bool, const Rect& bounds, SInt32 resolution, SInt32 bitsPerSample, SInt32 samplesPerPixel,
+                 SInt32 rotate, SInt32 imageClass, SInt32 mirror, UInt32, UInt32, UInt32)
+    : CImage(bounds, resolution, bitsPerSample, samplesPerPixel, rotate, EImageClass(imageClass), mirror)
 {
     throw LException(unimpErr);
 }

@@ -19,6 +19,7 @@
 #include "platform/powerplant/LException.h"
 #include "platform/resources/MacResources.h"
 
+#include <memory>
 #include <new>
 
 namespace {
@@ -136,23 +137,17 @@ CImage* CFIop::CreateNewImage(const Rect& bounds, SInt32 resolution, SInt32 rota
 {
     if (!IsFilm())
         return CIop::CreateNewImage(bounds, resolution, rotate);
-    const UInt32 setting = UInt32(CCapMgr::GetCapValue(kCapColorSetting, kCapNoType));
-    const auto mode = EColorMode(CCapMgr::GetCapValue(kCapColorModeId, kCapNoType));
-    SFlowHeader key{setting == 1 || setting == 2 ? setting : 0, 1,
-                    IsColorMode(mode) ? kFlowColor : IsGrayMode(mode) ? kFlowGray8 : kFlowBlackWhite};
-    const SScanFlow* row = CScanFlow::GetScanFlow() ? CScanFlow::GetScanFlow()->Get(key) : nullptr;
-    if (!row)
-        return nullptr;
-    const SInt32 format = row->scanFormat;
-    const SInt32 bits = format == 1 || format == 3 ? 16 : 8;
-    const SInt32 samples = format == 0 || format == 1 ? 3 : 1;
-    const UInt32 filmType = UInt32(CCapMgr::GetCapValue(kCapFilmType, kCapNoType));
     try {
-        auto* image = new CFImage(filmType == 0 || filmType == 2, bounds, resolution, bits, samples, rotate, 1,
-                                  0, 0, 0, 0);
+        SInt32 bits = 8;
+        SInt32 samples = 1;
+        if (!PreviewImageFormat(true, bits, samples))
+            return nullptr;
+        const UInt32 filmType = UInt32(CCapMgr::GetCapValue(kCapFilmType, kCapNoType));
+        auto image = std::make_unique<CFImage>(filmType == 0 || filmType == 2, bounds, resolution, bits, samples,
+                                               rotate, 1, 0, 0, 0, 0);
         if (CCapMgr::GetCapValue(0x806D, kCapNoType))
             image->DisableRefresh();
-        return image;
+        return image.release();
     } catch (...) {
         return nullptr;
     }

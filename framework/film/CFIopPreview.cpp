@@ -100,7 +100,7 @@ SInt16 CFIop::OnFilmPreview()
             mFilmPreviewImage->MirrorImage(false, false, nullptr);
             mFilmPreviewImage->NegaPosiImage(false, false);
             mFilmPreviewImage->SetThreshold(128, false);
-            mFilmPreviewImage->SetColorSetting(0, false, nullptr, nullptr);
+            mFilmPreviewImage->SetColorSetting(kColorSettingNormal, false, nullptr, nullptr);
             mFilmPreviewImage->SetUnsharp(false, false);
             StartIdling();
             while (IsIdling()) {

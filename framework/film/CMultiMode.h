@@ -6,6 +6,7 @@
 // 0x8414 is set.
 #pragma once
 
+#include "framework/engine/ColorModes.h"
 #include "framework/ui/toolkit/TRect.h"
 #include "platform/powerplant/LAttachment.h"
 #include "platform/powerplant/LCommander.h"
@@ -71,6 +72,12 @@ public:
     virtual bool IsReadFileImage();
     virtual SInt16 ReadFileImage(unsigned long rows, unsigned long rowBytes, unsigned char* buffer);
     virtual SInt16 GetMultiScanDlog();
+
+    // 1 when the layout on the glass is taken to be a card (pictures on a dark card), 0 for
+    // photos (also in black and white). window: the part of the image to judge, or null.
+    static UInt8 CardPhotoDistinction(EColorMode mode, unsigned long xResolution, unsigned long yResolution,
+                                      unsigned long width, unsigned long height, unsigned char* data,
+                                      unsigned char threshold, const Rect* window);
 
     // Runs step 0x1000 + n of a run; each step dispatches the next.
     void DoMultipleMode(UInt16 step, void* param);

@@ -11,7 +11,12 @@
 #include "framework/twain/DriverWindows.h"
 #include "framework/twain/StBMInit.h"
 #include "framework/twain/TPM.h"
+#include "framework/ui/toolkit/CFlatButton.h"
 #include "framework/ui/toolkit/CIconDB.h"
+#include "framework/ui/toolkit/CLVEditText.h"
+#include "framework/ui/toolkit/CLVTabsControl.h"
+#include "framework/ui/toolkit/CLVWindow.h"
+#include "framework/ui/toolkit/CPictButton.h"
 #include "framework/engine/StBundleRes.h"
 #include "platform/core/TextUtils.h"
 #include "platform/files/Folders.h"
@@ -75,19 +80,29 @@ Boolean CIop::ObeyCommand(CommandT command, void* ioParam)
     }
 }
 
+// The driver's own panes of windows not built yet join through RegisterDriverPaneClasses.
 void CIop::SetRegisterClass()
 {
-    TRegistrar<LWindowThemeAttachment>::Register();
-    TRegistrar<LColorEraseAttachment>::Register();
-    TRegistrar<LView>::Register();
-    TRegistrar<LOffscreenView>::Register();
-    TRegistrar<LRadioGroup>::Register();
-    TRegistrar<LTabGroup>::Register();
-    TRegistrar<LDialogBox>::Register();
-    TRegistrar<LTextEditView>::Register();
-    TRegistrar<LCaption>::Register();
-    TRegistrar<LScrollerView>::Register();
-    TRegistrar<LTableView>::Register();
+    RegisterClass_(LWindowThemeAttachment);
+    RegisterClass_(LColorEraseAttachment);
+    RegisterClass_(LView);
+    RegisterClass_(LOffscreenView);
+    RegisterClass_(LRadioGroup);
+    RegisterClass_(LTabGroup);
+    RegisterClass_(LDialogBox);
+    RegisterClass_(LTextEditView);
+    RegisterClass_(LCaption);
+    RegisterClass_(CLVEditText);
+    RegisterClass_(CPictButton);
+    RegisterClass_(CFlatButton);
+    RegisterClassID_(CFlatButtonImp, 'iFbt');
+    RegisterClass_(CLVTabsControl);
+    RegisterClassID_(CLVTabsControlImp, 'isTb');
+    RegisterClass_(CLVIconControl);
+    RegisterClassID_(CLVIconControlImp, 'iLVi');
+    RegisterClass_(LScrollerView);
+    RegisterClass_(LTableView);
+    RegisterClass_(CLVWindow);
     RegisterDriverPaneClasses();
     SetRegisterUIClass();
 }

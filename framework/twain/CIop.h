@@ -283,6 +283,9 @@ protected:
     }
     // Shows the main window again after a transfer, or ends the driver.
     void ShowWindowAfterTransfer();
+    // The sample depth and count of a new preview image, from the scan-flow row of the current
+    // colour setting and mode (film: the film rows); false when there is no such row.
+    static bool PreviewImageFormat(bool film, SInt32& bitsPerSample, SInt32& samplesPerPixel);
 
     kEProgramState m_programState = kProgramStart;
     CScanner* m_scanner = nullptr;

@@ -1,5 +1,5 @@
 // The source controller's scan operations (image information, scan parameters, progress, the
-// gamma of a scan without the user interface, new images, the current profiles), until the
+// gamma of a scan without the user interface, the current profiles), until the
 // scan side of the controller is built: errors or nothing.
 #include "framework/engine/CScanner.h"
 #include "framework/twain/CIop.h"
@@ -11,7 +11,6 @@ SInt16 CIop::SetScanParameter(unsigned char, UInt32, const TRect<double>*) { ret
 void CIop::GetPrevParam(void*, UInt32, const TRect<double>&) {}
 void CIop::GetScanParam(void*) {}
 void CIop::SetProgress(SInt32) {}
-CImage* CIop::CreateNewImage(const Rect&, SInt32, SInt32) { return nullptr; }
 void CIop::SetCurrentProfile() {}
 void CIop::GetCommonScanParam(void*) {}
 void CIop::BuildScannerParam() {}

@@ -224,7 +224,8 @@ LWindow* LWindow::CreateWindow(ResIDT inWindowID, LCommander* inSuperCommander)
 
 LWindow* LWindow::FetchWindowObject(WindowRef inWindow)
 {
-    if (!inWindow || !IsValidWindowPtr(inWindow) || GetWindowKind(inWindow) != PP_Window_Kind)
+    // Known by the object it carries, not by its kind: owners give their windows kinds of their own.
+    if (!inWindow || !IsValidWindowPtr(inWindow))
         return nullptr;
     uintptr_t self = 0;
     UInt32 size = 0;

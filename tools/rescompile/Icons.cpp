@@ -165,7 +165,7 @@ const std::vector<uint32_t>& SystemPalette4()
     return palette;
 }
 
-Image LoadPng(const std::string& path, Context& ctx, int line)
+Image LoadPng(const std::string& path, Context& ctx, int line, bool square)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -186,7 +186,7 @@ Image LoadPng(const std::string& path, Context& ctx, int line)
         png_image_free(&image);
         ctx.fail(line, "cannot decode PNG " + path + ": " + message);
     }
-    if (out.width != out.height)
+    if (square && out.width != out.height)
         ctx.fail(line, "icon PNG " + path + " is not square (" + std::to_string(out.width) + "x" +
                            std::to_string(out.height) + ")");
     ctx.dependencies.push_back(path);

@@ -366,7 +366,7 @@ void PictureFromPng(Context& ctx, Bytes& out)
     const Statement* png = f.find("png");
     if (!png || png->values.size() != 1)
         ctx.fail(ctx.block.line, "'PICT' needs one png \"file.png\" (or raw fields)");
-    Image image = LoadPng(ctx.resolve(StringValue(png->values[0], ctx)), ctx, png->line);
+    Image image = LoadPng(ctx.resolve(StringValue(png->values[0], ctx)), ctx, png->line, false);
     int32_t dpi = int32_t(f.integer("dpi", 72, 1, 32767));
     out = pict::EncodeRGBA(image.rgba.data(), image.width, image.height, size_t(image.width) * 4, dpi);
     if (out.empty())
