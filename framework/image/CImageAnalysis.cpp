@@ -13,7 +13,7 @@
 #include "framework/image/UImage.h"
 #include "framework/image/kImgZoom.h"
 #include "framework/toneanalysis/AdaptiveGamma.h"
-#include "framework/twain/CMultiMode.h"
+#include "framework/film/CMultiMode.h"
 #include "platform/core/MacMemory.h"
 #include "platform/powerplant/LException.h"
 #include "platform/powerplant/UException.h"

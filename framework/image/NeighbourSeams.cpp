@@ -4,7 +4,7 @@
 // image object already handles (a photo layout, no photos found so the whole image is one, no
 // slant correction).
 #include "framework/film/CMultiCropThread.h"
-#include "framework/twain/CMultiMode.h"
+#include "framework/film/CMultiMode.h"
 
 #define NEIGHBOUR_SEAM __attribute__((weak))
 

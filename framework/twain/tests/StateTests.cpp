@@ -205,7 +205,8 @@ struct Records {
     TW_STATUS status{};
     TW_USERINTERFACE ui{1, 0, nullptr};
     TW_IMAGEINFO info{};
-    TW_IMAGELAYOUT layout{};
+    // A layout of one inch square at the origin: an empty frame scans nothing and is refused.
+    TW_IMAGELAYOUT layout{{{0, 0}, {0, 0}, {1, 0}, {1, 0}}, 0, 0, 0};
     TW_IMAGEMEMXFER memory{};
     TW_HANDLE native = nullptr;
     TW_SETUPFILEXFER2 file{};
@@ -429,14 +430,15 @@ TEST_F(StateTest, CloseOutsideStateFourFailsButTheBundleStillCleansUp)
     EXPECT_EQ(State(), 4);
 }
 
-// The product's framework: its source controller is not built yet, so the open fails there.
-TEST_F(StateTest, TheProductFrameworkRefusesTheOpenAndLetsTheScannerGo)
+// The product's framework in a root where no scanner is plugged in: its source controller finds
+// none, says so once, and the open fails and lets the scanner go.
+TEST_F(StateTest, TheProductFrameworkRefusesTheOpenWithoutItsScannerAndLetsTheScannerGo)
 {
     InstallFramework(KORVEX_FRAMEWORK);
     EXPECT_EQ(Open(), TWRC_FAILURE);
     EXPECT_FALSE(FrameworkLoaded());
     EXPECT_FALSE(GuardHeldByThisProcess());
-    EXPECT_TRUE(alerts_test::Shown().empty());
+    EXPECT_EQ(alerts_test::Shown().size(), 1u);
     EXPECT_EQ(Calls(), "") << "the test double is not in the product";
 }
 
@@ -749,7 +751,8 @@ TEST_F(StateTest, ImageLayoutIsTheCurrentFrame)
 {
     Reach(4);
     TW_IMAGELAYOUT layout{};
-    layout.Frame = {UTwHelper::FloatToFix32(0.5), UTwHelper::FloatToFix32(1), UTwHelper::FloatToFix32(4.25), UTwHelper::FloatToFix32(6)};
+    // Whole inches: the frame is kept in whole pixels at the resolution (75 dpi).
+    layout.Frame = {UTwHelper::FloatToFix32(1), UTwHelper::FloatToFix32(1), UTwHelper::FloatToFix32(4), UTwHelper::FloatToFix32(6)};
     layout.DocumentNumber = 9;
     ASSERT_EQ(Entry(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS);
     for (TW_UINT16 msg : {MSG_GET, MSG_GETDEFAULT, MSG_RESET}) {

@@ -1,10 +1,17 @@
 // The film source controller: the source controller with the film adapter unit added. It is the
 // only kind of controller the protocol manager creates, with operator new at the open-source
 // operation, and deletes through the virtual destructor at close.
+//
+// It adds the film part of the settings record, the check of the film profiles and data files,
+// film images and the film multi-scan object, the film preview a scan without the user interface
+// runs first (for the film's automatic gain), the automatic-mode decision of such a scan, and
+// the film's window ids, colour profiles and scan-parameter fields.
 #pragma once
 
 #include "framework/twain/CIop.h"
 #include "platform/powerplant/LPeriodical.h"
+
+struct tagsAgData;
 
 class CFIop : public CIop, public LPeriodical {
 public:
@@ -42,7 +49,23 @@ public:
     // The periodical task of the film preview without the user interface.
     void SpendTime(const EventRecord& event) override;
 
+    // The film preview of a scan without the user interface; answers its status.
+    SInt16 OnFilmPreview();
+    // Whether the preview is complete; reports its lines as progress.
+    bool GetPrevImage();
+    void FinishOffPreview();
+    // The film scan that follows a preview: resolutions, depth and automatic-gain record.
+    void SetFilmScanInfo(tagsAgData* record);
+    // Automatic mode 2: the frame becomes the locale's paper size, portrait.
+    void SetScanPaperSize();
+
+    UInt8 IsPreviewRunning() const { return mPreviewRunning; }
+    UInt32 GetPreviewResolution() const { return mPreviewResolution; }
+
 private:
+    // Drops the film preview image, first from the scanner when it is its preview image.
+    void DeleteFilmPreviewImage();
+
     UInt8 mPreviewRunning = 0;
     CImage* mFilmPreviewImage = nullptr;
     UInt32 mPreviewResolution = 0;
