@@ -1,7 +1,6 @@
 // Opening and using forks: the classic calls (32-bit positions) and the fork interface (64-bit).
 #include <climits>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/files/FSRefs.h"
 #include "platform/files/MacFiles.h"
@@ -184,21 +183,8 @@ OSErr PBGetFCBInfoSync(FCBPBPtr pb)
 OSErr FlushVol(ConstStr63Param volName, SInt16 vRefNum)
 {
     Volume volume;
-    if (volName && volName[0]) {
-        std::string name = FromPascal(volName);
-        if (name.back() == ':')
-            name.pop_back();
-        bool found = false;
-        for (const auto& candidate : MountedVolumes())
-            if (strcasecmp(candidate.macName.c_str(), name.c_str()) == 0) {
-                volume = candidate;
-                found = true;
-            }
-        if (!found)
-            return nsvErr;
-    } else if (OSErr err = FindVolume(vRefNum, volume); err != noErr) {
+    if (OSErr err = FindVolumeByNameOrNumber(volName, vRefNum, volume); err != noErr)
         return err;
-    }
     return FlushForksOnVolume(volume.vRefNum);
 }
 

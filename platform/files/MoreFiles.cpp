@@ -8,7 +8,6 @@
 #include "platform/files/Volumes.h"
 
 #include <cstring>
-#include <strings.h>
 
 using namespace platform::files;
 
@@ -89,22 +88,8 @@ OSErr HGetVolParms(ConstStr255Param volName, SInt16 vRefNum, GetVolParmsInfoBuff
     if (!volParmsInfo || !infoSize || *infoSize <= 0)
         return paramErr;
     Volume volume;
-    if (volName && volName[0]) {
-        std::string wanted = FromPascal(volName);
-        if (!wanted.empty() && wanted.back() == ':')
-            wanted.pop_back();
-        bool found = false;
-        for (const Volume& candidate : MountedVolumes())
-            if (strcasecmp(candidate.macName.c_str(), wanted.c_str()) == 0) {
-                volume = candidate;
-                found = true;
-                break;
-            }
-        if (!found)
-            return nsvErr;
-    } else if (OSErr err = FindVolume(vRefNum, volume); err != noErr) {
+    if (OSErr err = FindVolumeByNameOrNumber(volName, vRefNum, volume); err != noErr)
         return err;
-    }
     const VolumeMedia media = MediaOf(volume.root);
     GetVolParmsInfoBuffer info{};
     info.vMVersion = 3;

@@ -192,11 +192,7 @@ Boolean LPane::CalcPortFrameRect(Rect& outRect) const
 Boolean LPane::CalcLocalFrameRect(Rect& outRect) const
 {
     Boolean ok = CalcPortFrameRect(outRect);
-    Point tl{outRect.top, outRect.left};
-    Point br{outRect.bottom, outRect.right};
-    PortToLocalPoint(tl);
-    PortToLocalPoint(br);
-    outRect = Rect{tl.v, tl.h, br.v, br.h};
+    outRect = PortToLocalRect(outRect);
     return ok;
 }
 
@@ -498,6 +494,14 @@ Rect LPane::LocalToPortRect(const Rect& inLocal) const
     Point topLeft{inLocal.top, inLocal.left}, botRight{inLocal.bottom, inLocal.right};
     LocalToPortPoint(topLeft);
     LocalToPortPoint(botRight);
+    return Rect{topLeft.v, topLeft.h, botRight.v, botRight.h};
+}
+
+Rect LPane::PortToLocalRect(const Rect& inPort) const
+{
+    Point topLeft{inPort.top, inPort.left}, botRight{inPort.bottom, inPort.right};
+    PortToLocalPoint(topLeft);
+    PortToLocalPoint(botRight);
     return Rect{topLeft.v, topLeft.h, botRight.v, botRight.h};
 }
 

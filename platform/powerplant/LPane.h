@@ -122,8 +122,9 @@ public:
     // Coordinates.
     virtual void PortToLocalPoint(Point& ioPoint) const;
     virtual void LocalToPortPoint(Point& ioPoint) const;
-    // A rectangle in local coordinates, in port coordinates.
+    // A rectangle in local coordinates, in port coordinates, and back.
     Rect LocalToPortRect(const Rect& inLocal) const;
+    Rect PortToLocalRect(const Rect& inPort) const;
     void GlobalToPortPoint(Point& ioPoint) const;
     void PortToGlobalPoint(Point& ioPoint) const;
 

@@ -289,10 +289,7 @@ TW_UINT16 DataSourceManager::OpenDataSource(Application& app, pTW_IDENTITY reque
     source->bundle = std::move(bundle);
     *requested = source->identity;
 
-    source->callDepth++;
-    TW_UINT16 rc = source->bundle->Call(&app.identity, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS,
-                                        requested);
-    source->callDepth--;
+    TW_UINT16 rc = CallSource(*source, &app.identity, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, requested);
     requested->Id = source->identity.Id; // the Id is the manager's, whatever the source wrote
     if (rc == TWRC_SUCCESS) {
         if (IsSoundIdentity(*requested))
@@ -317,10 +314,7 @@ TW_UINT16 DataSourceManager::ConditionFromSource(OpenSource& source, const TW_ID
 {
     TW_IDENTITY origin = app;
     TW_STATUS status{TWCC_BUMMER, 0};
-    source.callDepth++;
-    const TW_UINT16 rc =
-        source.bundle->Call(&origin, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-    source.callDepth--;
+    const TW_UINT16 rc = CallSource(source, &origin, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
     if (rc == TWRC_SUCCESS && status.ConditionCode != TWCC_SUCCESS)
         return status.ConditionCode;
     return TWCC_BUMMER;
@@ -333,10 +327,7 @@ TW_UINT16 DataSourceManager::CloseDataSource(Application& app, pTW_IDENTITY whic
         return Fail(TWCC_BADDEST);
     if (source->callDepth > 0)
         return Fail(TWCC_SEQERROR); // the source is still running an operation
-    source->callDepth++;
-    TW_UINT16 rc = source->bundle->Call(&app.identity, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS,
-                                        which);
-    source->callDepth--;
+    TW_UINT16 rc = CallSource(*source, &app.identity, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, which);
     // A source that refuses to close stays open in its state, and says why.
     if (rc == TWRC_FAILURE)
         return Fail(ConditionFromSource(*source, app.identity));
@@ -373,11 +364,18 @@ TW_UINT16 DataSourceManager::SourceOperation(Application& app, pTW_IDENTITY dest
 TW_UINT16 DataSourceManager::Forward(OpenSource& source, pTW_IDENTITY origin, TW_UINT32 DG,
                                      TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data)
 {
+    const TW_UINT16 rc = CallSource(source, origin, DG, DAT, MSG, data);
+    if (!IsKnownReturnCode(rc))
+        return Fail(TWCC_BUMMER); // a source answering nonsense has failed
+    return rc;
+}
+
+TW_UINT16 DataSourceManager::CallSource(OpenSource& source, pTW_IDENTITY origin, TW_UINT32 DG,
+                                        TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data)
+{
     source.callDepth++;
     const TW_UINT16 rc = source.bundle->Call(origin, DG, DAT, MSG, data);
     source.callDepth--;
-    if (!IsKnownReturnCode(rc))
-        return Fail(TWCC_BUMMER); // a source answering nonsense has failed
     return rc;
 }
 

@@ -76,6 +76,9 @@ private:
     TW_UINT16 InvokeCallback(OpenSource& source, TW_CALLBACK* callback);
     TW_UINT16 Forward(OpenSource& source, pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT,
                       TW_UINT16 MSG, TW_MEMREF data);
+    // One call into the source, counted in its callDepth while it runs; the raw return code.
+    TW_UINT16 CallSource(OpenSource& source, pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT,
+                         TW_UINT16 MSG, TW_MEMREF data);
 
     void FindSources(Application& app);
     FoundSource Inspect(Application& app, const std::string& path);

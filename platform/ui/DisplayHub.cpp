@@ -3,13 +3,14 @@
 #include "platform/ui/SdlDisplay.h"
 #include "platform/ui/UIInternal.h"
 
-#include "platform/cf/CFString.h"
+#include "platform/files/MacNames.h"
 #include "platform/quickdraw/QDFlushHook.h"
 #include "platform/quickdraw/QDTestAPI.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace ui {
 namespace {
@@ -33,15 +34,8 @@ std::unique_ptr<DisplayBackend> Choose()
 
 std::string TitleOf(WindowRef w)
 {
-    std::string out;
-    CFStringRef s = CFStringCreateWithPascalString(nullptr, w->title, kCFStringEncodingMacRoman);
-    if (!s)
-        return out;
-    char buffer[1024];
-    if (CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8))
-        out = buffer;
-    CFRelease(s);
-    return out;
+    return platform::files::MacRomanToUtf8(
+        std::string_view(reinterpret_cast<const char*>(w->title + 1), w->title[0]));
 }
 
 // The window's frame and content exactly as the screen composite draws them.

@@ -145,12 +145,7 @@ void CLVEditText::DrawSelf()
     Rect exposed{};
     if (!CalcPortExposedRect(exposed))
         return;
-    Point topLeft{exposed.top, exposed.left};
-    Point bottomRight{exposed.bottom, exposed.right};
-    PortToLocalPoint(topLeft);
-    PortToLocalPoint(bottomRight);
-    exposed = Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
     StClipRgnState clip;
-    clip.ClipToIntersection(exposed);
+    clip.ClipToIntersection(PortToLocalRect(exposed));
     LEditText::DrawSelf();
 }

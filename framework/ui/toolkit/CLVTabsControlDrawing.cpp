@@ -24,10 +24,7 @@ Rect FrameIn(LPane* inControl, LPane* inPane)
 {
     Rect r{};
     inPane->CalcPortFrameRect(r);
-    Point topLeft{r.top, r.left}, bottomRight{r.bottom, r.right};
-    inControl->PortToLocalPoint(topLeft);
-    inControl->PortToLocalPoint(bottomRight);
-    return Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+    return inControl->PortToLocalRect(r);
 }
 
 RGBColor Dimmed(const RGBColor& inColor)
