@@ -6,20 +6,13 @@
 #include "framework/engine/DriverFolders.h"
 #include "framework/image/CImage.h"
 #include "framework/image/UImage.h"
+#include "fuzz/support/Files.h"
 #include "testsupport/TempRoot.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
-
-void Write(const std::filesystem::path& folder, const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                         std::streamsize(bytes.size()));
-}
 
 std::vector<unsigned char> Flattened(long bits, long samples, long rotation, bool offscreen, bool tone)
 {
@@ -44,12 +37,8 @@ std::vector<unsigned char> Flattened(long bits, long samples, long rotation, boo
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+    const std::string folder = fuzz::SeedFolder(argc, argv);
+    bool ok = true;
     testsupport::TempRoot root;
     UImage::Initialize();
     SInt16 volume = 0;
@@ -57,19 +46,19 @@ int main(int argc, char** argv)
     if (kFindPrefDriverFolder(&volume, &dir, false) != noErr)
         return 1;
     CImage::InitializeImageCache(volume, dir);
-    Write(folder, "gray8-raw", flattenfuzz::InputOf(Flattened(8, 1, 0, false, false)));
-    Write(folder, "rgb8-offscreen", flattenfuzz::InputOf(Flattened(8, 3, 0, true, false)));
-    Write(folder, "rgb16-turned-offscreen-tone", flattenfuzz::InputOf(Flattened(16, 3, 1, true, true)));
-    Write(folder, "gray16-tone", flattenfuzz::InputOf(Flattened(16, 1, 3, false, true)));
+    ok &= fuzz::WriteSeed(folder, "gray8-raw", flattenfuzz::InputOf(Flattened(8, 1, 0, false, false)));
+    ok &= fuzz::WriteSeed(folder, "rgb8-offscreen", flattenfuzz::InputOf(Flattened(8, 3, 0, true, false)));
+    ok &= fuzz::WriteSeed(folder, "rgb16-turned-offscreen-tone", flattenfuzz::InputOf(Flattened(16, 3, 1, true, true)));
+    ok &= fuzz::WriteSeed(folder, "gray16-tone", flattenfuzz::InputOf(Flattened(16, 1, 3, false, true)));
     auto damaged = flattenfuzz::InputOf(Flattened(8, 3, 0, true, false));
     damaged.resize(damaged.size() - 40);
-    Write(folder, "damaged-short", damaged);
+    ok &= fuzz::WriteSeed(folder, "damaged-short", damaged);
     auto sizes = flattenfuzz::InputOf(Flattened(8, 1, 0, false, true));
     sizes[96] = 0xFF;  // tone record size far beyond the record
-    Write(folder, "damaged-tone-size", sizes);
+    ok &= fuzz::WriteSeed(folder, "damaged-tone-size", sizes);
     auto header = flattenfuzz::InputOf(Flattened(8, 1, 0, false, false));
     header.resize(100);
-    Write(folder, "damaged-header-only", header);
+    ok &= fuzz::WriteSeed(folder, "damaged-header-only", header);
     CImage::ReleaseImageCache();
-    return 0;
+    return ok ? 0 : 1;
 }
