@@ -302,24 +302,25 @@ unsigned char BlockingDetectDefect(const UInt8*, const tagVORA1_IMAGE_INFO*, UIn
     std::vector<UInt8> levels[2] = {std::vector<UInt8>(columns), std::vector<UInt8>(columns)};
     bool anyDefect = false;
 
-    auto binarise = [&](SInt64 y0, const std::vector<UInt8>& rowLevels) {
+    // One block of the mask to 0 (defect) below its level and 255 elsewhere.
+    auto binariseBlock = [&](SInt64 y0, SInt64 x0, UInt8 level) {
         SInt64 yEnd = y0 + B < height ? y0 + B : height;
-        for (SInt64 c = 0; c < columns; ++c) {
-            SInt64 x0 = c * B;
-            SInt64 xEnd = x0 + B < width ? x0 + B : width;
-            UInt8 level = rowLevels[c];
-            for (SInt64 y = y0; y < yEnd; ++y) {
-                UInt8* m = mask + y * stride;
-                for (SInt64 x = x0; x < xEnd; ++x) {
-                    if (m[x] < level) {
-                        m[x] = 0;
-                        anyDefect = true;
-                    } else {
-                        m[x] = 255;
-                    }
+        SInt64 xEnd = x0 + B < width ? x0 + B : width;
+        for (SInt64 y = y0; y < yEnd; ++y) {
+            UInt8* m = mask + y * stride;
+            for (SInt64 x = x0; x < xEnd; ++x) {
+                if (m[x] < level) {
+                    m[x] = 0;
+                    anyDefect = true;
+                } else {
+                    m[x] = 255;
                 }
             }
         }
+    };
+    auto binarise = [&](SInt64 y0, const std::vector<UInt8>& rowLevels) {
+        for (SInt64 c = 0; c < columns; ++c)
+            binariseBlock(y0, c * B, rowLevels[c]);
     };
 
     UInt32 blockHistogram[256];
@@ -331,23 +332,9 @@ unsigned char BlockingDetectDefect(const UInt8*, const tagVORA1_IMAGE_INFO*, UIn
         SInt64 yTo = y0 + B < height - g ? y0 + B + g : height;
         for (SInt64 c = 0; c < columns; ++c) {
             SInt64 x0 = c * B;
-            if (y0 >= 2 * B) {
-                // The block two rows up: no window reads it any more.
-                SInt64 yb = y0 - 2 * B;
-                SInt64 xEnd = x0 + B < width ? x0 + B : width;
-                UInt8 level = levels[current][c];
-                for (SInt64 y = yb; y < yb + B; ++y) {
-                    UInt8* m = mask + y * stride;
-                    for (SInt64 x = x0; x < xEnd; ++x) {
-                        if (m[x] < level) {
-                            m[x] = 0;
-                            anyDefect = true;
-                        } else {
-                            m[x] = 255;
-                        }
-                    }
-                }
-            }
+            // The block two rows up: no window reads it any more.
+            if (y0 >= 2 * B)
+                binariseBlock(y0 - 2 * B, x0, levels[current][c]);
             SInt64 xFrom = x0 - g > 0 ? x0 - g : 0;
             SInt64 xTo = x0 + B < width - g ? x0 + B + g : width;
             UInt64 pixels = 0, total = 0;

@@ -17,7 +17,7 @@ LabelImage FromRows(const std::vector<std::string>& rows)
     LabelImage image;
     image.width = int(rows[0].size());
     image.height = int(rows.size());
-    image.labels = Block<int32_t>(image.size());
+    image.labels = StWorkBlock<int32_t>(image.size());
     int32_t highest = 0;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
