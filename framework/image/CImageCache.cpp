@@ -112,6 +112,18 @@ template <class Transfer, class Bytes> bool TransferAll(Transfer transfer, int f
 bool WriteAll(int fd, const UInt8* data, size_t size, off_t offset) { return TransferAll(pwrite, fd, data, size, offset); }
 bool ReadAll(int fd, UInt8* data, size_t size, off_t offset) { return TransferAll(pread, fd, data, size, offset); }
 
+// Copies the given tables into a set's red, green and blue thirds; a missing table leaves its
+// third as it is.
+void CopyTables(unsigned short* set, const unsigned short* r, const unsigned short* g, const unsigned short* b)
+{
+    if (r)
+        std::memcpy(set, r, kGammaTableBytes);
+    if (g)
+        std::memcpy(set + 65536, g, kGammaTableBytes);
+    if (b)
+        std::memcpy(set + 2 * 65536, b, kGammaTableBytes);
+}
+
 } // namespace
 
 void CImage::InitializeImageCache(short vRefNum, long dirID)
@@ -256,13 +268,10 @@ void CImage::RebuildGammaSet(SGammaSet& set)
         // The analysis runs again on the next request; meanwhile the base gamma stands in.
         m_analysisPending = 1;
         ResetLastStadRect();
-        if (EnsureBaseGamma()) {
-            std::memcpy(set.buffer, m_baseGammaR, kGammaTableBytes);
-            std::memcpy(set.buffer + 65536, m_baseGammaG, kGammaTableBytes);
-            std::memcpy(set.buffer + 2 * 65536, m_baseGammaB, kGammaTableBytes);
-        } else {
+        if (EnsureBaseGamma())
+            CopyTables(set.buffer, m_baseGammaR, m_baseGammaG, m_baseGammaB);
+        else
             MakeIdentity(set.buffer);
-        }
         break;
     }
     default: break;  // the user's tone curve cannot be rebuilt: the buffer keeps the curve in use
@@ -339,12 +348,7 @@ void CImage::SetToneCurve(unsigned short* r, unsigned short* g, unsigned short* 
         return;
     Use2ndGamma(false);
     m_gammaDirty[kSecondFlag] = 1;
-    if (r)
-        std::memcpy(s2ndGamma, r, kGammaTableBytes);
-    if (g)
-        std::memcpy(s2ndGamma + 65536, g, kGammaTableBytes);
-    if (b)
-        std::memcpy(s2ndGamma + 2 * 65536, b, kGammaTableBytes);
+    CopyTables(s2ndGamma, r, g, b);
     if (refresh)
         ImageProcessing(0, GetHeight(), 1, 1);
 }
@@ -355,12 +359,7 @@ void CImage::SetHistCurve(unsigned short* r, unsigned short* g, unsigned short* 
         return;
     UseHistGamma(false);
     m_gammaDirty[kHistFlag] = 1;
-    if (r)
-        std::memcpy(sHistGamma, r, kGammaTableBytes);
-    if (g)
-        std::memcpy(sHistGamma + 65536, g, kGammaTableBytes);
-    if (b)
-        std::memcpy(sHistGamma + 2 * 65536, b, kGammaTableBytes);
+    CopyTables(sHistGamma, r, g, b);
 }
 
 namespace {

@@ -94,14 +94,8 @@ void CImage::MakeHistogram(const SImageParam& image, unsigned long* master, unsi
             const UInt8* p;
             if (type == kPixelXRGB32) {
                 // The offscreen pixel that raw pixel (x, r) became.
-                UInt32 col = x, row = r;
-                switch (m_rotation) {
-                case 1: col = image.width - 1 - r, row = x; break;
-                case 2: col = image.width - 1 - x, row = image.height - 1 - r; break;
-                case 3: col = r, row = image.height - 1 - x; break;
-                default: break;
-                }
-                p = image.data + size_t(row) * image.rowBytes + size_t(col) * 4 + 1;
+                const cimage::STurnedPixel at = cimage::TurnedPixel(m_rotation, x, r, image.width, image.height);
+                p = image.data + size_t(at.line) * image.rowBytes + size_t(at.column) * 4 + 1;
                 std::memcpy(&in[size_t(x) * 3], p, 3);
                 continue;
             }

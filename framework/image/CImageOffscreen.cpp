@@ -2,6 +2,7 @@
 // mapping of raw points and rectangles onto it, and reading it back.
 #include "framework/image/CImage.h"
 
+#include "framework/image/CImageSupport.h"
 #include "framework/image/UImage.h"
 #include "platform/colorsync/ColorSync.h"
 #include "platform/powerplant/LGWorld.h"
@@ -88,16 +89,10 @@ void CImage::Rotate(SImageParam* param, unsigned long firstRow, unsigned long ro
             break;
         const UInt8* row = param->data + size_t(r) * param->rowBytes;
         for (UInt32 x = 0; x < width; ++x) {
-            UInt32 col, line;
-            switch (m_rotation) {
-            case 1: col = W - 1 - UInt32(y), line = x; break;
-            case 2: col = W - 1 - x, line = H - 1 - UInt32(y); break;
-            case 3: col = UInt32(y), line = H - 1 - x; break;
-            default: col = x, line = UInt32(y); break;
-            }
-            if (col >= W || line >= H)
+            const cimage::STurnedPixel to = cimage::TurnedPixel(m_rotation, x, UInt32(y), W, H);
+            if (to.column >= W || to.line >= H)
                 continue;
-            UInt8* pixel = out.base + size_t(line) * out.rowBytes + size_t(col) * 4;
+            UInt8* pixel = out.base + size_t(to.line) * out.rowBytes + size_t(to.column) * 4;
             pixel[0] = 0;
             ReadRgb(row, x, param->pixelType, pixel + 1);
         }

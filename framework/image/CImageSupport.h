@@ -1,5 +1,6 @@
 // Small pieces the image object's files share: a work block of kNewPtr freed with its scope, the
-// parameter file's data or its error, and the black-and-white step of a band.
+// parameter file's data or its error, the black-and-white step of a band, and where a raw pixel
+// lands in the turned offscreen.
 #pragma once
 
 #include "framework/engine/CTarvoParam.h"
@@ -68,6 +69,22 @@ inline void ConvertBandToBW(SImageParam& param, UInt32 threshold, SInt32 method)
     bw.rowBytes = param.width;
     UImage::DoConvertToBW(param, bw, threshold, ESFConvertBW(method));
     param = bw;
+}
+
+// Where raw pixel (x, y) lands in a width by height offscreen turned by the image's quarter
+// turns. A pixel outside the picture wraps past the offscreen's bounds rather than into them.
+struct STurnedPixel {
+    UInt32 column, line;
+};
+
+inline STurnedPixel TurnedPixel(long rotation, UInt32 x, UInt32 y, UInt32 width, UInt32 height)
+{
+    switch (rotation) {
+    case 1: return {width - 1 - y, x};
+    case 2: return {width - 1 - x, height - 1 - y};
+    case 3: return {y, height - 1 - x};
+    default: return {x, y};
+    }
 }
 
 } // namespace cimage
