@@ -256,7 +256,7 @@ TEST_F(TwscanRun, RefusedValuesAndBrokenSourcesEndWithTheConditionByName)
     }
 }
 
-// The installed driver: Sollary and the staged Korvex, whose source controller is not built yet.
+// The installed driver, Sollary and the staged Korvex, with no scanner plugged in.
 TEST_F(TwscanRun, TheVelmoraSourceThatCannotOpenEndsWithAClearMessage)
 {
     namespace fs = std::filesystem;
@@ -272,7 +272,9 @@ TEST_F(TwscanRun, TheVelmoraSourceThatCannotOpenEndsWithAClearMessage)
         const RunResult r = Run({"-o", Path("never.png")});
         EXPECT_EQ(r.status, 1) << "a failure, not a crash: " << r.err;
         EXPECT_NE(r.err.find("twscan: cannot open the source Velmora 5710K: DG_CONTROL / "
-                             "DAT_IDENTITY / MSG_OPENDS failed: TWRC_FAILURE"),
+                             "DAT_IDENTITY / MSG_OPENDS failed: TWRC_FAILURE, "
+                             "TWCC_CHECKDEVICEONLINE (no scanner answered: is it connected and "
+                             "switched on?)"),
                   std::string::npos)
             << r.err;
         EXPECT_FALSE(fs::exists(Path("never.png")));
