@@ -1,5 +1,7 @@
 #include "TwainSession.h"
 
+#include "Options.h"
+
 #include "platform/events/MacEvents.h"
 #include "platform/twain/DSM.h"
 #include "platform/twain/TwainNames.h"
@@ -22,7 +24,7 @@ TwainSession::TwainSession()
     m_app.Version.MajorNum = 1;
     m_app.Version.Language = TWLG_ENG;
     m_app.Version.Country = TWCY_USA;
-    SetTwString(m_app.Version.Info, "1.0");
+    SetTwString(m_app.Version.Info, kTwscanVersion);
     m_app.ProtocolMajor = TWON_PROTOCOLMAJOR;
     m_app.ProtocolMinor = TWON_PROTOCOLMINOR;
     m_app.SupportedGroups = DG_CONTROL | DG_IMAGE;

@@ -113,6 +113,53 @@ TEST_F(TwscanRun, WritesEveryModeAsPngWithTheSourcePixelsAndResolution)
     }
 }
 
+// -l -t -x -y in millimetres; a missing width or height runs to the far edge of the 2 by 3 inch
+// glass.
+TEST_F(TwscanRun, ScansTheAreaGivenInMillimetres)
+{
+    Install({"TestSource"});
+    struct Case {
+        std::vector<std::string> geometry;
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        {{"-l", "6.35", "-t", "12.7", "-x", "38.1", "-y", "19.05"}, 150, 75},
+        {{"-l", "25.4", "-t", "25.4"}, 100, 200},
+        {{"-y", "25.4"}, 200, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.geometry.size());
+        const std::string out = Path("mm.png");
+        std::vector<std::string> args{"-o", out, "--resolution", "100"};
+        args.insert(args.end(), c.geometry.begin(), c.geometry.end());
+        const RunResult r = Run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        PngFile png;
+        ASSERT_TRUE(ReadPng(out, png));
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+    }
+}
+
+TEST_F(TwscanRun, VersionAndADryRunScanNothing)
+{
+    Install({"TestSource"});
+    RunResult r = Run({"-V"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "twscan 1.0 (a TWAIN 1.9 application)\n");
+
+    r = Run({"-n", "--trace", "--mode", "Gray", "-x", "10", "-o", Path("never.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("not scanning"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("callback MSG_XFERREADY"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("never.png")));
+
+    // A value the source refuses still fails the dry run.
+    r = Run({"-n", "--resolution", "5000"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("TWCC_BADVALUE"), std::string::npos) << r.err;
+}
+
 TEST_F(TwscanRun, WritesTiffWithResolution)
 {
     Install({"TestSource"});
