@@ -75,13 +75,7 @@ void CooperativeScheduler::parkForever(CoopThread* thread)
                  "Thread Manager: thread %u was disposed of inside a frame that cannot unwind "
                  "(a destructor); it stays parked and never runs again\n",
                  unsigned(thread->id));
-    CoopThread* next = thread->returnTo != kNoThreadID ? find(thread->returnTo) : nullptr;
-    if (!next)
-        next = pickNext(thread, kNoThreadID, true);
-    auto it = m_threads.find(thread->id);
-    m_parkedForever.push_back(std::move(it->second));
-    m_threads.erase(it);
-    giveBaton(next);
+    retire(thread, m_parkedForever);
     for (;;)
         thread->turn.wait(lock);  // nobody signals it again
 }
@@ -208,11 +202,16 @@ void CooperativeScheduler::threadEnded(CoopThread* thread, void* result, bool un
     Lock lock(m_mutex);
     if (!unwound && thread->resultSlot)
         *thread->resultSlot = result;  // a disposed thread got its result from DisposeThread
+    retire(thread, m_zombies);
+}
+
+void CooperativeScheduler::retire(CoopThread* thread, std::vector<std::unique_ptr<CoopThread>>& into)
+{
     CoopThread* next = thread->returnTo != kNoThreadID ? find(thread->returnTo) : nullptr;
     if (!next)
         next = pickNext(thread, kNoThreadID, true);
     auto it = m_threads.find(thread->id);
-    m_zombies.push_back(std::move(it->second));
+    into.push_back(std::move(it->second));
     m_threads.erase(it);
     giveBaton(next);
 }

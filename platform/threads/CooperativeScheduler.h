@@ -61,6 +61,9 @@ private:
     void giveBaton(CoopThread* to);
     void unwindOther(Lock& lock, CoopThread* self, CoopThread* victim);
     void threadEnded(CoopThread* thread, void* result, bool unwound);
+    // Takes a thread that will never run again off the schedule, into the given list, and passes
+    // the baton on (to the thread it should return to, else the next ready one).
+    void retire(CoopThread* thread, std::vector<std::unique_ptr<CoopThread>>& into);
     void reapZombies();
     static void* threadMain(void* arg);
     static void terminateHandler();
