@@ -9,5 +9,5 @@ TEST(CClient, HandlesCapabilityContainersThroughTheMemoryManagersCNames)
     testsupport::TempRoot root;
     twaintest::InstallSources(root, TWAIN_TEST_SOURCES_DIR, {"TestSource"});
     char message[256] = "";
-    EXPECT_EQ(RunCClient("TestSource", message, sizeof message), 1) << message;
+    EXPECT_EQ(RunCClient("Velmora Test Source", message, sizeof message), 1) << message;
 }
