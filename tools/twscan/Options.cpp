@@ -38,6 +38,8 @@ OutputFormat FormatFromPath(const std::string& path)
         return OutputFormat::Png;
     if (extension == "tif" || extension == "tiff")
         return OutputFormat::Tiff;
+    if (extension == "pnm" || extension == "ppm" || extension == "pgm" || extension == "pbm")
+        return OutputFormat::Pnm;
     if (extension == "pict" || extension == "pct")
         return OutputFormat::Pict;
     return OutputFormat::None;
@@ -48,7 +50,10 @@ const char* Usage()
     return "usage: twscan [options]\n"
            "  -L, --list             list the TWAIN data sources (also --list-devices)\n"
            "  --show-caps            print each capability: current, default, allowed values\n"
-           "  -o FILE                scan into FILE (.png or .tif; .pict for --xfer file/native)\n"
+           "  -o FILE                scan into FILE (.png, .tif or .pnm; .pict for --xfer\n"
+           "                         file/native); -o - writes to standard output (PNM\n"
+           "                         unless --format png)\n"
+           "  --format png|tiff|pnm  the output format, whatever the file's name\n"
            "  --resolution DPI       resolution in dots per inch\n"
            "  --mode MODE            lineart, gray, gray16, color or color48\n"
            "  --area L,T,W,H         scan area in inches: left, top, width, height\n"
@@ -176,6 +181,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 error = "bad transfer: " + text + " (memory, native or file)";
                 return false;
             }
+        } else if (arg == "--format") {
+            if (!value(i, text))
+                return false;
+            text = Lower(text);
+            if (text == "png") options.format = OutputFormat::Png;
+            else if (text == "tiff" || text == "tif") options.format = OutputFormat::Tiff;
+            else if (text == "pnm") options.format = OutputFormat::Pnm;
+            else {
+                error = "bad format: " + text + " (png, tiff or pnm)";
+                return false;
+            }
         } else if (arg == "--source-name" || arg == "--device" || arg == "-d") {
             if (!value(i, options.sourceName))
                 return false;
@@ -196,10 +212,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         error = "nothing to do: give -o FILE, --list, --show-caps or --dont-scan";
         return false;
     }
-    options.format = FormatFromPath(options.output);
+    const bool standardOutput = options.output == "-";
+    if (options.format == OutputFormat::None)
+        options.format = standardOutput ? OutputFormat::Pnm : FormatFromPath(options.output);
+    if (standardOutput && options.format != OutputFormat::Png &&
+        options.format != OutputFormat::Pnm) {
+        error = "only PNG and PNM can go to standard output";
+        return false;
+    }
     switch (options.format) {
     case OutputFormat::None:
-        error = "unknown output format of " + options.output + " (.png, .tif, .tiff, .pict)";
+        error = "unknown output format of " + options.output +
+                " (.png, .tif, .tiff, .pnm, .pict, or --format)";
         return false;
     case OutputFormat::Pict:
         if (options.xfer == Xfer::Memory) {
@@ -209,6 +233,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         break;
     case OutputFormat::Png:
     case OutputFormat::Tiff:
+    case OutputFormat::Pnm:
         if (options.xfer == Xfer::File) {
             error = "the file transfer writes PICT: give -o FILE.pict";
             return false;

@@ -9,7 +9,7 @@ namespace twscan {
 
 enum class Mode { Lineart, Gray, Gray16, Color, Color48 };
 enum class Xfer { Memory, Native, File };
-enum class OutputFormat { None, Png, Tiff, Pict };
+enum class OutputFormat { None, Png, Tiff, Pnm, Pict };
 
 struct Area {
     double left = 0, top = 0, width = 0, height = 0; // inches

@@ -210,9 +210,9 @@ void TransferImages(TwainSession& session, const Options& options)
             for (uint8_t& byte : image.pixels)
                 byte = uint8_t(~byte); // 0 is white there: make 0 black
         std::string error;
-        const bool written = options.format == OutputFormat::Png
-                                 ? WritePng(image, options.output, error)
-                                 : WriteTiff(image, options.output, error);
+        const bool written = options.format == OutputFormat::Png ? WritePng(image, options.output, error)
+                             : options.format == OutputFormat::Pnm ? WritePnm(image, options.output, error)
+                                                                   : WriteTiff(image, options.output, error);
         if (!written)
             throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
         break;
@@ -246,6 +246,10 @@ int Run(const Options& options)
                 std::fprintf(stderr, "twscan: no TWAIN data sources found\n");
             return 0;
         }
+        // A scan that could not be written is not started.
+        if (std::string error; !options.output.empty() && !options.dontScan &&
+                               !CheckOutputFolder(options.output, error))
+            throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
         const TW_IDENTITY wanted = PickSource(session, options);
         try {
             session.OpenSource(wanted);

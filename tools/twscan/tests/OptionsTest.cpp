@@ -56,6 +56,16 @@ TEST(TwscanOptions, ReadsTheUsualScanningToolsSpellings)
         EXPECT_TRUE(Parse({list}, listing, error)) << error;
         EXPECT_TRUE(listing.list) << list;
     }
+    Options piped;
+    EXPECT_TRUE(Parse({"-o", "-"}, piped, error)) << error;
+    EXPECT_EQ(piped.format, OutputFormat::Pnm) << "standard output is PNM unless told";
+    Options named;
+    EXPECT_TRUE(Parse({"-o", "scan.PGM"}, named, error)) << error;
+    EXPECT_EQ(named.format, OutputFormat::Pnm);
+    Options forced;
+    EXPECT_TRUE(Parse({"-o", "scan.png", "--format", "tiff"}, forced, error)) << error;
+    EXPECT_EQ(forced.format, OutputFormat::Tiff);
+
     Options version;
     EXPECT_TRUE(Parse({"-V"}, version, error)) << error;
     EXPECT_TRUE(version.version);
@@ -95,6 +105,9 @@ TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
         {{"-o", "x.png", "-y", "ten"}, "bad -y"},
         {{"-o", "x.png", "-t"}, "needs a value"},
         {{"-o", "x.png", "-x", "20", "--area", "0,0,1,1"}, "give the area once"},
+        {{"-o", "x.png", "--format", "jpeg"}, "bad format"},
+        {{"-o", "-", "--format", "tiff"}, "standard output"},
+        {{"-o", "-", "--xfer", "file"}, "writes PICT"},
     };
     for (const Case& c : cases) {
         Options o;
