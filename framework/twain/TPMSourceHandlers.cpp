@@ -48,12 +48,12 @@ SInt16 SetUpCapabilities(CIop& iop)
 }
 
 // Why the controller could not start, for the client's status query (the user has seen the
-// alert already). A condition the controller's exception stored stands.
+// alert already). A condition an exception of this open stored stands.
 void StoreOpenFailure(SInt16 err)
 {
     constexpr SInt16 kNoScanner = 1;                      // no scanner answered the search
     constexpr SInt16 kNoController = SInt16('nilP' & 0xFFFF);  // the scanner object not made
-    if (err == -1 && tpm::sTwStatus != TWCC_SUCCESS)
+    if (tpm::sTwStatus != TWCC_SUCCESS)
         return;
     switch (err) {
     case kMemFull:
@@ -100,14 +100,13 @@ TW_UINT16 tpm::IdentityOpenDs(pTW_IDENTITY origin, TW_UINT32, TW_UINT16, TW_UINT
     }
     sTwStatus = TWCC_SUCCESS;  // what this open stores is what its failure reports
     SInt16 err = ErrorOf([&] { return iop->Initialize(); });
-    if (err != noErr) {
-        StoreOpenFailure(err);
-    } else {
+    if (err == noErr) {
         if (data)
             *reinterpret_cast<TW_IDENTITY*>(data) = sIdentity;
-        err = SetUpCapabilities(*iop);  // stores its own condition
+        err = SetUpCapabilities(*iop);
     }
     if (err != noErr) {
+        StoreOpenFailure(err);
         Close();
         return TWRC_FAILURE;
     }
