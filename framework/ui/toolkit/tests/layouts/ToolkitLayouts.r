@@ -197,3 +197,29 @@ resource 'PPob' (706) {
         }
     }
 }
+
+// A window of the class library's own class with a close box: not a driver window.
+resource 'WIND' (707) { bounds 120, 120, 220, 360; goAway true; title "Not Ours"; }
+resource 'PPob' (707) {
+    object 'wind' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+    }
+}
+
+// An abort dialog laid out as the driver's: a notice and the Cancel button 'lpCl'.
+resource 'WIND' (708) { bounds 120, 200, 236, 600; proc movableDBoxProc; title "Please Wait"; }
+resource 'PPob' (708) {
+    object 'dlog' {
+        window { layer modal; attributes titleBar targetable enabled eraseOnUpdate; }
+        int32 0, 'lpCl';
+        object 'stxt' {
+            pane { id 'Note'; size 360, 48; location 20, 16; }
+            int32 0, 0, 0, 0; int16 288, 0;
+            pstring "Finding the image area.";
+        }
+        object 'push' {
+            pane { id 'lpCl'; size 80, 20; location 300, 80; }
+            ostype 'lpCl'; int32 0, 0, 1; int16 368, 0; pstring "Cancel"; bool false;
+        }
+    }
+}
