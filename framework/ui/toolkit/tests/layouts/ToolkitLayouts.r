@@ -223,3 +223,24 @@ resource 'PPob' (708) {
         }
     }
 }
+
+// A simple list of output sizes (rows of 16 pixels, six in sight) beside a number field.
+resource 'Txtr' (709, "List lines") { size 11; font "Lucida Grande"; }
+resource 'WIND' (709) { bounds 100, 100, 260, 420; goAway true; title "Custom Sizes"; }
+resource 'PPob' (709) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'kLst' {
+            pane { id 'List'; size 160, 96; location 16, 16; }
+            view { }
+            uint32 0, 0, 16, 160, 0;                      // no rows or columns of the table's own
+            int16 16, 709;                                // row height, text traits
+        }
+        object 'LVet' {
+            pane { id 'Wdth'; size 80, 22; location 200, 16; }
+            ostype 'Wdth'; int32 0, 0, 0; int16 272, 0; pstring "8.5";
+            int16 8; int8 0;
+            uint32 1;
+        }
+    }
+}
