@@ -244,3 +244,31 @@ resource 'PPob' (709) {
         }
     }
 }
+
+// Group boxes (registered as 'sVew' by the tests): a blue one with a title and two panes in
+// it, one with an empty title, and one whose title is wider than its frame.
+resource 'WIND' (710) { bounds 80, 80, 340, 560; goAway true; title "Group Boxes"; }
+resource 'PPob' (710) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'sVew' {
+            pane { id 'Grup'; size 220, 140; location 16, 16; }
+            view { }
+            rgb 0x2222, 0x5555, 0xAAAA; pstring "Output Size";
+            object 'stxt' {
+                pane { id 'Note'; size 180, 16; location 16, 40; }
+                int32 0, 0, 0, 0; int16 288, 0; pstring "8.5 x 11 inches";
+            }
+        }
+        object 'sVew' {
+            pane { id 'Empt'; size 180, 80; location 260, 16; }
+            view { }
+            rgb 0x9999, 0x3333, 0x3333; pstring "";
+        }
+        object 'sVew' {
+            pane { id 'Wide'; size 120, 80; location 260, 120; }
+            view { }
+            rgb 0x3333, 0x7777, 0x3333; pstring "A title far wider than its box";
+        }
+    }
+}
