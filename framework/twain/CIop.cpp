@@ -12,11 +12,13 @@
 #include "framework/twain/StBMInit.h"
 #include "framework/twain/TPM.h"
 #include "framework/ui/toolkit/CFlatButton.h"
+#include "framework/ui/toolkit/CFrameAttachment.h"
 #include "framework/ui/toolkit/CIconDB.h"
 #include "framework/ui/toolkit/CLVEditText.h"
 #include "framework/ui/toolkit/CLVTabsControl.h"
 #include "framework/ui/toolkit/CLVWindow.h"
 #include "framework/ui/toolkit/CPictButton.h"
+#include "framework/ui/toolkit/CSimpleList.h"
 #include "framework/engine/StBundleRes.h"
 #include "platform/core/TextUtils.h"
 #include "platform/files/Folders.h"
@@ -94,6 +96,7 @@ void CIop::SetRegisterClass()
     RegisterClass_(LCaption);
     RegisterClass_(CLVEditText);
     RegisterClass_(CPictButton);
+    RegisterClass_(CFrameAttachment);
     RegisterClass_(CFlatButton);
     RegisterClassID_(CFlatButtonImp, 'iFbt');
     RegisterClass_(CLVTabsControl);
@@ -102,6 +105,7 @@ void CIop::SetRegisterClass()
     RegisterClassID_(CLVIconControlImp, 'iLVi');
     RegisterClass_(LScrollerView);
     RegisterClass_(LTableView);
+    RegisterClass_(CSimpleList);
     RegisterClass_(CLVWindow);
     RegisterDriverPaneClasses();
     SetRegisterUIClass();
