@@ -272,3 +272,15 @@ resource 'PPob' (710) {
         }
     }
 }
+
+// A view carrying crop frames: its image, 1000 pixels square, is bigger than its frame.
+resource 'WIND' (711) { bounds 60, 60, 380, 480; goAway true; title "Crop"; }
+resource 'PPob' (711) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'view' {
+            pane { id 'Crop'; size 400, 300; location 10, 10; }
+            view { image 1000, 1000; }
+        }
+    }
+}
