@@ -284,3 +284,20 @@ resource 'PPob' (711) {
         }
     }
 }
+
+// Curve editors: one with a plotting area of 256 pixels (a polyline) and a small one (the
+// stairs).
+resource 'WIND' (712) { bounds 60, 60, 360, 500; goAway true; title "Tone Curve"; }
+resource 'PPob' (712) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'CvEV' {
+            pane { id 'Curv'; size 260, 260; location 10, 10; }
+            view { }
+        }
+        object 'CvEV' {
+            pane { id 'Smal'; size 132, 132; location 290, 10; }
+            view { }
+        }
+    }
+}
