@@ -11,8 +11,10 @@
 #include "framework/twain/DriverWindows.h"
 #include "framework/twain/StBMInit.h"
 #include "framework/twain/TPM.h"
+#include "framework/ui/toolkit/CCurveEditView.h"
 #include "framework/ui/toolkit/CFlatButton.h"
 #include "framework/ui/toolkit/CFrameAttachment.h"
+#include "framework/ui/toolkit/CGammaView.h"
 #include "framework/ui/toolkit/CIconDB.h"
 #include "framework/ui/toolkit/CLVEditText.h"
 #include "framework/ui/toolkit/CLVTabsControl.h"
@@ -94,6 +96,8 @@ void CIop::SetRegisterClass()
     RegisterClass_(LDialogBox);
     RegisterClass_(LTextEditView);
     RegisterClass_(LCaption);
+    RegisterClass_(CCurveEditView);
+    RegisterClass_(CGammaView);
     RegisterClass_(CLVEditText);
     RegisterClass_(CPictButton);
     RegisterClass_(CFrameAttachment);

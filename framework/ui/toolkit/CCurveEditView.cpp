@@ -2,10 +2,8 @@
 
 #include "framework/ui/toolkit/CurvePainting.h"
 #include "framework/ui/toolkit/StOffscreen.h"
-#include "framework/ui/toolkit/UUI.h"
 #include "platform/events/MacEvents.h"
 #include "platform/powerplant/UDrawingState.h"
-#include "platform/powerplant/UGAColorRamp.h"
 #include "platform/ui/MouseTracking.h"
 
 #include <algorithm>
@@ -17,7 +15,6 @@ namespace {
 constexpr RGBColor kChannelColors[CCurveEditView::kChannels] = {
     {0, 0, 0}, {65535, 0, 0}, {0, 65535, 0}, {0, 0, 65535}};
 constexpr SInt16 kMoveCursor = 16009;
-constexpr SInt16 kGridSteps[] = {37, 74, 111};
 
 void PaintPixel(SInt16 h, SInt16 v)
 {
@@ -25,11 +22,6 @@ void PaintPixel(SInt16 h, SInt16 v)
     PaintRect(&r);
 }
 
-void Ramp(SInt16 inIndex)
-{
-    const RGBColor c = UGAColorRamp::GetColor(inIndex);
-    RGBForeColor(&c);
-}
 
 } // namespace
 
@@ -442,38 +434,9 @@ void CCurveEditView::DrawSelf()
     StColorPenState pen;
     PenNormal();
 
-    SInt16 frameRamp = 13;
-    if (IsActive() && IsEnabled()) {
-        Ramp(7);
-        MoveTo(frame.left, SInt16(frame.bottom - 1));
-        LineTo(frame.left, frame.top);
-        LineTo(SInt16(frame.right - 1), frame.top);
-        Ramp(0);
-        MoveTo(SInt16(frame.left + 1), SInt16(frame.bottom - 1));
-        LineTo(SInt16(frame.right - 1), SInt16(frame.bottom - 1));
-        LineTo(SInt16(frame.right - 1), SInt16(frame.top + 1));
-        Ramp(4);
-        PaintPixel(SInt16(frame.right - 1), frame.top);
-        PaintPixel(frame.left, SInt16(frame.bottom - 1));
-    } else {
-        UUI::EraseWithSuperColors(this, frame);
-        frameRamp = 10;
-    }
-    Rect framed = frame;
-    InsetRect(&framed, 1, 1);
-    Ramp(frameRamp);
-    FrameRect(&framed);
-    const Rect inside = PlotArea();
-    Ramp(0);
-    PaintRect(&inside);
-
-    Ramp(4);
-    for (SInt16 step : kGridSteps) {
-        MoveTo(inside.left, SInt16(inside.top + step));
-        LineTo(SInt16(inside.right - 1), SInt16(inside.top + step));
-        MoveTo(SInt16(inside.left + step), inside.top);
-        LineTo(SInt16(inside.left + step), SInt16(inside.bottom - 1));
-    }
+    DrawPlotWell(this, frame, IsActive() && IsEnabled(), 0);
+    SetRampColor(4);
+    DrawPlotGrid(PlotArea());
 
     if (mActiveChannel == 0) {
         PaintChannel(0, kChannelColors[0]);

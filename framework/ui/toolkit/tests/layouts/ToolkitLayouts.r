@@ -301,3 +301,15 @@ resource 'PPob' (712) {
         }
     }
 }
+
+// Gamma views, each with an inside of 148 pixels: histogram and curves, histogram and
+// threshold, curves only.
+resource 'WIND' (713) { bounds 60, 60, 260, 580; goAway true; title "Gamma"; }
+resource 'PPob' (713) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'GamV' { pane { id 'Hist'; size 152, 152; location 10, 10; } view { } uint32 1; }
+        object 'GamV' { pane { id 'Thre'; size 152, 152; location 180, 10; } view { } uint32 2; }
+        object 'GamV' { pane { id 'Curv'; size 152, 152; location 350, 10; } view { } uint32 0; }
+    }
+}
