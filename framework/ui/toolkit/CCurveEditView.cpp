@@ -26,7 +26,7 @@ void PaintPixel(SInt16 h, SInt16 v)
 } // namespace
 
 CCurveEditView::CCurveEditView(LStream* inStream)
-    : LView(inStream), mTable16(new unsigned short[size_t(kChannels) * 65536]())
+    : TRefreshOnLook<LView>(inStream), mTable16(new unsigned short[size_t(kChannels) * 65536]())
 {
 }
 
@@ -349,30 +349,6 @@ void CCurveEditView::AdjustMouseSelf(Point inPortPt, const EventRecord& inMacEve
 }
 
 // Drawing.
-
-void CCurveEditView::ActivateSelf()
-{
-    if (IsEnabled())
-        Refresh();
-}
-
-void CCurveEditView::DeactivateSelf()
-{
-    if (IsEnabled())
-        Refresh();
-}
-
-void CCurveEditView::EnableSelf()
-{
-    if (IsActive())
-        Refresh();
-}
-
-void CCurveEditView::DisableSelf()
-{
-    if (IsActive())
-        Refresh();
-}
 
 void CCurveEditView::PaintChannel(SInt16 inChannel, const RGBColor& inColor) const
 {

@@ -6,13 +6,14 @@
 // (with the channel's 8-bit table) when a drag or a removal ends.
 #pragma once
 
+#include "framework/ui/toolkit/TRefreshOnLook.h"
 #include "framework/ui/toolkit/CSpline.h"
 #include "platform/powerplant/LBroadcaster.h"
 #include "platform/powerplant/LView.h"
 
 #include <memory>
 
-class CCurveEditView : public LView, public LBroadcaster {
+class CCurveEditView : public TRefreshOnLook<LView>, public LBroadcaster {
 public:
     static constexpr ClassIDT class_ID = 'CvEV';
     static constexpr MessageT msg_CurveChanging = 'mCCv';
@@ -61,10 +62,6 @@ protected:
     void DrawSelf() override;
     void ClickSelf(const SMouseDownEvent& inMouseDown) override;
     void AdjustMouseSelf(Point inPortPt, const EventRecord& inMacEvent, RgnHandle outMouseRgn) override;
-    void ActivateSelf() override;
-    void DeactivateSelf() override;
-    void EnableSelf() override;
-    void DisableSelf() override;
 
 private:
     bool ValidChannel(SInt16 inChannel) const { return inChannel >= 0 && inChannel < kChannels; }

@@ -17,7 +17,7 @@ constexpr RGBColor kChannelColors[CGammaView::kChannels] = {
 
 } // namespace
 
-CGammaView::CGammaView(LStream* inStream) : LView(inStream)
+CGammaView::CGammaView(LStream* inStream) : TRefreshOnLook<LView>(inStream)
 {
     *inStream >> mDisplayMode;
     for (auto& curve : mCurves)
@@ -97,30 +97,6 @@ Rect CGammaView::Inside() const
     CalcLocalFrameRect(r);
     InsetRect(&r, 2, 2);
     return r;
-}
-
-void CGammaView::ActivateSelf()
-{
-    if (IsEnabled())
-        Refresh();
-}
-
-void CGammaView::DeactivateSelf()
-{
-    if (IsEnabled())
-        Refresh();
-}
-
-void CGammaView::EnableSelf()
-{
-    if (IsActive())
-        Refresh();
-}
-
-void CGammaView::DisableSelf()
-{
-    if (IsActive())
-        Refresh();
 }
 
 void CGammaView::DrawHistogram(const Rect& inInside) const

@@ -4,11 +4,12 @@
 // curves and histograms.
 #pragma once
 
+#include "framework/ui/toolkit/TRefreshOnLook.h"
 #include "platform/powerplant/LView.h"
 
 #include <cstdint>
 
-class CGammaView : public LView {
+class CGammaView : public TRefreshOnLook<LView> {
 public:
     static constexpr ClassIDT class_ID = 'GamV';
     static constexpr int kChannels = 4;
@@ -36,10 +37,6 @@ public:
 
 protected:
     void DrawSelf() override;
-    void ActivateSelf() override;
-    void DeactivateSelf() override;
-    void EnableSelf() override;
-    void DisableSelf() override;
 
 private:
     static bool ValidChannel(SInt16 inChannel) { return inChannel >= 0 && inChannel < kChannels; }

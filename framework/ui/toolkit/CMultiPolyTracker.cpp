@@ -4,19 +4,13 @@
 #include "platform/powerplant/UDrawingState.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 constexpr SInt16 kPatterns[4] = {17004, 17005, 17006, 17007};
 constexpr SInt16 kReversePatterns[4] = {17000, 17001, 17002, 17003};
 
-SInt16 Truncated(double inValue)
-{
-    if (!(inValue == inValue))
-        return 0;
-    return SInt16(std::clamp(std::trunc(inValue), -32768.0, 32767.0));
-}
+SInt16 Truncated(double inValue) { return geometry::Edge<SInt16>(inValue); }
 
 } // namespace
 
@@ -39,7 +33,9 @@ void CMultiPolyTracker::SetSelPoly(const SPoly& inPoly, Boolean inRedraw)
 
 void CMultiPolyTracker::SetSelRect(const Rect*, Boolean) {}
 
-void CMultiPolyTracker::GetCropRegion(RgnHandle outRgn)
+void CMultiPolyTracker::GetCropRegion(RgnHandle outRgn) { MakePolygonRegion(outRgn); }
+
+void CMultiPolyTracker::MakePolygonRegion(RgnHandle outRgn) const
 {
     OpenRgn();
     MoveTo(Truncated(mCorners[3].h), Truncated(mCorners[3].v));
@@ -49,15 +45,16 @@ void CMultiPolyTracker::GetCropRegion(RgnHandle outRgn)
     InsetRgn(outRgn, -2, -2);
 }
 
-Boolean CMultiPolyTracker::HitAtStart() const
+bool CMultiPolyTracker::InPolygon(Point inLocalPt) const
 {
     RgnHandle rgn = NewRgn();
-    const_cast<CMultiPolyTracker*>(this)->GetCropRegion(rgn);
-    const Point hit{SInt16(std::clamp<SInt32>(mStartPt.v, -32768, 32767)), SInt16(std::clamp<SInt32>(mStartPt.h, -32768, 32767))};
-    const bool inside = PtInRgn(hit, rgn);
+    MakePolygonRegion(rgn);
+    const bool inside = PtInRgn(inLocalPt, rgn);
     DisposeRgn(rgn);
     return inside;
 }
+
+Boolean CMultiPolyTracker::HitAtStart() const { return InPolygon(StartPoint()); }
 
 Boolean CMultiPolyTracker::AdjustCursor(Point inPortPt)
 {
@@ -66,11 +63,7 @@ Boolean CMultiPolyTracker::AdjustCursor(Point inPortPt)
         return false;
     Point local = inPortPt;
     mView->PortToLocalPoint(local);
-    RgnHandle rgn = NewRgn();
-    GetCropRegion(rgn);
-    const bool inside = PtInRgn(local, rgn);
-    DisposeRgn(rgn);
-    if (!inside)
+    if (!InPolygon(local))
         return false;
     mHitPart = kMove;
     SetThemeCursor(kThemePointingHandCursor);

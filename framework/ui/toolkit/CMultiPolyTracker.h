@@ -32,5 +32,8 @@ protected:
     Boolean HitAtStart() const override;
 
 private:
+    bool InPolygon(Point inLocalPt) const;
+    void MakePolygonRegion(RgnHandle outRgn) const;
+
     TPoint<double> mCorners[4];
 };

@@ -56,9 +56,14 @@ void CMultiRectTracker::SetFocus(Boolean inFocus)
         StopIdling();
 }
 
+Point CMultiRectTracker::StartPoint() const
+{
+    return Point{SInt16(std::clamp<SInt32>(mStartPt.v, -32768, 32767)), SInt16(std::clamp<SInt32>(mStartPt.h, -32768, 32767))};
+}
+
 Boolean CMultiRectTracker::HitAtStart() const
 {
-    const Point hit{SInt16(std::clamp<SInt32>(mStartPt.v, -32768, 32767)), SInt16(std::clamp<SInt32>(mStartPt.h, -32768, 32767))};
+    const Point hit = StartPoint();
     if (PtInRect(hit, &mSelRect))
         return true;
     for (const Rect& zone : mHandles)

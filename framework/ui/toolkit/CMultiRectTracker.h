@@ -49,6 +49,8 @@ public:
 protected:
     // Whether the mouse-down at the track's start hit this frame.
     virtual Boolean HitAtStart() const;
+    // The track's start as a 16-bit point, where the hit is tested.
+    Point StartPoint() const;
 
     LCommander* mCommander;
     Boolean mFocus = false;

@@ -1,5 +1,7 @@
 #include "framework/ui/toolkit/CRectTracker.h"
 
+#include "framework/ui/toolkit/TRect.h"
+
 #include "platform/events/CarbonEvents.h"
 #include "platform/events/MacEvents.h"
 #include "platform/powerplant/LView.h"
@@ -7,17 +9,11 @@
 #include "platform/ui/MouseTracking.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 // Edges are 16-bit: results are truncated toward zero and kept to the range.
-SInt16 S16(double inValue)
-{
-    if (!(inValue == inValue))
-        return 0;
-    return SInt16(std::clamp(std::trunc(inValue), -32768.0, 32767.0));
-}
+SInt16 S16(double inValue) { return geometry::Edge<SInt16>(inValue); }
 SInt16 S16(SInt32 inValue) { return SInt16(std::clamp<SInt32>(inValue, -32768, 32767)); }
 
 SInt16 Width(const Rect& r) { return S16(SInt32(r.right) - r.left); }

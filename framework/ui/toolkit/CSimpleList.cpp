@@ -23,7 +23,7 @@ SInt16 FrameWidthOf(const LPane& inPane)
 }
 } // namespace
 
-CSimpleList::CSimpleList(LStream* inStream) : LTableView(inStream), LCommander(LCommander::GetDefaultCommander())
+CSimpleList::CSimpleList(LStream* inStream) : TRefreshOnLook<LTableView>(inStream), LCommander(LCommander::GetDefaultCommander())
 {
     SInt16 rowHeight = 0;
     *inStream >> rowHeight >> mTextTraitsID;
@@ -126,32 +126,6 @@ void CSimpleList::ClickSelf(const SMouseDownEvent& inMouseDown)
 }
 
 void CSimpleList::SelectionChanged() { BroadcastMessage(msg_SelectionChanged, this); }
-
-void CSimpleList::ActivateSelf()
-{
-    LTableView::ActivateSelf();
-    if (IsEnabled())
-        Refresh();
-}
-
-void CSimpleList::DeactivateSelf()
-{
-    LTableView::DeactivateSelf();
-    if (IsEnabled())
-        Refresh();
-}
-
-void CSimpleList::EnableSelf()
-{
-    if (IsActive())
-        Refresh();
-}
-
-void CSimpleList::DisableSelf()
-{
-    if (IsActive())
-        Refresh();
-}
 
 void CSimpleList::DrawCell(const STableCell& inCell, const Rect& inLocalRect)
 {

@@ -4,6 +4,7 @@
 // it becomes the target.
 #pragma once
 
+#include "framework/ui/toolkit/TRefreshOnLook.h"
 #include "platform/powerplant/LBroadcaster.h"
 #include "platform/powerplant/LCommander.h"
 #include "platform/powerplant/LTableView.h"
@@ -15,7 +16,7 @@ struct STableItem {
 };
 static_assert(sizeof(STableItem) == 260);
 
-class CSimpleList : public LTableView, public LCommander, public LBroadcaster {
+class CSimpleList : public TRefreshOnLook<LTableView>, public LCommander, public LBroadcaster {
 public:
     static constexpr ClassIDT class_ID = 'kLst';
     // Broadcast with the list as parameter.
@@ -46,10 +47,6 @@ public:
 
 protected:
     void ClickSelf(const SMouseDownEvent& inMouseDown) override;
-    void ActivateSelf() override;
-    void DeactivateSelf() override;
-    void EnableSelf() override;
-    void DisableSelf() override;
     void DrawCell(const STableCell& inCell, const Rect& inLocalRect) override;
     void BeTarget() override;
 

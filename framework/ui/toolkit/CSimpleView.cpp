@@ -57,7 +57,7 @@ void PaintIn(const Rect& inRect, const RGBColor& inColor)
 
 } // namespace
 
-CSimpleView::CSimpleView(LStream* inStream) : LView(inStream)
+CSimpleView::CSimpleView(LStream* inStream) : TRefreshOnLook<LView>(inStream)
 {
     *inStream >> mColor.red >> mColor.green >> mColor.blue;
     inStream->ReadPString(mTitle);
@@ -189,26 +189,3 @@ void CSimpleView::DrawTitle(const Rect& inBox) const
     DrawString(shown);
 }
 
-void CSimpleView::ActivateSelf()
-{
-    if (IsEnabled())
-        Refresh();
-}
-
-void CSimpleView::DeactivateSelf()
-{
-    if (IsEnabled())
-        Refresh();
-}
-
-void CSimpleView::EnableSelf()
-{
-    if (IsActive())
-        Refresh();
-}
-
-void CSimpleView::DisableSelf()
-{
-    if (IsActive())
-        Refresh();
-}

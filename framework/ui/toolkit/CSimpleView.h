@@ -3,9 +3,10 @@
 // soft shadow to the lower right. Inactive or disabled, the box has no shadow and fades.
 #pragma once
 
+#include "framework/ui/toolkit/TRefreshOnLook.h"
 #include "platform/powerplant/LView.h"
 
-class CSimpleView : public LView {
+class CSimpleView : public TRefreshOnLook<LView> {
 public:
     // After the view's data: the colour (red, green, blue, 16-bit each) and the title.
     explicit CSimpleView(LStream* inStream);
@@ -31,10 +32,6 @@ public:
 
 protected:
     void DrawSelf() override;
-    void ActivateSelf() override;
-    void DeactivateSelf() override;
-    void EnableSelf() override;
-    void DisableSelf() override;
 
 private:
     // The frame less the shadow's room at the right and bottom.
