@@ -39,6 +39,10 @@ struct ScannerConfig {
     Scene scene = Scene::chart;
     std::string glassImage = {};
     double glassImageDpi = 300;
+    // The product string the device describes itself with (string descriptor 2).
+    std::string productName = "Velmora 5710K (virtual)";
+    // The sensor's noise as a share of a real sensor's (0: a scan repeats exactly).
+    double sensorNoise = 0;
 };
 
 class VirtualScanner final : public VirtualUsbDevice {
@@ -101,6 +105,8 @@ public:
     void setBulkWriteBusy(bool busy);          // USB register 0x18 bits 2 and 3 stay set
     void unplug();                             // every call answers noDevice, waits end
     void plugBack();
+    // The scan data stop coming: a bulk read of them waits for as long as the host lets it.
+    void setDataStall(bool stalled);
 
 private:
     enum class Port : uint8_t { none, dramRead, dramWrite, sramRead, sramWrite, blockPort };
@@ -116,6 +122,11 @@ private:
     void cancelTransfer();
     size_t serveIn(uint8_t* data, size_t length);  // bytes available now
     void log(LoggedRequest entry) { m_log.add(std::move(entry)); }
+    // What the device did by itself since the host last asked: the lamp's time-out, and the
+    // chip's watchdog (0x01 bit 6), which resets the chip when the host has been silent for
+    // 0x1E bits 7-4 times 30 seconds.
+    void catchUp();
+    void loseRegistersLocked();
     uint16_t packetSize() const { return m_config.usb11 ? 64 : 512; }
 
     mutable std::mutex m_mutex;
@@ -151,6 +162,8 @@ private:
     uint32_t m_shortIn = 0;
     bool m_shortInArmed = false;
     bool m_bulkWriteBusy = false;
+    bool m_dataStall = false;
+    double m_lastAccess = 0;  // device time of the host's last request
 };
 
 } // namespace sim

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -58,6 +59,9 @@ struct UsbDeviceInfo {
     uint16_t product = 0;
     uint16_t deviceRelease = 0x0100;
     bool highSpeed = true;
+    // String descriptors 1 and 2 (none when empty), in US English.
+    std::string manufacturer;
+    std::string productName;
     std::vector<UsbConfiguration> configurations;
 };
 
@@ -89,5 +93,7 @@ public:
 // The standard descriptors of a device, as the bus would carry them.
 std::vector<uint8_t> DeviceDescriptorBytes(const UsbDeviceInfo& info);
 std::vector<uint8_t> ConfigurationDescriptorBytes(const UsbConfiguration& configuration);
+// String descriptor index (0: the language list); empty when the device has no such string.
+std::vector<uint8_t> StringDescriptorBytes(const UsbDeviceInfo& info, uint8_t index);
 
 } // namespace sim

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 template <class T>
 struct RingSide;
@@ -385,14 +386,20 @@ int ScanCtrl::AllocDiffBuf(UInt32 lineBytes)
     char* block = kNewPtr(SInt32(total));
     if (!block)
         return 0;
+    // No memory for the pointers fails the set-up like no memory for the lines: the chip
+    // driver's callers are C entry points, which no exception may cross.
     if (m_bWordData) {
-        m_ppWordLines = new UInt16*[m_LineCount];
-        for (int i = 0; i < m_LineCount; ++i)
+        m_ppWordLines = new (std::nothrow) UInt16*[m_LineCount];
+        for (int i = 0; m_ppWordLines && i < m_LineCount; ++i)
             m_ppWordLines[i] = reinterpret_cast<UInt16*>(block + size_t(i) * slot);
     } else {
-        m_ppByteLines = new UInt8*[m_LineCount];
-        for (int i = 0; i < m_LineCount; ++i)
+        m_ppByteLines = new (std::nothrow) UInt8*[m_LineCount];
+        for (int i = 0; m_ppByteLines && i < m_LineCount; ++i)
             m_ppByteLines[i] = reinterpret_cast<UInt8*>(block + size_t(i) * slot);
+    }
+    if (!m_ppWordLines && !m_ppByteLines) {
+        kDisposePtr(block);
+        return 0;
     }
     m_LineBytes = slot;
     m_CurLine = 0;

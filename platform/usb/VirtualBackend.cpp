@@ -22,8 +22,8 @@ namespace {
 
 class VirtualDevice final : public Device {
 public:
-    VirtualDevice(std::shared_ptr<sim::VirtualUsbDevice> device, UInt32 location)
-        : m_device(std::move(device)), m_location(location)
+    VirtualDevice(std::shared_ptr<sim::VirtualUsbDevice> device, DeviceRole role, UInt32 location, UInt8 address)
+        : m_device(std::move(device)), m_role(role), m_location(location), m_address(address)
     {
         refresh();
     }
@@ -33,6 +33,8 @@ public:
 
     DeviceInfo info() const override { return m_device->info(); }
     UInt32 locationID() const override { return m_location; }
+    UInt8 address() const override { return m_address; }
+    DeviceRole role() const override { return m_role; }
     bool present() const override { return m_device->connected(); }
     IOReturn openSession() override { return present() ? kIOReturnSuccess : kIOReturnNoDevice; }
     void closeSession() override {}
@@ -66,16 +68,28 @@ public:
 
 private:
     std::shared_ptr<sim::VirtualUsbDevice> m_device;
+    DeviceRole m_role;
     UInt32 m_location;
+    UInt8 m_address;
+};
+
+struct Plugged {
+    std::shared_ptr<sim::VirtualUsbDevice> device;
+    DeviceRole role;
 };
 
 struct Registry {
     std::mutex mutex;
-    std::vector<std::shared_ptr<sim::VirtualUsbDevice>> plugged;
-    std::map<std::string, std::shared_ptr<sim::VirtualScanner>> configured;  // by root file and entry
+    std::vector<Plugged> plugged;
+    std::map<std::string, Plugged> configured;  // by root file and entry
     std::map<const sim::VirtualUsbDevice*, std::shared_ptr<VirtualDevice>> adapters;
-    UInt32 nextLocation = 0xFA000000;  // a bus of its own
+    // Virtual devices sit on a bus of their own (250); those standing for attached devices on
+    // bus 1, as a first bus would be. Addresses count up on each.
+    UInt8 nextAddress[2] = {1, 1};
 };
+
+constexpr UInt32 kVirtualBus = 0xFA;
+constexpr UInt32 kAttachedBus = 0x01;
 
 Registry& registry()
 {
@@ -155,10 +169,33 @@ bool readGlass(CFDictionaryRef entry, const std::string& configPath, sim::Scanne
     return true;
 }
 
-// The scanner configurations the file names; a damaged file or entry is reported and skipped.
-std::vector<sim::ScannerConfig> readConfiguration(const std::string& path)
+struct ConfiguredScanner {
+    sim::ScannerConfig config;
+    DeviceRole role;
+};
+
+// "Role": "fallback" (the default: used when no scanner is attached), "preferred" (used before
+// an attached one), "attached" (offered as if attached, for tests of the choice).
+bool readRole(CFDictionaryRef entry, DeviceRole& role)
 {
-    std::vector<sim::ScannerConfig> configs;
+    std::string text;
+    if (!readString(entry, "Role", text))
+        return false;
+    if (text.empty() || text == "fallback")
+        role = DeviceRole::fallback;
+    else if (text == "preferred")
+        role = DeviceRole::preferred;
+    else if (text == "attached")
+        role = DeviceRole::attached;
+    else
+        return false;
+    return true;
+}
+
+// The scanner configurations the file names; a damaged file or entry is reported and skipped.
+std::vector<ConfiguredScanner> readConfiguration(const std::string& path)
+{
+    std::vector<ConfiguredScanner> configs;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return configs;
@@ -200,6 +237,12 @@ std::vector<sim::ScannerConfig> readConfiguration(const std::string& path)
             std::fprintf(stderr, "virtual USB: device %ld of %s has a bad id, skipped\n", long(i), path.c_str());
             continue;
         }
+        DeviceRole role = DeviceRole::fallback;
+        if (!readRole(entry, role) || !readString(entry, "ProductName", config.productName)) {
+            std::fprintf(stderr, "virtual USB: device %ld of %s has a bad Role or ProductName, skipped\n", long(i),
+                         path.c_str());
+            continue;
+        }
         config.usb11 = readFlag(entry, "USB11", false);
         config.filmAdapter = readFlag(entry, "FilmAdapter", false);
         if (!readGlass(entry, path, config)) {
@@ -207,23 +250,23 @@ std::vector<sim::ScannerConfig> readConfiguration(const std::string& path)
                          long(i), path.c_str());
             continue;
         }
-        configs.push_back(config);
+        configs.push_back({config, role});
     }
     CFRelease(plist);
     return configs;
 }
 
 // Called with the registry locked.
-std::vector<std::shared_ptr<sim::VirtualScanner>> configuredLocked(Registry& r)
+std::vector<Plugged> configuredLocked(Registry& r)
 {
     const std::string path = files::LocalRoot() + kConfigFile;
-    std::vector<sim::ScannerConfig> configs = readConfiguration(path);
-    std::vector<std::shared_ptr<sim::VirtualScanner>> scanners;
+    std::vector<ConfiguredScanner> configs = readConfiguration(path);
+    std::vector<Plugged> scanners;
     for (size_t i = 0; i < configs.size(); ++i) {
         const std::string key = path + "#" + std::to_string(i);
         auto& slot = r.configured[key];
-        if (!slot)
-            slot = std::make_shared<sim::VirtualScanner>(configs[i]);
+        if (!slot.device)
+            slot = {std::make_shared<sim::VirtualScanner>(configs[i].config), configs[i].role};
         scanners.push_back(slot);
     }
     return scanners;
@@ -231,21 +274,23 @@ std::vector<std::shared_ptr<sim::VirtualScanner>> configuredLocked(Registry& r)
 
 } // namespace
 
-void PlugInVirtualDevice(const std::shared_ptr<sim::VirtualUsbDevice>& device)
+void PlugInVirtualDevice(const std::shared_ptr<sim::VirtualUsbDevice>& device, DeviceRole role)
 {
     if (!device)
         return;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    if (std::find(r.plugged.begin(), r.plugged.end(), device) == r.plugged.end())
-        r.plugged.push_back(device);
+    for (const Plugged& p : r.plugged)
+        if (p.device == device)
+            return;
+    r.plugged.push_back({device, role});
 }
 
 void UnplugVirtualDevice(const std::shared_ptr<sim::VirtualUsbDevice>& device)
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    r.plugged.erase(std::remove(r.plugged.begin(), r.plugged.end(), device), r.plugged.end());
+    std::erase_if(r.plugged, [&](const Plugged& p) { return p.device == device; });
     r.adapters.erase(device.get());
 }
 
@@ -253,8 +298,8 @@ void UnplugAllVirtualDevices()
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    for (const auto& device : r.plugged)
-        r.adapters.erase(device.get());
+    for (const Plugged& p : r.plugged)
+        r.adapters.erase(p.device.get());
     r.plugged.clear();
 }
 
@@ -262,26 +307,34 @@ std::vector<std::shared_ptr<sim::VirtualScanner>> ConfiguredVirtualScanners()
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    return configuredLocked(r);
+    std::vector<std::shared_ptr<sim::VirtualScanner>> scanners;
+    for (const Plugged& p : configuredLocked(r))
+        scanners.push_back(std::static_pointer_cast<sim::VirtualScanner>(p.device));
+    return scanners;
 }
 
 std::vector<DevicePtr> EnumerateVirtualDevices()
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    std::vector<std::shared_ptr<sim::VirtualUsbDevice>> models(r.plugged.begin(), r.plugged.end());
-    for (const auto& scanner : configuredLocked(r))
+    std::vector<Plugged> models = r.plugged;
+    for (const Plugged& scanner : configuredLocked(r))
         models.push_back(scanner);
 
     std::vector<DevicePtr> devices;
-    for (const auto& model : models) {
-        if (!model->connected())
+    for (const Plugged& model : models) {
+        if (!model.device->connected())
             continue;
-        auto& adapter = r.adapters[model.get()];
-        if (!adapter)
-            adapter = std::make_shared<VirtualDevice>(model, r.nextLocation++);
-        else
+        auto& adapter = r.adapters[model.device.get()];
+        if (!adapter) {
+            const bool attached = model.role == DeviceRole::attached;
+            const UInt8 address = r.nextAddress[attached]++;
+            const UInt32 bus = attached ? kAttachedBus : kVirtualBus;
+            adapter = std::make_shared<VirtualDevice>(model.device, model.role, (bus << 24) | (UInt32(address) << 20),
+                                                      address);
+        } else {
             adapter->refresh();
+        }
         devices.push_back(adapter);
     }
     return devices;

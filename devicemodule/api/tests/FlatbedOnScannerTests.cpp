@@ -60,7 +60,7 @@ protected:
     void writeMark() const
     {
         std::filesystem::create_directories(prefs("x").parent_path());
-        std::ofstream(prefs("RHV5417S.dat"), std::ios::binary).write("\x03\xFE\x06\xD4", 4);
+        std::ofstream(prefs("RHV5417S.dat"), std::ios::binary).write("\x03\xFE\x06\xFC", 4);  // 1022, 1788: the glass's corner
     }
     // SetTPUMode until it answers 1, letting `step` seconds pass after each call.
     int warmUp(double firstStep, double step, UInt8* status)
@@ -111,7 +111,7 @@ protected:
     {
         initialised();
         UInt8 s = 0;
-        ASSERT_GT(warmUp(1000, 1, &s), 0);
+        ASSERT_GT(warmUp(300, 1, &s), 0);
         ASSERT_EQ(s, kDeviceOK);
     }
 
@@ -152,9 +152,10 @@ TEST_F(FlatbedOnScannerTest, FirstInitialisationTestsTheLockAndKeepsTheMark)
 TEST_F(FlatbedOnScannerTest, WarmUpEndsWithTheLampSteady)
 {
     initialised();
-    // A lamp given time to warm before the test passes: step 0, step 1, two passes, 1001.
+    // A lamp given time to warm before the test passes (five minutes: within its twelve-minute
+    // time-out): step 0, step 1, two passes, 1001.
     UInt8 s = 0;
-    EXPECT_EQ(warmUp(1000, 0.1, &s), 5);
+    EXPECT_EQ(warmUp(300, 0.1, &s), 5);
     EXPECT_EQ(s, kDeviceOK);
     EXPECT_EQ(CBookScan::m_bIsWarmup, 1u);
 
