@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint64_t kEndless = std::numeric_limits<uint64_t>::max();
 constexpr double kShortestLine = 1e-4;   // a line period of 0 still takes the sensor some time
-constexpr double kUntabledSpeed = 2000;  // full steps a second of a run without a table
 
 double WallSeconds()
 {

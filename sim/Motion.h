@@ -39,6 +39,9 @@ constexpr double kPeakAcceleration = 600000;   // full steps a second squared, a
 constexpr double kPullInSpeed = 1000;          // the fastest start from standstill
 constexpr double kBrakingFactor = 1.25;
 constexpr double kCurrentShare[4] = {1.0, 0.8, 0.6, 0.4};
+// A run whose table has no entries steps at this many full steps a second, without ramps (as
+// fast as the motor starts from standstill).
+constexpr double kUntabledSpeed = kPullInSpeed;
 
 enum class MotorTable { scanUp = 0, back = 1, scanDown = 2, fast = 3, fastDown = 4 };
 
