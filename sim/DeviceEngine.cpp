@@ -264,6 +264,7 @@ void DeviceEngine::advanceLines(double t)
     const uint64_t room = f.lineBytes ? (kBufferBytes - std::min<uint64_t>(kBufferBytes, bytesAvailable())) / f.lineBytes
                                       : lines;
     const bool held = room < lines;
+    m_scan.held = held;
     lines = std::min(lines, room);
     m_scan.linesScanned += lines;
     m_lineCounter = uint32_t((m_lineCounter + lines) & 0xFFFFFF);
@@ -326,7 +327,8 @@ EngineStatus DeviceEngine::status(const ChipAccess& chip)
 {
     advance(chip);
     EngineStatus s;
-    s.motorMoving = m_run.kind != RunKind::none || m_scan.linesRunning;
+    // A motor held while the chip's memory is full stands still.
+    s.motorMoving = m_run.kind != RunKind::none || (m_scan.linesRunning && !m_scan.held);
     s.homeSensorActive = homeSensor(chip);
     const uint64_t available = bytesAvailable();
     s.dataReady = available > 0;

@@ -104,6 +104,7 @@ private:
         bool active = false;
         bool linesRunning = false;
         bool stopped = false;       // cancel, or a line count of 0
+        bool held = false;          // the chip's memory is full: the motor waits for the host
         ScanFormat format;
         SensorView view;
         ChipImagePath path;

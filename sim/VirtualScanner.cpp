@@ -104,6 +104,7 @@ UsbResult VirtualScanner::reset()
     m_configuration = 0;
     m_announcedIn = m_announcedOut = false;
     m_remaining = 0;
+    m_halted.fill(false);
     ++m_abortGeneration;
     m_changed.notify_all();
     return UsbResult::ok;
@@ -117,6 +118,7 @@ UsbResult VirtualScanner::setConfiguration(uint8_t value)
     if (value > 1)
         return UsbResult::stall;
     m_configuration = value;
+    m_halted.fill(false);
     return UsbResult::ok;
 }
 
@@ -436,11 +438,13 @@ UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t lengt
         log(std::move(entry));
         if (done)
             m_lastAccess = m_engine->deviceTime();  // data taken: the host is there
+        if (result == UsbResult::stall)
+            m_halted[endpoint] = true;
         return result;
     };
     if (!m_connected)
         return finish(UsbResult::noDevice);
-    if (endpoint != kBulkInEndpoint || m_configuration == 0)
+    if (endpoint != kBulkInEndpoint || m_configuration == 0 || m_halted[endpoint])
         return finish(UsbResult::stall);
     if (m_failBulk) {
         --m_failBulk;
@@ -503,7 +507,7 @@ UsbResult VirtualScanner::bulkOut(uint8_t endpoint, const uint8_t* data, uint32_
     UsbResult result = UsbResult::ok;
     if (!m_connected) {
         result = UsbResult::noDevice;
-    } else if (endpoint != kBulkOutEndpoint || m_configuration == 0 || !m_announcedOut ||
+    } else if (endpoint != kBulkOutEndpoint || m_configuration == 0 || m_halted[endpoint] || !m_announcedOut ||
                (m_port != Port::dramWrite && m_port != Port::sramWrite && m_port != Port::blockPort)) {
         result = UsbResult::stall;
     } else if (m_failBulk) {
@@ -526,7 +530,18 @@ UsbResult VirtualScanner::bulkOut(uint8_t endpoint, const uint8_t* data, uint32_
     entry.done = done;
     entry.result = result;
     log(std::move(entry));
+    if (result == UsbResult::stall)
+        m_halted[endpoint] = true;
     return result;
+}
+
+UsbResult VirtualScanner::clearHalt(uint8_t endpoint)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_connected)
+        return UsbResult::noDevice;
+    m_halted[endpoint] = false;
+    return UsbResult::ok;
 }
 
 void VirtualScanner::abortEndpoint(uint8_t)
@@ -589,6 +604,7 @@ void VirtualScanner::powerCycle()
     m_port = Port::none;
     m_announcedIn = m_announcedOut = false;
     m_remaining = m_fillerLeft = 0;
+    m_halted.fill(false);
     ++m_abortGeneration;
     m_engine->powerCycle();
     m_changed.notify_all();

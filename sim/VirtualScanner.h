@@ -66,6 +66,8 @@ public:
     UsbResult bulkOut(uint8_t endpoint, const uint8_t* data, uint32_t length, uint32_t& done,
                       uint32_t timeoutMs) override;
     void abortEndpoint(uint8_t endpoint) override;
+    // A bulk endpoint that stalled stays halted, stalling every transfer, until cleared.
+    UsbResult clearHalt(uint8_t endpoint) override;
 
     // The model, for tests and for the scan engine's owner.
     // A DeviceEngine by default; null puts an IdleEngine in.
@@ -163,6 +165,7 @@ private:
     bool m_shortInArmed = false;
     bool m_bulkWriteBusy = false;
     bool m_dataStall = false;
+    std::array<bool, 256> m_halted{};  // by endpoint address
     double m_lastAccess = 0;  // device time of the host's last request
 };
 

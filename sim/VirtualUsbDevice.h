@@ -88,6 +88,8 @@ public:
                               uint32_t timeoutMs) = 0;
     // The host gives up the transfers pending on one endpoint: they end with `aborted`.
     virtual void abortEndpoint(uint8_t endpoint) = 0;
+    // CLEAR_FEATURE(ENDPOINT_HALT): an endpoint that stalled takes transfers again.
+    virtual UsbResult clearHalt(uint8_t /*endpoint*/) { return UsbResult::ok; }
 };
 
 // The standard descriptors of a device, as the bus would carry them.

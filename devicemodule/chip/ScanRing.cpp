@@ -1,6 +1,7 @@
 // The scan ring buffer: the pump task fills the raw ring from the device, the consumer copies
 // raw bytes out and builds lines through the line ring. The same code serves byte samples
 // (8-bit data) and word samples (16-bit data, host order).
+#include "devicemodule/chip/ChipClock.h"
 #include "devicemodule/chip/OSLayer.h"
 #include "devicemodule/chip/ScanCtrl.h"
 
@@ -303,8 +304,11 @@ int ScanCtrl::TerminateBufferHandler()
     // A bulk read still waiting for data ends now instead of at its time-out.
     if (m_RemainBytes.load() > 0)
         CancelIO();
-    if (StopThread(m_hPumpTask, kPumpStopWaitMs) != noErr)
-        return -1;
+    // Looked at every millisecond, for 20 s on the chip clock.
+    const UInt32 start = ChipTicks();
+    while (StopThread(m_hPumpTask, 1) != noErr)
+        if (ChipElapsedMs(start) > kPumpStopWaitMs)
+            return -1;
     m_hPumpTask = nullptr;
     return 0;
 }

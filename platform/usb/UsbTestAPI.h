@@ -24,6 +24,9 @@ enum class DeviceRole { preferred, attached, fallback };
 void PlugInVirtualDevice(const std::shared_ptr<sim::VirtualUsbDevice>& device,
                          DeviceRole role = DeviceRole::fallback);
 void UnplugVirtualDevice(const std::shared_ptr<sim::VirtualUsbDevice>& device);
+// The host refuses to open a plugged device, as Linux does a device node without the access a
+// udev rule gives: its open answers kIOReturnNotPrivileged.
+void DenyVirtualDeviceAccess(const std::shared_ptr<sim::VirtualUsbDevice>& device, bool denied);
 void UnplugAllVirtualDevices();
 
 // The scanners the current root's configuration plugs in (made on first use, then kept).

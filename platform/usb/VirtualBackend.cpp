@@ -10,6 +10,7 @@
 #include "platform/usb/UsbTestAPI.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -36,7 +37,13 @@ public:
     UInt8 address() const override { return m_address; }
     DeviceRole role() const override { return m_role; }
     bool present() const override { return m_device->connected(); }
-    IOReturn openSession() override { return present() ? kIOReturnSuccess : kIOReturnNoDevice; }
+    IOReturn openSession() override
+    {
+        if (!present())
+            return kIOReturnNoDevice;
+        return m_denied ? kIOReturnNotPrivileged : kIOReturnSuccess;
+    }
+    void deny(bool denied) { m_denied = denied; }
     void closeSession() override {}
     IOReturn reset() override { return ResultFromSim(m_device->reset()); }
     IOReturn setConfiguration(UInt8 value) override
@@ -64,18 +71,20 @@ public:
         return ResultFromSim(result);
     }
     void abort(UInt8 endpoint) override { m_device->abortEndpoint(endpoint); }
-    IOReturn clearStall(UInt8) override { return present() ? kIOReturnSuccess : kIOReturnNoDevice; }
+    IOReturn clearStall(UInt8 endpoint) override { return ResultFromSim(m_device->clearHalt(endpoint)); }
 
 private:
     std::shared_ptr<sim::VirtualUsbDevice> m_device;
     DeviceRole m_role;
     UInt32 m_location;
     UInt8 m_address;
+    std::atomic<bool> m_denied{false};
 };
 
 struct Plugged {
     std::shared_ptr<sim::VirtualUsbDevice> device;
     DeviceRole role;
+    bool denied = false;
 };
 
 struct Registry {
@@ -83,13 +92,24 @@ struct Registry {
     std::vector<Plugged> plugged;
     std::map<std::string, Plugged> configured;  // by root file and entry
     std::map<const sim::VirtualUsbDevice*, std::shared_ptr<VirtualDevice>> adapters;
-    // Virtual devices sit on a bus of their own (250); those standing for attached devices on
-    // bus 1, as a first bus would be. Addresses count up on each.
-    UInt8 nextAddress[2] = {1, 1};
 };
 
+// Virtual devices sit on a bus of their own (250); those standing for attached devices on bus 1,
+// as a first bus would be. Each takes the lowest address free on its bus.
 constexpr UInt32 kVirtualBus = 0xFA;
 constexpr UInt32 kAttachedBus = 0x01;
+
+UInt8 FreeAddress(const Registry& r, UInt32 bus)
+{
+    for (UInt8 address = 1; address < 128; ++address) {
+        bool used = false;
+        for (const auto& [model, adapter] : r.adapters)
+            used = used || (adapter && adapter->locationID() >> 24 == bus && adapter->address() == address);
+        if (!used)
+            return address;
+    }
+    return 127;
+}
 
 Registry& registry()
 {
@@ -245,6 +265,16 @@ std::vector<ConfiguredScanner> readConfiguration(const std::string& path)
         }
         config.usb11 = readFlag(entry, "USB11", false);
         config.filmAdapter = readFlag(entry, "FilmAdapter", false);
+        // "SensorNoise": the sensor's noise as a share of a real sensor's, 0 (none) to 4.
+        if (CFNumberRef noise = typed<CFNumberRef>(entry, "SensorNoise", CFNumberGetTypeID())) {
+            double value = 0;
+            if (!CFNumberGetValue(noise, kCFNumberDoubleType, &value) || !(value >= 0 && value <= 4)) {
+                std::fprintf(stderr, "virtual USB: device %ld of %s has a bad SensorNoise, skipped\n", long(i),
+                             path.c_str());
+                continue;
+            }
+            config.sensorNoise = value;
+        }
         if (!readGlass(entry, path, config)) {
             std::fprintf(stderr, "virtual USB: device %ld of %s has a bad glass (Scene, GlassImage, GlassImageDpi), skipped\n",
                          long(i), path.c_str());
@@ -266,7 +296,8 @@ std::vector<Plugged> configuredLocked(Registry& r)
         const std::string key = path + "#" + std::to_string(i);
         auto& slot = r.configured[key];
         if (!slot.device)
-            slot = {std::make_shared<sim::VirtualScanner>(configs[i].config), configs[i].role};
+            slot.device = std::make_shared<sim::VirtualScanner>(configs[i].config);
+        slot.role = configs[i].role;  // the device keeps its state; how it is offered follows the file
         scanners.push_back(slot);
     }
     return scanners;
@@ -292,6 +323,17 @@ void UnplugVirtualDevice(const std::shared_ptr<sim::VirtualUsbDevice>& device)
     std::lock_guard lock(r.mutex);
     std::erase_if(r.plugged, [&](const Plugged& p) { return p.device == device; });
     r.adapters.erase(device.get());
+}
+
+void DenyVirtualDeviceAccess(const std::shared_ptr<sim::VirtualUsbDevice>& device, bool denied)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (Plugged& p : r.plugged)
+        if (p.device == device)
+            p.denied = denied;
+    if (auto it = r.adapters.find(device.get()); it != r.adapters.end() && it->second)
+        it->second->deny(denied);
 }
 
 void UnplugAllVirtualDevices()
@@ -327,11 +369,11 @@ std::vector<DevicePtr> EnumerateVirtualDevices()
             continue;
         auto& adapter = r.adapters[model.device.get()];
         if (!adapter) {
-            const bool attached = model.role == DeviceRole::attached;
-            const UInt8 address = r.nextAddress[attached]++;
-            const UInt32 bus = attached ? kAttachedBus : kVirtualBus;
-            adapter = std::make_shared<VirtualDevice>(model.device, model.role, (bus << 24) | (UInt32(address) << 20),
+            const UInt32 bus = model.role == DeviceRole::attached ? kAttachedBus : kVirtualBus;
+            const UInt8 address = FreeAddress(r, bus);
+            adapter = std::make_shared<VirtualDevice>(model.device, model.role, (bus << 24) | (UInt32(address & 0x0F) << 20),
                                                       address);
+            adapter->deny(model.denied);
         } else {
             adapter->refresh();
         }

@@ -50,12 +50,13 @@ struct EngineRig {
     sim::DeviceEngine* engine = nullptr;  // owned by the scanner; the tests run on one thread
     Requests r{scanner};
 
-    explicit EngineRig(bool blankContinuation = true, bool filmAdapter = false)
+    explicit EngineRig(bool blankContinuation = true, bool filmAdapter = false, double noise = 0)
         : scanner(Config(filmAdapter))
     {
         sim::EngineOptions options;
         options.clock = [this] { return clock; };
         options.blankContinuation = blankContinuation;
+        options.noise = noise;
         auto owned = std::make_unique<sim::DeviceEngine>(options);
         engine = owned.get();
         scanner.setScanEngine(std::move(owned));

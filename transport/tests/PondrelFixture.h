@@ -24,6 +24,7 @@ struct Pondrel {
     SendReadProc read = nullptr;
     SendWriteProc write = nullptr;
     ResetConfigProc resetConfig = nullptr;
+    AbortReadProc abortRead = nullptr;
 };
 
 inline Pondrel LoadPondrel()
@@ -49,6 +50,7 @@ inline Pondrel LoadPondrel()
         p.read = reinterpret_cast<SendReadProc>(bind("SendRead"));
         p.write = reinterpret_cast<SendWriteProc>(bind("SendWrite"));
         p.resetConfig = reinterpret_cast<ResetConfigProc>(bind("ResetConfig"));
+        p.abortRead = reinterpret_cast<AbortReadProc>(bind("AbortRead"));
         return p;
     }();
     return bound;
@@ -65,7 +67,7 @@ protected:
     void SetUp() override
     {
         p = LoadPondrel();
-        ASSERT_TRUE(p.open && p.close && p.command && p.read && p.write && p.resetConfig);
+        ASSERT_TRUE(p.open && p.close && p.command && p.read && p.write && p.resetConfig && p.abortRead);
         platform::usb::SetEnabledBackends(platform::usb::kVirtualBackend);
     }
     void TearDown() override
@@ -76,11 +78,13 @@ protected:
         platform::usb::SetEnabledBackends(platform::usb::kAllBackends);
     }
 
-    std::shared_ptr<sim::VirtualScanner> plugScanner(sim::ScannerConfig config = {})
+    std::shared_ptr<sim::VirtualScanner> plugScanner(sim::ScannerConfig config = {},
+                                                     platform::usb::DeviceRole role = platform::usb::DeviceRole::fallback,
+                                                     uint32_t holdLimitMs = 1000)
     {
-        config.holdLimitMs = 1000;
+        config.holdLimitMs = holdLimitMs;
         auto scanner = std::make_shared<sim::VirtualScanner>(config);
-        platform::usb::PlugInVirtualDevice(scanner);
+        platform::usb::PlugInVirtualDevice(scanner, role);
         return scanner;
     }
     SScannerHandle open(SScannerUSBDesc desc = Velmora(), int config = 0)

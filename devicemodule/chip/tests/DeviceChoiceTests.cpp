@@ -1,0 +1,114 @@
+// Which scanner the device module opens through the transport when several answer to its ids,
+// as the root's virtual USB configuration plugs them in, and what the trace says of it; and a
+// cancelled bulk read that ends at once.
+#include "devicemodule/chip/tests/VirtualScannerFixture.h"
+
+#include "platform/core/Trace.h"
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <mutex>
+
+namespace {
+
+using namespace chiptest;
+
+std::mutex gTraceMutex;
+std::vector<std::string> gTrace;
+void CatchTrace(const char* line)
+{
+    std::lock_guard lock(gTraceMutex);
+    gTrace.emplace_back(line);
+}
+
+class DeviceChoice : public VirtualScannerTest {
+protected:
+    void SetUp() override
+    {
+        VirtualScannerTest::SetUp();
+        gTrace.clear();
+        SetTraceCatcher(CatchTrace);
+    }
+    void TearDown() override
+    {
+        SetTraceCatcher(nullptr);
+        VirtualScannerTest::TearDown();
+    }
+    // The root's configuration: one entry of keys and values a device.
+    void configure(const std::vector<std::string>& entries)
+    {
+        std::filesystem::create_directories(m_root.root() / "Library/Preferences");
+        std::ofstream plist(m_root.root() / "Library/Preferences/com.velmora.VirtualUSB.plist");
+        plist << "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>Devices</key><array>\n";
+        for (const std::string& entry : entries)
+            plist << "<dict><key>Model</key><string>Velmora 5710K</string>" << entry << "</dict>\n";
+        plist << "</array></dict></plist>\n";
+    }
+    static std::vector<std::string> Opened()
+    {
+        std::lock_guard lock(gTraceMutex);
+        std::vector<std::string> lines;
+        for (const std::string& line : gTrace)
+            if (line.rfind("Pondrel: opened", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(DeviceChoice, AnAttachedScannerIsOpenedBeforeTheVirtualOneAndTheTraceSaysSo)
+{
+    configure({"", "<key>Role</key><string>attached</string><key>ProductName</key><string>Velmora 5710K</string>"});
+    ASSERT_EQ(m_chip.OpenDevice(m_path.c_str()), 1);
+    const auto scanners = platform::usb::ConfiguredVirtualScanners();
+    ASSERT_EQ(scanners.size(), 2u);
+    EXPECT_EQ(scanners[0]->configuration(), 0) << "the virtual one stays untouched";
+    EXPECT_EQ(scanners[1]->configuration(), 1);
+    EXPECT_FALSE(scanners[1]->requestLog().empty());
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"Pondrel: opened \"Velmora 5710K\" 3a5c:5710 at bus 1 device 1"}));
+}
+
+TEST_F(DeviceChoice, TheVirtualScannerServesWhenNoneIsAttachedOrWhenItIsPutFirst)
+{
+    configure({""});
+    ASSERT_EQ(m_chip.OpenDevice(m_path.c_str()), 1);
+    EXPECT_EQ(Opened().back(), "Pondrel: opened \"Velmora 5710K (virtual)\" 3a5c:5710 at bus 250 device 1");
+    USBIF_CloseScanner();
+
+    configure({"<key>Role</key><string>attached</string>", "<key>Role</key><string>preferred</string>"});
+    ASSERT_EQ(m_chip.OpenDevice(m_path.c_str()), 1);
+    const auto scanners = platform::usb::ConfiguredVirtualScanners();
+    ASSERT_EQ(scanners.size(), 2u);
+    EXPECT_EQ(scanners[0]->configuration(), 0);
+    EXPECT_EQ(scanners[1]->configuration(), 1);
+}
+
+TEST_F(DeviceChoice, AnEntryWithAnUnknownRoleIsSkipped)
+{
+    configure({"<key>Role</key><string>spare</string>"});
+    EXPECT_TRUE(platform::usb::ConfiguredVirtualScanners().empty());
+    EXPECT_EQ(m_chip.OpenDevice(m_path.c_str()), 0);
+}
+
+TEST_F(DeviceChoice, CancellingABulkReadEndsTheReadThatWaits)
+{
+    sim::ScannerConfig config;
+    m_scanner = plug(config);
+    ASSERT_EQ(m_chip.OpenDevice(m_path.c_str()), 1);
+    EXPECT_NE(mPfnAbortRead, nullptr);
+    // Announced, but the data port has nothing: the device holds the read.
+    ASSERT_EQ(m_chip.SetRegisterAddress(0x45), 1);
+    ASSERT_EQ(m_chip.SetupBulkRead(512), 1);
+    auto read = std::async(std::launch::async, [this] {
+        std::vector<UInt8> data(512);
+        return m_chip.BulkRead(data.data(), 512);
+    });
+    ASSERT_EQ(read.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(m_chip.CancelBulkRead(), 1);
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(read.get(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+}
+
+} // namespace
