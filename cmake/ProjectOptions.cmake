@@ -14,11 +14,21 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/static)
 # Shared libraries in build/lib find each other and are found by build/bin programs.
 set(CMAKE_BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 
+# ccache, set up so that a fresh clone in another folder hits what an earlier build cached:
+# paths under the clone are hashed relative to it (base_dir), debug information names the clone
+# as "." (so the working folder need not be hashed), and the precompiled test header is
+# accepted (sloppiness).
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-    set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+    set(ccache_launcher ${CMAKE_COMMAND} -E env
+        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${ccache_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${ccache_launcher})
+    add_compile_options(-fpch-preprocess)
 endif()
+add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 
 # Four-character literals such as 'SCAN' are the Mac way of writing OSType values.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-multichar)

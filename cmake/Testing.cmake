@@ -10,6 +10,10 @@ function(add_project_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gtest_main
                                           GTest::gmock)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # Test sources build at -O0: they are most of the compile time and gain little from the
+    # optimiser, while the code under test keeps the build's level. The sanitizers stay on.
+    target_compile_options(${name} PRIVATE -O0)
+    target_precompile_headers(${name} REUSE_FROM velmora_test_pch)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
@@ -27,4 +31,31 @@ function(add_project_benchmark name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+endfunction()
+
+# One precompiled GoogleTest/GoogleMock header for every test program (they share their flags).
+add_executable(velmora_test_pch ${CMAKE_CURRENT_LIST_DIR}/TestPchMain.cpp)
+target_link_libraries(velmora_test_pch PRIVATE GTest::gtest GTest::gmock)
+target_compile_options(velmora_test_pch PRIVATE -O0)
+target_precompile_headers(velmora_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+                          ${PROJECT_SOURCE_DIR}/testsupport/TreePath.h)
+set_target_properties(velmora_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/static)
+
+# target_tree_paths(<target> NAME path [NAME path ...])
+# Gives a test the path of a file of the source or build tree as the macro NAME, usable where a
+# string literal was (a const char*). The path is compiled in relative to the build tree and
+# resolved when the test runs (testsupport/TreePath.h), so the object does not depend on where
+# the clone lies. A path may be a generator expression.
+function(target_tree_paths target)
+    set(pairs ${ARGN})
+    while(pairs)
+        list(POP_FRONT pairs macro path)
+        target_compile_definitions(${target} PRIVATE
+            "${macro}=::testsupport::TreePath(\"$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>\")")
+    endwhile()
+    # Test programs have the helper in their precompiled header; benchmarks and tools include it.
+    get_target_property(pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(NOT pch)
+        target_compile_options(${target} PRIVATE -include testsupport/TreePath.h)
+    endif()
 endfunction()

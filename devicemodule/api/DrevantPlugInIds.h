@@ -2,6 +2,9 @@
 // Korvex and Drevant both include this header; the plug-in's Info.plist is generated from it.
 #pragma once
 
+#include "platform/cf/CFString.h"
+#include "platform/cf/CFUUID.h"
+
 // Factory that MyFactoryFunction serves.
 #define kDrevantFactoryIDText "D3EDC1F7-A99C-4A88-B4AC-D182E500F906"
 // Plug-in type the factory makes instances of.
@@ -12,3 +15,14 @@
 // Where the framework finds the plug-in: inside the data source's plug-ins folder.
 #define kDrevantPlugInPath \
     "/Library/Image Capture/TWAIN Data Sources/Sollary.ds/Contents/Plugins/Drevant.plugin"
+
+// A new UUID object from one of the id texts; null when it cannot be made. The caller releases it.
+inline CFUUIDRef CreateDrevantUUID(const char* text)
+{
+    CFStringRef string = CFStringCreateWithCString(nullptr, text, kCFStringEncodingASCII);
+    if (!string)
+        return nullptr;
+    CFUUIDRef uuid = CFUUIDCreateFromString(nullptr, string);
+    CFRelease(string);
+    return uuid;
+}

@@ -10,21 +10,11 @@
 
 namespace {
 
-CFUUIDRef MakeUUID(const char* text)
-{
-    CFStringRef string = CFStringCreateWithCString(nullptr, text, kCFStringEncodingASCII);
-    if (!string)
-        return nullptr;
-    CFUUIDRef uuid = CFUUIDCreateFromString(nullptr, string);
-    CFRelease(string);
-    return uuid;
-}
-
 bool SameUUID(CFUUIDRef a, CFUUIDRef b) { return a && b && CFEqual(a, b); }
 
 void RemoveFactoryInstance()
 {
-    CFUUIDRef factory = MakeUUID(kDrevantFactoryIDText);
+    CFUUIDRef factory = CreateDrevantUUID(kDrevantFactoryIDText);
     if (factory) {
         CFPlugInRemoveInstanceForFactory(factory);
         CFRelease(factory);
@@ -33,7 +23,7 @@ void RemoveFactoryInstance()
 
 void AddFactoryInstance()
 {
-    CFUUIDRef factory = MakeUUID(kDrevantFactoryIDText);
+    CFUUIDRef factory = CreateDrevantUUID(kDrevantFactoryIDText);
     if (factory) {
         CFPlugInAddInstanceForFactory(factory);
         CFRelease(factory);
@@ -82,7 +72,7 @@ const PlugInHeaderInterfaceTable kInterfaceTable = {
 
 void* MyFactoryFunction(CFAllocatorRef, CFUUIDRef type)
 {
-    CFUUIDRef mine = MakeUUID(kDrevantTypeIDText);
+    CFUUIDRef mine = CreateDrevantUUID(kDrevantTypeIDText);
     const bool wanted = SameUUID(type, mine);
     if (mine)
         CFRelease(mine);
@@ -103,7 +93,7 @@ void* MyFactoryFunction(CFAllocatorRef, CFUUIDRef type)
 HRESULT QueryInterface(void* self, REFIID iid, LPVOID* out)
 {
     CFUUIDRef asked = CFUUIDCreateFromUUIDBytes(nullptr, iid);
-    CFUUIDRef mine = MakeUUID(kDrevantInterfaceIDText);
+    CFUUIDRef mine = CreateDrevantUUID(kDrevantInterfaceIDText);
     HRESULT result;
     if (SameUUID(asked, kIUnknownUUID)) {
         auto* object = static_cast<FactoryObject*>(self);

@@ -1,13 +1,33 @@
 // Korvex: names of the driver's folders and files, and the icons of the files it writes.
 
-// The first scanner model's files. Item 1: the image-processing parameter file; item 2: the
-// driver's folder inside Preferences; item 3: the parameter file of the 128-byte records of the
-// gamma and masking database; item 4: the transport bundle the device module binds.
+// The first scanner model's files, by item:
+//  1  the image-processing parameter file (data/ippdef), in the driver's folder;
+//  2  the driver's folder inside Preferences;
+//  3  the gamma and masking database's file of tone-curve records, one per light path and film
+//     type (data/gammamasking), in the driver's folder;
+//  4  the transport bundle the device module binds;
+//  5  the flatbed's input colour profile, in the ColorSync profiles folder;
+//  6  the flatbed's gamma and masking file: masking matrices and base gamma tables for colour
+//     and grey, two sets each (data/gammamasking), in the driver's folder;
+//  7  the input colour profile of negative film, in the ColorSync profiles folder;
+//  8  the gamma and masking file of negative film (data/gammamasking), in the driver's folder;
+//  9  the input colour profile of positive film, in the ColorSync profiles folder;
+// 10  the gamma and masking file of positive film (data/gammamasking), in the driver's folder;
+// 11  the film-frame detection parameter file, in the driver's folder.
+// The gamma and masking database names all four of its files through this list, for either
+// model.
 resource 'STR#' (16060, "Driver files") {
     "Velmora 5710K IPP.dat";
     "Velmora 5710K";
     "Velmora 5710K Param.dat";
     "/Library/Image Capture/TWAIN Data Sources/Sollary.ds/Contents/Plugins/Pondrel.bundle";
+    "Velmora 5710K Flatbed.icc";
+    "Velmora 5710K Flatbed Gamma.dat";
+    "Velmora 5710K Negative.icc";
+    "Velmora 5710K Negative Gamma.dat";
+    "Velmora 5710K Positive.icc";
+    "Velmora 5710K Positive Gamma.dat";
+    "Velmora 5710K Frames.txt";
 }
 
 // The same for the second scanner model (selected when STR# 16051 names the data source's
@@ -17,6 +37,28 @@ resource 'STR#' (16061, "Driver files, second model") {
     "Velmora 5720K";
     "Velmora 5720K Param.dat";
     "/Library/Image Capture/TWAIN Data Sources/Sollary.ds/Contents/Plugins/Pondrel.bundle";
+    "Velmora 5720K Flatbed.icc";
+    "Velmora 5720K Flatbed Gamma.dat";
+    "Velmora 5720K Negative.icc";
+    "Velmora 5720K Negative Gamma.dat";
+    "Velmora 5720K Positive.icc";
+    "Velmora 5720K Positive Gamma.dat";
+    "Velmora 5720K Frames.txt";
+}
+
+// The first scanner model's names, by item:
+//  1  the model's name, as window titles show it;
+//  2  the device module's name, handed to the binding (which finds the module at its fixed
+//     path inside the data source);
+//  3, 4  not used;
+//  5  the process name of the maker's scanner-button monitor, which is asked to let go of the
+//     scanner while the driver uses it (its application is "Velmora_Quillorantine.app").
+resource 'STR#' (16050, "Driver names") {
+    "Velmora 5710K";
+    "Drevant";
+    "";
+    "";
+    "Velmora_Quillorantine";
 }
 
 // Files the driver writes for the user in its Preferences folder. Item 2: the preferences file

@@ -19,13 +19,7 @@ namespace apitest {
 inline const std::string kPlugInsFolder = "/Library/Image Capture/TWAIN Data Sources/Sollary.ds/Contents/Plugins";
 inline const std::string kPondrelPath = kPlugInsFolder + "/Pondrel.bundle";
 
-inline CFUUIDRef MakeUUID(const char* text)
-{
-    CFStringRef string = CFStringCreateWithCString(nullptr, text, kCFStringEncodingASCII);
-    CFUUIDRef uuid = CFUUIDCreateFromString(nullptr, string);
-    CFRelease(string);
-    return uuid;
-}
+inline CFUUIDRef MakeUUID(const char* text) { return CreateDrevantUUID(text); }
 
 inline CFUUIDBytes BytesOf(const char* text)
 {

@@ -262,9 +262,9 @@ TEST_F(TwscanRun, TheVelmoraSourceThatCannotOpenEndsWithAClearMessage)
     const fs::path library = m_root.root() / "Library";
     fs::create_directories(library / "Image Capture/TWAIN Data Sources");
     fs::create_directories(library / "Frameworks");
-    fs::copy(STAGE_ROOT "/Library/Image Capture/TWAIN Data Sources/Sollary.ds",
+    fs::copy(fs::path(STAGE_ROOT) / "Library/Image Capture/TWAIN Data Sources/Sollary.ds",
              library / "Image Capture/TWAIN Data Sources/Sollary.ds", fs::copy_options::recursive);
-    fs::copy(STAGE_ROOT "/Library/Frameworks/Korvex.framework",
+    fs::copy(fs::path(STAGE_ROOT) / "Library/Frameworks/Korvex.framework",
              library / "Frameworks/Korvex.framework", fs::copy_options::recursive);
     // Twice: the first run leaves nothing that keeps the second out.
     for (int run = 0; run < 2; ++run) {

@@ -1,0 +1,189 @@
+#include "framework/detection/SleeveDivider.h"
+
+#include "framework/detection/RegionStats.h"
+#include "framework/engine/MemoryBlocks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace caps {
+
+namespace {
+
+constexpr int kMajorityHalf = 5; // the filter's window is 11 rows
+constexpr int kMajorityWindow = 2 * kMajorityHalf + 1;
+
+// 100 * difference / value; a zero value makes any rise infinite.
+double RelativeStep(double difference, uint16_t value)
+{
+    if (value == 0)
+        return difference > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return 100.0 * difference / value;
+}
+
+// Each row from 5 to n - 7 becomes 1 when more than 5 of the 11 rows around it are 1; the
+// window always reads unfiltered values (the originals of the rows already written are kept
+// in a small ring).
+void MajorityFilter(uint16_t* profile, int n)
+{
+    if (n < kMajorityWindow)
+        return;
+    int sum = 0;
+    for (int k = 0; k < kMajorityWindow; ++k)
+        sum += profile[k];
+    uint16_t originals[kMajorityWindow] = {};
+    auto original = [&](int row) { return row < kMajorityHalf ? profile[row] : originals[row % kMajorityWindow]; };
+    for (int k = kMajorityHalf; k <= n - 7; ++k) {
+        originals[k % kMajorityWindow] = profile[k];
+        profile[k] = sum > kMajorityHalf ? 1 : 0;
+        sum += profile[k + kMajorityHalf + 1] - original(k - kMajorityHalf);
+    }
+}
+
+struct WorkArrays {
+    uint16_t* profile = nullptr;
+    uint16_t* sorted = nullptr;
+    uint16_t* raw = nullptr;
+
+    ~WorkArrays()
+    {
+        kDisposePtr(reinterpret_cast<char*>(profile));
+        kDisposePtr(reinterpret_cast<char*>(sorted));
+        kDisposePtr(reinterpret_cast<char*>(raw));
+    }
+    bool Allocate(int n)
+    {
+        const SInt32 bytes = SInt32(std::max(n, 1) * sizeof(uint16_t));
+        profile = reinterpret_cast<uint16_t*>(kNewPtr(bytes));
+        sorted = reinterpret_cast<uint16_t*>(kNewPtr(bytes));
+        raw = reinterpret_cast<uint16_t*>(kNewPtr(bytes));
+        return profile && sorted && raw;
+    }
+};
+
+} // namespace
+
+void BinarizeNegSleeve(uint16_t* profile, const uint16_t* sorted, int n, const DividerParameter* dp)
+{
+    if (n <= 0)
+        return;
+    const double first = sorted[0];
+    int i0 = 0;
+    while (i0 < n && !(sorted[i0] < dp->StartRatio * first))
+        ++i0;
+    double greatest = 0.0;
+    int threshold = -1;
+    for (int i = std::max(i0, 1); i <= n - 2 && !(sorted[i] < dp->EndRatio * first); ++i) {
+        double step = RelativeStep(double(sorted[i - 1]) - sorted[i + 1], sorted[i]);
+        if (step > greatest) {
+            greatest = step;
+            threshold = sorted[i - 1];
+        }
+    }
+    if (threshold < 0 || threshold < dp->NonBinarizeTh)
+        threshold = 65534;
+    for (int y = 0; y < n; ++y)
+        profile[y] = profile[y] > threshold ? 1 : 0;
+    MajorityFilter(profile, n);
+}
+
+void BinarizePosSleeve(uint16_t* profile, const uint16_t* sorted, int n, const DividerParameter* dp)
+{
+    if (n <= 0)
+        return;
+    const double first = sorted[0];
+    int i0 = 0;
+    while (i0 < n && !(sorted[i0] > dp->StartRatio * first))
+        ++i0;
+    double greatest = 0.0;
+    int threshold = -1;
+    for (int i = i0; i <= n - 2 && !(sorted[i] > dp->EndRatio * first); ++i) {
+        double step = RelativeStep(double(sorted[i + 1]) - sorted[i], sorted[i]);
+        if (step > greatest) {
+            greatest = step;
+            threshold = sorted[i];
+        }
+    }
+    if (threshold < 0 || threshold > dp->NonBinarizeTh)
+        threshold = 0;
+    for (int y = 0; y < n; ++y)
+        profile[y] = profile[y] <= threshold ? 1 : 0;
+    MajorityFilter(profile, n);
+}
+
+Divider* GetSleeveDivider(const CAPS2_IMAGE_INFO* info, const unsigned char* data, const CapsRect* area, int negative,
+                          const DividerParameter* dp)
+{
+    const int n = info->height;
+    WorkArrays work;
+    if (!work.Allocate(n))
+        return nullptr;
+
+    // The area as far as it lies on the image.
+    const int left = std::clamp<int>(area->left, 0, info->width);
+    const int right = std::clamp<int>(area->right, left, info->width);
+    const int top = std::clamp<int>(area->top, 0, n);
+    const int bottom = std::clamp<int>(area->bottom, top, n);
+
+    // Rows outside the measured range keep values that sort last and read as gap rows.
+    const uint16_t outside = negative ? 65535 : 0;
+    for (int y = 0; y < n; ++y) {
+        work.profile[y] = work.raw[y] = outside;
+        work.sorted[y] = uint16_t(65535 - outside);
+    }
+    for (int y = top + 1; y <= bottom - 2; ++y) {
+        int v = negative ? CalcMin(data, info, left, y, right, y + 1) : CalcMax(data, info, left, y, right, y + 1);
+        work.profile[y] = work.sorted[y] = work.raw[y] = uint16_t(v);
+    }
+    std::qsort(work.sorted, size_t(n), sizeof(uint16_t), negative ? comp_g : comp_l);
+    if (negative)
+        BinarizeNegSleeve(work.profile, work.sorted, n, dp);
+    else
+        BinarizePosSleeve(work.profile, work.sorted, n, dp);
+
+    Divider* divider = reinterpret_cast<Divider*>(kNewPtr(sizeof(Divider)));
+    if (!divider)
+        return nullptr;
+    divider->start[0] = 0;
+    divider->end[0] = top;
+    divider->count = 1;
+    // The last slot stays for the closing entry.
+    auto add = [&](int32_t start, int32_t end) {
+        if (divider->count < kDividerEntries - 1) {
+            divider->start[divider->count] = start;
+            divider->end[divider->count] = end;
+            ++divider->count;
+        }
+    };
+    auto gapRow = [&](int y) { return y >= 0 && y < n && work.profile[y] == 1; };
+    // The contrast tests read two rows before an edge; an area at the image's top reads its
+    // first row instead.
+    auto raw = [&](int y) { return int(work.raw[std::clamp(y, 0, n - 1)]); };
+
+    bool inGap = gapRow(top) && gapRow(top + 1);
+    int32_t gapStart = top;
+    for (int y = top; y <= bottom - 2; ++y) {
+        if (!inGap) {
+            if (gapRow(y) && y >= 1 && !gapRow(y - 1)) {
+                gapStart = y;
+                int contrast = negative ? raw(y + 1) - raw(y - 2) : raw(y - 2) - raw(y + 1);
+                inGap = contrast > dp->Difference;
+            }
+        } else if (gapRow(y) && !gapRow(y + 1)) {
+            int contrast = negative ? raw(y - 2) - raw(y + 1) : raw(y + 1) - raw(y - 2);
+            if (contrast > dp->Difference) {
+                add(gapStart, y);
+                inGap = false;
+            }
+        }
+    }
+    if (inGap)
+        add(gapStart, bottom - 1);
+    divider->start[divider->count] = std::max(bottom - 1, 0);
+    divider->end[divider->count] = std::max(n - 1, 0);
+    ++divider->count;
+    return divider;
+}
+
+} // namespace caps

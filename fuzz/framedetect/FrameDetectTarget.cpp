@@ -1,0 +1,35 @@
+// The frame-detection parameter file: it lies in the driver's Preferences folder, where a user
+// can change it. Each input is read as a first file (into an empty record) and then once more
+// as a second file over what the first read kept.
+#include "framework/detection/CapsParameterFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void ReadInto(const uint8_t* data, size_t size, caps::CapsParameter& record, caps::CapsKeysSeen& seen)
+{
+    // An empty input is an empty file (a memory stream needs at least one byte).
+    static const uint8_t kNothing = 0;
+    std::FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : &kNothing), size ? size : 1, "r");
+    if (!file)
+        return;
+    if (size == 0)
+        std::fgetc(file);
+    caps::ReadCapsParameterFile(file, record, seen);
+    std::fclose(file);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    auto record = std::make_unique<caps::CapsParameter>();
+    auto seen = std::make_unique<caps::CapsKeysSeen>();
+    ReadInto(data, size, *record, *seen);
+    ReadInto(data, size, *record, *seen);
+    return 0;
+}
