@@ -167,7 +167,7 @@ TEST(Sensor, NoiseChangesFromScanToScanAndGrowsWithTheSignal)
     Window w;
     w.dpi = 3200;
     w.width = 600;
-    for (uint8_t lamp : {uint8_t(0x00), uint8_t(0x10)}) {
+    for (uint8_t lamp : {uint8_t(0x10), uint8_t(0x00)}) {  // lit first, while the lamps are steady
         w.lampBits = lamp;
         const std::vector<uint8_t> clean = w.scan(quiet);
         const std::vector<uint8_t> a = w.scan(noisy), b = w.scan(noisy);

@@ -7,6 +7,8 @@
 #include "platform/cf/CFPreferences.h"
 #include "platform/core/Trace.h"
 
+#include <gmock/gmock.h>
+
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -129,7 +131,9 @@ TEST_F(PondrelLimitTest, AnAttachedScannerIsTakenBeforeAVirtualOneAndTheTraceSay
     h = open();
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(fallback->configuration(), 1);
-    EXPECT_EQ(Trace().back(), "Pondrel: opened \"Velmora 5710K (virtual)\" 3a5c:5710 at bus 250 device 1");
+    // (Its address on the virtual bus depends on the devices plugged before it in the process.)
+    EXPECT_THAT(Trace().back(), ::testing::MatchesRegex(
+                                    "Pondrel: opened \"Velmora 5710K \\(virtual\\)\" 3a5c:5710 at bus 250 device [0-9]+"));
     close(h);
     auto preferred = plugScanner({}, DeviceRole::preferred);
     plugScanner(attached, DeviceRole::attached);

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <stdexcept>
 
 namespace usbfstest {
@@ -82,9 +84,14 @@ UsbfsTestbed& UsbfsTestbed::Get()
 
 UsbfsTestbed::UsbfsTestbed()
 {
-    if (!umockdev_in_mock_environment())
-        throw std::runtime_error("not under libumockdev-preload");
+    // The preload library must be in the process (umockdev-wrapper); the testbed then sets
+    // UMOCKDEV_DIR, by which the library knows it.
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (!preload || !std::strstr(preload, "libumockdev-preload"))
+        throw std::runtime_error("not under libumockdev-preload (run through umockdev-wrapper)");
     m_testbed = umockdev_testbed_new();
+    if (!umockdev_in_mock_environment())
+        throw std::runtime_error("the umockdev testbed did not take over /sys and /dev");
     m_context = g_main_context_new();
     m_loop = g_main_loop_new(m_context, FALSE);
     m_handler = umockdev_ioctl_base_new();
@@ -123,10 +130,8 @@ void UsbfsTestbed::add(int address)
     }
     umockdev_testbed_set_attribute_binary(m_testbed, kSysPath, "descriptors", descriptors.data(),
                                           gssize(descriptors.size()));
-    // The node's ioctls come to this thread's main context's loop.
-    g_main_context_push_thread_default(m_context);
+    // The node's ioctls come to the thread-default context: add runs on the loop's thread.
     const gboolean attached = umockdev_testbed_attach_ioctl(m_testbed, Node(address).c_str(), m_handler, &error);
-    g_main_context_pop_thread_default(m_context);
     if (!attached)
         throw std::runtime_error(error ? error->message : "umockdev: cannot attach the ioctl handler");
     umockdev_testbed_uevent(m_testbed, kSysPath, "add");
@@ -147,20 +152,52 @@ void UsbfsTestbed::remove()
     m_plugged = false;
 }
 
+void UsbfsTestbed::onLoop(const std::function<void()>& work)
+{
+    if (g_main_context_is_owner(m_context)) {
+        work();
+        return;
+    }
+    struct Call {
+        const std::function<void()>* work;
+        std::promise<void> done;
+    } call{&work, {}};
+    std::future<void> done = call.done.get_future();
+    g_main_context_invoke(
+        m_context,
+        [](gpointer data) -> gboolean {
+            auto* c = static_cast<Call*>(data);
+            try {
+                (*c->work)();
+                c->done.set_value();
+            } catch (...) {
+                c->done.set_exception(std::current_exception());
+            }
+            return G_SOURCE_REMOVE;
+        },
+        &call);
+    done.get();
+}
+
 void UsbfsTestbed::plug(std::shared_ptr<sim::VirtualUsbDevice> device, int address)
 {
-    std::lock_guard lock(m_mutex);
-    m_device = std::move(device);
-    m_reenumerateTo = 0;
-    m_kernelDriver.clear();
-    m_detached.clear();
-    add(address);
+    onLoop([&] {
+        std::lock_guard lock(m_mutex);
+        remove();
+        m_device = std::move(device);
+        m_reenumerateTo = 0;
+        m_kernelDriver.clear();
+        m_detached.clear();
+        add(address);
+    });
 }
 
 void UsbfsTestbed::unplug()
 {
-    std::lock_guard lock(m_mutex);
-    remove();
+    onLoop([&] {
+        std::lock_guard lock(m_mutex);
+        remove();
+    });
 }
 
 void UsbfsTestbed::bindKernelDriver(const std::string& name)

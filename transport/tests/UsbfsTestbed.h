@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,9 @@ private:
     void submit(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
     void reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
     void discard(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+    // The testbed's device entries and ioctl handlers are made and removed on the loop's
+    // thread, which owns the context the handlers answer on; the caller waits for it.
+    void onLoop(const std::function<void()>& work);
     void add(int address);
     void remove();
 

@@ -22,6 +22,7 @@ TEST_F(FlatbedOnScannerTest, FirstInitialisationTestsTheLockAndKeepsTheMark)
     // The mark's right edge puts the origin on the glass's left edge; its bottom edge lies in
     // the line of the search whose middle first passes it.
     EXPECT_EQ(CBookScan::m_ViewLeft, UInt16(sim::kGlassLeftPixel));
+    EXPECT_EQ(CBookScan::m_ViewTop, UInt16(std::lround(sim::kGlassTopInch * 3200)));
     const int y = (CBookScan::m_ViewTop - 1452) / 8;
     EXPECT_EQ(CBookScan::m_ViewTop, 8 * y + 1452);
     EXPECT_GT(y, 30);
