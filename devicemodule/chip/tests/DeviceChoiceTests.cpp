@@ -5,6 +5,8 @@
 
 #include "platform/core/Trace.h"
 
+#include <gmock/gmock.h>
+
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -72,15 +74,21 @@ TEST_F(DeviceChoice, TheVirtualScannerServesWhenNoneIsAttachedOrWhenItIsPutFirst
 {
     configure({""});
     ASSERT_EQ(m_chip.OpenDevice(m_path.c_str()), 1);
-    EXPECT_EQ(Opened().back(), "Pondrel: opened \"Velmora 5710K (virtual)\" 3a5c:5710 at bus 250 device 1");
+    // (Its address on the virtual bus depends on the devices plugged before it in the process.)
+    EXPECT_THAT(Opened().back(), ::testing::MatchesRegex(
+                                     "Pondrel: opened \"Velmora 5710K \\(virtual\\)\" 3a5c:5710 at bus 250 device [0-9]+"));
     USBIF_CloseScanner();
 
     configure({"<key>Role</key><string>attached</string>", "<key>Role</key><string>preferred</string>"});
-    ASSERT_EQ(m_chip.OpenDevice(m_path.c_str()), 1);
     const auto scanners = platform::usb::ConfiguredVirtualScanners();
     ASSERT_EQ(scanners.size(), 2u);
-    EXPECT_EQ(scanners[0]->configuration(), 0);
+    // (The first entry's device is the one opened above, its state kept: what it is asked now
+    // shows whether it is taken again.)
+    const size_t asked = scanners[0]->requestLog().size();
+    ASSERT_EQ(m_chip.OpenDevice(m_path.c_str()), 1);
+    EXPECT_EQ(scanners[0]->requestLog().size(), asked);
     EXPECT_EQ(scanners[1]->configuration(), 1);
+    EXPECT_THAT(Opened().back(), ::testing::HasSubstr("at bus 250"));
 }
 
 TEST_F(DeviceChoice, AnEntryWithAnUnknownRoleIsSkipped)
@@ -96,7 +104,11 @@ TEST_F(DeviceChoice, CancellingABulkReadEndsTheReadThatWaits)
     m_scanner = plug(config);
     ASSERT_EQ(m_chip.OpenDevice(m_path.c_str()), 1);
     EXPECT_NE(mPfnAbortRead, nullptr);
-    // Announced, but the data port has nothing: the device holds the read.
+    // A scan running whose data stop coming: the device holds the read as long as the host lets
+    // it (the transport's 20 s).
+    for (auto [reg, value] : {std::pair<UInt8, UInt8>{0x25, 0}, {0x26, 0}, {0x27, 100}, {0x01, 0x01}, {0x0F, 0xFF}})
+        ASSERT_EQ(m_chip.WriteRegister(reg, value), 1);
+    m_scanner->setDataStall(true);
     ASSERT_EQ(m_chip.SetRegisterAddress(0x45), 1);
     ASSERT_EQ(m_chip.SetupBulkRead(512), 1);
     auto read = std::async(std::launch::async, [this] {

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -307,6 +309,10 @@ TEST_F(ScanRing, StopStopsTheChipEvenWhenThePumpDoesNotEnd)
     setUpLines(sensor);
     m_device->holdIn = true;  // the pump's read never comes back, and nothing can end it
     startScan(sensor.stream(100), 100 * sensor.lineBytes());
+    // The pump is in its read.
+    for (int wait = 0; wait < 5000 && m_device->heldReads.load() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(m_device->heldReads.load(), 0);
     m_device->regs[0x01] = 0x01;
     SetChipTickSource(SteppingTicks);
     m_device->clearLog();
