@@ -1,11 +1,16 @@
-# add_project_test(<name> SOURCES ... [LIBS ...])
-# One GoogleTest program; its cases are registered with ctest when ctest runs.
+# add_project_test(<name> [EACH_CASE] SOURCES ... [LIBS ...])
+# One GoogleTest program, registered with ctest as one test that runs all its cases in one
+# process: starting a sanitized process and its leak check at exit cost more than most cases, so
+# a process per case made the test run several times longer. EACH_CASE registers every case as a
+# test of its own, in a process of its own, for programs whose cases cannot share a process (and
+# -DVELMORA_TEST_EACH_CASE=ON does so for every program, to run one case with ctest -R).
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
+option(VELMORA_TEST_EACH_CASE "Register every GoogleTest case with ctest as a test of its own" OFF)
 
 function(add_project_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "EACH_CASE" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gtest_main
                                           GTest::gmock)
@@ -14,11 +19,16 @@ function(add_project_test name)
     # optimiser, while the code under test keeps the build's level. The sanitizers stay on.
     target_compile_options(${name} PRIVATE -O0)
     target_precompile_headers(${name} REUSE_FROM velmora_test_pch)
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR}"
-                   TIMEOUT 300)
+    set(environment "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    if(ARG_EACH_CASE OR VELMORA_TEST_EACH_CASE)
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+            PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    else()
+        add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
+    endif()
 endfunction()
 
 # add_project_benchmark(<name> SOURCES ... [LIBS ...]): built only with VELMORA_BENCHMARKS.
