@@ -14,6 +14,7 @@
 #include "devicemodule/chip/DriverCore.h"
 #include "devicemodule/chip/ScanCtrl.h"
 #include "devicemodule/chip/TransportBinding.h"
+#include "devicemodule/chip/tests/ChipApiState.h"
 #include "platform/usb/UsbTestAPI.h"
 #include "sim/DeviceEngine.h"
 #include "sim/VirtualScanner.h"
@@ -34,21 +35,6 @@ namespace {
 std::atomic<UInt32> gTicks{0};
 UInt32 SteppingTicks() { return gTicks++; }
 
-void ResetChipApi()
-{
-    Uapi_Ret = Be_Init = inscan = ReadEX = gLampStatus = 0;
-    gMotorPosition1 = gMotorPosition2 = BackHome = beIrScan = beGoHome = 0;
-    g_TrueGray = g_LinePixel = gRestScanLines = 0;
-    scan_Y_scale = 0;
-    ScanCtrl& c = ScanObj;
-    c.m_bMotorPower = c.m_bFauMotorPower = c.m_bHoldPower = c.m_bFauMotorRun = false;
-    c.m_HomeSensor = 1;
-    c.m_bDirectLineRead = 0;
-    c.m_bStatusGpio8 = 0;
-    c.m_bDeferred = 0;
-    c.m_bRegsLost = 0;
-}
-
 // A colour scan of 64 pixels and 8 lines at 200 dpi, the colour rows realigned, shading and
 // gamma on, home after it.
 sUniScanParam SmallScan()
@@ -63,15 +49,15 @@ sUniScanParam SmallScan()
     p.channel = 0;
     p.bitsPerSample = 8;
     p.linePeriodMs = 5.4;
-    for (double& t : p.channelTimesMs)
-        t = 5.4;
+    for (int c = 0; c < 3; ++c)
+        p.channelTimesMs[c] = 5.4;  // (packed: no reference to a member)
     p.flags = kScanFlagLineDifference | kScanFlagShading | kScanFlagGamma | kScanFlagForward | kScanFlagGoHome;
     return p;
 }
 
 void Session(const std::string& transport)
 {
-    ResetChipApi();
+    chiptest::ResetChipApiState();
     std::string path = transport;
     if (GL_CheckScannerLinked(path.data())) {
         GL_InitiateAsic();

@@ -217,13 +217,7 @@ public:
             return kIOReturnNoDevice;
         if (m_handle)
             return kIOReturnSuccess;
-        const int error = libusb_open(m_device, &m_handle);
-        if (error != LIBUSB_SUCCESS) {
-            m_handle = nullptr;
-            return resultFromLibusb(error);
-        }
-        libusb_set_auto_detach_kernel_driver(m_handle, 1);
-        return kIOReturnSuccess;
+        return openHandle();
     }
     void closeSession() override
     {
@@ -328,6 +322,17 @@ private:
     }
     // After a reset the device came back under another address: the same port, the same ids.
     IOReturn findAgain();
+    // Opens m_device, m_mutex held; a kernel driver is detached from each interface claimed.
+    IOReturn openHandle()
+    {
+        const int error = libusb_open(m_device, &m_handle);
+        if (error != LIBUSB_SUCCESS) {
+            m_handle = nullptr;
+            return resultFromLibusb(error);
+        }
+        libusb_set_auto_detach_kernel_driver(m_handle, 1);
+        return kIOReturnSuccess;
+    }
 
     libusb_device* m_device;
     const std::string m_port;
@@ -400,13 +405,7 @@ IOReturn LibusbDevice::findAgain()
             std::lock_guard lock(m_mutex);
             libusb_unref_device(m_device);
             m_device = found;  // the reference findAt took
-            const int error = libusb_open(m_device, &m_handle);
-            if (error != LIBUSB_SUCCESS) {
-                m_handle = nullptr;
-                return resultFromLibusb(error);
-            }
-            libusb_set_auto_detach_kernel_driver(m_handle, 1);
-            return kIOReturnSuccess;
+            return openHandle();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

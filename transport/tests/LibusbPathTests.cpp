@@ -9,7 +9,7 @@
 #include "devicemodule/chip/DriverCore.h"
 #include "devicemodule/chip/ScanCtrl.h"
 #include "devicemodule/chip/TransportBinding.h"
-#include "platform/core/Trace.h"
+#include "testsupport/CaughtTrace.h"
 #include "sim/DeviceEngine.h"
 
 #include <sys/ioctl.h>
@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <future>
-#include <mutex>
 
 using namespace pondreltest;
 
@@ -25,14 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using usbfstest::UsbfsTestbed;
-
-std::mutex gTraceMutex;
-std::vector<std::string> gTrace;
-void CatchTrace(const char* line)
-{
-    std::lock_guard lock(gTraceMutex);
-    gTrace.emplace_back(line);
-}
 
 class LibusbPath : public PondrelTest {
 protected:
@@ -49,21 +40,16 @@ protected:
         m_engine = engine.get();
         m_scanner->setScanEngine(std::move(engine));
         UsbfsTestbed::Get().plug(m_scanner, 2);
-        gTrace.clear();
-        SetTraceCatcher(CatchTrace);
+        testsupport::StartCatchingTrace();
     }
     void TearDown() override
     {
-        SetTraceCatcher(nullptr);
+        testsupport::StopCatchingTrace();
         PondrelTest::TearDown();
         UsbfsTestbed::Get().unplug();
         platform::usb::SetEnabledBackends(platform::usb::kAllBackends);
     }
-    static std::vector<std::string> Trace()
-    {
-        std::lock_guard lock(gTraceMutex);
-        return gTrace;
-    }
+    static std::vector<std::string> Trace() { return testsupport::CaughtTraceLines(); }
     static bool Asked(unsigned long request)
     {
         const auto r = UsbfsTestbed::Get().requests();

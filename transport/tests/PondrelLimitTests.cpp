@@ -5,13 +5,12 @@
 
 #include "platform/cf/CFNumber.h"
 #include "platform/cf/CFPreferences.h"
-#include "platform/core/Trace.h"
+#include "testsupport/CaughtTrace.h"
 
 #include <gmock/gmock.h>
 
 #include <chrono>
 #include <future>
-#include <mutex>
 #include <string>
 
 using namespace pondreltest;
@@ -21,25 +20,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using platform::usb::DeviceRole;
 
-std::mutex gTraceMutex;
-std::vector<std::string> gTrace;
-void CatchTrace(const char* line)
-{
-    std::lock_guard lock(gTraceMutex);
-    gTrace.emplace_back(line);
-}
-
 class PondrelLimitTest : public PondrelTest {
 protected:
     void SetUp() override
     {
         PondrelTest::SetUp();
-        gTrace.clear();
-        SetTraceCatcher(CatchTrace);
+        testsupport::StartCatchingTrace();
     }
     void TearDown() override
     {
-        SetTraceCatcher(nullptr);
+        testsupport::StopCatchingTrace();
         PondrelTest::TearDown();
     }
     static void SetBulkTimeout(SInt32 ms)
@@ -59,11 +49,7 @@ protected:
             return p.read(h, data.data(), &count);
         });
     }
-    static std::vector<std::string> Trace()
-    {
-        std::lock_guard lock(gTraceMutex);
-        return gTrace;
-    }
+    static std::vector<std::string> Trace() { return testsupport::CaughtTraceLines(); }
 };
 
 TEST_F(PondrelLimitTest, ABulkReadTheDeviceHoldsEndsAtTheTimeLimit)

@@ -3,38 +3,28 @@
 // cancelled bulk read that ends at once.
 #include "devicemodule/chip/tests/VirtualScannerFixture.h"
 
-#include "platform/core/Trace.h"
+#include "testsupport/CaughtTrace.h"
 
 #include <gmock/gmock.h>
 
 #include <chrono>
 #include <fstream>
 #include <future>
-#include <mutex>
 
 namespace {
 
 using namespace chiptest;
-
-std::mutex gTraceMutex;
-std::vector<std::string> gTrace;
-void CatchTrace(const char* line)
-{
-    std::lock_guard lock(gTraceMutex);
-    gTrace.emplace_back(line);
-}
 
 class DeviceChoice : public VirtualScannerTest {
 protected:
     void SetUp() override
     {
         VirtualScannerTest::SetUp();
-        gTrace.clear();
-        SetTraceCatcher(CatchTrace);
+        testsupport::StartCatchingTrace();
     }
     void TearDown() override
     {
-        SetTraceCatcher(nullptr);
+        testsupport::StopCatchingTrace();
         VirtualScannerTest::TearDown();
     }
     // The root's configuration: one entry of keys and values a device.
@@ -49,9 +39,8 @@ protected:
     }
     static std::vector<std::string> Opened()
     {
-        std::lock_guard lock(gTraceMutex);
         std::vector<std::string> lines;
-        for (const std::string& line : gTrace)
+        for (const std::string& line : testsupport::CaughtTraceLines())
             if (line.rfind("Pondrel: opened", 0) == 0)
                 lines.push_back(line);
         return lines;
