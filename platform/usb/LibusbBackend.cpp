@@ -154,8 +154,9 @@ public:
     }
     libusb_context* context() const { return m_ctx; }
     std::vector<DevicePtr> enumerate();
-    // The device at port (with the same ids) after a re-enumeration; null when there is none.
-    libusb_device* findAt(const std::string& port, UInt16 vendor, UInt16 product);
+    // The device at port (with the same ids) after a re-enumeration, other than the one that
+    // left (libusb may list it until it has seen it go); null when there is none.
+    libusb_device* findAt(const std::string& port, UInt16 vendor, UInt16 product, libusb_device* left);
 
 private:
     Backend();
@@ -202,10 +203,13 @@ public:
     }
 
     // The device has left the bus: every transfer in flight ends, and every call from now on.
-    void markGone()
+    // With which, only if that is still this object's device (not one it has found again since).
+    void markGone(libusb_device* which = nullptr)
     {
-        m_gone = true;
         std::lock_guard lock(m_mutex);
+        if (which && which != m_device)
+            return;
+        m_gone = true;
         for (auto& [endpoint, transfer] : m_inFlight)
             libusb_cancel_transfer(transfer);
     }
@@ -399,18 +403,28 @@ IOReturn LibusbDevice::findAgain()
         m_handle = nullptr;
         m_detached.clear();
     }
-    // The device takes a moment to come back.
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        if (libusb_device* found = Backend::get().findAt(m_port, m_info.vendor, m_info.product)) {
+    // The device takes a moment to come back. The one that left may be told gone meanwhile
+    // (hotplug); the one found is not.
+    libusb_device* const left = libusb_ref_device(raw());
+    IOReturn result = kIOReturnNoDevice;
+    for (int attempt = 0; attempt < 40 && result == kIOReturnNoDevice; ++attempt) {
+        if (libusb_device* found = Backend::get().findAt(m_port, m_info.vendor, m_info.product, left)) {
             std::lock_guard lock(m_mutex);
             libusb_unref_device(m_device);
             m_device = found;  // the reference findAt took
-            return openHandle();
+            result = openHandle();
+            if (result == kIOReturnNotFound)
+                result = kIOReturnNoDevice;  // its node is not there yet
+            if (result != kIOReturnNoDevice)
+                m_gone = false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (result == kIOReturnNoDevice)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    markGone();
-    return kIOReturnNoDevice;
+    libusb_unref_device(left);
+    if (result == kIOReturnNoDevice)
+        markGone();
+    return result;
 }
 
 Backend::Backend()
@@ -458,8 +472,7 @@ int LIBUSB_CALL Backend::departed(libusb_context*, libusb_device* device, libusb
     auto* backend = static_cast<Backend*>(self);
     std::lock_guard lock(backend->m_mutex);
     for (auto& [port, known] : backend->m_known)
-        if (known->raw() == device)
-            known->markGone();
+        known->markGone(device);
     return 0;  // stay registered
 }
 
@@ -486,14 +499,14 @@ std::vector<DevicePtr> Backend::enumerate()
     return devices;
 }
 
-libusb_device* Backend::findAt(const std::string& port, UInt16 vendor, UInt16 product)
+libusb_device* Backend::findAt(const std::string& port, UInt16 vendor, UInt16 product, libusb_device* left)
 {
     libusb_device** list = nullptr;
     const ssize_t count = m_ctx ? libusb_get_device_list(m_ctx, &list) : 0;
     libusb_device* found = nullptr;
     for (ssize_t i = 0; i < count && !found; ++i) {
         libusb_device_descriptor d{};
-        if (portPath(list[i]) == port && libusb_get_device_descriptor(list[i], &d) == LIBUSB_SUCCESS &&
+        if (list[i] != left && portPath(list[i]) == port && libusb_get_device_descriptor(list[i], &d) == LIBUSB_SUCCESS &&
             d.idVendor == vendor && d.idProduct == product)
             found = libusb_ref_device(list[i]);
     }
