@@ -1,11 +1,27 @@
-// The scanner object's class-wide parts: the second-model flag (which selects string list 16061
-// in place of 16060), and the fixed tables from which the actual scan resolution, the
-// resolutions descreening and dust removal need, the default resolutions of the resolution
-// lists and the crop limits are chosen, with the model's device-type resource. None of them
-// touches the device.
+// The abstract scanner object: the scan request as the data source last described it, the
+// geometry and data format that follow from it, the settings the final image processing reads,
+// the preview buffer, the scan data buffer the memory transfer drains, the scan error and the
+// two worker threads. Its operations that need the device have default bodies here; the device
+// scanner (CDevScanner) and the model class (CLV102) override them.
+//
+// Class-wide: the second-model flag (which selects string list 16061 in place of 16060), and the
+// fixed tables from which the actual scan resolution, the resolutions descreening and dust
+// removal need, the default resolutions of the resolution lists and the crop limits are chosen,
+// with the model's device-type resource. None of those touches the device.
 #pragma once
 
+#include "devicemodule/api/DeviceRecords.h"
+#include "framework/engine/ColorModes.h"
+#include "framework/engine/ScanRecords.h"
+#include "framework/ui/toolkit/TRect.h"
 #include "platform/core/MacTypes.h"
+
+class CImage;
+class CImageBuffer;
+class CPreviewThread;
+class CScanThread;
+class CThread;
+struct SMasking;
 
 // Fields of the device-type resource ('LVtp' 128): 0 the model word, 1 to 8 one byte each
 // (resources/Korvex/DeviceTables.r says what each means).
@@ -30,8 +46,148 @@ using ECropMode = SInt32;
 // resolution it serves (-1 any), and the x and y it answers.
 using SResolutionRow = SInt32[4];
 
+// The scan callback of a preparation: called with the step just done and an abort byte that a
+// set value turns into a cancel.
+using ScanCallbackProc = void (*)(short step, void* userData, unsigned char* abort);
+
 class CScanner {
 public:
+    CScanner();
+    virtual ~CScanner();
+    CScanner(const CScanner&) = delete;
+    CScanner& operator=(const CScanner&) = delete;
+
+    // Answers 1 when the scanner was found; the base finds none.
+    virtual UInt8 Find(unsigned char secondModel);
+    // Makes the preview and scan threads (suspended) unless they exist; 0, an LException's code,
+    // or -108.
+    virtual SInt16 Initialize();
+    // Clear the scan error and the delivered lines, and resume the preview or the scan thread.
+    virtual SInt16 Preview();
+    virtual SInt16 Scan();
+    // The preview buffer; lines receives the delivered-line count.
+    virtual unsigned char* GetPreviewImage(short* lines);
+    // The delivered-line count; image receives the preview image.
+    virtual SInt32 GetPreviewImage(CImage** image);
+    // Up to lines of the oldest lines in the image buffer into dst, taken out of it; lines
+    // becomes the number copied (0 without a buffer).
+    virtual void GetImageData(UInt32& lines, unsigned char* dst);
+    virtual UInt8 GetNegaPosiMode() { return m_negative; }
+    // Sets scan mode and the pre-scan flag, clears the line counters and the scan error.
+    virtual SInt16 PrepareScan(bool preScan);
+    virtual SInt16 ContinueScan(SInt32 lines, unsigned char* buffer);
+    // Clears scan mode, multi-scan and the scan callback.
+    virtual void FinishScan();
+    virtual void GetBasicResolution(short& x, short& y);
+    virtual void GetPreScanDPI(UInt32& dpi, signed char kind, unsigned char fast);
+    virtual void SetScanError(SInt16 error) { m_scanError = error; }
+    virtual SInt16 GetScanError() { return m_scanError; }
+    virtual void ClearScanError() { m_scanError = 0; }
+    // Lines of one band: 10 for a large band, else 1.
+    virtual UInt32 GetBandPixel(bool large);
+    virtual void SetStartPercentVal(UInt32 percent) { m_startPercent = percent; }
+    virtual UInt32 GetStartPercentVal() { return m_startPercent; }
+    virtual SInt16 DoTestScanner();
+    virtual SInt16 SetLampOffCount(SInt32 count);
+    virtual SInt16 DoCalibration();
+    // The device name followed by seven blanks.
+    virtual void GetDeviceName(unsigned char* dst);
+    virtual Boolean CloseDriver();
+    virtual UInt8 IsEnableFAU() { return m_filmUnitEnabled; }
+    virtual void GetScanInfo(SScanInfo* info);
+    virtual void SetScanInfo(SScanInfo* info);
+    // PrepareScan, then a preview buffer of the whole preview in output format.
+    virtual SInt16 StartPreview(bool preScan);
+    // PrepareScan(false), then a new image buffer.
+    virtual SInt16 StartScan();
+    virtual void GetUploadAGData(void* data);
+    virtual void GetDownloadAGData(void* data);
+    virtual void SetDownloadAGData(void* data);
+    virtual SInt16 ChangeTheLamp(bool film, UInt32 filmType, unsigned char checkOnly);
+    virtual void GetBookScanArea(UInt32* resolution, TRect<UInt32>* area);
+    virtual void GetFilmScanArea(UInt32* resolution, TRect<UInt32>* area);
+    virtual void SetFilmScanArea(TRect<UInt32>& area) = 0;
+    virtual SInt16 ExamineFilmRotate(CImage* image);
+    virtual SInt16 AutoDetectImage();
+    virtual SInt16 GetBasicImage(unsigned char* buffer, const TRect<UInt32>& area, SInt32 resolution,
+                                 unsigned char flag, EColorMode mode);
+    virtual SInt16 GetInterfaceMode(EInterfaceMode& mode);
+    virtual SInt16 DoForcedCalibration();
+    virtual UInt64 GetStartTrest();
+    // The request's resolutions truncated (negative gives 0).
+    virtual void GetActualResolution(const SScanParam& request, UInt32& x, UInt32& y, bool preScan);
+    // Hand lines to the image buffer, waiting (yielding) while it is full; true when the scan
+    // error says the scan is abandoned.
+    virtual bool AppendImageData(unsigned char* line);
+    virtual bool AppendImageData(unsigned char* lines, UInt32* count);
+    // The device's real line length and line count: stores both and recomputes the width.
+    // paramErr, with nothing changed, for a depth that gives no whole byte a sample.
+    virtual SInt16 ResetImageInfo(UInt32 bytesPerLine, UInt32 height);
+    virtual void ResetStartTrest() = 0;
+    virtual void MakeTPUParam(tagTPUParameter& param) = 0;
+    virtual void MakeMaskParam(unsigned short* table) = 0;
+    virtual void MakeScanParam(SCANPARAMETER& param) = 0;
+    virtual void GetDoCalibPram(ECalibMode mode, unsigned short* light, unsigned short* kind,
+                                unsigned short* value, SInt32 given) = 0;
+    virtual SInt16 BasicScan(unsigned char flag) = 0;
+    // The two texts the device scanner took from the ability record (firmware version and port
+    // type), as C strings of at most 255 characters; empty here.
+    virtual void GetDriverInfo(unsigned char* first, unsigned char* second);
+
+    // Until every thread (preview: true) has stopped, yields to it.
+    void WaitThreadClosed(bool preview);
+    CScanThread* GetScanThread() const { return m_scanThread; }
+    CPreviewThread* GetPreviewThread() const { return m_previewThread; }
+
+    // Takes an SScanParam and derives the scan geometry; xRes and yRes 0 ask GetActualResolution.
+    // paramErr, with nothing changed, when no scan flow is current.
+    SInt16 SetScanParam(void* request, bool preScan, UInt32 xRes, UInt32 yRes);
+    // One step of a multi-scan; paramErr, with nothing changed, for a depth that gives no whole
+    // byte a sample.
+    SInt16 SetMultiScanParam(UInt32 xRes, UInt32 yRes, UInt32 width, UInt32 height, UInt32 requestedRes);
+    // Bytes per line of the request's area in the output format.
+    UInt32 GetImageWidthBytes() const;
+    SInt16 StartMultiScan();
+
+    bool IsScanMode() const { return m_scanMode != 0; }
+    bool IsPreScan() const { return m_preScan != 0; }
+    bool IsMultiScan() const { return m_multiScan != 0; }
+    bool IsFAUMode() const { return m_scanInfo.filmUnit != 0; }
+    SInt16 GetVoraSetting() const { return m_voraSetting; }
+    SInt16 GetColorSetting() const { return m_colorSetting; }
+    // Always true: the scanner-button monitor must be asked to let go of the device.
+    bool IsNecessityBMInit() const { return true; }
+
+    CImageBuffer* GetImageBuffer() const { return m_imageBuffer; }
+    void SetPreviewImage(CImage* image);
+    void SetThumbnailMode(unsigned char mode) { m_thumbnailMode = mode; }
+    void SetScanCallbackProc(ScanCallbackProc proc, void* userData);
+
+    // Settings kept for the final image processing; the tables are not owned.
+    void SetDownload1stGamma(UInt16* r, UInt16* g, UInt16* b);
+    void SetDownload2ndGamma(UInt16* r, UInt16* g, UInt16* b);
+    void SetUserGamma(UInt16* r, UInt16* g, UInt16* b);
+    void GetUserGamma(UInt16** r, UInt16** g, UInt16** b) const;
+    void SetSTADGamma(UInt16* r, UInt16* g, UInt16* b);
+    void GetSTADGamma(UInt16** r, UInt16** g, UInt16** b) const;
+    void SetSoftMasking(SMasking* masking) { m_softMasking = masking; }
+    SMasking* GetSoftMasking() const { return m_softMasking; }
+    void SetDownloadMasking(UInt16* table) { m_downloadMasking = table; }
+    void SetMonitorGamma(double gamma) { m_monitorGamma = gamma; }
+    double GetMonitorGamma() const { return m_monitorGamma; }
+    void SetDeroD(void* data) { m_deroD = data; }
+    void* GetDeroD() const { return m_deroD; }
+    void SetVuvuR(EVuvuR level) { m_vuvuR = level; }
+    EVuvuR GetVuvuR() const { return m_vuvuR; }
+    void SetMirel(EBackLight level) { m_mirel = level; }
+    EBackLight GetMirel() const { return m_mirel; }
+
+    // Type 0 copies into the input profile, 1 into the output profile with the flag; other
+    // types do nothing.
+    void SetCMProf(EProfileType type, const SCMMProfInfo* info, unsigned char flag);
+    // Type 1 answers null when both the stored flag and flag are set.
+    const SCMMProfInfo* GetCMProf(EProfileType type, unsigned char flag) const;
+
     static bool Is2ndScanner() { return sIs2ndScannerSelected != 0; }
     static void Set2ndDeviceMode(bool second) { sIs2ndScannerSelected = second ? 1 : 0; }
 
@@ -90,6 +246,64 @@ public:
     static const SInt32 sDefaultDPICount;
     static const SCropSize sCropSizeTable[];
     static const SInt32 sCropSizeTableCount;
+
+protected:
+    // A new image buffer for the request's area in the output format (2 MiB at most); paramErr
+    // for an area without a line, or a memory error.
+    SInt16 CreateImageBuffer();
+    // Yields while the image buffer is full; true when the scan has been given up (the scan
+    // error is set).
+    bool WaitForRoomInImageBuffer();
+    // Clears the scan error and the delivered lines and resumes the thread for one job.
+    SInt16 ResumeForJob(CThread* thread);
+
+    SInt16 m_scanError = 0;
+    UInt8 m_scanMode = 0;
+    UInt8 m_preScan = 0;
+    UInt8 m_multiScan = 0;
+    UInt32 m_startPercent = 0;
+    SScanInfo m_scanInfo;
+    UInt32 m_requestedXRes = 0;
+    UInt32 m_requestedYRes = 0;
+    TRect<double> m_area;
+    SInt16 m_orientation = 0;
+    UInt8 m_outputPixelType = 0;
+    UInt8 m_outputBitDepth = 0;
+    unsigned char* m_previewBuffer = nullptr;
+    UInt32 m_deviceLines = 0;  // lines asked of the device in this scan
+    UInt32 m_deliveredLines = 0;  // lines written into the preview image
+    CPreviewThread* m_previewThread = nullptr;
+    CScanThread* m_scanThread = nullptr;
+    CImageBuffer* m_imageBuffer = nullptr;
+    CImage* m_previewImage = nullptr;
+    SInt16 m_descreen = 0;
+    SInt16 m_unsharpMask = 0;
+    SInt16 m_voraSetting = 0;
+    SInt16 m_mirror = 0;
+    SInt16 m_colorSetting = 0;
+    SInt16 m_thresholdSetting = 0;
+    void* m_deroD = nullptr;
+    EVuvuR m_vuvuR{};
+    EBackLight m_mirel{};
+    UInt8 m_colorDocument = 0;
+    UInt8 m_negative = 0;
+    UInt8 m_calibrateEveryScan = 0;
+    UInt8 m_reserved = 0;
+    UInt8 m_silentMode = 0;
+    double m_monitorGamma = 0;
+    UInt16* m_download1stGamma[3] = {};
+    UInt16* m_download2ndGamma[3] = {};
+    UInt16* m_userGamma[3] = {};
+    UInt16* m_stadGamma[3] = {};
+    SMasking* m_softMasking = nullptr;
+    UInt16* m_downloadMasking = nullptr;
+    UInt8 m_filmUnitEnabled = 0;
+    UInt8 m_thumbnailMode = 0;
+    ScanCallbackProc m_scanCallback = nullptr;
+    void* m_scanCallbackData = nullptr;
+    char m_deviceName[256] = {};
+    alignas(8) UInt8 m_profile[2][kCMMProfInfoSize] = {};
+    UInt8 m_profileFlag = 1;
 
 private:
     static UInt8 sIs2ndScannerSelected;

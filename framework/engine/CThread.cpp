@@ -1,5 +1,6 @@
 #include "framework/engine/CThread.h"
 
+#include "framework/engine/DeviceHandOff.h"
 #include "framework/engine/MemoryBlocks.h"
 #include "platform/powerplant/LException.h"
 #include "platform/powerplant/TArrayIterator.h"
@@ -103,6 +104,9 @@ ThreadState CThread::GetState()
 
 void CThread::Yield(const CThread* target)
 {
+    // While the device is handed to a worker of its own, no thread may start device work.
+    if (IsDeviceHandedOff())
+        return;
     if (target) {
         YieldToThread(target->m_threadID);
         return;

@@ -39,7 +39,8 @@ public:
     ThreadID GetThreadID() const { return m_threadID; }
 
     // With a target: yield to it. Without: give every other listed thread that is not stopped a
-    // turn, in creation order, then the main thread when the caller is not it.
+    // turn, in creation order, then the main thread when the caller is not it. Nothing while the
+    // device is handed to a worker of its own (DeviceHandOff.h).
     static void Yield(const CThread* target);
     // 0 records the calling thread.
     static void SetMainThreadID(uint32_t id);

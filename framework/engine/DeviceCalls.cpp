@@ -1,5 +1,6 @@
 #include "framework/engine/DeviceCalls.h"
 
+#include "framework/engine/DeviceHandOff.h"
 #include "framework/engine/DeviceModuleBinding.h"
 #include "platform/core/MacTime.h"
 
@@ -29,11 +30,13 @@ template <class Operation, class... Args> UInt8 Attempt(Operation operation, Arg
 
 // The call wrapper rule: unbound answers 155 without calling; a busy answer is asked again
 // after the retry interval until the device is no longer busy, retrying is disabled, or the
-// limit has passed.
+// limit has passed. A device handed to another thread answers busy at once.
 template <class Operation, class... Args> UInt8 Call(Operation operation, Args... args)
 {
     if (!gLibraryLoaded || !operation)
         return kDeviceFailure;
+    if (!MayCallDevice())
+        return kDeviceMotorMoving;
     const UInt32 start = sTicks();
     for (;;) {
         const UInt8 status = Attempt(operation, args...);
@@ -48,6 +51,10 @@ template <class Operation, class... Args> UInt8 Call(Operation operation, Args..
 }
 
 } // namespace
+
+UInt32 DeviceTickCount() { return sTicks(); }
+
+void DeviceDelay(UInt32 ticks) { sSleep(ticks); }
 
 void SetDeviceCallClockForTests(DeviceCallTicks ticks, DeviceCallSleep sleep)
 {

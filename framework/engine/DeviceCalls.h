@@ -3,7 +3,8 @@
 // status the module reports (DeviceStatus.h). A busy device (150) is asked again, at least 31
 // ticks after the end of the previous attempt, for about a minute; after that the wrapper gives
 // up and answers 150. While a StDisableCommandRetry lives anywhere in the process every wrapper
-// makes one attempt only.
+// makes one attempt only. While the device is handed to another thread (DeviceHandOff.h) a
+// wrapper answers 150 at once without calling the module.
 //
 // Between attempts the wrapper sleeps (it never yields: another cooperative thread could then
 // reach the device, and the wrappers also run on the calibration's own thread).
@@ -55,7 +56,11 @@ UInt8 exec_SetFirstGamma(unsigned char* table, UInt8 kind, UInt32 length);
 UInt8 exec_SetSecondGamma(unsigned char* table, UInt8 kind, UInt32 length);
 UInt8 exec_SetMaskingTable(unsigned char* table);
 
-// The clock of the busy retry: the tick count and the sleep. Null restores TickCount and Delay.
+// The clock of the device waits (the busy retry, the lamp warm-up): the tick count, and a sleep
+// of that many ticks.
+UInt32 DeviceTickCount();
+void DeviceDelay(UInt32 ticks);
+// Swaps that clock. Null restores TickCount and Delay.
 using DeviceCallTicks = UInt32 (*)();
 using DeviceCallSleep = void (*)(UInt32 ticks);
 void SetDeviceCallClockForTests(DeviceCallTicks ticks, DeviceCallSleep sleep);

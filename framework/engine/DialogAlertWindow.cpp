@@ -3,16 +3,15 @@
 #include "framework/engine/DialogAlertWindow.h"
 
 #include "framework/engine/DialogAlert.h"
+#include "framework/engine/DialogClasses.h"
 #include "platform/core/MacErrors.h"
 #include "platform/events/MacEvents.h"
-#include "platform/powerplant/LCheckBox.h"
 #include "platform/powerplant/LControl.h"
+#include "platform/ui/Controls.h"
 #include "platform/powerplant/LDialogBox.h"
 #include "platform/powerplant/LEventDispatcher.h"
-#include "platform/powerplant/UControlRegistry.h"
 #include "platform/powerplant/UException.h"
 #include "platform/powerplant/UReanimator.h"
-#include "platform/powerplant/URegistrar.h"
 
 #include <memory>
 #include <vector>
@@ -36,15 +35,6 @@ public:
     }
     std::vector<CommandT> heard;
 };
-
-// The classes of the dialogs' layouts, unless the application made them known already.
-void RegisterDialogClasses()
-{
-    if (!URegistrar::ClassIsRegistered(LCheckBox::class_ID))
-        UControlRegistry::RegisterAMClasses();
-    if (!URegistrar::ClassIsRegistered(LDialogBox::class_ID))
-        RegisterClass_(LDialogBox);
-}
 
 } // namespace
 

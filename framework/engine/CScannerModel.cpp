@@ -1,3 +1,0 @@
-#include "framework/engine/CScanner.h"
-
-UInt8 CScanner::sIs2ndScannerSelected = 0;
