@@ -69,15 +69,17 @@ resource 'STR#' (16062, "Settings files") {
     "Velmora 5710K Preferences";
 }
 
-// The block selection's settings files in the driver's folder (data/thresholds). Items 1 and 2
-// are not used. Item 3: the threshold file; item 4: the user's own values 3 to 6 of it, read
-// from the user's driver folder only; item 5: the binarisation file.
-resource 'STR#' (16200, "Settings files of the block selection") {
+// The detectors' settings files in the driver's folder. Items 1 and 2 are not used. Item 3: the
+// block selection's threshold file (data/thresholds); item 4: the user's own values 3 to 6 of
+// it, read from the user's driver folder only; item 5: the binarisation file; item 6: the
+// multi-photo detection's parameter file (data/multiphoto).
+resource 'STR#' (16200, "Settings files of the detectors") {
     "";
     "";
     "Velmora Threshold.txt";
     "Velmora Threshold User.txt";
     "Velmora Binarize.txt";
+    "Velmora Multi Photo.txt";
 }
 
 // Custom icons of the settings files (icons/make_icons.py draws them): the driver's settings

@@ -1,20 +1,23 @@
-// The flatbed procedure on the virtual scanner through the chip driver and the real transport,
-// for the tests of that road: a device clock that moves a little at every look and jumps where a
-// test lets time pass, a procedure linked to it, warm-ups, and whole scans through the scan road.
+// The flatbed procedure's fixture on the virtual scanner through the chip driver and the real
+// transport: a scanner whose clock moves a little at every look and jumps where a test lets
+// time pass, linked, initialised with its mark known, warmed up, and scanned through the scan
+// road. The origin of the glass is given, so no mark search runs unless a test asks for one.
 #pragma once
 
 #include "devicemodule/api/tests/ScriptedChip.h"
 #include "devicemodule/chip/tests/ChipApiFixture.h"
 #include "sim/Bed.h"
+#include "sim/Glass.h"
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace apitest {
 
-constexpr int64_t kLookMicros = 1000;
+inline constexpr int64_t kLookMicros = 1000;
 
 class FlatbedOnScannerTest : public chiptest::ChipApiTest {
 protected:
@@ -33,12 +36,15 @@ protected:
         m_scan.reset();
         ChipApiTest::TearDown();
     }
-    // A scanner whose clock advances a millisecond at each look, plus what the test adds.
-    void plugScanner()
+    // A scanner whose clock advances a millisecond at each look, plus what the test adds; with
+    // a glass, that lies on it in place of the engine's own.
+    void plugScanner(std::shared_ptr<const sim::Glass> glass = nullptr)
     {
         m_scanner = plug();
         sim::EngineOptions options;
         options.clock = [this] { return double(m_micros.fetch_add(kLookMicros)) * 1e-6; };
+        if (glass)
+            options.glass = std::move(glass);
         auto engine = std::make_unique<sim::DeviceEngine>(options);
         m_engine = engine.get();
         m_scanner->setScanEngine(std::move(engine));
@@ -96,17 +102,17 @@ protected:
         return image;
     }
     // An initialised scanner with its mark known.
-    void initialised()
+    void initialised(std::shared_ptr<const sim::Glass> glass = nullptr)
     {
-        plugScanner();
+        plugScanner(std::move(glass));
         writeMark();
         link();
         ASSERT_EQ(m_scan->InitializeScanner(), 1) << int(status());
     }
     // The same, warmed up.
-    void ready()
+    void ready(std::shared_ptr<const sim::Glass> glass = nullptr)
     {
-        initialised();
+        initialised(std::move(glass));
         UInt8 s = 0;
         ASSERT_GT(warmUp(300, 1, &s), 0);
         ASSERT_EQ(s, kDeviceOK);

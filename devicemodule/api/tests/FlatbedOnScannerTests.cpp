@@ -7,6 +7,7 @@
 
 #include "devicemodule/api/tests/ChartLevels.h"
 #include "devicemodule/api/tests/FlatbedOnScannerFixture.h"
+#include "sim/Bed.h"
 
 #include <cmath>
 

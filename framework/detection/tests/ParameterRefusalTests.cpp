@@ -3,8 +3,8 @@
 #include "framework/detection/CapsParameterFile.h"
 #include "framework/detection/FSpFopen.h"
 
+#include "DriverFolderFixture.h"
 #include "ParameterFileSupport.h"
-#include "testsupport/TempRoot.h"
 
 #include "platform/files/PosixBridge.h"
 
@@ -119,29 +119,19 @@ TEST(ParameterRefusal, NewBlockEntriesNeedTheirKeys)
     EXPECT_EQ(p.record->SleeveNumber, 2);
 }
 
-class DriverFolderTest : public ::testing::Test {
+class DriverFolderTest : public test::DriverFolderFixture {
 protected:
     void SetUp() override
     {
         ResetCapsParameters();
-        std::filesystem::create_directories(Folder());
+        test::DriverFolderFixture::SetUp();
     }
     void TearDown() override { ResetCapsParameters(); }
 
-    std::filesystem::path Folder() const { return m_root.root() / "Library/Preferences/Velmora 5710K"; }
-    FSSpec Spec(const char* name)
-    {
-        FSSpec spec{};
-        const OSErr err = platform::files::SpecFromPath((Folder() / name).string(), spec);
-        EXPECT_TRUE(err == noErr || err == fnfErr) << err;
-        return spec;
-    }
     void Install(const std::string& text, const char* name = "Velmora 5710K Frames.txt")
     {
         std::ofstream(Folder() / name, std::ios::binary) << text;
     }
-
-    testsupport::TempRoot m_root;
 };
 
 TEST_F(DriverFolderTest, ReadsTheInstalledFileByItsSpec)
