@@ -139,6 +139,8 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer)
     const bool oneRow = tpm::IsPermitted(kAskPhotoStudio, nullptr) && info.SamplesPerPixel == 1 && info.BitsPerPixel == 16;
     UInt32 total = UInt32(info.ImageLength);
     bool bufferTooSmall = false;
+    // A buffered rotated transfer hands out empty strips while it collects the image.
+    bool collecting = false;
     if (orientation == 0) {
         const UInt32 r = RowBytes(info.BitsPerPixel, info.ImageWidth);
         UInt32 rows = oneRow ? 1 : (r ? xfer->Memory.Length / r : 0);
@@ -159,6 +161,7 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer)
     } else {
         m_bufferedRotation = GetImageXfer() || oneRow ? 1 : 0;
         if (m_bufferedRotation) {
+            collecting = m_bandLines < (QuarterTurn(orientation) ? UInt32(info.ImageWidth) : total);
             BufferdRotateImageXfer(info, *xfer, m_rowsDone, buffer);
             if (m_bandLines >= (QuarterTurn(orientation) ? UInt32(info.ImageWidth) : total))
                 bufferTooSmall = xfer->Rows == 0 && m_rowsDone < total &&
@@ -180,8 +183,7 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer)
         const bool drained = !m_scanner->GetImageBuffer() || m_scanner->GetImageBuffer()->GetCurrentPos() == 0;
         if (bufferTooSmall && m_scanner->GetImageBuffer() && m_scanner->GetImageBuffer()->GetCurrentPos() != 0) {
             m_scanner->SetScanError(paramErr);
-        } else if (drained && ScanThreadStopped(m_scanner) && m_rowsDone < total &&
-                   !(m_bufferedRotation && orientation != 0 && m_bandLines < total)) {
+        } else if (drained && !collecting && ScanThreadStopped(m_scanner) && m_rowsDone < total) {
             m_scanner->SetScanError(kScanEndedShort);
         }
     }
