@@ -110,10 +110,11 @@ TEST(ScanModes, EveryDepthComesBackAsTheSameSteps)
     const Scan lineArt = client.TakeImage();
     ASSERT_EQ(lineArt.rc, TWRC_XFERDONE) << lineArt.condition;
     EXPECT_EQ(lineArt.info.BitsPerPixel, 1);
-    // The light steps are white (0 bits), the black backing beyond the glass's end is not
-    // in the area; a bit set means black.
-    auto bit = [&](UInt32 x, UInt32 y) { return (lineArt.Row(y)[x / 8] >> (7 - x % 8)) & 1; };
-    EXPECT_EQ(bit(xs[0], 25), 0);
+    // The light steps are white: 1 with the chocolate pixel flavour (0 the darkest), else 0.
+    const UInt32 white = (Get(client, ICAP_PIXELFLAVOR) & 0xFFFF) == TWPF_CHOCOLATE ? 1 : 0;
+    auto bit = [&](UInt32 x, UInt32 y) { return UInt32((lineArt.Row(y)[x / 8] >> (7 - x % 8)) & 1); };
+    for (UInt32 x : xs)
+        EXPECT_EQ(bit(x, 25), white) << x;
     EXPECT_TRUE(client.TemporaryFiles().empty());
 }
 
@@ -121,7 +122,7 @@ TEST(ScanModes, AClientThatSetsOnlyTheResolutionGetsAPlainColourScan)
 {
     Client client;
     ASSERT_TRUE(client.Open());
-    ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, 30), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, 75), TWRC_SUCCESS);
     const Scan scan = client.TakeImage();
     ASSERT_EQ(scan.rc, TWRC_XFERDONE) << scan.condition;
     EXPECT_EQ(scan.info.PixelType, TWPT_RGB);
