@@ -10,8 +10,6 @@
 #include "platform/twain/TwainStrings.h"
 #include "testsupport/TempRoot.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -31,6 +29,7 @@ struct Scan {
     std::vector<UInt8> pixels;  // rows of rowBytes
     std::vector<UInt32> progress;
     int emptyStrips = 0;
+    bool neverEnded = false;  // the transfer went on past any sensible number of calls
 
     const UInt8* Row(UInt32 y) const { return pixels.data() + size_t(y) * rowBytes; }
     // A sample of an 8-bit-per-sample image (channel 0 for grey).
@@ -174,7 +173,7 @@ public:
             if (between && between(scan, call))
                 break;
             if (call > 50000000) {
-                ADD_FAILURE() << "the transfer never ends";
+                scan.neverEnded = true;
                 break;
             }
         }
