@@ -54,6 +54,21 @@ OSErr TempFileSpec(const unsigned char* name, FSSpec& spec)
     return err == fnfErr ? OSErr(noErr) : err;
 }
 
+// The status of work that may throw: its own, an LException's code, -108 for memory, -1 for
+// anything else.
+template <class Work> SInt16 StatusOf(Work work)
+{
+    try {
+        return work();
+    } catch (const LException& e) {
+        return SInt16(e.GetErrorCode());
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    } catch (...) {
+        return -1;
+    }
+}
+
 } // namespace
 
 UInt8 CScanThread::sSetupLineAPI = 0;
@@ -148,21 +163,15 @@ void* CScanThread::Run()
 {
     for (;;) {
         void* pool = AutoreleasePool();
-        SInt16 status = noErr;
+        SInt16 status;
         kImg_ZoomClose(&m_zoom1);
         kImg_ZoomClose(&m_zoom2);
         m_fromFile = 0;
-        try {
+        status = StatusOf([&] {
             DeleteTempFiles();
             StCurResAndSetLVResFile driverResources;
-            status = RunPass();
-        } catch (const LException& e) {
-            status = SInt16(e.GetErrorCode());
-        } catch (const std::bad_alloc&) {
-            status = memFullErr;
-        } catch (...) {
-            status = -1;
-        }
+            return RunPass();
+        });
         {
             StCurResAndSetLVResFile driverResources;
             SScanHookParam hook{};
@@ -296,8 +305,8 @@ SInt16 CScanThread::BandLoop(const SImageInfo& source, UInt32 mode, UInt32 start
 
 SInt16 CScanThread::ReadImage(const SImageInfo& scan)
 {
-    SInt16 status = noErr;
-    try {
+    const SInt16 status = StatusOf([&]() -> SInt16 {
+        SInt16 read = noErr;
         const UInt32 bandHeight = std::max<UInt32>(1, m_scanner->GetBandPixel(false));
         const UInt64 bandBytes = UInt64(scan.rowBytes) * bandHeight;
         if (scan.rowBytes == 0 || bandBytes > 0x7FFFFFFF)
@@ -326,26 +335,21 @@ SInt16 CScanThread::ReadImage(const SImageInfo& scan)
             hook.buffer = reinterpret_cast<unsigned char*>(band.get());
             if (ExecuteAttachments(kScanHookReadBand, &hook)) {
                 StStopMainThread stop(CThread::GetMainThreadID());
-                status = m_scanner->ContinueScan(SInt32(lines), hook.buffer);
+                read = m_scanner->ContinueScan(SInt32(lines), hook.buffer);
             }
-            if (status == noErr && hook.cancel)
-                status = userCanceledErr;
-            if (status != noErr)
+            if (read == noErr && hook.cancel)
+                read = userCanceledErr;
+            if (read != noErr)
                 break;
             SInt32 count = SInt32(UInt64(lines) * scan.rowBytes);
             if (const ExceptionCode err = m_stream->PutBytes(band.get(), count))
                 throw LException(err);
             done += lines;
         }
-        if (status == noErr)
+        if (read == noErr)
             m_stream->SetMarker(SInt64(0), streamFrom_Start);
-    } catch (const LException& e) {
-        status = SInt16(e.GetErrorCode());
-    } catch (const std::bad_alloc&) {
-        status = memFullErr;
-    } catch (...) {
-        status = -1;
-    }
+        return read;
+    });
     if (status != noErr) {
         m_scanner->SetScanError(status);
         if (status == dskFulErr || status == dirFulErr)

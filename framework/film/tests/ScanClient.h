@@ -10,6 +10,7 @@
 #include "platform/twain/TwainStrings.h"
 #include "testsupport/TempRoot.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -81,6 +82,8 @@ public:
         if (!m_managerOpen && DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr) == TWRC_SUCCESS)
             m_managerOpen = true;
         m_open = m_managerOpen && Entry(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_source) == TWRC_SUCCESS;
+        if (!m_open)
+            m_openCondition = Condition();
         if (m_open)
             Entry(DG_CONTROL, 0x8001, 0x8001, reinterpret_cast<void*>(&ProgressProc));
         return m_open;
@@ -141,6 +144,7 @@ public:
         scan.enableRc = Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
         if (scan.enableRc != TWRC_SUCCESS) {
             scan.condition = Condition();
+            Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
             sProgress = nullptr;
             return scan;
         }
@@ -158,7 +162,9 @@ public:
         std::vector<UInt8> buffer(bufferBytes ? bufferBytes : setup.Preferred);
         for (int call = 0;; ++call) {
             TW_IMAGEMEMXFER strip{};
-            strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, TW_UINT32(buffer.size()), buffer.data()};
+            const UInt32 length = call > 0 && m_laterBuffer ? std::min<UInt32>(m_laterBuffer, UInt32(buffer.size()))
+                                                           : UInt32(buffer.size());
+            strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, length, buffer.data()};
             scan.rc = Entry(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
             if (scan.rc != TWRC_SUCCESS && scan.rc != TWRC_XFERDONE) {
                 scan.condition = Condition();
@@ -227,6 +233,11 @@ private:
     TW_IDENTITY m_source{};
     bool m_managerOpen = false;
     bool m_open = false;
+
+public:
+    TW_UINT16 m_openCondition = TWCC_SUCCESS;
+    // The buffer the client offers after the first call (0: the same).
+    UInt32 m_laterBuffer = 0;
 };
 
 } // namespace scantest

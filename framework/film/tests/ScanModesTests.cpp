@@ -34,8 +34,11 @@ UInt32 Get(Client& client, TW_UINT16 id)
     TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
     if (client.Entry(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer)
         return 0xFFFFFFFF;
+    const auto* one = reinterpret_cast<const TW_ONEVALUE*>(*cap.hContainer);
     UInt32 value = 0;
     std::memcpy(&value, *cap.hContainer + offsetof(TW_ONEVALUE, Item), sizeof value);
+    if (one->ItemType == TWTY_UINT16 || one->ItemType == TWTY_INT16 || one->ItemType == TWTY_BOOL)
+        value &= 0xFFFF;
     DisposeHandle(cap.hContainer);
     return value;
 }
@@ -54,7 +57,7 @@ int Turned(const Scan& turned, UInt32 orientation, UInt32 x, UInt32 y, UInt32 wi
 TEST(ScanModes, EveryOrientationReassemblesTheSameImage)
 {
     Client client;
-    ASSERT_TRUE(client.Open());
+    ASSERT_TRUE(client.Open()) << client.m_openCondition;
     SmallArea(client, TWPT_GRAY, 8);
     const Scan upright = client.TakeImage();
     ASSERT_EQ(upright.rc, TWRC_XFERDONE) << upright.condition;
@@ -80,7 +83,7 @@ TEST(ScanModes, EveryOrientationReassemblesTheSameImage)
 TEST(ScanModes, EveryDepthComesBackAsTheSameSteps)
 {
     Client client;
-    ASSERT_TRUE(client.Open());
+    ASSERT_TRUE(client.Open()) << client.m_openCondition;
     // Steps 0 to 2 (0.77 inch each) lie at 0.39, 1.16 and 1.93 inches: 9, 48 and 86 pixels in.
     const UInt32 xs[] = {9, 48, 86};
     SmallArea(client, TWPT_GRAY, 8);
@@ -121,7 +124,7 @@ TEST(ScanModes, EveryDepthComesBackAsTheSameSteps)
 TEST(ScanModes, AClientThatSetsOnlyTheResolutionGetsAPlainColourScan)
 {
     Client client;
-    ASSERT_TRUE(client.Open());
+    ASSERT_TRUE(client.Open()) << client.m_openCondition;
     ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, 75), TWRC_SUCCESS);
     const Scan scan = client.TakeImage();
     ASSERT_EQ(scan.rc, TWRC_XFERDONE) << scan.condition;
@@ -154,7 +157,7 @@ public:
 TEST(ScanModes, NoToTheLargeScanWarningCancelsTheEnable)
 {
     Client client;
-    ASSERT_TRUE(client.Open());
+    ASSERT_TRUE(client.Open()) << client.m_openCondition;
     // The whole glass at 600 dpi in colour: about 102 MB.
     ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, 600), TWRC_SUCCESS);
     ASSERT_EQ(client.SetFix32(ICAP_YRESOLUTION, 600), TWRC_SUCCESS);
@@ -167,7 +170,7 @@ TEST(ScanModes, NoToTheLargeScanWarningCancelsTheEnable)
 TEST(ScanModes, ARequestNoScanFlowServesIsRefusedBeforeTheDeviceMoves)
 {
     Client client;
-    ASSERT_TRUE(client.Open());
+    ASSERT_TRUE(client.Open()) << client.m_openCondition;
     SmallArea(client, TWPT_GRAY, 16);
     const Scan scan = client.TakeImage();
     EXPECT_EQ(scan.enableRc, TWRC_FAILURE);
@@ -175,6 +178,18 @@ TEST(ScanModes, ARequestNoScanFlowServesIsRefusedBeforeTheDeviceMoves)
     // The source is still good for a request it can serve.
     SmallArea(client, TWPT_GRAY, 8);
     EXPECT_EQ(client.TakeImage().rc, TWRC_XFERDONE);
+}
+
+TEST(ScanModes, ABufferTooSmallForARowIsRefusedInsteadOfAskedForEver)
+{
+    Client client;
+    ASSERT_TRUE(client.Open()) << client.m_openCondition;
+    SmallArea(client, TWPT_GRAY, 8);
+    client.m_laterBuffer = 50;  // rows of 100 bytes
+    const Scan scan = client.TakeImage();
+    EXPECT_EQ(scan.rc, TWRC_FAILURE);
+    EXPECT_EQ(scan.condition, TWCC_BADVALUE);
+    EXPECT_TRUE(client.TemporaryFiles().empty());
 }
 
 } // namespace
