@@ -155,6 +155,16 @@ public:
     bool IsFAUMode() const { return m_scanInfo.filmUnit != 0; }
     SInt16 GetVoraSetting() const { return m_voraSetting; }
     SInt16 GetColorSetting() const { return m_colorSetting; }
+    // The rest of the request the final image processing reads.
+    SInt16 GetDescreen() const { return m_descreen; }
+    SInt16 GetUnsharpMask() const { return m_unsharpMask; }
+    SInt16 GetMirror() const { return m_mirror; }
+    SInt16 GetThresholdSetting() const { return m_thresholdSetting; }
+    UInt32 GetRequestedXResolution() const { return m_requestedXRes; }
+    UInt32 GetRequestedYResolution() const { return m_requestedYRes; }
+    const TRect<double>& GetRequestedArea() const { return m_area; }
+    UInt8 GetOutputPixelType() const { return m_outputPixelType; }
+    UInt8 GetOutputBitDepth() const { return m_outputBitDepth; }
     // Always true: the scanner-button monitor must be asked to let go of the device.
     bool IsNecessityBMInit() const { return true; }
 

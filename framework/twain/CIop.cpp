@@ -125,6 +125,8 @@ SInt16 CIop::GetMainUIWindowID() { return 128; }
 
 void CIop::RegisterIcons()
 {
+    // Each enable without the user interface registers them; the registry of the one before goes.
+    delete CIconDB::GetIconDB();
     auto* icons = new CIconDB('UIof', StBundleRes::GetBundleRes(nullptr));
     icons->RegisterIcons(SInt32(std::size(sUIofIcons)), sUIofIcons);
 }

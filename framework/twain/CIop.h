@@ -264,6 +264,28 @@ public:
     static bool IsValidDescreen(unsigned char descreen, unsigned char force);
     static bool IsValidRemoveDust(unsigned char dust, unsigned char descreen, unsigned char force,
                                   unsigned char flag);
+    // The scan flow of a scan without the user interface, made current (null: no such row).
+    const struct SScanFlow* SetUIOffScanFlow(unsigned char preScan);
+
+    // The size of the delivered (rotated) image, the rows the progress counts and the
+    // resolution the scanner delivers.
+    void GetMaxScanSize(UInt32* width, UInt32* height);
+    UInt32 GetMaxScanLength();
+    static UInt32 GetInputResolution();
+    // True selects the buffered rotated transfer.
+    static bool GetImageXfer();
+    SInt16 GetProgressWindowID();
+    static void ShowProgressFunc(short step, void* windowID, unsigned char* abort);
+    void InitialProgTextSetting();
+    void InitializelProgSetting();
+
+    // The memory transfer's pieces.
+    TW_UINT16 RotateImageXfer(const TW_IMAGEINFO& info, TW_IMAGEMEMXFER& xfer, UInt32& linesDone,
+                              unsigned char* buffer);
+    TW_UINT16 BufferdRotateImageXfer(const TW_IMAGEINFO& info, TW_IMAGEMEMXFER& xfer, UInt32& rowsDone,
+                                     unsigned char* buffer);
+    void HandlePixelFlaver(const TW_IMAGEINFO& info, TW_IMAGEMEMXFER* xfer, unsigned char* buffer);
+    static bool IsReversePixelMode(short pixelType);
 
     // The settings file and its locale mark.
     bool LoadCapabilities();
@@ -299,6 +321,7 @@ protected:
     UInt16* m_uiOffUserGamma = nullptr;
     UInt16* m_downloadFirstGamma = nullptr;
     UInt16* m_downloadSecondGamma = nullptr;
+    UInt16 m_downloadMaskingTable[27] = {};
     StBMInit* m_bmInit = nullptr;
     StDisableErr* m_disableErr = nullptr;
     CTarvoParam* m_tarvoParam = nullptr;

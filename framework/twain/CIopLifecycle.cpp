@@ -7,6 +7,7 @@
 #include "framework/engine/CMessageSender.h"
 #include "framework/engine/CParamDB.h"
 #include "framework/engine/CScanFlow.h"
+#include "framework/engine/CScanThread.h"
 #include "framework/engine/CTarvoParam.h"
 #include "framework/engine/CThread.h"
 #include "framework/engine/DriverFolders.h"
@@ -156,6 +157,9 @@ SInt16 CIop::Enable()
             return ErrorCode('nilP');
         if (const SInt16 err = m_scanner->Initialize())
             return err;
+        // Temporary files a crashed scan left behind.
+        CScanThread::DeleteLeftTempFiles();
+        CRotateBand::DeleteLeftFile();
         if (!m_multiMode) {
             m_multiMode = CreateMultiObject();
             if (!m_multiMode)

@@ -24,6 +24,12 @@ bool SaveMainWindowSettings(LWindow* window);
 // can be made.
 CThread* NewSoundThread(const FSSpec& file, SInt32 maxTicks);
 
+// The film scan dialog (window 210): its progress texts reset; with layOut, also its advanced
+// flag and the layout of its controls for the film scan.
+void ResetFilmScanDialog(LWindow* dialog, bool advanced, bool layOut);
+// Whether the window is the main scanning window in its advanced mode.
+bool IsMainWindowAdvanced(LWindow* window);
+
 class CPrefsWindow {
 public:
     // 0 when the folder may be used as the save folder.

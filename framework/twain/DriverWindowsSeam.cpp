@@ -1,6 +1,7 @@
 // The driver's windows, until they are built: no pane classes to register, no main window, no
 // sound; a save folder may be used when it is a folder the user can write.
 #include "framework/twain/DriverWindows.h"
+#include "framework/ui/main/CLumivastUI.h"
 
 #include <unistd.h>
 
@@ -9,6 +10,8 @@ void RegisterMainUIClasses(bool) {}
 bool IsUIOffWindow(LWindow*) { return false; }
 bool SaveMainWindowSettings(LWindow*) { return false; }
 CThread* NewSoundThread(const FSSpec&, SInt32) { return nullptr; }
+void ResetFilmScanDialog(LWindow*, bool, bool) {}
+bool IsMainWindowAdvanced(LWindow*) { return false; }
 
 OSErr CPrefsWindow::CheckFolderAccess(const FSSpec& folder)
 {
@@ -20,4 +23,12 @@ OSErr CPrefsWindow::CheckFolderAccess(const FSSpec& folder)
     if (err != noErr)
         return err;
     return access(reinterpret_cast<const char*>(path), W_OK | X_OK) == 0 ? noErr : OSErr(permErr);
+}
+
+// The tone panel's default record says 1.8 for the monitor in every channel (the Mac's own
+// monitor gamma); a given record is read by the tone panel, not built yet.
+void CLumivastUI::GetInfoToMonitorGamma(double* values, void*)
+{
+    for (int i = 0; i < 4; ++i)
+        values[i] = 1.8;
 }

@@ -162,7 +162,8 @@ TW_UINT16 tpm::EnableSource(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*
 
         err = ErrorOf([&] { return iop->SetUIOffCapabilities(); });
         if (err != noErr) {
-            sTwStatus = TWCC_OPERATIONERROR;
+            // A request the source cannot serve (paramErr, -50) is the client's value.
+            sTwStatus = err == -50 ? TWCC_BADVALUE : TWCC_OPERATIONERROR;
             return err == kUserCanceled ? TW_UINT16(TWRC_CANCEL) : TW_UINT16(TWRC_FAILURE);
         }
         if (showUI)

@@ -196,9 +196,24 @@ void WaitForTransfer(TwainSession& session, const Options& options, bool& closeR
     }
 }
 
+// The bar of the transfer under way, which the source's progress procedure updates.
+ProgressBar* sProgress = nullptr;
+
+void SourceProgress(TW_UINT32 done, TW_UINT32 total)
+{
+    if (sProgress)
+        sProgress->SetSourceProgress(done, total);
+}
+
+struct StCurrentProgress {
+    explicit StCurrentProgress(ProgressBar& bar) { sProgress = &bar; }
+    ~StCurrentProgress() { sProgress = nullptr; }
+};
+
 void TransferImages(TwainSession& session, const Options& options)
 {
     ProgressBar progress(options.progress);
+    StCurrentProgress current(progress);
     TW_IMAGEINFO info{};
     session.Call(true, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
     switch (options.xfer) {
@@ -280,6 +295,8 @@ int Run(const Options& options)
             return 0;
         }
         const bool callback = session.RegisterCallback();
+        if (!session.RegisterProgress(&SourceProgress) && options.trace)
+            std::fprintf(stderr, "twscan: the source takes no progress procedure\n");
         if (options.trace && !callback)
             std::fprintf(stderr, "twscan: no callback; polling the source\n");
         session.Enable(options.ui);

@@ -45,7 +45,7 @@ size_t ChooseBufferSize(const TW_SETUPMEMXFER& setup, size_t bytesPerRow)
 
 void ThrowCancelled(TW_UINT32 DG, TW_UINT16 DAT)
 {
-    throw TransferCancelled(TwainTripletName(DG, DAT, MSG_GET) + ": the scan was cancelled",
+    throw TransferCancelled(TwainTripletName(DG, DAT, MSG_GET) + ": the scan was cancelled (TWRC_CANCEL)",
                             TWRC_CANCEL, TWCC_SUCCESS);
 }
 
@@ -110,7 +110,6 @@ Image MemoryTransfer(TwainSession& session, const TW_IMAGEINFO& info, ProgressBa
     session.Call(true, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
     std::vector<uint8_t> buffer(ChooseBufferSize(setup, image.BytesPerRow()));
 
-    const uint64_t total = uint64_t(image.width) * image.height;
     uint64_t received = 0;
     auto lastProgress = std::chrono::steady_clock::now();
     TW_UINT16 rc;
@@ -146,9 +145,9 @@ Image MemoryTransfer(TwainSession& session, const TW_IMAGEINFO& info, ProgressBa
                          bitsPerPixel);
         received += uint64_t(strip.Columns) * strip.Rows;
         lastProgress = std::chrono::steady_clock::now();
-        progress.Update(received, total);
+        progress.Update(received / image.width, image.height);
     } while (rc == TWRC_SUCCESS);
-    progress.Update(total, total);
+    progress.Update(image.height, image.height);
     progress.Finish();
     return image;
 }

@@ -145,6 +145,13 @@ bool TwainSession::RegisterCallback()
                      &callback) == TWRC_SUCCESS;
 }
 
+bool TwainSession::RegisterProgress(ProgressProc proc)
+{
+    constexpr TW_UINT16 kDatProgress = 0x8001, kMsgProgress = 0x8001;
+    return DSM_Entry(&m_app, &m_source, DG_CONTROL, kDatProgress, kMsgProgress,
+                     reinterpret_cast<TW_MEMREF>(proc)) == TWRC_SUCCESS;
+}
+
 void TwainSession::Enable(bool showUI)
 {
     TW_USERINTERFACE ui{TW_BOOL(showUI ? 1 : 0), 0, nullptr};

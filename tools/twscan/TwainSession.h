@@ -46,6 +46,11 @@ public:
     // Registers the callback that queues the source's messages; false when the manager has
     // none to offer (the client then polls).
     bool RegisterCallback();
+    // Registers the source's private progress procedure (DG_CONTROL / DAT 0x8001 / MSG 0x8001,
+    // the procedure itself as the data), through which it reports its 'PROG' notifications;
+    // false when the source does not take it.
+    using ProgressProc = void (*)(TW_UINT32 done, TW_UINT32 total);
+    bool RegisterProgress(ProgressProc proc);
     void Enable(bool showUI);
     void Disable();
     void CloseSource();

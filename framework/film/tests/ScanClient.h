@@ -1,0 +1,243 @@
+// A small TWAIN client for the end-to-end scan tests: it opens the Velmora source through our
+// Data Source Manager in a private copy of the staged tree, sets one-value capabilities,
+// enables without the user interface and takes the image by memory transfer, putting every
+// strip where its offsets say (also the vertical strips of a rotated image), with the 'PROG'
+// values the source reported.
+#pragma once
+
+#include "platform/core/MacMemory.h"
+#include "platform/twain/DSM.h"
+#include "platform/twain/TwainStrings.h"
+#include "testsupport/TempRoot.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace scantest {
+
+namespace fs = std::filesystem;
+
+struct Scan {
+    TW_UINT16 enableRc = TWRC_FAILURE;
+    TW_UINT16 rc = TWRC_FAILURE;         // of the last memory transfer call
+    TW_UINT16 condition = TWCC_SUCCESS;  // after a failure
+    TW_IMAGEINFO info{};
+    UInt32 rowBytes = 0;
+    std::vector<UInt8> pixels;  // rows of rowBytes
+    std::vector<UInt32> progress;
+    int emptyStrips = 0;
+    bool neverEnded = false;  // the transfer went on past any sensible number of calls
+
+    const UInt8* Row(UInt32 y) const { return pixels.data() + size_t(y) * rowBytes; }
+    // A sample of an 8-bit-per-sample image (channel 0 for grey).
+    int At(UInt32 x, UInt32 y, int channel = 0) const { return Row(y)[x * info.SamplesPerPixel + channel]; }
+};
+
+inline std::vector<UInt32>* sProgress = nullptr;
+
+inline void ProgressProc(UInt32 done, UInt32)
+{
+    if (sProgress)
+        sProgress->push_back(done);
+}
+
+class Client {
+public:
+    Client()
+    {
+        for (const char* domain : {"Library", "System"})
+            fs::copy(fs::path(STAGE_ROOT) / domain, m_root.root() / domain, fs::copy_options::recursive);
+        SetTwString(m_app.ProductName, "Scan Test");
+        m_app.ProtocolMajor = TWON_PROTOCOLMAJOR;
+        m_app.ProtocolMinor = TWON_PROTOCOLMINOR;
+        SetTwString(m_source.ProductName, "Velmora 5710K");
+    }
+    ~Client()
+    {
+        if (m_open)
+            Close();
+        if (m_managerOpen)
+            DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr);
+    }
+
+    const testsupport::TempRoot& root() const { return m_root; }
+
+    TW_UINT16 Entry(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data)
+    {
+        return DSM_Entry(&m_app, &m_source, dg, dat, msg, data);
+    }
+    TW_UINT16 Condition()
+    {
+        TW_STATUS status{};
+        Entry(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+        return status.ConditionCode;
+    }
+
+    bool Open()
+    {
+        if (!m_managerOpen && DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr) == TWRC_SUCCESS)
+            m_managerOpen = true;
+        m_open = m_managerOpen && Entry(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_source) == TWRC_SUCCESS;
+        if (!m_open)
+            m_openCondition = Condition();
+        if (m_open)
+            Entry(DG_CONTROL, 0x8001, 0x8001, reinterpret_cast<void*>(&ProgressProc));
+        return m_open;
+    }
+    void Close()
+    {
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        TW_PENDINGXFERS pending{};
+        Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+        Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+        Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
+        m_open = false;
+    }
+
+    TW_UINT16 SetOne(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value)
+    {
+        TW_CAPABILITY cap{id, TWON_ONEVALUE, NewHandleClear(sizeof(TW_ONEVALUE) + 4)};
+        auto* one = reinterpret_cast<TW_ONEVALUE*>(*cap.hContainer);
+        one->ItemType = type;
+        std::memcpy(&one->Item, &value, sizeof value);
+        const TW_UINT16 rc = Entry(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+        DisposeHandle(cap.hContainer);
+        return rc;
+    }
+    TW_UINT16 SetFix32(TW_UINT16 id, float value)
+    {
+        TW_FIX32 fix;
+        const SInt32 v = SInt32(value * 65536.0f + (value >= 0 ? 0.5f : -0.5f));
+        fix.Whole = TW_INT16(v >> 16);
+        fix.Frac = TW_UINT16(v & 0xFFFF);
+        TW_UINT32 word = 0;
+        std::memcpy(&word, &fix, sizeof word);
+        return SetOne(id, TWTY_FIX32, word);
+    }
+    // Inches from the glass's corner.
+    TW_UINT16 SetArea(float left, float top, float right, float bottom)
+    {
+        TW_IMAGELAYOUT layout{};
+        auto fix = [](float v) {
+            TW_FIX32 f;
+            const SInt32 w = SInt32(v * 65536.0f + 0.5f);
+            f.Whole = TW_INT16(w >> 16);
+            f.Frac = TW_UINT16(w & 0xFFFF);
+            return f;
+        };
+        layout.Frame = TW_FRAME{fix(left), fix(top), fix(right), fix(bottom)};
+        layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
+        return Entry(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
+    }
+
+    // Enables without the user interface and transfers one image. between runs after each
+    // transfer call (a test cancels or injects a fault there); its true ends the scan loop.
+    Scan TakeImage(UInt32 bufferBytes = 0, const std::function<bool(Scan&, int call)>& between = {})
+    {
+        Scan scan;
+        sProgress = &scan.progress;
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        scan.enableRc = Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+        if (scan.enableRc != TWRC_SUCCESS) {
+            scan.condition = Condition();
+            Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+            sProgress = nullptr;
+            return scan;
+        }
+        scan.rc = Entry(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &scan.info);
+        if (scan.rc != TWRC_SUCCESS) {
+            scan.condition = Condition();
+            sProgress = nullptr;
+            return scan;
+        }
+        const UInt32 bits = UInt32(scan.info.BitsPerPixel);
+        scan.rowBytes = (bits * UInt32(scan.info.ImageWidth) + 7) / 8;
+        scan.pixels.assign(size_t(scan.rowBytes) * UInt32(scan.info.ImageLength), 0);
+        TW_SETUPMEMXFER setup{};
+        Entry(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
+        std::vector<UInt8> buffer(bufferBytes ? bufferBytes : setup.Preferred);
+        for (int call = 0;; ++call) {
+            TW_IMAGEMEMXFER strip{};
+            const UInt32 length = call > 0 && m_laterBuffer ? std::min<UInt32>(m_laterBuffer, UInt32(buffer.size()))
+                                                           : UInt32(buffer.size());
+            strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, length, buffer.data()};
+            scan.rc = Entry(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
+            if (scan.rc != TWRC_SUCCESS && scan.rc != TWRC_XFERDONE) {
+                scan.condition = Condition();
+                break;
+            }
+            if (strip.BytesWritten == 0)
+                ++scan.emptyStrips;
+            else
+                Place(scan, strip, buffer.data());
+            if (scan.rc == TWRC_XFERDONE)
+                break;
+            if (between && between(scan, call))
+                break;
+            if (call > 50000000) {
+                scan.neverEnded = true;
+                break;
+            }
+        }
+        TW_PENDINGXFERS pending{};
+        Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+        if (pending.Count != 0)
+            Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+        Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+        sProgress = nullptr;
+        return scan;
+    }
+
+    // The driver's temporary files anywhere in the test's tree.
+    std::vector<std::string> TemporaryFiles() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root.path()))
+            if (entry.path().filename().string().rfind("~LV", 0) == 0)
+                found.push_back(entry.path().string());
+        return found;
+    }
+
+private:
+    static void Place(Scan& scan, const TW_IMAGEMEMXFER& strip, const UInt8* data)
+    {
+        const UInt32 bits = UInt32(scan.info.BitsPerPixel);
+        for (UInt32 r = 0; r < strip.Rows; ++r) {
+            const UInt32 y = strip.YOffset + r;
+            if (y >= UInt32(scan.info.ImageLength))
+                break;
+            const UInt8* from = data + size_t(r) * strip.BytesPerRow;
+            UInt8* to = scan.pixels.data() + size_t(y) * scan.rowBytes;
+            if (bits % 8 == 0) {
+                const UInt32 bytes = bits / 8;
+                std::memcpy(to + size_t(strip.XOffset) * bytes, from, size_t(strip.Columns) * bytes);
+                continue;
+            }
+            for (UInt32 c = 0; c < strip.Columns; ++c) {
+                const UInt32 x = strip.XOffset + c;
+                const bool on = (from[c / 8] >> (7 - c % 8)) & 1;
+                if (on)
+                    to[x / 8] |= UInt8(0x80 >> (x % 8));
+                else
+                    to[x / 8] &= UInt8(~(0x80 >> (x % 8)));
+            }
+        }
+    }
+
+    testsupport::TempRoot m_root;
+    TW_IDENTITY m_app{};
+    TW_IDENTITY m_source{};
+    bool m_managerOpen = false;
+    bool m_open = false;
+
+public:
+    TW_UINT16 m_openCondition = TWCC_SUCCESS;
+    // The buffer the client offers after the first call (0: the same).
+    UInt32 m_laterBuffer = 0;
+};
+
+} // namespace scantest
