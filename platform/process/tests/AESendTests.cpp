@@ -191,10 +191,12 @@ OSErr AskMain(const AppleEvent*, AppleEvent*, SRefCon refcon)
     AECreateAppleEvent('test', 'echo', &address, kAutoGenerateReturnID, kAnyTransactionID, &question);
     const SInt32 value = 21;
     AEPutParamPtr(&question, keyDirectObject, typeSInt32, &value, sizeof value);
-    a->result = AESend(&question, &reply, kAEWaitReply, kAENormalPriority, kNoTimeOut, nullptr, nullptr);
+    const OSErr sent = AESend(&question, &reply, kAEWaitReply, kAENormalPriority, kNoTimeOut, nullptr, nullptr);
     SInt32 answer = 0;
     AEGetParamPtr(&reply, keyDirectObject, typeSInt32, nullptr, &answer, sizeof answer, nullptr);
+    // The waiting test reads the answer as soon as the result changes: store the answer first.
     a->answer = answer;
+    a->result = sent;
     AEDisposeDesc(&reply);
     AEDisposeDesc(&question);
     AEDisposeDesc(&address);
