@@ -148,6 +148,7 @@ EventTime DeadlineFor(EventTimeout timeout)
 OSStatus PumpUntil(EventTime deadline, const std::function<bool(QueueState&)>& step, bool honourQuit)
 {
     for (;;) {
+        RunEventLoopPassHook();
         FireDueTimers();
         std::unique_lock lock(LoopMutex());
         if (honourQuit && g_quitRequested) {
