@@ -69,14 +69,16 @@ inline std::vector<uint8_t> Pixels(int* width, int* height)
     return rgb;
 }
 
-// Runs the event loop until the condition holds or the time is up; answers the condition.
-inline bool PumpUntil(const std::function<bool()>& done, double seconds = 5)
+// Runs the event loop (one pass: `pass`, by default the Carbon loop for a moment) until the
+// condition holds or the time is up; answers the condition.
+inline bool PumpUntil(const std::function<bool()>& done, double seconds = 5,
+                      const std::function<void()>& pass = [] { RunCurrentEventLoop(0.02); })
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        RunCurrentEventLoop(0.02);
+        pass();
     }
     return true;
 }

@@ -50,9 +50,17 @@ int SdlDisplay::ScaleFor() const
 
 void SdlDisplay::Run()
 {
+    // Only the desktop the environment names: SDL would otherwise go on to its framebuffer or
+    // offscreen drivers, where no one sees the windows.
+    if (!std::getenv("SDL_VIDEODRIVER")) {
+        const char* display = std::getenv("DISPLAY");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, display && *display ? "x11" : "wayland");
+    }
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click reaches the window
+    // The windows' pixels go straight to the X server: no OpenGL context per window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -138,7 +146,9 @@ void SdlDisplay::ScreenSize(SInt16* width, SInt16* height)
 
 bool SdlDisplay::Mouse(Point* global, bool* buttonDown)
 {
-    RunOnDisplay([&] { *global = PointerNow(buttonDown); });
+    std::lock_guard<std::mutex> lock(m_pointerMutex);
+    *global = m_pointer;
+    *buttonDown = m_pointerDown;
     return true;
 }
 

@@ -59,6 +59,7 @@ private:
     void HandleKey(const SDL_KeyboardEvent& k, const SDL_Event* next, bool* tookNext);
     void HandleWindowEvent(const SDL_WindowEvent& w);
     void PostPendingMotion();
+    void NotePointer(bool mouseMoved);
     void CheckApplicationFocus();
     const Shown* ShownFor(Uint32 sdlWindowId) const;
     Point ToGlobal(const Shown& s, int x, int y) const;
@@ -74,6 +75,13 @@ private:
     std::string m_openError;
     SDL_Rect m_workArea{0, 0, 0, 0};  // set before Open returns, then fixed
     int m_scale = 1;
+
+    // The pointer as the display thread last read it: Mouse answers from here without waiting
+    // for the display thread (its callers may hold the event loop's lock the thread needs).
+    std::mutex m_pointerMutex;
+    Point m_pointer{};
+    bool m_pointerDown = false;
+    double m_pointerReadAt = -1;  // display thread only
 
     // Display thread only.
     std::map<const void*, Shown> m_shown;

@@ -80,6 +80,12 @@ void SdlDisplay::ReadInput()
     int n;
     while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
         events.insert(events.end(), batch, batch + n);
+    bool mouseMoved = false;
+    for (const SDL_Event& e : events)
+        mouseMoved = mouseMoved || e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
+                     e.type == SDL_MOUSEBUTTONUP;
+    // Before the events go out: whoever reads one may ask where the mouse is.
+    NotePointer(mouseMoved);
     for (size_t i = 0; i < events.size(); ++i) {
         bool tookNext = false;
         Handle(events[i], i + 1 < events.size() ? &events[i + 1] : nullptr, &tookNext);
@@ -88,6 +94,22 @@ void SdlDisplay::ReadInput()
     }
     PostPendingMotion();
     CheckApplicationFocus();
+}
+
+// Read again whenever the mouse did something, and now and then in case it moved outside
+// every window of ours.
+void SdlDisplay::NotePointer(bool mouseMoved)
+{
+    constexpr double kReadAgain = 0.05;
+    const double now = Seconds();
+    if (!mouseMoved && m_pointerReadAt >= 0 && now - m_pointerReadAt < kReadAgain)
+        return;
+    m_pointerReadAt = now;
+    bool down = false;
+    const Point where = PointerNow(&down);
+    std::lock_guard<std::mutex> lock(m_pointerMutex);
+    m_pointer = where;
+    m_pointerDown = down;
 }
 
 void SdlDisplay::Handle(const SDL_Event& e, const SDL_Event* next, bool* tookNext)
