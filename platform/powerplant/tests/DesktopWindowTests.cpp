@@ -59,8 +59,13 @@ protected:
         PaneTest::SetUp();
         UControlRegistry::RegisterAMClasses();
         RegisterClass_(LDialogBox);
+        RegisterClass_(LWindow);
         file = OpenResourceFileAtPath(DESKTOP_LAYOUTS, fsRdPerm);
         ASSERT_NE(file, -1);
+        behind = LWindow::CreateWindow(601, &owner);
+        ASSERT_NE(behind, nullptr);
+        behind->Show();
+        behind->Select();
         dialog = dynamic_cast<LDialogBox*>(LWindow::CreateWindow(600, &owner));
         ASSERT_NE(dialog, nullptr);
         UReanimator::LinkListenerToControls(dialog, dialog, 600);
@@ -72,6 +77,7 @@ protected:
     void TearDown() override
     {
         delete dialog;
+        delete behind;
         if (file != -1)
             CloseResFile(file);
         PaneTest::TearDown();
@@ -107,6 +113,7 @@ protected:
     Owner owner;
     LEventDispatcher dispatcher;
     LDialogBox* dialog = nullptr;
+    LWindow* behind = nullptr;
 };
 
 TEST_F(DesktopWindow, ItShowsWithItsSizeTitleAndTheStandInsPixels)
@@ -160,6 +167,20 @@ TEST_F(DesktopWindow, ClicksTypingAndReturnReachItsControls)
     EXPECT_TRUE(PumpUntil([&] { return owner.Heard(msg_OK); }))
         << "Return presses the default button; the field holds \"" << text() << "\", " << owner.commands.size()
         << " commands";
+}
+
+TEST_F(DesktopWindow, TheModalDialogBlocksClicksInTheWindowBehindIt)
+{
+    auto* grid = dynamic_cast<LCheckBox*>(behind->FindPaneByID('Behd'));
+    auto* box = Find<LCheckBox>('Dscr');
+    ASSERT_TRUE(grid && box);
+    ASSERT_EQ(FrontWindow(), dialog->GetMacWindow());
+    desktop::Xdo("mousemove " + At(CenterOf(grid)) + " click 1");
+    Pump(1);
+    EXPECT_EQ(grid->GetValue(), 0) << "the click behind the dialog does nothing";
+    EXPECT_EQ(FrontWindow(), dialog->GetMacWindow()) << "and does not bring its window forward";
+    desktop::Xdo("mousemove " + At(CenterOf(box)) + " click 1");
+    EXPECT_TRUE(PumpUntil([&] { return box->GetValue() == 1; })) << "while the dialog itself takes clicks";
 }
 
 TEST_F(DesktopWindow, DraggingTheTitleBarMovesIt)

@@ -38,3 +38,17 @@ resource 'PPob' (600, "Scan settings") {
     }
 }
 resource 'RidL' (600) { pane 'Prev'; }
+
+// A document window to sit behind the dialog.
+resource 'WIND' (601) { bounds 120, 20, 320, 220; goAway true; title "Velmora Preview"; }
+
+resource 'PPob' (601, "Preview") {
+    object 'wind' {
+        window { attributes titleBar closeBox targetable enabled eraseOnUpdate; }
+        object 'cbox' {
+            pane { id 'Behd'; size 160, 18; location 20, 20; }
+            ostype 'Behd'; int32 0, 0, 1;
+            int16 369, 0; pstring "Show grid";
+        }
+    }
+}
