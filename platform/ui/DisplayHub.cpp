@@ -1,5 +1,6 @@
 // Chooses the display backend and hands it the visible windows as the stand-in draws them;
 // with a display, the user's input is live, the cursor shows and the screen is the display's.
+#include "platform/ui/AlertWindow.h"
 #include "platform/ui/DisplayBackend.h"
 #include "platform/ui/SdlDisplay.h"
 #include "platform/ui/UIInternal.h"
@@ -126,6 +127,7 @@ void Connect(DisplayBackend* backend)
     platform::events::SetDeviceMouse(DeviceMouse);
     platform::events::SetEventLoopPassHook(FlushDrawnWindows);
     QDSetCursorHook(CursorHook);
+    platform::alerts::SetAlertPresenter(RunAlertWindow);
 }
 
 bool ScreenSizeFromDisplay(SInt16* width, SInt16* height)

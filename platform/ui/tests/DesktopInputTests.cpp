@@ -1,5 +1,7 @@
 // The user's input on a real desktop (run under xvfb-run, driven by xdotool): clicks, drags and
 // keys reach the windows as the events the application reads, through its own event loop.
+#include "platform/alerts/AlertsTestAPI.h"
+#include "platform/alerts/MacAlerts.h"
 #include "platform/cf/CFString.h"
 #include "platform/events/MacEvents.h"
 #include "platform/quickdraw/QuickDraw.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 bool SendWindowManagerClose(const std::string& windowId);  // WindowManagerClose.cpp
 
@@ -230,6 +233,61 @@ TEST_F(DesktopInput, TheWindowManagersCloseRequestIsAClickInTheCloseBox)
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(SendWindowManagerClose(id));
     EXPECT_TRUE(PumpUntil([&] { return closes == 1; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopInput, AModalAlertBlocksClicksInTheWindowBehindItAndTakesItsKeys)
+{
+    WindowRef w = MakeWindow("Velmora Behind", Rect{120, 60, 320, 360});
+    Rect boxRect{20, 20, 40, 200};
+    ControlRef box = nullptr;
+    CreateCheckBoxControl(w, &boxRect, CFSTR("Descreen"), 0, true, &box);
+    Show(w);
+    const Point boxAt = uitest::ControlCenter(box);
+    alerts_test::Reset();
+
+    // The person: waits for the alert, clicks the window behind it, then answers with a key.
+    auto person = [&](const char* title, const char* key) {
+        return std::thread([=] {
+            desktop::Geometry g;
+            for (int i = 0; i < 100 && (g = desktop::WindowNamed(title)).width == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // For people to look at: the alert as the X server shows it.
+            desktop::Shell("import -window root -crop " + std::to_string(g.width + 40) + "x" +
+                           std::to_string(g.height + 40) + "+" + std::to_string(g.x - 20) + "+" +
+                           std::to_string(g.y - 20) + " +repage " + desktop::BuildPath("desktop_alert.png"));
+            ClickAt(boxAt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            Xdo(std::string("key ") + key);
+        });
+    };
+    const UInt8 message[] = "\x11Scanner not found";
+    const UInt8 explanation[] = "\x1A" "Connect it and turn it on.";
+    const UInt8 retry[] = "\x05Retry";
+    AlertStdAlertParamRec p{false, false, nullptr, retry, reinterpret_cast<ConstStringPtr>(kAlertDefaultCancelText),
+                            nullptr, kAlertStdAlertOKButton, kAlertStdAlertCancelButton, kWindowDefaultPosition};
+    const struct {
+        const char* key;
+        SInt16 item;
+    } cases[] = {{"Return", kAlertStdAlertOKButton}, {"Escape", kAlertStdAlertCancelButton}};
+    for (const auto& c : cases) {
+        std::thread t = person("Scanner not found", c.key);
+        SInt16 item = 0;
+        EXPECT_EQ(StandardAlert(kAlertStopAlert, message, explanation, &p, &item), noErr);
+        t.join();
+        EXPECT_EQ(item, c.item) << c.key;
+        EXPECT_EQ(GetControlValue(box), 0) << "the click behind the alert did nothing";
+    }
+    ASSERT_EQ(alerts_test::Shown().size(), 2u);
+    EXPECT_EQ(alerts_test::Shown()[0].answer, kAlertStdAlertOKButton);
+    ui::Display()->Sync();
+    EXPECT_EQ(desktop::WindowNamed("Scanner not found").width, 0) << "the alert is gone";
+    // And the window behind takes clicks again.
+    ClickAt(boxAt);
+    EXPECT_TRUE(PumpUntil([&] { return GetControlValue(box) == 1; }));
 }
 
 }  // namespace
