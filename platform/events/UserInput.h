@@ -26,8 +26,8 @@ bool LiveInput();
 // The device's button now; false when there is no device or it cannot tell.
 bool DeviceButtonDown();
 
-// Called at the start of every pass of the event loop, on the pumping thread (null removes it):
-// the display shows what was drawn since the last pass.
+// Called at the start of every pass of the event loop on the client's threads (where timers
+// fire; null removes it): the display shows what was drawn since the last pass.
 using EventLoopPassHook = void (*)();
 void SetEventLoopPassHook(EventLoopPassHook hook);
 
