@@ -18,9 +18,10 @@ bool Set(const char* name)
 
 bool DesktopShowsWindows(std::string& why)
 {
+    // Asked for by name, the offscreen windows are what the caller wants (scripted runs).
     if (Set("CARBON_HEADLESS"))
-        why = "CARBON_HEADLESS is set";
-    else if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
+        return true;
+    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
         why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     else if (!ui::Display())
         why = "the display named by DISPLAY or WAYLAND_DISPLAY could not be opened";

@@ -5,7 +5,8 @@
 
 namespace twscan {
 
-// False with the reason when the windows would only be drawn offscreen.
+// False with the reason when there is no display to show the windows on. With CARBON_HEADLESS
+// set the windows are drawn offscreen by request (scripted runs), which is not refused.
 bool DesktopShowsWindows(std::string& why);
 
 } // namespace twscan

@@ -1,5 +1,5 @@
 // twscan --ui needs a display for the source's windows: without one it refuses before it
-// opens anything, and says why.
+// opens anything, and says why. CARBON_HEADLESS asks for offscreen windows: no refusal.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -37,7 +37,6 @@ TEST(TwscanUi, RefusesWithoutADisplay)
         const char* environment;
         const char* reason;
     } cases[] = {
-        {"env CARBON_HEADLESS=1 DISPLAY=:0", "CARBON_HEADLESS is set"},
         {"env -u CARBON_HEADLESS -u DISPLAY -u WAYLAND_DISPLAY", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
         {"env -u CARBON_HEADLESS -u WAYLAND_DISPLAY DISPLAY=:32000", "could not be opened"},
     };
@@ -48,6 +47,8 @@ TEST(TwscanUi, RefusesWithoutADisplay)
             << c.environment << ": " << r.err;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.environment << ": " << r.err;
     }
+    Refusal headless = RunUi("env CARBON_HEADLESS=1 -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(headless.err.find("needs a display"), std::string::npos) << headless.err;
 }
 
 } // namespace
