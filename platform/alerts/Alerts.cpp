@@ -1,10 +1,12 @@
 // Standard and resource alerts: recorded and answered at once.
 
 #include "platform/alerts/AlertTemplates.h"
+#include "platform/alerts/AlertPresenter.h"
 #include "platform/alerts/AlertsTestAPI.h"
 
 #include "platform/core/MacMemory.h"
 
+#include <atomic>
 #include <algorithm>
 #include <deque>
 #include <mutex>
@@ -44,21 +46,56 @@ std::string ButtonText(ConstStringPtr p, const char* standard)
     return p == kAlertDefaultOKText ? std::string(standard) : FromPascal(p);
 }
 
-// The scripted answer when it names one of the alert's buttons; otherwise the default item.
-void Answer(ShownAlert& alert, const std::vector<bool>& answerable)
+std::atomic<platform::alerts::AlertPresenter> g_presenter{nullptr};
+
+// What a person sees of the alert: its texts and the items that answer, as buttons. A resource
+// alert's static texts are its message.
+platform::alerts::AlertPresentation PresentationOf(const ShownAlert& alert, const std::vector<bool>& answerable,
+                                                   const std::vector<bool>& isButton)
 {
-    std::lock_guard lock(g_lock);
-    alert.answer = alert.defaultItem;
-    if (!State().answers.empty()) {
-        const DialogItemIndex wanted = State().answers.front();
-        State().answers.pop_front();
-        if (wanted >= 1 && size_t(wanted) <= answerable.size() && answerable[size_t(wanted) - 1]) {
-            alert.answer = wanted;
-            alert.scripted = true;
+    platform::alerts::AlertPresentation p;
+    p.type = alert.alertType;
+    p.message = alert.message;
+    p.explanation = alert.explanation;
+    for (size_t i = 0; i < alert.items.size() && i < answerable.size(); ++i) {
+        if (answerable[i] && isButton[i])
+            p.buttons.push_back({DialogItemIndex(i + 1), alert.items[i]});
+        else if (alert.kind == ShownAlert::Kind::resource && !isButton[i] && !alert.items[i].empty())
+            p.message += (p.message.empty() ? "" : "\r") + alert.items[i];
+    }
+    p.defaultItem = alert.defaultItem;
+    p.cancelItem = alert.cancelItem;
+    return p;
+}
+
+// The scripted answer when it names one of the alert's buttons; else a person's choice where a
+// display shows the alert; otherwise the default item.
+void Answer(ShownAlert& alert, const std::vector<bool>& answerable, const std::vector<bool>& isButton)
+{
+    bool ask = false;
+    {
+        std::lock_guard lock(g_lock);
+        alert.answer = alert.defaultItem;
+        if (!State().answers.empty()) {
+            const DialogItemIndex wanted = State().answers.front();
+            State().answers.pop_front();
+            if (wanted >= 1 && size_t(wanted) <= answerable.size() && answerable[size_t(wanted) - 1]) {
+                alert.answer = wanted;
+                alert.scripted = true;
+            } else {
+                alert.rejectedScript = true;
+            }
         } else {
-            alert.rejectedScript = true;
+            ask = g_presenter.load() != nullptr;
         }
     }
+    // The alert's loop runs with the lock released: what it calls may raise another alert.
+    if (ask) {
+        const DialogItemIndex chosen = g_presenter.load()(PresentationOf(alert, answerable, isButton));
+        if (chosen >= 1 && size_t(chosen) <= answerable.size() && answerable[size_t(chosen) - 1])
+            alert.answer = chosen;
+    }
+    std::lock_guard lock(g_lock);
     State().shown.push_back(alert);
 }
 
@@ -157,7 +194,10 @@ DialogItemIndex ResourceAlert(SInt16 alertID, AlertType type)
     const DialogItemIndex other = first == 1 ? 2 : 1;
     if (size_t(other) <= items.size() && items[size_t(other) - 1].type == kButtonDialogItem)
         alert.cancelItem = other;
-    Answer(alert, answerable);
+    std::vector<bool> isButton;
+    for (const DialogItem& item : items)
+        isButton.push_back(item.type == kButtonDialogItem);
+    Answer(alert, answerable, isButton);
     return alert.answer;
 }
 
@@ -178,6 +218,11 @@ Boolean StandardFilter(DialogRef, EventRecord* event, DialogItemIndex* itemHit)
 }
 
 }  // namespace
+
+void platform::alerts::SetAlertPresenter(AlertPresenter presenter)
+{
+    g_presenter = presenter;
+}
 
 OSErr GetStdFilterProc(ModalFilterUPP* theProc)
 {
@@ -216,7 +261,7 @@ OSErr StandardAlert(AlertType inAlertType, ConstStr255Param inError, ConstStr255
     auto exists = [&](SInt16 item) { return item >= 1 && item <= 4 && present[size_t(item) - 1]; };
     alert.defaultItem = exists(p.defaultButton) ? p.defaultButton : SInt16(kAlertStdAlertOKButton);
     alert.cancelItem = exists(p.cancelButton) ? p.cancelButton : 0;
-    Answer(alert, present);
+    Answer(alert, present, std::vector<bool>(4, true));
     if (outItemHit)
         *outItemHit = alert.answer;
     return noErr;

@@ -1,5 +1,6 @@
-// Alerts, headless: every alert is recorded with its texts and answered at once, by the next
-// scripted answer of AlertsTestAPI.h or else by its default button.
+// Alerts: every alert is recorded with its texts and answered by the next scripted answer of
+// AlertsTestAPI.h; else, with a display, a person answers it in a window of its own
+// (AlertPresenter.h); headless, its default button answers at once.
 #pragma once
 
 #include "platform/alerts/DialogTypes.h"
@@ -34,7 +35,7 @@ struct AlertStdAlertParamRec {
 using AlertStdAlertParamPtr = AlertStdAlertParamRec*;
 
 // The items: 1 the default-text button, 2 cancel, 3 other, 4 help. A null parameter record
-// gives one OK button. The filter is not called: nothing waits for real input.
+// gives one OK button. The filter is not called.
 OSErr StandardAlert(AlertType inAlertType, ConstStr255Param inError, ConstStr255Param inExplanation,
                     const AlertStdAlertParamRec* inAlertParam, SInt16* outItemHit);
 

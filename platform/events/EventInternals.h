@@ -61,5 +61,7 @@ void NoteEventConsumed(EventRef event);
 // The classic form of an event; mouse-moved events have one only when asked for.
 bool ToEventRecord(EventRef event, EventRecord* record, bool withMouseMoved);
 UInt32 CurrentTicks();
+// The display's hook at the start of every pass of the loop (UserInput.h).
+void RunEventLoopPassHook();
 
 }  // namespace platform::events

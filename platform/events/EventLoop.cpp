@@ -151,8 +151,10 @@ OSStatus PumpUntil(EventTime deadline, const std::function<bool(QueueState&)>& s
     // Timers are the client's: a task or POSIX worker that pumps waits for events only.
     const bool firesTimers = threads::IsClientThread();
     for (;;) {
-        if (firesTimers)
+        if (firesTimers) {
+            RunEventLoopPassHook();  // the client's windows are flushed on its own threads only
             FireDueTimers();
+        }
         std::unique_lock lock(LoopMutex());
         if (honourQuit && g_quitRequested) {
             g_quitRequested = false;

@@ -2,7 +2,9 @@
 
 #include "platform/events/EventInternals.h"
 #include "platform/events/EventsTestAPI.h"
+#include "platform/events/UserInput.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace platform::events {
@@ -55,6 +57,7 @@ struct MouseData {
     Point where;
     UInt32 modifiers;
     UInt32 clicks;
+    EventMouseButton button;
 };
 struct KeyData {
     UInt8 charCode;
@@ -65,10 +68,9 @@ struct KeyData {
 void FillMouse(EventRef e, const void* data)
 {
     const auto* m = static_cast<const MouseData*>(data);
-    const EventMouseButton button = kEventMouseButtonPrimary;
     SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof m->where, &m->where);
     SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, sizeof m->modifiers, &m->modifiers);
-    SetEventParameter(e, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
+    SetEventParameter(e, kEventParamMouseButton, typeMouseButton, sizeof m->button, &m->button);
     SetEventParameter(e, kEventParamClickCount, typeUInt32, sizeof m->clicks, &m->clicks);
 }
 
@@ -79,6 +81,14 @@ void FillKey(EventRef e, const void* data)
     SetEventParameter(e, kEventParamKeyCode, typeUInt32, sizeof k->keyCode, &k->keyCode);
     SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, sizeof k->modifiers, &k->modifiers);
 }
+
+void FillModifiers(EventRef e, const void* data)
+{
+    SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, sizeof(UInt32), data);
+}
+
+std::atomic<DeviceMouseProc> g_deviceMouse{nullptr};
+std::atomic<EventLoopPassHook> g_passHook{nullptr};
 
 }  // namespace
 
@@ -115,6 +125,58 @@ void NoteEventConsumed(EventRef e)
     }
 }
 
+void PostUserMouse(UInt32 kind, Point where, UInt32 modifiers, UInt32 clickCount, EventMouseButton button)
+{
+    MouseData m{where, modifiers, clickCount, button};
+    PostScripted(kEventClassMouse, kind, FillMouse, &m);
+}
+
+void PostUserKey(UInt32 kind, UInt8 charCode, UInt32 keyCode, UInt32 modifiers)
+{
+    KeyData k{charCode, keyCode, modifiers};
+    PostScripted(kEventClassKeyboard, kind, FillKey, &k);
+}
+
+void PostUserModifiersChanged(UInt32 modifiers)
+{
+    PostScripted(kEventClassKeyboard, kEventRawKeyModifiersChanged, FillModifiers, &modifiers);
+}
+
+void PostApplicationActivation(bool activated)
+{
+    PostScripted(kEventClassApplication, activated ? kEventAppActivated : kEventAppDeactivated,
+                 [](EventRef, const void*) {}, nullptr);
+}
+
+void SetDeviceMouse(DeviceMouseProc proc)
+{
+    g_deviceMouse = proc;
+}
+
+bool LiveInput()
+{
+    return g_deviceMouse.load() != nullptr;
+}
+
+bool DeviceButtonDown()
+{
+    DeviceMouseProc proc = g_deviceMouse.load();
+    Point where{};
+    bool down = false;
+    return proc && proc(&where, &down) && down;
+}
+
+void SetEventLoopPassHook(EventLoopPassHook hook)
+{
+    g_passHook = hook;
+}
+
+void RunEventLoopPassHook()
+{
+    if (EventLoopPassHook hook = g_passHook.load())
+        hook();
+}
+
 void SetGlobalToLocalProc(GlobalToLocalProc proc)
 {
     std::lock_guard lock(g_inputLock);
@@ -125,22 +187,35 @@ void SetGlobalToLocalProc(GlobalToLocalProc proc)
 
 using namespace platform::events;
 
+namespace {
+
+// A live device answers where its mouse is now; else the last position the application saw.
+Point CurrentMouse()
+{
+    Point where{};
+    bool down = false;
+    if (DeviceMouseProc proc = g_deviceMouse.load(); proc && proc(&where, &down))
+        return where;
+    std::lock_guard lock(g_inputLock);
+    return Input().mouse;
+}
+
+}  // namespace
+
 void GetGlobalMouse(Point* globalMouse)
 {
-    if (!globalMouse)
-        return;
-    std::lock_guard lock(g_inputLock);
-    *globalMouse = Input().mouse;
+    if (globalMouse)
+        *globalMouse = CurrentMouse();
 }
 
 void GetMouse(Point* mouseLoc)
 {
     if (!mouseLoc)
         return;
+    *mouseLoc = CurrentMouse();
     GlobalToLocalProc toLocal;
     {
         std::lock_guard lock(g_inputLock);
-        *mouseLoc = Input().mouse;
         toLocal = Input().toLocal;
     }
     if (toLocal)
@@ -194,44 +269,37 @@ namespace events_test {
 
 void PostMouseDown(Point where, UInt32 modifiers, UInt32 clickCount)
 {
-    MouseData m{where, modifiers, clickCount};
-    PostScripted(kEventClassMouse, kEventMouseDown, FillMouse, &m);
+    PostUserMouse(kEventMouseDown, where, modifiers, clickCount);
 }
 
 void PostMouseUp(Point where, UInt32 modifiers)
 {
-    MouseData m{where, modifiers, 1};
-    PostScripted(kEventClassMouse, kEventMouseUp, FillMouse, &m);
+    PostUserMouse(kEventMouseUp, where, modifiers, 1);
 }
 
 void PostMouseMoved(Point where, UInt32 modifiers)
 {
-    MouseData m{where, modifiers, 0};
-    PostScripted(kEventClassMouse, kEventMouseMoved, FillMouse, &m);
+    PostUserMouse(kEventMouseMoved, where, modifiers, 0);
 }
 
 void PostKeyDown(UInt8 charCode, UInt32 keyCode, UInt32 modifiers)
 {
-    KeyData k{charCode, keyCode, modifiers};
-    PostScripted(kEventClassKeyboard, kEventRawKeyDown, FillKey, &k);
+    PostUserKey(kEventRawKeyDown, charCode, keyCode, modifiers);
 }
 
 void PostKeyRepeat(UInt8 charCode, UInt32 keyCode, UInt32 modifiers)
 {
-    KeyData k{charCode, keyCode, modifiers};
-    PostScripted(kEventClassKeyboard, kEventRawKeyRepeat, FillKey, &k);
+    PostUserKey(kEventRawKeyRepeat, charCode, keyCode, modifiers);
 }
 
 void PostKeyUp(UInt8 charCode, UInt32 keyCode, UInt32 modifiers)
 {
-    KeyData k{charCode, keyCode, modifiers};
-    PostScripted(kEventClassKeyboard, kEventRawKeyUp, FillKey, &k);
+    PostUserKey(kEventRawKeyUp, charCode, keyCode, modifiers);
 }
 
 void PostApplicationActivated(bool activated)
 {
-    PostScripted(kEventClassApplication, activated ? kEventAppActivated : kEventAppDeactivated,
-                 [](EventRef, const void*) {}, nullptr);
+    PostApplicationActivation(activated);
 }
 
 void SetMouseLocation(Point where)

@@ -1,5 +1,6 @@
 // The cursor state: what would show, kept for tests.
 #include "platform/quickdraw/QDCursors.h"
+#include "platform/quickdraw/QDCursorHook.h"
 #include "platform/quickdraw/QDInternal.h"
 #include "platform/quickdraw/QDTestAPI.h"
 
@@ -8,6 +9,7 @@
 #endif
 #include "platform/core/MacMemory.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -68,24 +70,55 @@ void Changed()
     ++State().changes;
 }
 
+std::atomic<QDCursorHook> g_hook{nullptr};
+
+// Tells the display what shows now; called with the lock released.
+void Notify()
+{
+    QDCursorHook hook = g_hook.load();
+    if (!hook) return;
+    QDShownCursor shown;
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        const qdtest::CursorState& s = State();
+        shown.hidden = s.hideLevel > 0;
+        shown.isTheme = s.kind == qdtest::CursorKind::Theme;
+        shown.themeCursor = s.theme;
+        shown.image = s.kind == qdtest::CursorKind::Arrow ? Arrow() : s.custom;
+    }
+    hook(shown);
+}
+
 }  // namespace
+
+void QDSetCursorHook(QDCursorHook hook)
+{
+    g_hook = hook;
+    Notify();
+}
 
 void InitCursor()
 {
-    std::lock_guard<std::mutex> guard(Lock());
-    State().kind = qdtest::CursorKind::Arrow;
-    State().custom = Arrow();
-    State().hideLevel = 0;
-    Changed();
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        State().kind = qdtest::CursorKind::Arrow;
+        State().custom = Arrow();
+        State().hideLevel = 0;
+        Changed();
+    }
+    Notify();
 }
 
 void SetCursor(const Cursor* crsr)
 {
     if (!crsr) return;
-    std::lock_guard<std::mutex> guard(Lock());
-    State().kind = std::memcmp(crsr, &Arrow(), sizeof(Cursor)) == 0 ? qdtest::CursorKind::Arrow : qdtest::CursorKind::Custom;
-    State().custom = *crsr;
-    Changed();
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        State().kind = std::memcmp(crsr, &Arrow(), sizeof(Cursor)) == 0 ? qdtest::CursorKind::Arrow : qdtest::CursorKind::Custom;
+        State().custom = *crsr;
+        Changed();
+    }
+    Notify();
 }
 
 CursHandle GetCursor(SInt16 cursorID)
@@ -129,11 +162,14 @@ CursHandle GetCursor(SInt16 cursorID)
 OSStatus SetThemeCursor(ThemeCursor inCursor)
 {
     if (inCursor > kThemeNotAllowedCursor) return themeBadCursorIndexErr;
-    std::lock_guard<std::mutex> guard(Lock());
-    State().kind = inCursor == kThemeArrowCursor ? qdtest::CursorKind::Arrow : qdtest::CursorKind::Theme;
-    State().theme = inCursor;
-    State().animationStep = 0;
-    Changed();
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        State().kind = inCursor == kThemeArrowCursor ? qdtest::CursorKind::Arrow : qdtest::CursorKind::Theme;
+        State().theme = inCursor;
+        State().animationStep = 0;
+        Changed();
+    }
+    Notify();
     return noErr;
 }
 
@@ -149,15 +185,21 @@ OSStatus SetAnimatedThemeCursor(ThemeCursor inCursor, UInt32 inAnimationStep)
 
 void HideCursor()
 {
-    std::lock_guard<std::mutex> guard(Lock());
-    ++State().hideLevel;
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        ++State().hideLevel;
+    }
+    Notify();
 }
 
 void ShowCursor()
 {
-    std::lock_guard<std::mutex> guard(Lock());
-    if (State().hideLevel > 0) --State().hideLevel;
-    State().obscured = false;
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        if (State().hideLevel > 0) --State().hideLevel;
+        State().obscured = false;
+    }
+    Notify();
 }
 
 void ObscureCursor()

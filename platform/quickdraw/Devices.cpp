@@ -1,8 +1,11 @@
-// The main screen: one direct device of a fixed size, its pixels and the port over them.
+// The main screen: one direct device, its pixels and the port over them. Its size is fixed
+// when it is first needed: the display's, else kScreenWidth x kScreenHeight.
 #include "platform/core/MacMemory.h"
 #include "platform/quickdraw/QDDrawing.h"
 #include "platform/quickdraw/QDInternal.h"
+#include "platform/quickdraw/QDScreenSize.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -16,17 +19,32 @@ struct Screen {
     std::vector<uint8_t> pixels;
 };
 
+QDScreenSizeSource& SizeSource()
+{
+    static QDScreenSizeSource source = nullptr;
+    return source;
+}
+
+// Row bytes hold 14 bits: a wider display gives a screen of the widest width.
+constexpr SInt16 kWidestScreen = kRowBytesMask / 4;
+
 Screen& TheScreen()
 {
     static Screen screen;
     static std::once_flag once;
     std::call_once(once, [] {
-        screen.pixels.assign(size_t(kScreenWidth) * kScreenHeight * 4, 0xFF);
+        SInt16 width = kScreenWidth, height = kScreenHeight;
+        SInt16 w = 0, h = 0;
+        if (SizeSource() && SizeSource()(&w, &h) && w > 0 && h > 0) {
+            width = std::min(w, kWidestScreen);
+            height = h;
+        }
+        screen.pixels.assign(size_t(width) * height * 4, 0xFF);
         PixMapHandle pm = NewPixMap();
         PixMap& m = **pm;
         m.baseAddr = reinterpret_cast<Ptr>(screen.pixels.data());
-        m.rowBytes = SInt16(kPixMapFlag | (kScreenWidth * 4));
-        m.bounds = Rect{0, 0, kScreenHeight, kScreenWidth};
+        m.rowBytes = SInt16(kPixMapFlag | (width * 4));
+        m.bounds = Rect{0, 0, height, width};
         m.pixelType = RGBDirect;
         m.pixelSize = 32;
         m.cmpCount = 3;
@@ -59,6 +77,11 @@ GrafPort* ScreenPort()
 }
 
 }  // namespace qd
+
+void QDSetScreenSizeSource(QDScreenSizeSource source)
+{
+    qd::SizeSource() = source;
+}
 
 GDHandle GetMainDevice()
 {

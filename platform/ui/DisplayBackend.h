@@ -4,6 +4,7 @@
 // backend runs.
 #pragma once
 
+#include "platform/quickdraw/QDCursorHook.h"
 #include "platform/ui/Windows.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct DesktopWindow {
     const void* id = nullptr;   // the WindowRef; stable while the window lives
     Rect structure{};
     std::string title;          // UTF-8
+    Rect closeBox{};            // global; empty when the window has none
     bool pixelsChanged = false;
     std::vector<uint8_t> rgb;   // structure-sized, RGB, when pixelsChanged
 };
@@ -29,6 +31,11 @@ public:
     virtual void Present(std::vector<DesktopWindow> windows) = 0;
     // Returns once the display shows everything presented so far.
     virtual void Sync() = 0;
+    // The stand-in's main screen: the display's work area in the stand-in's pixels.
+    virtual void ScreenSize(SInt16* width, SInt16* height) = 0;
+    // The pointer now, in global coordinates, and whether a mouse button is held.
+    virtual bool Mouse(Point* global, bool* buttonDown) = 0;
+    virtual void ShowCursor(const QDShownCursor& cursor) = 0;
 };
 
 // The backend this process uses, chosen once: a display when one is there (DISPLAY or

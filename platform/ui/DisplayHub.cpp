@@ -1,10 +1,15 @@
-// Chooses the display backend and hands it the visible windows as the stand-in draws them.
+// Chooses the display backend and hands it the visible windows as the stand-in draws them;
+// with a display, the user's input is live, the cursor shows and the screen is the display's.
+#include "platform/ui/AlertWindow.h"
 #include "platform/ui/DisplayBackend.h"
 #include "platform/ui/SdlDisplay.h"
 #include "platform/ui/UIInternal.h"
 
+#include "platform/events/UserInput.h"
 #include "platform/files/MacNames.h"
+#include "platform/quickdraw/QDCursorHook.h"
 #include "platform/quickdraw/QDFlushHook.h"
+#include "platform/quickdraw/QDScreenSize.h"
 #include "platform/quickdraw/QDTestAPI.h"
 
 #include <cstdio>
@@ -14,6 +19,9 @@
 
 namespace ui {
 namespace {
+
+// The chosen backend, for the hooks: they may run while Display() is still being chosen.
+DisplayBackend* g_backend = nullptr;
 
 bool Set(const char* name)
 {
@@ -76,6 +84,7 @@ void Present(WindowRef flushed, bool all)
         d.id = w;
         d.structure = StructureBounds(w);
         d.title = TitleOf(w);
+        d.closeBox = CloseBoxBounds(w);
         if (all || w == flushed) {
             d.pixelsChanged = true;
             d.rgb = StructurePixels(w, d.structure);
@@ -92,16 +101,62 @@ void FlushHook(CGrafPtr port)
         DisplayFlushed(w);
 }
 
+void CursorHook(const QDShownCursor& cursor)
+{
+    g_backend->ShowCursor(cursor);
+}
+
+bool DeviceMouse(Point* global, bool* buttonDown)
+{
+    return g_backend->Mouse(global, buttonDown);
+}
+
+// Every pass of the event loop shows what was drawn outside an update since the last one, as
+// the window server flushes a buffered window when the application goes back to its loop.
+void FlushDrawnWindows()
+{
+    for (WindowRef w : WindowList())
+        if (w->visible && QDIsPortBufferDirty(w->port))
+            QDFlushPortBuffer(w->port, nullptr);
+}
+
+void Connect(DisplayBackend* backend)
+{
+    g_backend = backend;
+    QDSetPortFlushHook(FlushHook);
+    platform::events::SetDeviceMouse(DeviceMouse);
+    platform::events::SetEventLoopPassHook(FlushDrawnWindows);
+    QDSetCursorHook(CursorHook);
+    platform::alerts::SetAlertPresenter(RunAlertWindow);
+}
+
+bool ScreenSizeFromDisplay(SInt16* width, SInt16* height)
+{
+    DisplayBackend* display = Display();
+    if (!display)
+        return false;
+    display->ScreenSize(width, height);
+    return true;
+}
+
+// The screen is made the display's size when it is first needed, so the display is asked
+// before anything is drawn.
+[[maybe_unused]] const bool g_screenSizeSource = [] {
+    QDSetScreenSizeSource(ScreenSizeFromDisplay);
+    return true;
+}();
+
 }  // namespace
 
 DisplayBackend* Display()
 {
-    static std::unique_ptr<DisplayBackend> chosen = [] {
-        auto backend = Choose();
-        if (backend)
-            QDSetPortFlushHook(FlushHook);
-        return backend;
+    static std::unique_ptr<DisplayBackend> chosen = Choose();
+    static const bool connected = [] {
+        if (chosen)
+            Connect(chosen.get());
+        return true;
     }();
+    (void)connected;
     return chosen.get();
 }
 

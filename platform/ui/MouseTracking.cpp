@@ -3,6 +3,7 @@
 #include "platform/events/CarbonEvents.h"
 #include "platform/events/EventsTestAPI.h"
 #include "platform/events/MacEvents.h"
+#include "platform/events/UserInput.h"
 
 namespace ui {
 namespace {
@@ -12,6 +13,29 @@ Boolean IsMouseEvent(EventRef e, void*)
     return GetEventClass(e) == kEventClassMouse;
 }
 
+// The next mouse event, left in the queue. Scripted input has posted all it will, so an empty
+// queue means the release; a live device is waited for, and asked for its button when it has
+// been quiet a while (a release it never reported ends the tracking too).
+EventRef NextMouseEvent()
+{
+    EventRef next = FindSpecificEventInQueue(GetMainEventQueue(), IsMouseEvent, nullptr);
+    if (next || !platform::events::LiveInput())
+        return next;
+    static const EventTypeSpec kMouse[] = {{kEventClassMouse, kEventMouseDown},
+                                           {kEventClassMouse, kEventMouseUp},
+                                           {kEventClassMouse, kEventMouseMoved},
+                                           {kEventClassMouse, kEventMouseDragged}};
+    constexpr EventTimeout kQuiet = 0.25, kLastWait = 0.1;
+    for (;;) {
+        if (ReceiveNextEvent(4, kMouse, kQuiet, false, &next) == noErr)
+            return next;
+        if (!platform::events::DeviceButtonDown()) {
+            ReceiveNextEvent(4, kMouse, kLastWait, false, &next);
+            return next;
+        }
+    }
+}
+
 }  // namespace
 
 Point TrackMouse(const std::function<void(Point global)>& moved)
@@ -19,7 +43,7 @@ Point TrackMouse(const std::function<void(Point global)>& moved)
     Point where{};
     GetGlobalMouse(&where);
     while (Button()) {
-        EventRef next = FindSpecificEventInQueue(GetMainEventQueue(), IsMouseEvent, nullptr);
+        EventRef next = NextMouseEvent();
         if (!next)
             break;  // nothing more will come: released here
         UInt32 kind = GetEventKind(next);

@@ -1,6 +1,7 @@
-// Tracking the mouse while its button is down, headless: the scripted moves queued before the
-// release are taken in order, and the release ends the tracking. With the button down and no
-// mouse event left to come, the mouse is taken as released where it is, so tracking always ends.
+// Tracking the mouse while its button is down: the moves queued before the release are taken
+// in order, and the release ends the tracking. Headless, with the button down and no mouse
+// event left to come, the mouse is taken as released where it is, so tracking always ends; with
+// a live display the loop waits for the display's next mouse event (timers still fire).
 #pragma once
 
 #include "platform/core/MacTypes.h"

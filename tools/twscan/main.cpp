@@ -1,4 +1,5 @@
 // twscan: a command-line TWAIN application; see Options.cpp for the command line.
+#include "Desktop.h"
 #include "Options.h"
 #include "Scan.h"
 
@@ -24,6 +25,11 @@ int main(int argc, char** argv)
         std::printf("twscan %s (a TWAIN %d.%d application)\n", twscan::kTwscanVersion,
                     TWON_PROTOCOLMAJOR, TWON_PROTOCOLMINOR);
         return 0;
+    }
+    std::string why;
+    if (options.ui && !twscan::DesktopShowsWindows(why)) {
+        std::fprintf(stderr, "twscan: --ui shows the source's windows, which needs a display: %s\n", why.c_str());
+        return 1;
     }
     return twscan::Run(options);
 }

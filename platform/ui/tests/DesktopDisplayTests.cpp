@@ -7,6 +7,7 @@
 #include "platform/ui/DisplayBackend.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Windows.h"
+#include "testsupport/Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -19,52 +20,18 @@
 
 namespace {
 
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
+using desktop::Shell;
+using desktop::BuildPath;
+using desktop::Geometry;
 
-struct Geometry {
-    int x = -1, y = -1, width = 0, height = 0;
-};
-
-// The desktop window with this exact title, as xdotool sees it (none: width 0).
 Geometry DesktopWindowNamed(const std::string& title)
 {
-    Geometry g;
-    std::string id = Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n 1");
-    if (id.empty())
-        return g;
-    id.erase(id.find_last_not_of("\n ") + 1);
-    std::string shell = Shell("xdotool getwindowgeometry --shell " + id);
-    std::sscanf(shell.c_str() + shell.find("X="), "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &g.x, &g.y, &g.width, &g.height);
-    return g;
+    return desktop::WindowNamed(title);
 }
 
-std::string BuildPath(const std::string& name)
-{
-    const char* dir = std::getenv("VELMORA_BUILD_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
-}
-
-// The whole display as RGB, read back from the X server (1920 wide, as the tests start it).
 std::vector<uint8_t> DesktopPixels(int* width, int* height)
 {
-    std::string path = BuildPath("desktop_display_root.rgb");
-    Shell("import -window root -depth 8 rgb:" + path);
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    *width = 1920;
-    *height = int(rgb.size() / (3 * 1920));
-    return rgb;
+    return desktop::Pixels(width, height);
 }
 
 CFStringRef Str(const char* s)
@@ -193,6 +160,32 @@ TEST_F(DesktopDisplay, StackingFollowsTheWindowListGroupsIncluded)
     SendBehind(back, front);
     uitest::PumpEvents();
     ExpectDesktopShows(all);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopDisplay, DrawingOutsideAnUpdateShowsAtTheNextPassOfTheEventLoop)
+{
+    WindowRef w = MakeWindow("Velmora Progress", Rect{500, 100, 600, 400});
+    ShowDrawn(w);
+    ui::Display()->Sync();
+    {
+        // A progress bar drawn between events, with no flush of its own.
+        GrafPtr saved = nullptr;
+        GetPort(&saved);
+        SetPortWindowPort(w);
+        RGBColor blue{0x2000, 0x4000, 0xE000};
+        RGBForeColor(&blue);
+        Rect bar{60, 150, 80, 280};
+        PaintRect(&bar);
+        SetPort(saved);
+    }
+    EXPECT_TRUE(QDIsPortBufferDirty(GetWindowPort(w)));
+    RunCurrentEventLoop(0.01);
+    EXPECT_FALSE(QDIsPortBufferDirty(GetWindowPort(w))) << "the loop flushed the window";
+    ExpectDesktopShows(Rect{540, 230, 600, 400});
 }
 
 }  // namespace

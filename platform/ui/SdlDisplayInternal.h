@@ -1,0 +1,106 @@
+// The SDL2 backend's state, shared by its window half (SdlDisplay.cpp: windows, pixels, order,
+// cursor) and its input half (SdlInput.cpp: the user's mouse and keys as Mac events). Every
+// SDL call runs on the display thread; the public calls only queue work for it.
+#pragma once
+
+#include "platform/ui/DisplayBackend.h"
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace ui::sdl {
+
+class SdlDisplay final : public DisplayBackend {
+public:
+    SdlDisplay() = default;
+    SdlDisplay(const SdlDisplay&) = delete;
+    SdlDisplay& operator=(const SdlDisplay&) = delete;
+    ~SdlDisplay() override;
+
+    bool Open(std::string* why);
+    void Present(std::vector<DesktopWindow> windows) override;
+    void Sync() override;
+    void ScreenSize(SInt16* width, SInt16* height) override;
+    bool Mouse(Point* global, bool* buttonDown) override;
+    void ShowCursor(const QDShownCursor& cursor) override;
+
+private:
+    struct Shown {
+        SDL_Window* window = nullptr;
+        Rect structure{};
+        Rect closeBox{};
+        std::string title;
+        bool visible = false;
+    };
+
+    void Run();
+    void Post(std::function<void()> work);
+    void RunOnDisplay(const std::function<void()>& work);  // waits until it ran
+    int ScaleFor() const;
+
+    // SdlDisplay.cpp
+    void Apply(std::vector<DesktopWindow>& windows);
+    Shown& Make(const DesktopWindow& d);
+    void Place(Shown& s, const Rect& structure);
+    void Paint(SDL_Window* window, const DesktopWindow& d) const;
+    void SetCursorNow(const QDShownCursor& cursor);
+    void Forget(const void* id);
+
+    // SdlInput.cpp
+    void ReadInput();
+    void Handle(const SDL_Event& e, const SDL_Event* next, bool* tookNext);
+    void HandleMouseButton(const SDL_MouseButtonEvent& b);
+    void HandleKey(const SDL_KeyboardEvent& k, const SDL_Event* next, bool* tookNext);
+    void HandleWindowEvent(const SDL_WindowEvent& w);
+    void PostPendingMotion();
+    void NotePointer(bool mouseMoved);
+    void CheckApplicationFocus();
+    const Shown* ShownFor(Uint32 sdlWindowId) const;
+    Point ToGlobal(const Shown& s, int x, int y) const;
+    Point PointerNow(bool* buttonDown) const;
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_work;
+    bool m_stop = false;
+    bool m_opened = false;
+    bool m_openDone = false;
+    std::string m_openError;
+    SDL_Rect m_workArea{0, 0, 0, 0};  // set before Open returns, then fixed
+    int m_scale = 1;
+
+    // The pointer as the display thread last read it: Mouse answers from here without waiting
+    // for the display thread (its callers may hold the event loop's lock the thread needs).
+    std::mutex m_pointerMutex;
+    Point m_pointer{};
+    bool m_pointerDown = false;
+    double m_pointerReadAt = -1;  // display thread only
+
+    // Display thread only.
+    std::map<const void*, Shown> m_shown;
+    std::map<Uint32, const void*> m_bySdlId;
+    std::vector<const void*> m_order;  // front to back, as last stacked
+    SDL_Cursor* m_cursor = nullptr;
+
+    struct Click {
+        double when = -1;
+        Point where{};
+        Uint8 button = 0;
+        UInt32 count = 0;
+    } m_lastClick;
+    bool m_motionPending = false;
+    Point m_motionAt{};
+    bool m_motionDragged = false;
+    std::map<SDL_Scancode, UInt8> m_keyChars;  // the character each held key typed
+    bool m_appActive = true;
+    double m_focusLostAt = -1;
+};
+
+}  // namespace ui::sdl

@@ -1,0 +1,262 @@
+// SDL2 display backend, its input: what the user does in the desktop windows becomes the Mac
+// events the application reads (UserInput.h), in the order it happened. Runs on the display
+// thread after each piece of work.
+#include "platform/ui/SdlDisplayInternal.h"
+#include "platform/ui/SdlKeys.h"
+
+#include "platform/events/UserInput.h"
+#include "platform/files/MacNames.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace ui::sdl {
+namespace {
+
+using namespace platform::events;
+
+double Seconds()
+{
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+// Division that rounds towards minus infinity, so points left of a window stay left of it.
+int FloorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+EventMouseButton MacButton(Uint8 sdlButton)
+{
+    switch (sdlButton) {
+    case SDL_BUTTON_RIGHT: return kEventMouseButtonSecondary;
+    case SDL_BUTTON_MIDDLE: return kEventMouseButtonTertiary;
+    default: return kEventMouseButtonPrimary;
+    }
+}
+
+UInt32 ModifiersNow()
+{
+    return MacModifiers(Uint16(SDL_GetModState()));
+}
+
+// The pointer may leave the window it was pressed in; more than this many stand-in pixels from
+// the last click and the next one starts a new count.
+constexpr int kClickSlop = 4;
+// A lost focus that no window of ours takes back within this time is the application's.
+constexpr double kFocusSettle = 0.15;
+
+}  // namespace
+
+const SdlDisplay::Shown* SdlDisplay::ShownFor(Uint32 sdlWindowId) const
+{
+    auto id = m_bySdlId.find(sdlWindowId);
+    if (id == m_bySdlId.end())
+        return nullptr;
+    auto s = m_shown.find(id->second);
+    return s == m_shown.end() ? nullptr : &s->second;
+}
+
+Point SdlDisplay::ToGlobal(const Shown& s, int x, int y) const
+{
+    return Point{SInt16(s.structure.top + FloorDiv(y, m_scale)), SInt16(s.structure.left + FloorDiv(x, m_scale))};
+}
+
+Point SdlDisplay::PointerNow(bool* buttonDown) const
+{
+    int x = 0, y = 0;
+    Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+    if (buttonDown)
+        *buttonDown = buttons != 0;
+    return Point{SInt16(FloorDiv(y - m_workArea.y, m_scale)), SInt16(FloorDiv(x - m_workArea.x, m_scale))};
+}
+
+void SdlDisplay::ReadInput()
+{
+    SDL_PumpEvents();
+    std::vector<SDL_Event> events;
+    SDL_Event batch[64];
+    int n;
+    while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+        events.insert(events.end(), batch, batch + n);
+    bool mouseMoved = false;
+    for (const SDL_Event& e : events)
+        mouseMoved = mouseMoved || e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
+                     e.type == SDL_MOUSEBUTTONUP;
+    // Before the events go out: whoever reads one may ask where the mouse is.
+    NotePointer(mouseMoved);
+    for (size_t i = 0; i < events.size(); ++i) {
+        bool tookNext = false;
+        Handle(events[i], i + 1 < events.size() ? &events[i + 1] : nullptr, &tookNext);
+        if (tookNext)
+            ++i;
+    }
+    PostPendingMotion();
+    CheckApplicationFocus();
+}
+
+// Read again whenever the mouse did something, and now and then in case it moved outside
+// every window of ours.
+void SdlDisplay::NotePointer(bool mouseMoved)
+{
+    constexpr double kReadAgain = 0.05;
+    const double now = Seconds();
+    if (!mouseMoved && m_pointerReadAt >= 0 && now - m_pointerReadAt < kReadAgain)
+        return;
+    m_pointerReadAt = now;
+    bool down = false;
+    const Point where = PointerNow(&down);
+    std::lock_guard<std::mutex> lock(m_pointerMutex);
+    m_pointer = where;
+    m_pointerDown = down;
+}
+
+void SdlDisplay::Handle(const SDL_Event& e, const SDL_Event* next, bool* tookNext)
+{
+    switch (e.type) {
+    case SDL_MOUSEMOTION: {
+        const Shown* s = ShownFor(e.motion.windowID);
+        if (!s)
+            break;
+        // While a button is held the window under the pointer may be moving with it: the
+        // pointer's own place is the one to trust, not the place inside the window.
+        m_motionDragged = e.motion.state != 0;
+        m_motionAt = m_motionDragged ? PointerNow(nullptr) : ToGlobal(*s, e.motion.x, e.motion.y);
+        m_motionPending = true;
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        HandleMouseButton(e.button);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        HandleKey(e.key, next, tookNext);
+        break;
+    case SDL_WINDOWEVENT:
+        HandleWindowEvent(e.window);
+        break;
+    default:
+        break;  // text input comes with its key; quit requests are the close boxes'
+    }
+}
+
+void SdlDisplay::PostPendingMotion()
+{
+    if (!m_motionPending)
+        return;
+    m_motionPending = false;
+    PostUserMouse(m_motionDragged ? kEventMouseDragged : kEventMouseMoved, m_motionAt, ModifiersNow(), 0);
+}
+
+void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& b)
+{
+    const Shown* s = ShownFor(b.windowID);
+    if (!s)
+        return;
+    PostPendingMotion();
+    const bool down = b.type == SDL_MOUSEBUTTONDOWN;
+    // A press is where it happened in its window; a release may end a drag that moved it.
+    const Point where = down ? ToGlobal(*s, b.x, b.y) : PointerNow(nullptr);
+    if (!down) {
+        PostUserMouse(kEventMouseUp, where, ModifiersNow(), m_lastClick.count, MacButton(b.button));
+        return;
+    }
+    // Clicks count up while they come within the double-click time, near the last one, with
+    // the same button.
+    const double now = Seconds();
+    const double doubleClick = GetDblTime() / 60.0;
+    const bool again = m_lastClick.when >= 0 && now - m_lastClick.when <= doubleClick &&
+                       m_lastClick.button == b.button && std::abs(where.h - m_lastClick.where.h) <= kClickSlop &&
+                       std::abs(where.v - m_lastClick.where.v) <= kClickSlop;
+    m_lastClick = Click{now, where, b.button, again ? m_lastClick.count + 1 : 1};
+    PostUserMouse(kEventMouseDown, where, ModifiersNow(), m_lastClick.count, MacButton(b.button));
+}
+
+void SdlDisplay::HandleKey(const SDL_KeyboardEvent& k, const SDL_Event* next, bool* tookNext)
+{
+    PostPendingMotion();
+    const SDL_Scancode scancode = k.keysym.scancode;
+    const UInt32 modifiers = MacModifiers(k.keysym.mod);
+    if (IsModifierKey(scancode)) {
+        PostUserModifiersChanged(modifiers);
+        return;
+    }
+    const UInt32 keyCode = MacKeyCode(scancode);
+    if (keyCode == kNoMacKey)
+        return;
+    if (k.type == SDL_KEYUP) {
+        auto typed = m_keyChars.find(scancode);
+        UInt8 charCode = typed != m_keyChars.end() ? typed->second : MacControlCharCode(scancode);
+        if (typed != m_keyChars.end())
+            m_keyChars.erase(typed);
+        PostUserKey(kEventRawKeyUp, charCode, keyCode, modifiers);
+        return;
+    }
+    // The character: what the layout typed (the text that follows the key), a control key's
+    // own code, or with a shortcut modifier held (no text comes) the key's plain character.
+    std::string macRoman;
+    UInt8 charCode = MacControlCharCode(scancode);
+    if (!charCode && next && next->type == SDL_TEXTINPUT) {
+        *tookNext = true;
+        if (!platform::files::Utf8ToMacRoman(next->text.text, macRoman) || macRoman.empty())
+            return;  // nothing the Mac character set can hold
+        charCode = UInt8(macRoman[0]);
+    }
+    if (!charCode && k.keysym.sym >= 0x20 && k.keysym.sym < 0x7F)
+        charCode = UInt8(k.keysym.sym);
+    if (!charCode)
+        return;
+    m_keyChars[scancode] = charCode;
+    PostUserKey(k.repeat ? kEventRawKeyRepeat : kEventRawKeyDown, charCode, keyCode, modifiers);
+    // An input method may type more than one character for one key.
+    for (size_t i = 1; i < macRoman.size(); ++i) {
+        PostUserKey(kEventRawKeyDown, UInt8(macRoman[i]), keyCode, modifiers);
+        PostUserKey(kEventRawKeyUp, UInt8(macRoman[i]), keyCode, modifiers);
+    }
+}
+
+void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& w)
+{
+    const Shown* s = ShownFor(w.windowID);
+    switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        // The window manager's close button is a click in the window's close box.
+        if (s && s->closeBox.right > s->closeBox.left && s->closeBox.bottom > s->closeBox.top) {
+            PostPendingMotion();
+            const Point box{SInt16((s->closeBox.top + s->closeBox.bottom) / 2),
+                            SInt16((s->closeBox.left + s->closeBox.right) / 2)};
+            PostUserMouse(kEventMouseDown, box, 0, 1);
+            PostUserMouse(kEventMouseUp, box, 0, 1);
+        }
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        m_focusLostAt = -1;
+        if (s && !m_appActive) {
+            m_appActive = true;
+            PostApplicationActivation(true);
+        }
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (s)  // a window we took away gives up its focus without the user doing anything
+            m_focusLostAt = Seconds();
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlDisplay::CheckApplicationFocus()
+{
+    if (!m_appActive || m_focusLostAt < 0 || Seconds() - m_focusLostAt < kFocusSettle)
+        return;
+    m_focusLostAt = -1;
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    if (focus && ShownFor(SDL_GetWindowID(focus)))
+        return;
+    m_appActive = false;
+    PostApplicationActivation(false);
+}
+
+}  // namespace ui::sdl

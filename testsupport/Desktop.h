@@ -1,0 +1,92 @@
+// For the tests that run under a virtual X server: the desktop as xdotool and ImageMagick see
+// it, the user's mouse and keys through xdotool, and a wait that pumps the event loop.
+#pragma once
+
+#include "platform/events/CarbonEvents.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+inline std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// xdotool with these arguments (the user at the keyboard and the mouse).
+inline void Xdo(const std::string& arguments)
+{
+    Shell("xdotool " + arguments + " 2>/dev/null");
+}
+
+struct Geometry {
+    int x = -1, y = -1, width = 0, height = 0;
+};
+
+// The desktop window with this exact title, as xdotool sees it (none: width 0).
+inline Geometry WindowNamed(const std::string& title)
+{
+    Geometry g;
+    std::string id = Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n 1");
+    if (id.empty())
+        return g;
+    id.erase(id.find_last_not_of("\n ") + 1);
+    std::string shell = Shell("xdotool getwindowgeometry --shell " + id);
+    std::sscanf(shell.c_str() + shell.find("X="), "X=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &g.x, &g.y, &g.width, &g.height);
+    return g;
+}
+
+inline std::string BuildPath(const std::string& name)
+{
+    const char* dir = std::getenv("VELMORA_BUILD_DIR");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+// The whole display as RGB, read back from the X server (1920 wide, as the tests start it).
+inline std::vector<uint8_t> Pixels(int* width, int* height)
+{
+    std::string path = BuildPath("desktop_display_root.rgb");
+    Shell("import -window root -depth 8 rgb:" + path);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    *width = 1920;
+    *height = int(rgb.size() / (3 * 1920));
+    return rgb;
+}
+
+// Runs the event loop (one pass: `pass`, by default the Carbon loop for a moment) until the
+// condition holds or the time is up; answers the condition.
+inline bool PumpUntil(const std::function<bool()>& done, double seconds = 5,
+                      const std::function<void()>& pass = [] { RunCurrentEventLoop(0.02); })
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        pass();
+    }
+    return true;
+}
+
+// Runs the event loop for a while (for input that must have no effect).
+inline void PumpFor(double seconds)
+{
+    PumpUntil([] { return false; }, seconds);
+}
+
+}  // namespace desktop
