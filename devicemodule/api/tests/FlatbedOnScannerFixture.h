@@ -6,6 +6,7 @@
 
 #include "devicemodule/api/tests/ScriptedChip.h"
 #include "devicemodule/chip/tests/ChipApiFixture.h"
+#include "sim/Bed.h"
 #include "sim/Glass.h"
 
 #include <atomic>
@@ -62,7 +63,7 @@ protected:
     void writeMark() const
     {
         std::filesystem::create_directories(prefs("x").parent_path());
-        std::ofstream(prefs("RHV5417S.dat"), std::ios::binary).write("\x03\xFE\x06\xD4", 4);
+        std::ofstream(prefs("RHV5417S.dat"), std::ios::binary).write("\x03\xFE\x06\xFC", 4);  // 1022, 1788: the glass's corner
     }
     // SetTPUMode until it answers 1, letting `step` seconds pass after each call.
     int warmUp(double firstStep, double step, UInt8* status)
@@ -113,7 +114,7 @@ protected:
     {
         initialised(std::move(glass));
         UInt8 s = 0;
-        ASSERT_GT(warmUp(1000, 1, &s), 0);
+        ASSERT_GT(warmUp(300, 1, &s), 0);
         ASSERT_EQ(s, kDeviceOK);
     }
 

@@ -31,7 +31,7 @@ TEST_P(ChartScanTest, RowsOfTheChart)
     sim::DeviceEngine* device = engine.get();
     // The carriage stands over the chart's tilted lines (9 to 10 inches down), which change
     // along and across the window.
-    device->setCarriagePosition(44400);
+    device->setCarriagePosition(int64_t(9.25 * sim::kPositionsPerInch));
     start(std::move(engine));
     ASSERT_EQ(ScanObj.SetLampOnOff(1), 1);
 
