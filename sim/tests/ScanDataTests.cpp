@@ -1,6 +1,7 @@
 // Scans in the virtual scanner's engine: set up register by register as the driver does,
 // read through the data port's bulk transfers, and turned back into the glass's rows with the
 // colour and stagger offsets the driver's line ring uses.
+#include "sim/FilmScene.h"
 #include "sim/tests/EngineSetup.h"
 
 #include <gtest/gtest.h>
@@ -370,7 +371,8 @@ TEST(ScanData, LineArtPacksEightPixelsABytePerThreshold)
 
 TEST(ScanData, TransparencyShowsFilmFramesAndTheInfraredLampItsSpecks)
 {
-    auto scanFilm = [](uint8_t lamp03, uint8_t infrared, double yInch) {
+    // Places of the film area (dots from the glass's corner) under the first sample of a line.
+    auto scanFilm = [](uint8_t lamp03, uint8_t infrared, double xDots, double yDots) {
         EngineRig rig;
         rig.warmLamps(lamp03, infrared);
         ScanSetup setup;
@@ -381,9 +383,9 @@ TEST(ScanData, TransparencyShowsFilmFramesAndTheInfraredLampItsSpecks)
         setup.pixels = 32;
         setup.channelCode = 2;
         setup.sixteenBit = true;
-        setup.startX = uint32_t(sim::kFilmLeftPixel + 0.8 * 3200);  // 0.8 inch into the film holder
+        setup.startX = uint32_t(std::lround(sim::kGlassLeftPixel + xDots));
         setup.resolution = 2400;
-        setup.feed = uint32_t(yInch * sim::kFullStepsPerInch);
+        setup.feed = uint32_t((sim::kGlassTopInch + yDots / 3200) * sim::kFullStepsPerInch);
         setup.apply(rig);
         rig.write({0x05, 0x80, 0x0F, 0xFF});
         rig.clock += 10;
@@ -392,13 +394,23 @@ TEST(ScanData, TransparencyShowsFilmFramesAndTheInfraredLampItsSpecks)
         EXPECT_TRUE(rig.engine->scanFormat().transparency);
         return raw.size() >= 2 ? (raw[0] | (raw[1] << 8)) : -1;
     };
-    const int frame = scanFilm(0x30, 0, 0.7);
-    const int rebate = scanFilm(0x30, 0, 1.2);
-    EXPECT_GT(frame, 4 * rebate);
-    const int clearInfrared = scanFilm(0x00, 1, 0.5);
-    const int speck = scanFilm(0x00, 1, 0.6);
+    const auto scene = sim::BuiltInFilm("negative35");  // the engine's own
+    const sim::FilmScene& film = *scene;
+    const sim::DotRect& first = film.holder().frames[0];
+    const double midX = first.left + first.width() / 2;
+    const int rebate = scanFilm(0x30, 0, midX, first.bottom + 60);  // the negative's orange mask
+    const int holder = scanFilm(0x30, 0, midX, 500);
+    EXPECT_GT(rebate, 4 * holder);
+    // The largest speck of dust, in the infrared, against clear film beside it.
+    const sim::Speck* dust = nullptr;
+    for (const sim::Speck& s : film.specks())
+        if (!s.scratch() && (!dust || s.radius > dust->radius))
+            dust = &s;
+    ASSERT_NE(dust, nullptr);
+    const int speck = scanFilm(0x00, 1, dust->x - 1, dust->y);
+    const int clearInfrared = scanFilm(0x00, 1, dust->x - 1, dust->y + dust->radius + 40);
     EXPECT_GT(clearInfrared, 4 * speck);
-    EXPECT_LT(scanFilm(0x00, 0, 0.5), 2000);  // no lamp: dark
+    EXPECT_LT(scanFilm(0x00, 0, midX, first.top + 100), 2000);  // no lamp: dark
 }
 
 } // namespace
