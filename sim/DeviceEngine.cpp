@@ -426,10 +426,11 @@ void DeviceEngine::lampTimeOut(ChipAccess& chip, double t)
         return;
     const uint8_t code = (chip.reg(0x05) >> 4) & 0x03;
     const double minutes = double(r03 & 0x0F) * (code == 0 ? 1 : code == 1 ? 2 : 4);
-    if (t - m_lampTimer < minutes * 60)
+    const double limit = minutes * 60 * deviceSecondsPerHostSecond();
+    if (t - m_lampTimer < limit)
         return;
     chip.setReg(0x03, uint8_t(r03 & ~0x10));
-    m_lamps.follow(chip, m_lampTimer + minutes * 60);
+    m_lamps.follow(chip, m_lampTimer + limit);
 }
 
 void DeviceEngine::chipRegisterWritten(ChipAccess& chip, uint8_t reg, uint8_t value)

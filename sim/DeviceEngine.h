@@ -62,6 +62,7 @@ public:
     void cancel(ChipAccess& chip) override;
     void powerCycle() override;
     double deviceTime() const override { return now(); }
+    double deviceSecondsPerHostSecond() const override { return m_options.clock ? 1.0 : m_options.timeScale; }
     void advanceTo(ChipAccess& chip, double deviceTime) override;
     void registersLost(ChipAccess& chip) override;
 

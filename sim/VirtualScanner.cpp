@@ -376,7 +376,7 @@ void VirtualScanner::cancelTransfer()
 void VirtualScanner::catchUp()
 {
     const double now = m_engine->deviceTime();
-    const double watch = double(m_chip.reg(0x1E) >> 4) * 30.0;
+    const double watch = double(m_chip.reg(0x1E) >> 4) * 30.0 * m_engine->deviceSecondsPerHostSecond();
     if ((m_chip.reg(0x01) & 0x40) && watch > 0 && now - m_lastAccess >= watch) {
         m_engine->advanceTo(m_chip, m_lastAccess + watch);
         loseRegistersLocked();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <unordered_set>
 
 #include "platform/core/MacErrors.h"
 
@@ -59,9 +62,9 @@ void AppleDouble::Remove(UInt32 id)
     std::erase_if(m_entries, [id](const AppleDoubleEntry& e) { return e.id == id; });
 }
 
-OSErr AppleDouble::Parse(const std::vector<UInt8>& data, AppleDouble& out)
+OSErr AppleDouble::Validate(const std::vector<UInt8>& data, std::vector<Descriptor>& descriptors)
 {
-    out.m_entries.clear();
+    descriptors.clear();
     if (data.size() < kAppleDoubleHeaderSize)
         return eofErr;
     if (Get32(data, 0) != kAppleDoubleMagic)
@@ -74,32 +77,65 @@ OSErr AppleDouble::Parse(const std::vector<UInt8>& data, AppleDouble& out)
     if (descriptorsEnd > data.size())
         return count > (data.size() - kAppleDoubleHeaderSize) / kAppleDoubleDescriptorSize ? ioErr : eofErr;
 
-    struct Span {
-        UInt64 begin, end;
-    };
-    std::vector<Span> spans;
-    AppleDouble parsed;
+    // One pass in entry order; the first entry at fault decides the answer. Ids seen and the
+    // spans taken (kept by start, never overlapping) are looked up, not searched.
+    std::unordered_set<UInt32> ids;
+    ids.reserve(count);
+    std::map<UInt64, UInt64> spans;  // start -> end
+    descriptors.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const size_t at = kAppleDoubleHeaderSize + i * kAppleDoubleDescriptorSize;
-        const UInt32 id = Get32(data, at);
-        const UInt64 offset = Get32(data, at + 4);
-        const UInt64 length = Get32(data, at + 8);
-        if (id == 0 || parsed.Find(id))
+        Descriptor d{Get32(data, at), Get32(data, at + 4), Get32(data, at + 8)};
+        if (d.id == 0 || !ids.insert(d.id).second)
             return ioErr;
-        if (offset + length > data.size())
+        if (d.offset + d.length > data.size())
             return eofErr;
-        if (length > 0 && offset < descriptorsEnd)
-            return ioErr;
-        for (const auto& span : spans)
-            if (length > 0 && offset < span.end && span.begin < offset + length)
+        if (d.length > 0) {
+            if (d.offset < descriptorsEnd)
                 return ioErr;
-        if (length > 0)
-            spans.push_back({offset, offset + length});
-        parsed.m_entries.push_back(
-            {id, std::vector<UInt8>(data.begin() + ptrdiff_t(offset), data.begin() + ptrdiff_t(offset + length))});
+            const UInt64 end = d.offset + d.length;
+            auto next = spans.lower_bound(d.offset);
+            if (next != spans.end() && next->first < end)
+                return ioErr;
+            if (next != spans.begin() && std::prev(next)->second > d.offset)
+                return ioErr;
+            spans.emplace_hint(next, d.offset, end);
+        }
+        descriptors.push_back(d);
     }
-    out = std::move(parsed);
     return noErr;
+}
+
+OSErr AppleDouble::Parse(const std::vector<UInt8>& data, AppleDouble& out)
+{
+    out.m_entries.clear();
+    std::vector<Descriptor> descriptors;
+    if (OSErr err = Validate(data, descriptors); err != noErr)
+        return err;
+    out.m_entries.reserve(descriptors.size());
+    for (const Descriptor& d : descriptors)
+        out.m_entries.push_back({d.id, Slice(data, d)});
+    return noErr;
+}
+
+OSErr AppleDouble::ParseEntry(const std::vector<UInt8>& data, UInt32 id, std::vector<UInt8>& bytes, bool& found)
+{
+    bytes.clear();
+    found = false;
+    std::vector<Descriptor> descriptors;
+    if (OSErr err = Validate(data, descriptors); err != noErr)
+        return err;
+    for (const Descriptor& d : descriptors)
+        if (d.id == id) {
+            bytes = Slice(data, d);
+            found = true;
+        }
+    return noErr;
+}
+
+std::vector<UInt8> AppleDouble::Slice(const std::vector<UInt8>& data, const Descriptor& d)
+{
+    return std::vector<UInt8>(data.begin() + ptrdiff_t(d.offset), data.begin() + ptrdiff_t(d.offset + d.length));
 }
 
 std::vector<UInt8> AppleDouble::Serialize() const

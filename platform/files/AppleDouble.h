@@ -38,11 +38,21 @@ public:
 
     // Malformed input answers an error: ioErr for a wrong magic or version, an absurd entry
     // count, overlapping or repeated entries; eofErr for entries past the end of the data.
+    // The first entry at fault decides. Time grows with the entry count times its logarithm.
     static OSErr Parse(const std::vector<UInt8>& data, AppleDouble& out);
+    // The same checks, but only the bytes of one entry are copied out (found is false, and
+    // bytes empty, when the companion has no such entry).
+    static OSErr ParseEntry(const std::vector<UInt8>& data, UInt32 id, std::vector<UInt8>& bytes, bool& found);
     // Finder information first, the resource fork last (where it may grow), as macOS lays it.
     std::vector<UInt8> Serialize() const;
 
 private:
+    struct Descriptor {
+        UInt32 id;
+        UInt64 offset, length;
+    };
+    static OSErr Validate(const std::vector<UInt8>& data, std::vector<Descriptor>& descriptors);
+    static std::vector<UInt8> Slice(const std::vector<UInt8>& data, const Descriptor& d);
     std::vector<AppleDoubleEntry> m_entries;
 };
 

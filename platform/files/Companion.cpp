@@ -17,15 +17,39 @@ std::string CompanionPath(const std::string& path)
     return path.substr(0, slash + 1) + "._" + path.substr(slash + 1);
 }
 
+namespace {
+
+// The companion's bytes; a missing companion reads as none (and answers noErr).
+OSErr ReadCompanionBytes(const std::string& path, std::vector<UInt8>& data, bool& exists)
+{
+    exists = false;
+    OSErr err = ReadWholeFile(CompanionPath(path), data, kMaxCompanionBytes);
+    if (err == fnfErr)
+        return noErr;
+    exists = err == noErr;
+    return err;
+}
+
+// One entry of the companion (checked whole), without copying the others.
+OSErr ReadCompanionEntry(const std::string& path, UInt32 id, std::vector<UInt8>& bytes, bool& found)
+{
+    bytes.clear();
+    found = false;
+    std::vector<UInt8> data;
+    bool exists = false;
+    if (OSErr err = ReadCompanionBytes(path, data, exists); err != noErr || !exists)
+        return err;
+    return AppleDouble::ParseEntry(data, id, bytes, found);
+}
+
+} // namespace
+
 OSErr ReadCompanion(const std::string& path, AppleDouble& companion)
 {
     std::vector<UInt8> data;
-    OSErr err = ReadWholeFile(CompanionPath(path), data, kMaxCompanionBytes);
-    if (err == fnfErr) {
-        companion = AppleDouble();
-        return noErr;
-    }
-    if (err != noErr)
+    bool exists = false;
+    companion = AppleDouble();
+    if (OSErr err = ReadCompanionBytes(path, data, exists); err != noErr || !exists)
         return err;
     return AppleDouble::Parse(data, companion);
 }
@@ -47,12 +71,12 @@ OSErr WriteCompanion(const std::string& path, const AppleDouble& companion)
 OSErr ReadFinderInfo(const std::string& path, FinderInfoBytes& info)
 {
     info.fill(0);
-    AppleDouble companion;
-    if (OSErr err = ReadCompanion(path, companion); err != noErr)
+    std::vector<UInt8> bytes;
+    bool found = false;
+    if (OSErr err = ReadCompanionEntry(path, kAppleDoubleFinderInfo, bytes, found); err != noErr)
         return err;
     // macOS may store more than 32 bytes here (extended attributes follow); the first 32 are ours.
-    if (const auto* bytes = companion.Find(kAppleDoubleFinderInfo))
-        std::copy_n(bytes->begin(), std::min(bytes->size(), info.size()), info.begin());
+    std::copy_n(bytes.begin(), std::min(bytes.size(), info.size()), info.begin());
     return noErr;
 }
 
@@ -70,13 +94,8 @@ OSErr WriteFinderInfo(const std::string& path, const FinderInfoBytes& info)
 
 OSErr ReadResourceForkBytes(const std::string& path, std::vector<UInt8>& bytes)
 {
-    bytes.clear();
-    AppleDouble companion;
-    if (OSErr err = ReadCompanion(path, companion); err != noErr)
-        return err;
-    if (const auto* fork = companion.Find(kAppleDoubleResourceFork))
-        bytes = *fork;
-    return noErr;
+    bool found = false;
+    return ReadCompanionEntry(path, kAppleDoubleResourceFork, bytes, found);
 }
 
 OSErr WriteResourceForkBytes(const std::string& path, const std::vector<UInt8>& bytes)

@@ -23,6 +23,15 @@ RegionShape DrawableArea(const GrafPort* port)
     return RegionShape::Combine(area, RegionShape::FromRect(pm.bounds), AreaOp::Sect);
 }
 
+Reach DrawableReach(const GrafPort* port)
+{
+    RegionShape area = DrawableArea(port);
+    if (area.IsEmpty())
+        return {0, 0, 0, 0};
+    Rect b = area.Bounds();
+    return {b.top, b.left, b.bottom, b.right};
+}
+
 void FillArea(GrafPort* port, const RegionShape& area, const Pattern& pat, SInt16 mode)
 {
     RegionShape target = RegionShape::Combine(area, DrawableArea(port), AreaOp::Sect);
@@ -33,6 +42,19 @@ void FillArea(GrafPort* port, const RegionShape& area, const Pattern& pat, SInt1
         return;
     DrawColors colors = DrawColors::Of(port);
     const Rect& b = dst.Bounds();
+    const SInt16 base = SInt16(mode & ~ditherCopy);
+    if (base < 32 && base != grayishTextOr && (base & 3) == srcCopy) {
+        // The copy modes do not read what is there: one value for each pattern bit.
+        const uint32_t raw[2] = {ApplyMode(mode, {}, true, false, dst, 0, colors),
+                                 ApplyMode(mode, {}, true, true, dst, 0, colors)};
+        target.ForEachSpan([&](int32_t y, int32_t l, int32_t r) {
+            UInt8 row = pat.pat[(y - b.top) & 7];
+            for (int32_t x = l; x < r; ++x)
+                dst.SetRaw(x, y, raw[(row >> (7 - ((x - b.left) & 7))) & 1]);
+        });
+        MarkDirty(port);
+        return;
+    }
     target.ForEachSpan([&](int32_t y, int32_t l, int32_t r) {
         UInt8 row = pat.pat[(y - b.top) & 7];
         for (int32_t x = l; x < r; ++x) {
@@ -95,6 +117,13 @@ void DrawVerb(GrafPort* port, GrafVerb verb, const RegionShape& area, const Regi
     }
 }
 
+// Where a shape is worked out: the port's drawable bounds, or the whole plane for a frame
+// that also goes into a region being defined.
+Reach ReachFor(const GrafPort* port, GrafVerb verb)
+{
+    return verb == kQDGrafVerbFrame && port->region ? Reach::Whole() : DrawableReach(port);
+}
+
 Rect InnerRect(const Rect& r, Point pen)
 {
     return Rect{SInt16(r.top + pen.v), SInt16(r.left + pen.h), SInt16(r.bottom - pen.v),
@@ -119,7 +148,8 @@ void StdRect(GrafVerb verb, const Rect* r)
     qd::Bytes payload;
     qd::PutRect(payload, *r);
     qd::RecordShape(port, 0x30, payload, verb);
-    RegionShape area = RegionShape::FromRect(*r);
+    qd::Reach reach = qd::ReachFor(port, verb);
+    RegionShape area = qd::Clipped(RegionShape::FromRect(*r), reach);
     qd::DrawVerb(port, verb, area,
                  RegionShape::Combine(area, RegionShape::FromRect(qd::InnerRect(*r, port->pnSize)),
                                       qd::AreaOp::Diff));
@@ -132,9 +162,10 @@ void StdOval(GrafVerb verb, const Rect* r)
     qd::Bytes payload;
     qd::PutRect(payload, *r);
     qd::RecordShape(port, 0x50, payload, verb);
-    RegionShape area = qd::OvalArea(*r);
+    qd::Reach reach = qd::ReachFor(port, verb);
+    RegionShape area = qd::OvalArea(*r, reach);
     qd::DrawVerb(port, verb, area,
-                 RegionShape::Combine(area, qd::OvalArea(qd::InnerRect(*r, port->pnSize)),
+                 RegionShape::Combine(area, qd::OvalArea(qd::InnerRect(*r, port->pnSize), reach),
                                       qd::AreaOp::Diff));
 }
 
@@ -151,10 +182,11 @@ void StdRRect(GrafVerb verb, const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight)
     qd::Bytes payload;
     qd::PutRect(payload, *r);
     qd::RecordShape(port, 0x40, payload, verb);
-    RegionShape area = qd::RoundRectArea(*r, ovalWidth, ovalHeight);
+    qd::Reach reach = qd::ReachFor(port, verb);
+    RegionShape area = qd::RoundRectArea(*r, ovalWidth, ovalHeight, reach);
     Rect inner = qd::InnerRect(*r, port->pnSize);
     RegionShape innerArea = qd::RoundRectArea(inner, ovalWidth - 2 * port->pnSize.h,
-                                              ovalHeight - 2 * port->pnSize.v);
+                                              ovalHeight - 2 * port->pnSize.v, reach);
     qd::DrawVerb(port, verb, area, RegionShape::Combine(area, innerArea, qd::AreaOp::Diff));
 }
 
@@ -167,13 +199,15 @@ void StdArc(GrafVerb verb, const Rect* r, SInt16 startAngle, SInt16 arcAngle)
     qd::Put16(payload, uint16_t(startAngle));
     qd::Put16(payload, uint16_t(arcAngle));
     qd::RecordShape(port, 0x60, payload, verb);
-    RegionShape wedge = qd::ArcArea(*r, startAngle, arcAngle);
-    RegionShape ring = RegionShape::Combine(qd::OvalArea(*r), qd::OvalArea(qd::InnerRect(*r, port->pnSize)),
-                                            qd::AreaOp::Diff);
     // A framed arc is the curve only, and it adds nothing to a region being defined.
+    qd::Reach reach = qd::DrawableReach(port);
+    RegionShape wedge = qd::ArcArea(*r, startAngle, arcAngle, reach);
     if (verb == kQDGrafVerbFrame) {
-        if (port->pnVis >= 0)
+        if (port->pnVis >= 0 && !wedge.IsEmpty()) {
+            RegionShape ring = RegionShape::Combine(
+                qd::OvalArea(*r, reach), qd::OvalArea(qd::InnerRect(*r, port->pnSize), reach), qd::AreaOp::Diff);
             qd::FillArea(port, RegionShape::Combine(ring, wedge, qd::AreaOp::Sect), port->pnPat, port->pnMode);
+        }
         return;
     }
     qd::DrawVerb(port, verb, wedge, wedge);
@@ -190,7 +224,15 @@ void StdRgn(GrafVerb verb, RgnHandle rgn)
         qd::PutRegion(payload, area);
         qd::RecordShape(port, 0x80, payload, verb);
     }
-    qd::DrawVerb(port, verb, area, verb == kQDGrafVerbFrame ? qd::FrameOf(area, port->pnSize) : area);
+    qd::Reach reach = qd::ReachFor(port, verb);
+    if (verb != kQDGrafVerbFrame) {
+        RegionShape inside = qd::Clipped(area, reach);
+        qd::DrawVerb(port, verb, inside, inside);
+        return;
+    }
+    // The frame is drawn where the port shows; the region being defined gets the whole shape.
+    RegionShape frame = port->pnVis >= 0 ? qd::FrameOf(area, port->pnSize, qd::DrawableReach(port)) : RegionShape();
+    qd::DrawVerb(port, verb, area, frame);
 }
 
 void StdPoly(GrafVerb verb, PolyHandle poly)
@@ -210,16 +252,13 @@ void StdPoly(GrafVerb verb, PolyHandle poly)
     }
     if (verb == kQDGrafVerbFrame) {
         // A framed polygon is its lines, drawn with the pen (and recorded into a region).
-        RegionShape lines;
-        for (size_t i = 0; i + 1 < pts.size(); ++i) {
-            lines = RegionShape::Combine(lines, qd::LineArea(pts[i], pts[i + 1], port->pnSize),
-                                         qd::AreaOp::Union);
-            if (port->region) port->region->segments.emplace_back(pts[i], pts[i + 1]);
-        }
-        if (port->pnVis >= 0) qd::FillArea(port, lines, port->pnPat, port->pnMode);
+        if (port->region)
+            for (size_t i = 0; i + 1 < pts.size(); ++i) port->region->segments.emplace_back(pts[i], pts[i + 1]);
+        if (port->pnVis >= 0)
+            qd::FillArea(port, qd::LinesArea(pts, port->pnSize, qd::DrawableReach(port)), port->pnPat, port->pnMode);
         return;
     }
-    RegionShape area = qd::PolygonArea(pts);
+    RegionShape area = qd::PolygonArea(pts, qd::DrawableReach(port));
     qd::DrawVerb(port, verb, area, area);
 }
 
@@ -235,7 +274,7 @@ void StdLine(Point newPt)
         port->poly->points.push_back(newPt);
     }
     if (port->pnVis >= 0)
-        qd::FillArea(port, qd::LineArea(from, newPt, port->pnSize), port->pnPat, port->pnMode);
+        qd::FillArea(port, qd::LineArea(from, newPt, port->pnSize, qd::DrawableReach(port)), port->pnPat, port->pnMode);
 }
 
 // The drawing calls go through the port's bottlenecks.

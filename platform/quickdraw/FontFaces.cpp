@@ -46,7 +46,27 @@ struct Library {
     std::mutex lock;
     FT_Library ft = nullptr;
     std::map<std::string, FT_Face> faces;
+    // Setting a size runs the face's hinting program again, and every measure and draw asks
+    // for the same few glyphs: sizes set, advances and small rendered glyphs are kept.
+    std::map<FT_Face, int> sizeSet;
+    std::map<std::tuple<FT_Face, int, UInt8>, int> advances;
+    std::map<std::tuple<FT_Face, int, UInt8>, Glyph> glyphs;
+    std::map<std::pair<FT_Face, int>, FaceMetrics> metrics;
 };
+
+// Glyphs up to this size are kept (a few kilobytes each); the kept glyphs are dropped when
+// there are this many.
+constexpr int kKeptGlyphSize = 96;
+constexpr size_t kKeptGlyphs = 4096;
+
+void SetSize(Library& lib, FT_Face face, int size)
+{
+    auto it = lib.sizeSet.find(face);
+    if (it != lib.sizeSet.end() && it->second == size)
+        return;
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
+    lib.sizeSet[face] = size;
+}
 
 Library& Lib()
 {
@@ -130,45 +150,74 @@ FaceMetrics FontRequest::Metrics() const
 {
     FaceMetrics m;
     if (!m_face) return m;
-    std::lock_guard<std::mutex> guard(Lib().lock);
+    Library& lib = Lib();
+    std::lock_guard<std::mutex> guard(lib.lock);
     FT_Face face = static_cast<FT_Face>(m_face);
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(m_size));
-    const FT_Size_Metrics& s = face->size->metrics;
-    m.ascent = int((s.ascender + 63) >> 6);
-    m.descent = int((-s.descender + 63) >> 6);
-    m.leading = std::max(0, int((s.height + 32) >> 6) - m.ascent - m.descent);
-    m.widMax = int((s.max_advance + 63) >> 6) + std::max(0, m_extra);
+    auto key = std::make_pair(face, m_size);
+    auto it = lib.metrics.find(key);
+    if (it == lib.metrics.end()) {
+        SetSize(lib, face, m_size);
+        const FT_Size_Metrics& s = face->size->metrics;
+        FaceMetrics f;
+        f.ascent = int((s.ascender + 63) >> 6);
+        f.descent = int((-s.descender + 63) >> 6);
+        f.leading = std::max(0, int((s.height + 32) >> 6) - f.ascent - f.descent);
+        f.widMax = int((s.max_advance + 63) >> 6);
+        it = lib.metrics.emplace(key, f).first;
+    }
+    m = it->second;
+    m.widMax += std::max(0, m_extra);
     return m;
 }
 
 int FontRequest::Advance(UInt8 c) const
 {
     if (!m_face) return 0;
-    std::lock_guard<std::mutex> guard(Lib().lock);
+    Library& lib = Lib();
+    std::lock_guard<std::mutex> guard(lib.lock);
     FT_Face face = static_cast<FT_Face>(m_face);
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(m_size));
-    if (FT_Load_Char(face, MacRomanToUnicode(c), FT_LOAD_DEFAULT) != 0) return 0;
-    return std::max(0, int((face->glyph->advance.x + 32) >> 6) + m_extra);
+    auto key = std::make_tuple(face, m_size, c);
+    auto it = lib.advances.find(key);
+    if (it == lib.advances.end()) {
+        SetSize(lib, face, m_size);
+        int advance = FT_Load_Char(face, MacRomanToUnicode(c), FT_LOAD_DEFAULT) != 0
+                          ? -1
+                          : int((face->glyph->advance.x + 32) >> 6);
+        it = lib.advances.emplace(key, advance).first;
+    }
+    return it->second < 0 ? 0 : std::max(0, it->second + m_extra);
 }
 
 Glyph FontRequest::Render(UInt8 c) const
 {
     Glyph g;
     if (!m_face) return g;
-    std::lock_guard<std::mutex> guard(Lib().lock);
+    Library& lib = Lib();
+    std::lock_guard<std::mutex> guard(lib.lock);
     FT_Face face = static_cast<FT_Face>(m_face);
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(m_size));
-    if (FT_Load_Char(face, MacRomanToUnicode(c), FT_LOAD_RENDER) != 0) return g;
-    FT_GlyphSlot slot = face->glyph;
-    g.advance = std::max(0, int((slot->advance.x + 32) >> 6) + m_extra);
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
-    g.width = int(slot->bitmap.width);
-    g.rows = int(slot->bitmap.rows);
-    g.coverage.resize(size_t(g.width) * size_t(g.rows));
-    for (int y = 0; y < g.rows; ++y)
-        std::memcpy(g.coverage.data() + size_t(y) * size_t(g.width),
-                    slot->bitmap.buffer + ptrdiff_t(y) * slot->bitmap.pitch, size_t(g.width));
+    auto key = std::make_tuple(face, m_size, c);
+    auto kept = lib.glyphs.find(key);
+    if (kept != lib.glyphs.end()) {
+        g = kept->second;
+    } else {
+        SetSize(lib, face, m_size);
+        if (FT_Load_Char(face, MacRomanToUnicode(c), FT_LOAD_RENDER) != 0) return g;
+        FT_GlyphSlot slot = face->glyph;
+        g.advance = int((slot->advance.x + 32) >> 6);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = int(slot->bitmap.width);
+        g.rows = int(slot->bitmap.rows);
+        g.coverage.resize(size_t(g.width) * size_t(g.rows));
+        for (int y = 0; y < g.rows; ++y)
+            std::memcpy(g.coverage.data() + size_t(y) * size_t(g.width),
+                        slot->bitmap.buffer + ptrdiff_t(y) * slot->bitmap.pitch, size_t(g.width));
+        if (m_size <= kKeptGlyphSize) {
+            if (lib.glyphs.size() >= kKeptGlyphs) lib.glyphs.clear();
+            lib.glyphs.emplace(key, g);
+        }
+    }
+    g.advance = std::max(0, g.advance + m_extra);
     return g;
 }
 

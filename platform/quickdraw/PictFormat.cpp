@@ -266,7 +266,8 @@ bool ReadPixelOp(uint16_t opcode, const ReadFn& read, PixelOp& op, std::string* 
             } else {
                 packed.resize(size_t(rowBytes));
                 in.Raw(packed.data(), packed.size());
-                std::memcpy(row.data(), packed.data(), std::min(packed.size(), row.size()));
+                if (!row.empty() && !packed.empty())  // a row of no pixels copies nothing
+                    std::memcpy(row.data(), packed.data(), std::min(packed.size(), row.size()));
                 consumed += packed.size();
             }
         } else {
@@ -288,7 +289,8 @@ bool ReadPixelOp(uint16_t opcode, const ReadFn& read, PixelOp& op, std::string* 
                 } else {
                     Bytes full(static_cast<size_t>(rowBytes));
                     good = UnpackBits(packed.data(), count, full.data(), full.size());
-                    std::memcpy(row.data(), full.data(), row.size());
+                    if (good && !row.empty())
+                        std::memcpy(row.data(), full.data(), row.size());
                 }
             } else {
                 good = UnpackBits(packed.data(), count, row.data(), row.size());

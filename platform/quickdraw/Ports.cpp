@@ -82,6 +82,8 @@ void InitPort(GrafPtr port)
     fresh.pixels = port->pixels;
     fresh.device = port->device;
     fresh.pixState = port->pixState;
+    fresh.placedOnScreen = port->placedOnScreen;
+    fresh.screenOrigin = port->screenOrigin;
     *port = fresh;
     PixMapHandle pm = port->portPixMap;
     if (pm && *pm)
@@ -186,14 +188,15 @@ void SetOrigin(SInt16 h, SInt16 v)
 }
 
 // Global coordinates put the top-left pixel of the port's map at its global position: the
-// origin of the map's bounds shows where the map sits on the screen.
+// origin of the map's bounds shows where the map sits on the screen, moved by the screen origin
+// of a port placed there with pixels of its own.
 void LocalToGlobal(Point* pt)
 {
     GrafPtr port = qd::ThePort();
     if (!pt) return;
     const Rect& b = (**port->portPixMap).bounds;
-    pt->h = SInt16(pt->h - b.left);
-    pt->v = SInt16(pt->v - b.top);
+    pt->h = SInt16(pt->h - b.left + port->screenOrigin.h);
+    pt->v = SInt16(pt->v - b.top + port->screenOrigin.v);
 }
 
 void GlobalToLocal(Point* pt)
@@ -201,8 +204,15 @@ void GlobalToLocal(Point* pt)
     GrafPtr port = qd::ThePort();
     if (!pt) return;
     const Rect& b = (**port->portPixMap).bounds;
-    pt->h = SInt16(pt->h + b.left);
-    pt->v = SInt16(pt->v + b.top);
+    pt->h = SInt16(pt->h + b.left - port->screenOrigin.h);
+    pt->v = SInt16(pt->v + b.top - port->screenOrigin.v);
+}
+
+void SetPortScreenOrigin(CGrafPtr port, Point screenTopLeft)
+{
+    if (!qd::IsPort(port)) return;
+    port->placedOnScreen = true;
+    port->screenOrigin = screenTopLeft;
 }
 
 void SetPortBits(const BitMap* bm)
@@ -226,6 +236,12 @@ void MovePortTo(SInt16 leftGlobal, SInt16 topGlobal)
 {
     GrafPtr port = qd::ThePort();
     Rect& b = (**port->portPixMap).bounds;
+    if (port->placedOnScreen) {
+        // The pixels stay where they are in the map; the map moves on the screen.
+        port->screenOrigin.h = SInt16(leftGlobal - port->portRect.left + b.left);
+        port->screenOrigin.v = SInt16(topGlobal - port->portRect.top + b.top);
+        return;
+    }
     SInt16 w = SInt16(b.right - b.left), h = SInt16(b.bottom - b.top);
     b.left = SInt16(port->portRect.left - leftGlobal);
     b.top = SInt16(port->portRect.top - topGlobal);

@@ -40,6 +40,10 @@ struct GrafPort {
     RGBColor op{0, 0, 0};
     RGBColor hiliteColor{0, 0, 0xFFFF};
     Point ovSize{0, 0};  // last round-rect oval, for picture recording
+    // A port with pixels of its own placed on the screen: the global position of the map's
+    // top-left pixel (SetPortScreenOrigin).
+    bool placedOnScreen = false;
+    Point screenOrigin{0, 0};
     CQDProcs* procs = nullptr;
     PictureRecording* picture = nullptr;
     RegionRecording* region = nullptr;
@@ -139,13 +143,28 @@ void FillArea(GrafPort* port, const RegionShape& area, const Pattern& pat, SInt1
 void InvertArea(GrafPort* port, const RegionShape& area);
 void MarkDirty(GrafPort* port);
 
-// Shapes as areas.
-RegionShape OvalArea(const Rect& r);
-RegionShape RoundRectArea(const Rect& r, int ovalWidth, int ovalHeight);
-RegionShape ArcArea(const Rect& r, int startAngle, int arcAngle);
-RegionShape PolygonArea(const std::vector<Point>& pts);
-RegionShape LineArea(Point from, Point to, Point penSize);
-RegionShape FrameOf(const RegionShape& shape, Point penSize);
+// The part of the plane a drawing can reach, in local coordinates (32-bit: a wide pen reaches
+// past the 16-bit plane). Shapes are worked out only inside it, so what one costs follows the
+// pixels it can touch, never its own size.
+struct Reach {
+    int32_t top, left, bottom, right;
+    static constexpr Reach Whole() { return {-65536, -65536, 65536, 65536}; }
+    bool Empty() const { return top >= bottom || left >= right; }
+    Reach Grown(int32_t dh, int32_t dv) const { return {top - dv, left - dh, bottom + dv, right + dh}; }
+};
+// The bounds of DrawableArea (clip, visible region and the map's bounds).
+Reach DrawableReach(const GrafPort* port);
+RegionShape Clipped(const RegionShape& shape, const Reach& reach);
+
+// Shapes as areas, inside the reach.
+RegionShape OvalArea(const Rect& r, const Reach& reach);
+RegionShape RoundRectArea(const Rect& r, int ovalWidth, int ovalHeight, const Reach& reach);
+RegionShape ArcArea(const Rect& r, int startAngle, int arcAngle, const Reach& reach);
+RegionShape PolygonArea(const std::vector<Point>& pts, const Reach& reach);
+RegionShape LineArea(Point from, Point to, Point penSize, const Reach& reach);
+// The lines joining the points one after another, drawn with the pen.
+RegionShape LinesArea(const std::vector<Point>& pts, Point penSize, const Reach& reach);
+RegionShape FrameOf(const RegionShape& shape, Point penSize, const Reach& reach);
 
 // Transfers between pixel maps: area in destination coordinates, already clipped.
 struct TransferMask {
@@ -195,6 +214,6 @@ struct PolyRecording {
 };
 
 namespace qd {
-RegionShape SegmentsArea(const std::vector<std::pair<Point, Point>>& segments);
+RegionShape SegmentsArea(const std::vector<std::pair<Point, Point>>& segments, const Reach& reach);
 void RecordFrame(GrafPort* port, const RegionShape& shape);   // during OpenRgn
 }  // namespace qd

@@ -23,6 +23,11 @@ void GlobalToLocal(Point* pt);
 void SetPortBits(const BitMap* bm);
 void PortSize(SInt16 width, SInt16 height);
 void MovePortTo(SInt16 leftGlobal, SInt16 topGlobal);
+// Not a Mac call: for a port whose pixels are its own rather than the screen's (a window's
+// backing store, the window's own size), where the top-left pixel of its map lies on the
+// screen. Local/global conversion then adds this to what the map's bounds say, and
+// MovePortTo moves it instead of the bounds.
+void SetPortScreenOrigin(CGrafPtr port, Point screenTopLeft);
 
 // Port accessors.
 PixMapHandle GetPortPixMap(CGrafPtr port);

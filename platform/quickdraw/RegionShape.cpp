@@ -104,6 +104,16 @@ RegionShape RegionShape::FromRows(int32_t top, const std::vector<std::vector<int
     return s;
 }
 
+RegionShape RegionShape::FromBands(std::vector<Band> bands)
+{
+    RegionShape s;
+    for (Band& b : bands) {
+        b.xs = NormalizeIntervals(std::move(b.xs));
+        s.Append(std::move(b));
+    }
+    return s;
+}
+
 void RegionShape::Append(Band&& band)
 {
     if (band.xs.empty() || band.top >= band.bottom)

@@ -26,6 +26,8 @@ public:
     static RegionShape FromRect(const Rect& r) { return FromRect(r.top, r.left, r.bottom, r.right); }
     // rows[i] holds unsorted, possibly overlapping interval pairs of line top + i.
     static RegionShape FromRows(int32_t top, const std::vector<std::vector<int32_t>>& rows);
+    // Bands in order from the top, apart; each band's pairs as in FromRows.
+    static RegionShape FromBands(std::vector<Band> bands);
 
     static RegionShape Combine(const RegionShape& a, const RegionShape& b, AreaOp op);
     RegionShape Offset(int32_t dh, int32_t dv) const;

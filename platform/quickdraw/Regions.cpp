@@ -3,6 +3,7 @@
 #include "platform/quickdraw/QDDrawing.h"
 #include "platform/quickdraw/QDInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qd {
@@ -186,31 +187,42 @@ void MapRgn(RgnHandle rgn, const Rect* srcRect, const Rect* dstRect)
     RegionShape s;
     if (!srcRect || !dstRect || !qd::ReadRegion(rgn, s))
         return;
-    int sw = srcRect->right - srcRect->left, sh = srcRect->bottom - srcRect->top;
-    int dw = dstRect->right - dstRect->left, dh = dstRect->bottom - dstRect->top;
+    int64_t sw = srcRect->right - srcRect->left, sh = srcRect->bottom - srcRect->top;
+    int64_t dw = dstRect->right - dstRect->left, dh = dstRect->bottom - dstRect->top;
     if (sw <= 0 || sh <= 0)
         return;
-    std::vector<std::vector<int32_t>> rows;
+    // A region holds 16-bit coordinates: what maps beyond them is left out.
+    constexpr int64_t kLow = -32767, kHigh = 32766;
     Rect b = s.Bounds();
-    auto mapV = [&](int v) { return dstRect->top + (v - srcRect->top) * dh / sh; };
-    auto mapH = [&](int h) { return dstRect->left + (h - srcRect->left) * dw / sw; };
-    int top = mapV(b.top), bottom = mapV(b.bottom);
+    auto mapV = [&](int64_t v) { return std::clamp<int64_t>(dstRect->top + (v - srcRect->top) * dh / sh, kLow, kHigh); };
+    auto mapH = [&](int64_t h) { return int32_t(std::clamp<int64_t>(dstRect->left + (h - srcRect->left) * dw / sw, kLow, kHigh)); };
+    int32_t top = int32_t(mapV(b.top)), bottom = int32_t(mapV(b.bottom));
     if (bottom <= top) {
         SetEmptyRgn(rgn);
         return;
     }
-    rows.resize(size_t(bottom - top));
-    for (int y = top; y < bottom; ++y) {
-        // The source line under the middle of this destination line.
-        int sy = srcRect->top + int((int64_t(y - dstRect->top) * sh + sh / 2) / dh);
-        for (const qd::Band& band : s.Bands())
-            if (sy >= band.top && sy < band.bottom)
-                for (size_t i = 0; i < band.xs.size(); i += 2) {
-                    rows[size_t(y - top)].push_back(mapH(band.xs[i]));
-                    rows[size_t(y - top)].push_back(mapH(band.xs[i + 1]));
-                }
+    // Each destination line shows the source line under its middle; lines that show the same
+    // source band make one band, so the work follows the bands, not the lines.
+    const auto& bands = s.Bands();
+    std::vector<qd::Band> mapped;
+    size_t k = 0, lastSource = bands.size();
+    for (int32_t y = top; y < bottom; ++y) {
+        int64_t sy = srcRect->top + (int64_t(y - dstRect->top) * sh + sh / 2) / dh;  // only moves down
+        while (k < bands.size() && bands[k].bottom <= sy) ++k;
+        if (k == bands.size())
+            break;
+        if (sy < bands[k].top)
+            continue;
+        if (!mapped.empty() && mapped.back().bottom == y && lastSource == k) {
+            ++mapped.back().bottom;
+            continue;
+        }
+        qd::Band band{y, y + 1, {}};
+        for (int32_t x : bands[k].xs) band.xs.push_back(mapH(x));
+        mapped.push_back(std::move(band));
+        lastSource = k;
     }
-    qd::WriteRegion(rgn, RegionShape::FromRows(top, rows));
+    qd::WriteRegion(rgn, RegionShape::FromBands(std::move(mapped)));
 }
 
 void OpenRgn()
@@ -229,7 +241,7 @@ void CloseRgn(RgnHandle dstRgn)
         return;
     }
     RegionShape shape = RegionShape::Combine(port->region->area,
-                                             qd::SegmentsArea(port->region->segments),
+                                             qd::SegmentsArea(port->region->segments, qd::Reach::Whole()),
                                              qd::AreaOp::Xor);
     delete port->region;
     port->region = nullptr;

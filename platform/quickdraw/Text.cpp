@@ -47,7 +47,18 @@ uint16_t Mix(uint16_t from, uint16_t to, uint32_t cov)
     return uint16_t((uint32_t(from) * (255 - cov) + uint32_t(to) * cov + 127) / 255);
 }
 
-// Draws the text with its baseline at the pen; the pen moves on by the width.
+// Coverage (0..255) of a box of the port, row by row; outside the box it reads 0.
+struct Coverage {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> values;
+    bool Contains(int32_t x, int32_t y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+    uint8_t At(int32_t x, int32_t y) const { return Contains(x, y) ? values[Index(x, y)] : uint8_t(0); }
+    uint8_t& Ref(int32_t x, int32_t y) { return values[Index(x, y)]; }
+    size_t Index(int32_t x, int32_t y) const { return size_t(y - top) * size_t(width) + size_t(x - left); }
+};
+
+// Draws the text with its baseline at the pen; the pen moves on by the width. Only the part
+// of the run the port can show is rasterised: glyphs wholly outside it are never rendered.
 void Render(GrafPort* port, const UInt8* text, int count, const std::vector<int>& widths)
 {
     FontRequest font = PortFont(port);
@@ -55,49 +66,60 @@ void Render(GrafPort* port, const UInt8* text, int count, const std::vector<int>
     FaceMetrics m = font.Metrics();
     int width = Sum(widths);
     Point pen = port->pnLoc;
-    // Coverage of the whole run, with room for overhangs and styles.
+    // The box of the whole run, with room for overhangs and styles.
     int pad = 2 + (font.Style() & (outline | shadow) ? 2 : 0) + (font.Style() & italic ? m.ascent / 3 : 0);
-    int left = pen.h - pad, top = pen.v - m.ascent - pad;
-    int cw = width + 2 * pad + font.Size(), ch = m.ascent + m.descent + 2 * pad;
-    std::vector<uint8_t> cov(size_t(cw) * size_t(ch), 0);
-    int x = pen.h;
+    int32_t left = pen.h - pad, top = pen.v - m.ascent - pad;
+    int32_t cw = width + 2 * pad + font.Size(), ch = m.ascent + m.descent + 2 * pad;
+    RegionShape drawable = DrawableArea(port);
+    RegionShape area = RegionShape::Combine(RegionShape::FromRect(top, left, top + ch, left + cw), drawable,
+                                            AreaOp::Sect);
+    if (area.IsEmpty()) return;
+    // Coverage for the visible part and the two pixels around it that outline and shadow read.
+    Rect shown = area.Bounds();
+    Coverage cov;
+    cov.left = std::max<int32_t>(left, shown.left - 2);
+    cov.top = std::max<int32_t>(top, shown.top - 2);
+    cov.width = std::min<int32_t>(left + cw, shown.right + 2) - cov.left;
+    cov.height = std::min<int32_t>(top + ch, shown.bottom + 2) - cov.top;
+    cov.values.assign(size_t(cov.width) * size_t(cov.height), 0);
+    int32_t x = pen.h;
     for (int i = 0; i < count; ++i) {
-        Glyph g = font.Render(text[i]);
-        for (int gy = 0; gy < g.rows; ++gy)
-            for (int gx = 0; gx < g.width; ++gx) {
-                int cx = x + g.left + gx - left, cy = pen.v - g.top + gy - top;
-                if (cx >= 0 && cx < cw && cy >= 0 && cy < ch) {
-                    uint8_t& c = cov[size_t(cy) * size_t(cw) + size_t(cx)];
-                    c = std::max(c, g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)]);
+        // A glyph's image lies within a size of its pen position on either side.
+        int32_t reachLeft = x - font.Size(), reachRight = x + widths[size_t(i)] + 2 * font.Size();
+        if (reachRight > cov.left && reachLeft < cov.left + cov.width) {
+            Glyph g = font.Render(text[i]);
+            for (int gy = 0; gy < g.rows; ++gy)
+                for (int gx = 0; gx < g.width; ++gx) {
+                    int32_t px = x + g.left + gx, py = pen.v - g.top + gy;
+                    if (cov.Contains(px, py)) {
+                        uint8_t& c = cov.Ref(px, py);
+                        c = std::max(c, g.coverage[size_t(gy) * size_t(g.width) + size_t(gx)]);
+                    }
                 }
-            }
+        }
         x += widths[size_t(i)];
     }
     if (font.Style() & underline) {
-        int uy = pen.v + 1 - top;
-        if (uy >= 0 && uy < ch)
-            for (int ux = pen.h; ux < pen.h + width; ++ux)
-                if (ux - left >= 0 && ux - left < cw) cov[size_t(uy) * size_t(cw) + size_t(ux - left)] = 255;
+        int32_t uy = pen.v + 1;
+        for (int32_t ux = pen.h; ux < pen.h + width; ++ux)
+            if (cov.Contains(ux, uy)) cov.Ref(ux, uy) = 255;
     }
     if (font.Style() & (outline | shadow)) {
         // Outlined text keeps the ring around each glyph; shadow adds it again one pixel down
         // and right.
-        std::vector<uint8_t> ring(cov.size(), 0);
-        auto at = [&](int xx, int yy) { return (xx >= 0 && xx < cw && yy >= 0 && yy < ch) ? cov[size_t(yy) * size_t(cw) + size_t(xx)] : uint8_t(0); };
+        std::vector<uint8_t> ring(cov.values.size(), 0);
         int reach = (font.Style() & shadow) ? 2 : 1;
-        for (int yy = 0; yy < ch; ++yy)
-            for (int xx = 0; xx < cw; ++xx) {
+        for (int32_t yy = cov.top; yy < cov.top + cov.height; ++yy)
+            for (int32_t xx = cov.left; xx < cov.left + cov.width; ++xx) {
                 uint8_t grown = 0;
                 for (int dy = -1; dy <= reach; ++dy)
                     for (int dx = -1; dx <= reach; ++dx)
-                        grown = std::max(grown, at(xx - dx, yy - dy));
-                int inside = at(xx, yy);
-                ring[size_t(yy) * size_t(cw) + size_t(xx)] = uint8_t(std::max(0, int(grown) - inside));
+                        grown = std::max(grown, cov.At(xx - dx, yy - dy));
+                int inside = cov.At(xx, yy);
+                ring[cov.Index(xx, yy)] = uint8_t(std::max(0, int(grown) - inside));
             }
-        cov.swap(ring);
+        cov.values.swap(ring);
     }
-    RegionShape area = RegionShape::Combine(RegionShape::FromRect(top, left, top + ch, left + cw),
-                                            DrawableArea(port), AreaOp::Sect);
     PixelAccess dst(reinterpret_cast<const BitMap*>(*port->portPixMap));
     if (!dst.Valid()) return;
     DrawColors colors = DrawColors::Of(port);
@@ -116,7 +138,7 @@ void Render(GrafPort* port, const UInt8* text, int count, const std::vector<int>
     if (mode == srcBic || mode == notSrcBic) ink = colors.bg;
     area.ForEachSpan([&](int32_t y, int32_t l, int32_t r) {
         for (int32_t xx = l; xx < r; ++xx) {
-            uint32_t c = cov[size_t(y - top) * size_t(cw) + size_t(xx - left)];
+            uint32_t c = cov.At(xx, y);
             if (!c) continue;
             uint32_t raw = dst.Raw(xx, y);
             if (mode == srcXor || mode == notSrcXor) {

@@ -45,8 +45,7 @@ struct OpaqueWindowPtr {
     int updateDepth = 0;
     Rect content{};                       // global
     CGrafPtr port = nullptr;              // content, local coordinates from (0,0)
-    GWorldPtr backing = nullptr;          // the port's pixels, covering the screen and the content
-    Rect backingGlobal{};
+    GWorldPtr backing = nullptr;          // the port's pixels, the content's size
     RgnHandle updateRgn = nullptr;        // global
     RgnHandle savedVis = nullptr;         // the visible region outside BeginUpdate/EndUpdate
     WindowGroupRef group = nullptr;

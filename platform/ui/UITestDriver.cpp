@@ -215,7 +215,8 @@ void CompositeScreen()
         if (!w->visible)
             continue;
         ui::DrawFrame(w, false);
-        Rect src = w->content;
+        Rect src;
+        GetPixBounds(GetGWorldPixMap(w->backing), &src);
         CopyBits(GetPortBitMapForCopyBits(w->backing), GetPortBitMapForCopyBits(port), &src, &w->content, srcCopy,
                  nullptr);
     }

@@ -37,8 +37,9 @@ Rect UnionOf(const Rect& a, const Rect& b)
 SInt16 Width(const Rect& r) { return SInt16(r.right - r.left); }
 SInt16 Height(const Rect& r) { return SInt16(r.bottom - r.top); }
 
-// Points the window's port at its backing pixels, so local (0,0) is the content's top left
-// and LocalToGlobal answers screen coordinates.
+// Points the window's port at its backing pixels, the content's own size: local (0,0) is the
+// content's top left, and the port's screen origin (the content's global top left) keeps
+// LocalToGlobal answering screen coordinates.
 void AttachPort(WindowRef w)
 {
     PixMapHandle own = GetPortPixMap(w->port);
@@ -46,34 +47,34 @@ void AttachPort(WindowRef w)
     CTabHandle keep = (**own).pmTable;
     **own = **back;
     (**own).pmTable = keep;
-    Rect b = w->backingGlobal;
-    OffsetRect(&b, SInt16(-w->content.left), SInt16(-w->content.top));
-    (**own).bounds = b;
     Rect portRect{0, 0, Height(w->content), Width(w->content)};
+    (**own).bounds = portRect;
     SetPortBounds(w->port, &portRect);
+    SetPortScreenOrigin(w->port, Point{w->content.top, w->content.left});
     RgnHandle vis = NewRgn();
     RectRgn(vis, &portRect);
     SetPortVisibleRegion(w->port, vis);
     DisposeRgn(vis);
 }
 
-// New backing pixels for a new content rectangle; what the old content showed stays at the
-// same local position.
+// The backing store follows the content rectangle. A move only places the port elsewhere on
+// the screen; a new size makes new pixels (white), and what the old content showed stays at
+// the same local position.
 OSStatus Reback(WindowRef w, const Rect& newContent)
 {
-    Rect global = UnionOf(ScreenRect(), newContent);
+    if (w->backing && Width(newContent) == Width(w->content) && Height(newContent) == Height(w->content)) {
+        // The port keeps its origin (SetOrigin); its map's top-left pixel is now here.
+        w->content = newContent;
+        SetPortScreenOrigin(w->port, Point{newContent.top, newContent.left});
+        return noErr;
+    }
     GWorldPtr fresh = nullptr;
-    OSErr err = NewGWorld(&fresh, 32, &global, nullptr, nullptr, 0);
+    // A new world's pixels start white.
+    OSErr err = NewGWorld(&fresh, 32, &newContent, nullptr, nullptr, 0);
     if (err != noErr || !fresh)
         return err != noErr ? err : OSErr(memFullErr);
     PixMapHandle fm = GetGWorldPixMap(fresh);
     LockPixels(fm);
-    {
-        PortSetter setter(fresh);
-        RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-        RGBBackColor(&white);
-        EraseRect(&global);
-    }
     if (w->backing) {
         PixMapHandle om = GetGWorldPixMap(w->backing);
         SInt16 cw = std::min(Width(w->content), Width(newContent));
@@ -81,17 +82,11 @@ OSStatus Reback(WindowRef w, const Rect& newContent)
         auto* src = reinterpret_cast<UInt8*>(GetPixBaseAddr(om));
         auto* dst = reinterpret_cast<UInt8*>(GetPixBaseAddr(fm));
         SInt32 srb = GetPixRowBytes(om), drb = GetPixRowBytes(fm);
-        for (SInt16 y = 0; y < ch; ++y) {
-            const UInt8* s = src + SInt32(w->content.top - w->backingGlobal.top + y) * srb +
-                             SInt32(w->content.left - w->backingGlobal.left) * 4;
-            UInt8* d = dst + SInt32(newContent.top - global.top + y) * drb +
-                       SInt32(newContent.left - global.left) * 4;
-            std::memcpy(d, s, size_t(std::max<SInt16>(cw, 0)) * 4);
-        }
+        for (SInt16 y = 0; y < ch; ++y)
+            std::memcpy(dst + SInt32(y) * drb, src + SInt32(y) * srb, size_t(std::max<SInt16>(cw, 0)) * 4);
         DisposeGWorld(w->backing);
     }
     w->backing = fresh;
-    w->backingGlobal = global;
     w->content = newContent;
     AttachPort(w);
     return noErr;

@@ -1,10 +1,12 @@
 // AppleDouble companions: what the stand-in writes is read by a reader written here from the
 // format alone, what is built here is read by the stand-in, and damaged companions answer
 // errors.
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "FilesTestSupport.h"
+#include "platform/files/AppleDouble.h"
 #include "platform/files/PosixBridge.h"
 
 using namespace filestest;
@@ -232,3 +234,58 @@ TEST_F(AppleDoubleFiles, DamagedCompanionsAnswerErrors)
 }
 
 } // namespace
+
+TEST(AppleDoubleParse, EveryEntryOfTheLargestCountIsChecked)
+{
+    // 65,535 entries, the most the count holds: ids and spans are looked up, not searched, so
+    // the last entry's fault is found as surely as the first's.
+    Builder many;
+    for (UInt32 id = 1; id <= 0xFFFF; ++id)
+        many.entries.push_back({id, id % 3 ? std::vector<UInt8>{} : std::vector<UInt8>{UInt8(id)}});
+    const std::vector<UInt8> sound = many.Build();
+    platform::files::AppleDouble parsed;
+    ASSERT_EQ(platform::files::AppleDouble::Parse(sound, parsed), noErr);
+    ASSERT_EQ(parsed.Entries().size(), 0xFFFFu);
+    EXPECT_EQ(*parsed.Find(0xFFFF), std::vector<UInt8>{0xFF});
+
+    auto descriptor = [](UInt32 index) { return 26 + 12 * size_t(index); };
+    struct Case {
+        const char* what;
+        size_t at;
+        std::vector<UInt8> bytes;
+        OSErr expected;
+    };
+    const UInt32 last = 0xFFFE, first = 2;  // descriptors of ids 65,535 and 3 (both one byte long)
+    std::vector<UInt8> firstOffset(sound.begin() + ptrdiff_t(descriptor(first) + 4),
+                                   sound.begin() + ptrdiff_t(descriptor(first) + 8));
+    const Case cases[] = {
+        {"the last id repeats the first", descriptor(last), {0, 0, 0, 1}, ioErr},
+        {"the last entry overlaps the first", descriptor(last) + 4, firstOffset, ioErr},
+        {"the last entry runs past the end", descriptor(last) + 8, {0, 0, 1, 0}, eofErr},
+    };
+    for (const Case& c : cases) {
+        std::vector<UInt8> bad = sound;
+        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + ptrdiff_t(c.at));
+        EXPECT_EQ(platform::files::AppleDouble::Parse(bad, parsed), c.expected) << c.what;
+        EXPECT_TRUE(parsed.Entries().empty()) << c.what;
+        std::vector<UInt8> one;
+        bool found = true;
+        EXPECT_EQ(platform::files::AppleDouble::ParseEntry(bad, 3, one, found), c.expected) << c.what;
+        EXPECT_FALSE(found) << c.what;
+    }
+    // The first entry at fault decides: one past the end before a repeated id.
+    std::vector<UInt8> both = sound;
+    const std::vector<UInt8> huge{1, 0, 0, 0}, repeated{0, 0, 0, 1};
+    std::copy(huge.begin(), huge.end(), both.begin() + ptrdiff_t(descriptor(10) + 8));
+    std::copy(repeated.begin(), repeated.end(), both.begin() + ptrdiff_t(descriptor(20)));
+    EXPECT_EQ(platform::files::AppleDouble::Parse(both, parsed), eofErr);
+
+    std::vector<UInt8> one;
+    bool found = false;
+    ASSERT_EQ(platform::files::AppleDouble::ParseEntry(sound, 0xFFFF, one, found), noErr);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(one, std::vector<UInt8>{0xFF});
+    ASSERT_EQ(platform::files::AppleDouble::ParseEntry(sound, 0x10000, one, found), noErr);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(one.empty());
+}

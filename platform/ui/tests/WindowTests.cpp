@@ -359,3 +359,65 @@ TEST_F(WindowManager, PropertiesKindsAndDisposal)
 }
 
 }  // namespace
+
+TEST_F(WindowManager, BackingStoreIsTheContentsOwnSizeAndLocalCoordinatesStayOnTheScreen)
+{
+    WindowRef w = NewDoc(R(100, 120, 300, 420));
+    ShowWindow(w);
+    SetPortWindowPort(w);
+    // Pixels for the content alone, local (0, 0) at its top left.
+    PixMapHandle pm = GetPortPixMap(GetWindowPort(w));
+    Rect bounds{};
+    GetPixBounds(pm, &bounds);
+    EXPECT_TRUE(bounds.top == 0 && bounds.left == 0 && bounds.bottom == 200 && bounds.right == 300);
+    EXPECT_EQ(GetPixRowBytes(pm), 300 * 4);
+    RGBColor red{0xFFFF, 0, 0};
+    RGBForeColor(&red);
+    Rect corner = R(0, 0, 10, 10);
+    PaintRect(&corner);
+
+    auto screenAt = [](int h, int v) {
+        int width = 0, height = 0;
+        std::vector<UInt8> rgb = uitest::ScreenRGB(&width, &height);
+        const UInt8* p = &rgb[(size_t(v) * size_t(width) + size_t(h)) * 3];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    auto global = [](Point local) {
+        LocalToGlobal(&local);
+        return local;
+    };
+    EXPECT_EQ(screenAt(120, 100), (std::vector<int>{255, 0, 0}));
+    EXPECT_NE(screenAt(119, 99), (std::vector<int>{255, 0, 0}));
+    Point origin = global(Point{0, 0});
+    EXPECT_TRUE(origin.h == 120 && origin.v == 100);
+
+    // A move keeps the pixels and the conversion follows the window.
+    MoveWindow(w, 500, 400, false);
+    origin = global(Point{0, 0});
+    EXPECT_TRUE(origin.h == 500 && origin.v == 400);
+    Point back{405, 510};
+    GlobalToLocal(&back);
+    EXPECT_TRUE(back.h == 10 && back.v == 5);
+    EXPECT_EQ(screenAt(500, 400), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(GetPixRowBytes(GetPortPixMap(GetWindowPort(w))), 300 * 4);
+
+    // A moved origin names the same pixels by other local coordinates.
+    SetOrigin(20, 30);
+    origin = global(Point{30, 20});
+    EXPECT_TRUE(origin.h == 500 && origin.v == 400);
+    RGBColor blue{0, 0, 0xFFFF};
+    RGBForeColor(&blue);
+    Rect next = R(40, 40, 50, 50);  // pixels (20, 10) to (30, 20), as local (20, 10) was before
+    PaintRect(&next);
+    SetOrigin(0, 0);
+    EXPECT_EQ(screenAt(520, 410), (std::vector<int>{0, 0, 255}));
+
+    // A new size keeps what the content showed; the new part is white.
+    SizeWindow(w, 400, 250, false);
+    GetPixBounds(GetPortPixMap(GetWindowPort(w)), &bounds);
+    EXPECT_TRUE(bounds.bottom == 250 && bounds.right == 400);
+    EXPECT_EQ(screenAt(500, 400), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(screenAt(890, 640), (std::vector<int>{255, 255, 255}));
+    origin = global(Point{0, 0});
+    EXPECT_TRUE(origin.h == 500 && origin.v == 400);
+}
