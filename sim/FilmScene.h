@@ -53,8 +53,8 @@ public:
     // The speck at a place, if any.
     const Speck* speckAt(double xDots, double yDots) const;
 
-    // Transmittance of the opaque holder and of a clear opening.
-    static constexpr double kOpaque = 0.002;
+    // Transmittance of the holder, and through the film and dust in the infrared.
+    static constexpr double kOpaque = 0;  // black plastic: no light through
     static constexpr double kInfraredThroughFilm = 0.85;
     static constexpr double kInfraredThroughDust = 0.04;
 
