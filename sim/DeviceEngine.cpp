@@ -154,6 +154,8 @@ void DeviceEngine::startRun(const ChipAccess& chip, bool scan)
         m_scan.direction = m_scan.format.backward ? -1 : 1;
         m_scan.lineInterval = std::max(m_scan.format.lineSeconds, kShortestLine);
         m_scan.stationary = stationary;
+        m_scan.adapterMoves = run.motorOn[1];
+        m_scan.adapterPerLine = m_scan.format.inchPerLine * kPositionsPerInch;
         if (stationary)
             m_scan.format.inchPerLine = 0;
         m_scan.positionsPerLine = m_scan.format.inchPerLine * kPositionsPerInch;
@@ -251,6 +253,7 @@ void DeviceEngine::beginLines(double t)
     if (!m_scan.active)
         return;
     m_scan.startPosition = m_motor[0].position;
+    m_scan.adapterStart = m_motor[1].position;
     m_scan.startYInch = double(m_motor[0].position) / kPositionsPerInch;
     // A carriage that lost its steps, or cannot move, scans the same line over and over.
     if (m_lastRunStalled || m_locked) {
@@ -291,6 +294,11 @@ void DeviceEngine::advanceLines(double t)
         const int64_t travelled = int64_t(double(m_scan.linesScanned) * m_scan.positionsPerLine);
         m_motor[0].position = std::clamp<int64_t>(m_scan.startPosition + m_scan.direction * travelled, 0, kCarriageTravel);
     }
+    // The adapter's lamp, driven with the scan, keeps pace with the lines.
+    if (m_scan.adapterMoves && !m_stuck) {
+        const int64_t travelled = int64_t(double(m_scan.linesScanned) * m_scan.adapterPerLine);
+        m_motor[1].position = std::clamp<int64_t>(m_scan.adapterStart + m_scan.direction * travelled, 0, kAdapterTravel);
+    }
     if (m_scan.linesScanned >= f.programmedLines)
         endLines(lastLine);
 }
@@ -306,9 +314,13 @@ void DeviceEngine::endLines(double t)
     run.kind = RunKind::feed;
     run.direction = m_scan.direction;
     run.motorOn[0] = !m_scan.stationary;
+    run.motorOn[1] = m_scan.adapterMoves;
     run.startTime = t;
-    if (m_scan.positionsPerLine > 0 && m_scan.lineInterval > 0)
-        run.motion.startMoving(m_scan.positionsPerLine / kPositionsPerStep / m_scan.lineInterval);
+    const double perLine = m_scan.positionsPerLine > 0 ? m_scan.positionsPerLine
+                           : m_scan.adapterMoves       ? m_scan.adapterPerLine
+                                                       : 0;
+    if (perLine > 0 && m_scan.lineInterval > 0)
+        run.motion.startMoving(perLine / kPositionsPerStep / m_scan.lineInterval);
     run.motion.add(m_scan.slowDown);
     const bool stalled = m_lastRunStalled;
     begin(std::move(run));

@@ -122,6 +122,9 @@ private:
         double lineInterval = 0;    // seconds from one line to the next
         double positionsPerLine = 0;
         bool stationary = false;    // the carriage motor's phases were off when it started
+        bool adapterMoves = false;  // the film adapter's motor runs with the scan
+        int64_t adapterStart = 0;
+        double adapterPerLine = 0;  // positions the adapter's lamp moves a line
         Stretch slowDown;           // table 3 walked back after the last line
         int direction = 1;
         double linesStart = 0;

@@ -201,6 +201,33 @@ TEST(EngineMotors, AScanRunsItsFastMoveThenStartsAgainUpTable1)
     EXPECT_FALSE(rig.engine->lastRunStalled());
 }
 
+TEST(EngineMotors, AScanStartedAwayFromHomeFeedsFromWhereTheCarriageStands)
+{
+    // The feed counts from where the carriage stands, so a scan started 2 inches out lands as
+    // far past that place as one started at home lands past home.
+    double startedAtHome = 0;
+    for (const double from : {0.0, 2.0}) {
+        EngineRig rig;
+        rig.warmLamps();
+        FastTable(rig, 2);
+        rig.write({0x67, 0x80});  // table 1 at unit 4
+        rig.writeTable(sim::MotorTable::scanUp, SpeedRamp(64, 50, 400, 4));
+        rig.engine->setCarriagePosition(Positions(from));
+        simtest::ScanSetup setup;
+        setup.lines = 4;
+        setup.feed = 3000;
+        setup.apply(rig);
+        rig.write({0x02, 0x08, 0x0F, 0xFF});  // again, with the fast move
+        rig.clock += 100;
+        EXPECT_FALSE(rig.moving());
+        EXPECT_FALSE(rig.engine->lastRunStalled());
+        if (from == 0)
+            startedAtHome = rig.engine->scanStartYInch();
+        else
+            EXPECT_NEAR(rig.engine->scanStartYInch(), startedAtHome + from, 1e-9);
+    }
+}
+
 TEST(EngineMotors, AScanWithTheMotorPhasesOffReadsWhereTheCarriageStands)
 {
     // The driver's one-line lamp and level checks: the chip steps through feed and lines with

@@ -37,7 +37,12 @@ double Crossing(const std::vector<double>& v, size_t from, size_t to)
     return -1;
 }
 
-TEST_F(FlatbedOnScannerTest, TheSquaresEdgesLandWhereTheWindowPutsThem)
+class GlassPosition : public FlatbedOnScannerTest {
+protected:
+    double Reg16(uint8_t reg) const { return m_scanner->chipRegister(reg) * 256.0 + m_scanner->chipRegister(reg + 1); }
+};
+
+TEST_F(GlassPosition, TheSquaresEdgesLandWhereTheWindowPutsThem)
 {
     ready();
     m_engine->setGlass(std::make_shared<DarkSquare>());
@@ -45,7 +50,7 @@ TEST_F(FlatbedOnScannerTest, TheSquaresEdgesLandWhereTheWindowPutsThem)
         UInt16 dpi;
         double left, top;  // the window's corner, inches on the glass
     };
-    for (const Case c : {Case{400, 0.75, 1.0}, Case{200, 0.6, 0.9}, Case{600, 0.875, 1.125}}) {
+    for (const Case c : {Case{400, 0.75, 1.0}, Case{200, 0.6, 0.9}, Case{800, 0.875, 1.125}}) {
         SCOPED_TRACE(c.dpi);
         const UInt32 pixels = UInt32(std::lround(1.0 * c.dpi)), lines = pixels;
         tagScanParameter r = Request(c.dpi, c.dpi, UInt16(std::lround(c.left * 3200)),
@@ -60,8 +65,19 @@ TEST_F(FlatbedOnScannerTest, TheSquaresEdgesLandWhereTheWindowPutsThem)
         for (UInt32 l = 0; l < lines; ++l)
             column[l] = image[(size_t(l) * pixels + middle) * 3 + 1];
         const double dpi = c.dpi;
-        const double left = (kSquareLeft - c.left) * dpi, right = left + kSquareSide * dpi;
-        const double top = (kSquareTop - c.top) * dpi, bottom = top + kSquareSide * dpi;
+        // Across, the chip starts a line at an even position (sensor pixels 0x18 bits 1-0 + 1 to
+        // a position): the driver rounds the window's first position down to one, so the line
+        // starts up to two positions left of the window and the square lies that much right.
+        const double asked = c.left * 3200 + sim::kGlassLeftPixel;
+        const double set = (m_scanner->chipRegister(0x18) & 0x03) + 1;
+        const double start = (Reg16(0x30) - m_scanner->chipRegister(0x34)) * set;
+        EXPECT_LE(start, asked);
+        EXPECT_GT(start, asked - 2 * set - 1e-9);
+        const double shift = (asked - start) * dpi / 3200;
+        const double left = (kSquareLeft - c.left) * dpi + shift, right = left + kSquareSide * dpi;
+        // Down, the driver feeds an 8- or 24-bit scan one full step (1/1600 inch) past the
+        // window's top, so the square lies that much higher.
+        const double top = (kSquareTop - c.top) * dpi - dpi / 1600, bottom = top + kSquareSide * dpi;
         const size_t margin = size_t(0.1 * dpi);
         EXPECT_NEAR(Crossing(row, size_t(left) - margin, size_t(left) + margin), left, 0.5);
         EXPECT_NEAR(Crossing(row, size_t(right) - margin, size_t(right) + margin), right, 0.5);
