@@ -39,6 +39,12 @@ protected:
         ASSERT_EQ(m_film->InitializeScanner(), 1);
         ASSERT_TRUE(selectLight(*m_film, false));
     }
+    static UInt8 StatusOf(CBookScan& scan)
+    {
+        UInt8 s = 0;
+        scan.GetScannerStatus(&s);
+        return s;
+    }
     bool selectLight(CFAUScan& scan, bool infrared)
     {
         tagTPUParameter light{};
@@ -48,6 +54,8 @@ protected:
         for (int call = 1; call <= 80; ++call) {
             if (scan.SetTPUMode(&light) == 1)
                 return true;
+            if (StatusOf(scan) == kDeviceNoLight)
+                return false;
 
             pass(call == 1 ? 300 : 1);
         }
@@ -98,6 +106,21 @@ protected:
     std::unique_ptr<InfraredProbe> m_infrared;
 };
 
+// The adapter's tube gives no light: its warm-up ends with "no light", and the carriage is home.
+TEST_F(FilmOnScannerTest, AFailedFilmLampEndsTheWarmUpWithNoLight)
+{
+    plugScanner();
+    m_scanner->setFilmAdapter(true);
+    m_scanner->setLampFailed(sim::LampId::transparency, true);
+    writeMark();
+    m_film = std::make_unique<FilmProbe>();
+    ASSERT_EQ(m_film->FindScannerEx(m_path.data()), 1);
+    ASSERT_EQ(m_film->InitializeScanner(), 1);
+    EXPECT_FALSE(selectLight(*m_film, false));
+    EXPECT_EQ(StatusOf(*m_film), kDeviceNoLight);
+    EXPECT_EQ(m_engine->carriagePosition(), 0);
+}
+
 TEST_F(FilmOnScannerTest, NegativeFramesWhereTheHolderPutsThemAndTheInfraredDust)
 {
     filmReady();
@@ -107,7 +130,7 @@ TEST_F(FilmOnScannerTest, NegativeFramesWhereTheHolderPutsThemAndTheInfraredDust
     // The film calibration, kept in file M.
     tagScanParameter request = CornerRequest(first, 1, 0);
     m_film->SetScanParameter(&request);
-    ASSERT_EQ(m_film->DoCalibration(1, 3, 0), 1) << int(status());
+    ASSERT_EQ(m_film->DoCalibration(1, 3, 0), 1) << int(StatusOf(*m_film));
     ASSERT_TRUE(std::filesystem::exists(prefs("RHV5417M.shd")));
     const auto calibrated = std::filesystem::last_write_time(prefs("RHV5417M.shd"));
 
