@@ -7,6 +7,7 @@
 #include "platform/resources/MacResources.h"
 
 #include <cstring>
+#include <utility>
 
 namespace sollary {
 
@@ -20,6 +21,9 @@ namespace {
 // it); TWCC_SUCCESS once reported.
 TW_UINT16 sUnboundCondition = TWCC_SUCCESS;
 TW_UINT16 sLoadCondition = TWCC_SUCCESS;
+// Why the last open failed, for the closed source's next status query (the framework that
+// knew is unloaded by then); TWCC_SUCCESS once reported.
+TW_UINT16 sFailedOpenCondition = TWCC_SUCCESS;
 
 constexpr OSErr kScannerInUse = -1;
 
@@ -79,6 +83,17 @@ TW_UINT16 AnswerUnbound(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF da
     return TWRC_FAILURE;
 }
 
+// The condition the framework stored for the open it refused, asked before it is unloaded.
+TW_UINT16 FrameworkOpenCondition(pTW_IDENTITY origin)
+{
+    TW_STATUS status{TWCC_BUMMER, 0};
+    if (sTPMIntf->dispatch(origin, DG_CONTROL, DAT_STATUS, MSG_GET,
+                           reinterpret_cast<char*>(&status)) != TWRC_SUCCESS ||
+        status.ConditionCode == TWCC_SUCCESS)
+        return TWCC_BUMMER;
+    return status.ConditionCode;
+}
+
 } // namespace
 } // namespace sollary
 
@@ -94,8 +109,11 @@ DS_Entry(pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEM
         // The Reserved word stays the caller's.
         if (!data)
             return TWRC_FAILURE;
-        static_cast<TW_STATUS*>(data)->ConditionCode =
-            GuardHeldByThisProcess() ? TWCC_OPERATIONERROR : TWCC_MAXCONNECTIONS;
+        TW_UINT16& condition = static_cast<TW_STATUS*>(data)->ConditionCode;
+        if (sFailedOpenCondition != TWCC_SUCCESS)
+            condition = std::exchange(sFailedOpenCondition, TW_UINT16(TWCC_SUCCESS));
+        else
+            condition = GuardHeldByThisProcess() ? TWCC_OPERATIONERROR : TWCC_MAXCONNECTIONS;
         return TWRC_SUCCESS;
     }
 
@@ -109,15 +127,18 @@ DS_Entry(pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEM
         return TWRC_SUCCESS;
     }
 
+    const bool opening = Is(DG, DAT, MSG, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS);
+    const bool wasClosed = !sOpend;
     OSErr loadError = noErr;
     if (!sOpend) {
+        sFailedOpenCondition = TWCC_SUCCESS;
         if (!sIdentityMade) {
             sIdentity = TW_IDENTITY{};
             MakeIdentity(sIdentity);
             if (data)
                 std::memcpy(&sIdentity.Id, data, sizeof sIdentity.Id);
         }
-        if (Is(DG, DAT, MSG, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS)) {
+        if (opening) {
             // A guard that cannot be made is skipped; a claim held elsewhere refuses the open.
             if (CreateSharedMemory() && !IsUnusedLumivast())
                 loadError = kScannerInUse;
@@ -137,8 +158,14 @@ DS_Entry(pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEM
     else if (loadError == noErr)
         result = AnswerUnbound(DG, DAT, MSG, data);
 
-    if (Is(DG, DAT, MSG, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS) ||
-        (Is(DG, DAT, MSG, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS) && result != TWRC_SUCCESS))
+    if (opening && result != TWRC_SUCCESS) {
+        // A second open of an open source is no failed open: the closed source answers as ever.
+        if (wasClosed)
+            sFailedOpenCondition =
+                sTPMIntf && loadError == noErr ? FrameworkOpenCondition(origin) : sLoadCondition;
+        cleanUp = true;
+    }
+    if (Is(DG, DAT, MSG, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS))
         cleanUp = true;
     if (cleanUp) {
         if (sOpend) {

@@ -47,7 +47,7 @@ protected:
     void ExpectRefusedWithMissingFrameworkAlert(size_t alertsBefore)
     {
         EXPECT_EQ(Open(), TWRC_FAILURE);
-        EXPECT_EQ(Condition(), TWCC_MAXCONNECTIONS) << "the closed source's status";
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR) << "why the open failed, not a claim on the scanner";
         const auto shown = alerts_test::Shown();
         ASSERT_EQ(shown.size(), alertsBefore + 1);
         EXPECT_EQ(shown.back().alertType, kAlertStopAlert);

@@ -29,7 +29,7 @@ TEST(SollaryProductTest, TheStagedFrameworkRefusesTheOpenWithoutAScanner)
     EXPECT_EQ(alerts_test::Shown().size(), 1u) << "the framework loaded; its controller found no scanner";
     TW_STATUS status{};
     EXPECT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
-    EXPECT_EQ(status.ConditionCode, TWCC_MAXCONNECTIONS);
+    EXPECT_EQ(status.ConditionCode, TWCC_CHECKDEVICEONLINE) << "no scanner, not a claim on it";
     EXPECT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr), TWRC_SUCCESS);
 }
 

@@ -47,6 +47,31 @@ SInt16 SetUpCapabilities(CIop& iop)
     }
 }
 
+// Why the controller could not start, for the client's status query (the user has seen the
+// alert already). A condition an exception of this open stored stands.
+void StoreOpenFailure(SInt16 err)
+{
+    constexpr SInt16 kNoScanner = 1;                      // no scanner answered the search
+    constexpr SInt16 kNoController = SInt16('nilP' & 0xFFFF);  // the scanner object not made
+    if (tpm::sTwStatus != TWCC_SUCCESS)
+        return;
+    switch (err) {
+    case kMemFull:
+    case kNoController:
+        tpm::sTwStatus = TWCC_LOWMEMORY;
+        break;
+    case kNoScanner:
+        tpm::sTwStatus = TWCC_CHECKDEVICEONLINE;
+        break;
+    case fnfErr:  // an installed file is missing, or the monitor kept the scanner
+        tpm::sTwStatus = TWCC_OPERATIONERROR;
+        break;
+    default:
+        tpm::sTwStatus = TWCC_BUMMER;
+        break;
+    }
+}
+
 bool IsTransmissiveFilmPanel()
 {
     return CCapMgr::GetCapValue(ICAP_LIGHTPATH, TWTY_UINT16) == TWLP_TRANSMISSIVE &&
@@ -70,8 +95,10 @@ TW_UINT16 tpm::IdentityOpenDs(pTW_IDENTITY origin, TW_UINT32, TW_UINT16, TW_UINT
     CIop* iop = NewSourceController();
     if (!iop) {
         ShowMessage(kMemFull, nullptr, false, true);
+        sTwStatus = TWCC_LOWMEMORY;
         return TWRC_FAILURE;
     }
+    sTwStatus = TWCC_SUCCESS;  // what this open stores is what its failure reports
     SInt16 err = ErrorOf([&] { return iop->Initialize(); });
     if (err == noErr) {
         if (data)
@@ -79,6 +106,7 @@ TW_UINT16 tpm::IdentityOpenDs(pTW_IDENTITY origin, TW_UINT32, TW_UINT16, TW_UINT
         err = SetUpCapabilities(*iop);
     }
     if (err != noErr) {
+        StoreOpenFailure(err);
         Close();
         return TWRC_FAILURE;
     }

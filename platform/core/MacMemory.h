@@ -13,6 +13,10 @@
 // Handle state bits as HGetState answers them.
 enum : SInt8 { kHandleLockedBit = 7, kHandlePurgeableBit = 6, kHandleIsResourceBit = 5 };
 
+// The Mac calls keep C linkage and their own names, as on the Mac: a client written in C, or one
+// calling through a foreign-function interface, disposes of the source's handles with them.
+extern "C" {
+
 OSErr MemError();
 
 Ptr NewPtr(Size byteCount);
@@ -56,6 +60,8 @@ Size FreeMem();
 Size MaxBlock();
 void MoreMasters();
 void MaxApplZone();
+
+}  // extern "C"
 
 // True when h is a live handle of this allocator (foreign and disposed handles answer false).
 bool IsValidHandle(Handle h);

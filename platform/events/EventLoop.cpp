@@ -1,6 +1,7 @@
 // The main queue, the loop that waits on it, and the event-loop timers that fire while it waits.
 
 #include "platform/events/EventInternals.h"
+#include "platform/threads/ClientThread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -147,8 +148,11 @@ EventTime DeadlineFor(EventTimeout timeout)
 
 OSStatus PumpUntil(EventTime deadline, const std::function<bool(QueueState&)>& step, bool honourQuit)
 {
+    // Timers are the client's: a task or POSIX worker that pumps waits for events only.
+    const bool firesTimers = threads::IsClientThread();
     for (;;) {
-        FireDueTimers();
+        if (firesTimers)
+            FireDueTimers();
         std::unique_lock lock(LoopMutex());
         if (honourQuit && g_quitRequested) {
             g_quitRequested = false;
@@ -159,7 +163,7 @@ OSStatus PumpUntil(EventTime deadline, const std::function<bool(QueueState&)>& s
         const EventTime now = Now();
         if (deadline >= 0 && now >= deadline)
             return eventLoopTimedOutErr;
-        EventTime wake = NextTimerFire();
+        EventTime wake = firesTimers ? NextTimerFire() : -1;
         if (deadline >= 0 && (wake < 0 || deadline < wake))
             wake = deadline;
         // Long waits go in slices, so far-off times never overflow the clock's range.

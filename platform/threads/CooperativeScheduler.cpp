@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <unistd.h>
 
@@ -29,13 +31,53 @@ bool endingThread(const CoopThread* self)
 // Stacks were sized for much smaller frames; C++ and the sanitizers need room.
 constexpr size_t kMinimumStack = size_t(1) << 20;
 
+std::terminate_handler gPreviousTerminate = nullptr;
+
+bool handlingUnwind()
+{
+    try {
+        if (std::exception_ptr current = std::current_exception())
+            std::rethrow_exception(current);
+    } catch (const UnwindThread&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 }  // namespace
 
 CooperativeScheduler& CooperativeScheduler::instance()
 {
     // Never destroyed: parked OS threads may still wait on it while the process exits.
-    static CooperativeScheduler* scheduler = new CooperativeScheduler;
+    static CooperativeScheduler* scheduler = [] {
+        gPreviousTerminate = std::set_terminate(&CooperativeScheduler::terminateHandler);
+        return new CooperativeScheduler;
+    }();
     return *scheduler;
+}
+
+void CooperativeScheduler::terminateHandler()
+{
+    // The unwind of a disposed thread met a frame that may not throw (a destructor parked in a
+    // yield): that thread cannot end, but the process need not end with it.
+    if (CoopThread* self = tlsSelf; self && self->unwinding && handlingUnwind())
+        instance().parkForever(self);
+    if (gPreviousTerminate)
+        gPreviousTerminate();
+    std::abort();
+}
+
+void CooperativeScheduler::parkForever(CoopThread* thread)
+{
+    Lock lock(m_mutex);
+    std::fprintf(stderr,
+                 "Thread Manager: thread %u was disposed of inside a frame that cannot unwind "
+                 "(a destructor); it stays parked and never runs again\n",
+                 unsigned(thread->id));
+    retire(thread, m_parkedForever);
+    for (;;)
+        thread->turn.wait(lock);  // nobody signals it again
 }
 
 OSErr CooperativeScheduler::enter(Lock& lock, CoopThread*& self)
@@ -160,11 +202,16 @@ void CooperativeScheduler::threadEnded(CoopThread* thread, void* result, bool un
     Lock lock(m_mutex);
     if (!unwound && thread->resultSlot)
         *thread->resultSlot = result;  // a disposed thread got its result from DisposeThread
+    retire(thread, m_zombies);
+}
+
+void CooperativeScheduler::retire(CoopThread* thread, std::vector<std::unique_ptr<CoopThread>>& into)
+{
     CoopThread* next = thread->returnTo != kNoThreadID ? find(thread->returnTo) : nullptr;
     if (!next)
         next = pickNext(thread, kNoThreadID, true);
     auto it = m_threads.find(thread->id);
-    m_zombies.push_back(std::move(it->second));
+    into.push_back(std::move(it->second));
     m_threads.erase(it);
     giveBaton(next);
 }
@@ -346,6 +393,14 @@ OSErr CooperativeScheduler::endCritical()
         return threadProtocolErr;
     --m_criticalDepth;
     return noErr;
+}
+
+bool CooperativeScheduler::isClientThread()
+{
+    if (tlsSelf)
+        return true;
+    Lock lock(m_mutex);
+    return !m_application && gettid() == getpid();
 }
 
 void CooperativeScheduler::shutdown()

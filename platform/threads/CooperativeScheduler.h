@@ -43,6 +43,9 @@ public:
     OSErr beginCritical();
     OSErr endCritical();
 
+    // The application thread or a cooperative thread is calling (see ClientThread.h).
+    bool isClientThread();
+
     // At process exit: joins the OS threads of ended threads. Threads still parked stay parked:
     // they never run again, and unwinding them now could touch libraries already torn down.
     void shutdown();
@@ -58,12 +61,18 @@ private:
     void giveBaton(CoopThread* to);
     void unwindOther(Lock& lock, CoopThread* self, CoopThread* victim);
     void threadEnded(CoopThread* thread, void* result, bool unwound);
+    // Takes a thread that will never run again off the schedule, into the given list, and passes
+    // the baton on (to the thread it should return to, else the next ready one).
+    void retire(CoopThread* thread, std::vector<std::unique_ptr<CoopThread>>& into);
     void reapZombies();
     static void* threadMain(void* arg);
+    static void terminateHandler();
+    [[noreturn]] void parkForever(CoopThread* thread);
 
     std::mutex m_mutex;
     std::map<ThreadID, std::unique_ptr<CoopThread>> m_threads;  // creation order; application first
     std::vector<std::unique_ptr<CoopThread>> m_zombies;          // ended, OS thread not yet joined
+    std::vector<std::unique_ptr<CoopThread>> m_parkedForever;    // disposed but could not unwind
     CoopThread* m_application = nullptr;
     ThreadID m_current = kNoThreadID;
     ThreadID m_nextID = kApplicationThreadID + 1;

@@ -1,4 +1,5 @@
 // The Thread Manager calls, over the cooperative scheduler.
+#include "platform/threads/ClientThread.h"
 #include "platform/threads/CooperativeScheduler.h"
 #include "platform/threads/MacThreads.h"
 
@@ -68,3 +69,5 @@ OSErr ThreadEndCritical()
 {
     return CooperativeScheduler::instance().endCritical();
 }
+
+bool threads::IsClientThread() { return CooperativeScheduler::instance().isClientThread(); }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace twscan {
 namespace {
@@ -21,6 +22,14 @@ bool Finish(const std::string& temporary, const std::string& path, std::string& 
         return false;
     }
     return true;
+}
+
+bool HostIsLittleEndian()
+{
+    const uint16_t probe = 1;
+    uint8_t first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
 }
 
 void PngError(png_structp png, png_const_charp message)
@@ -58,13 +67,8 @@ bool EncodePng(const Image& image, FILE* file, std::string& error)
     png_set_pHYs(png, info, png_uint_32(image.xResolution / 0.0254 + 0.5),
                  png_uint_32(image.yResolution / 0.0254 + 0.5), PNG_RESOLUTION_METER);
     png_write_info(png, info);
-    if (image.bitsPerSample == 16) {
-        const uint16_t probe = 1;
-        uint8_t first;
-        std::memcpy(&first, &probe, 1);
-        if (first == 1)
-            png_set_swap(png); // PNG stores 16-bit samples big-endian
-    }
+    if (image.bitsPerSample == 16 && HostIsLittleEndian())
+        png_set_swap(png); // PNG stores 16-bit samples big-endian
     for (uint32_t y = 0; y < image.height; ++y)
         png_write_row(png, const_cast<png_bytep>(image.Row(y)));
     png_write_end(png, info);
@@ -72,7 +76,91 @@ bool EncodePng(const Image& image, FILE* file, std::string& error)
     return true;
 }
 
+bool EncodePnm(const Image& image, FILE* file)
+{
+    const char magic = image.bitsPerSample == 1 ? '4' : image.samplesPerPixel == 3 ? '6' : '5';
+    if (image.bitsPerSample == 1) {
+        if (std::fprintf(file, "P4\n%u %u\n", image.width, image.height) < 0)
+            return false;
+    } else if (std::fprintf(file, "P%c\n%u %u\n%u\n", magic, image.width, image.height,
+                            image.bitsPerSample == 16 ? 65535u : 255u) < 0) {
+        return false;
+    }
+    const bool swap = image.bitsPerSample == 16 && HostIsLittleEndian();
+    std::vector<uint8_t> row(image.BytesPerRow());
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* source = image.Row(y);
+        if (image.bitsPerSample == 1) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = uint8_t(~source[i]); // PBM: 1 is black
+        } else if (swap) {
+            for (size_t i = 0; i + 1 < row.size(); i += 2) {
+                row[i] = source[i + 1];
+                row[i + 1] = source[i];
+            }
+        } else {
+            std::memcpy(row.data(), source, row.size());
+        }
+        if (std::fwrite(row.data(), 1, row.size(), file) != row.size())
+            return false;
+    }
+    return true;
+}
+
+bool ToStandardOutput(const std::string& path) { return path == "-"; }
+
+// Writes through encode into a temporary file renamed over path, or into standard output.
+template <class Encode>
+bool WriteThrough(const std::string& path, std::string& error, Encode encode)
+{
+    error.clear();
+    if (ToStandardOutput(path)) {
+        if (!encode(stdout) || std::fflush(stdout) != 0) {
+            if (error.empty())
+                error = std::string("cannot write to standard output: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    const std::string temporary = TemporaryPathBeside(path);
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        error = "cannot create " + temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool encoded = encode(file);
+    if (std::fclose(file) != 0 && encoded)
+        error = "cannot write " + temporary;
+    if (!encoded || !error.empty()) {
+        if (error.empty())
+            error = "cannot write " + temporary;
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return Finish(temporary, path, error);
+}
+
 } // namespace
+
+bool CheckOutputFolder(const std::string& path, std::string& error)
+{
+    if (ToStandardOutput(path))
+        return true;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(folder, ignored)) {
+        error = "the output folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = "cannot write into the output folder " + folder.string() + ": " +
+                std::strerror(errno);
+        return false;
+    }
+    return true;
+}
 
 std::string TemporaryPathBeside(const std::string& path)
 {
@@ -85,38 +173,18 @@ std::string TemporaryPathBeside(const std::string& path)
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
                          std::string& error)
 {
-    const std::string temporary = TemporaryPathBeside(path);
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written) {
-        error = "cannot write " + temporary;
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return Finish(temporary, path, error);
+    return WriteThrough(path, error,
+                        [&](FILE* file) { return std::fwrite(data, 1, size, file) == size; });
 }
 
 bool WritePng(const Image& image, const std::string& path, std::string& error)
 {
-    error.clear();
-    const std::string temporary = TemporaryPathBeside(path);
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool encoded = EncodePng(image, file, error);
-    if (std::fclose(file) != 0 && encoded)
-        error = "cannot write " + temporary;
-    if (!encoded || !error.empty()) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return Finish(temporary, path, error);
+    return WriteThrough(path, error, [&](FILE* file) { return EncodePng(image, file, error); });
+}
+
+bool WritePnm(const Image& image, const std::string& path, std::string& error)
+{
+    return WriteThrough(path, error, [&](FILE* file) { return EncodePnm(image, file); });
 }
 
 bool WriteTiff(const Image& image, const std::string& path, std::string& error)

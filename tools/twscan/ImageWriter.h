@@ -8,8 +8,15 @@
 
 namespace twscan {
 
+// A path of "-" is standard output for PNG and PNM (TIFF needs a file it can seek in).
 bool WritePng(const Image& image, const std::string& path, std::string& error);
 bool WriteTiff(const Image& image, const std::string& path, std::string& error);
+// Netpbm: PBM (P4, 1 black) for 1 bit, PGM (P5) for grey, PPM (P6) for RGB; 16-bit samples
+// big-endian with a maximum of 65535. Netpbm has no resolution field.
+bool WritePnm(const Image& image, const std::string& path, std::string& error);
+
+// Before a scan: the folder the output goes into exists and may be written to.
+bool CheckOutputFolder(const std::string& path, std::string& error);
 
 // The bytes of a file, written the same way.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,

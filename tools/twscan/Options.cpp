@@ -38,6 +38,8 @@ OutputFormat FormatFromPath(const std::string& path)
         return OutputFormat::Png;
     if (extension == "tif" || extension == "tiff")
         return OutputFormat::Tiff;
+    if (extension == "pnm" || extension == "ppm" || extension == "pgm" || extension == "pbm")
+        return OutputFormat::Pnm;
     if (extension == "pict" || extension == "pct")
         return OutputFormat::Pict;
     return OutputFormat::None;
@@ -46,19 +48,28 @@ OutputFormat FormatFromPath(const std::string& path)
 const char* Usage()
 {
     return "usage: twscan [options]\n"
-           "  --list                 list the TWAIN data sources\n"
+           "  -L, --list             list the TWAIN data sources (also --list-devices)\n"
            "  --show-caps            print each capability: current, default, allowed values\n"
-           "  -o FILE                scan into FILE (.png or .tif; .pict for --xfer file/native)\n"
+           "  -o FILE                scan into FILE (.png, .tif or .pnm; .pict for --xfer\n"
+           "                         file/native); -o - writes to standard output (PNM\n"
+           "                         unless --format png)\n"
+           "  --format png|tiff|pnm  the output format, whatever the file's name\n"
            "  --resolution DPI       resolution in dots per inch\n"
            "  --mode MODE            lineart, gray, gray16, color or color48\n"
            "  --area L,T,W,H         scan area in inches: left, top, width, height\n"
+           "  -l MM, -t MM           left and top of the scan area in millimetres (default 0)\n"
+           "  -x MM, -y MM           width and height in millimetres (default: to the edge)\n"
            "  --source flatbed|film  the light source\n"
            "  --xfer memory|native|file  transfer mechanism (default memory)\n"
-           "  --source-name NAME     use the data source of this product name\n"
+           "  -d, --device NAME      use the data source of this product name\n"
+           "                         (also --source-name)\n"
+           "  -n, --dont-scan        open the source and set the options, but do not scan\n"
            "  --ui                   let the source show its user interface\n"
            "  --progress             show a progress bar on stderr\n"
            "  --trace                print the notifications received on stderr\n"
-           "  --help                 this text\n";
+           "  -V, --version          twscan's version\n"
+           "  -h, --help             this text\n"
+           "Mode, source and transfer names may be given in any case.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error)
@@ -76,7 +87,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         std::string text;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
-        } else if (arg == "--list") {
+        } else if (arg == "--version" || arg == "-V") {
+            options.version = true;
+        } else if (arg == "--dont-scan" || arg == "-n") {
+            options.dontScan = true;
+        } else if (arg == "--list" || arg == "--list-devices" || arg == "-L") {
             options.list = true;
         } else if (arg == "--show-caps") {
             options.showCaps = true;
@@ -101,6 +116,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (arg == "--mode") {
             if (!value(i, text))
                 return false;
+            text = Lower(text);
             if (text == "lineart") options.mode = Mode::Lineart;
             else if (text == "gray") options.mode = Mode::Gray;
             else if (text == "gray16") options.mode = Mode::Gray16;
@@ -131,9 +147,23 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 return false;
             }
             options.area = Area{numbers[0], numbers[1], numbers[2], numbers[3]};
+        } else if (arg == "-l" || arg == "-t" || arg == "-x" || arg == "-y") {
+            double mm = 0;
+            if (!value(i, text))
+                return false;
+            const bool extent = arg == "-x" || arg == "-y";
+            // 32767 inches is the most a TWAIN frame holds.
+            if (!ParseNumber(text, mm) || mm < 0 || (extent && mm == 0) || mm > 32767 * kMmPerInch) {
+                error = "bad " + arg + ": " + text + " (millimetres)";
+                return false;
+            }
+            Geometry& geometry = options.geometry ? *options.geometry : options.geometry.emplace();
+            (arg == "-l" ? geometry.left : arg == "-t" ? geometry.top
+                           : arg == "-x" ? geometry.width : geometry.height) = mm;
         } else if (arg == "--source") {
             if (!value(i, text))
                 return false;
+            text = Lower(text);
             if (text == "flatbed") options.film = false;
             else if (text == "film") options.film = true;
             else {
@@ -143,6 +173,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (arg == "--xfer") {
             if (!value(i, text))
                 return false;
+            text = Lower(text);
             if (text == "memory") options.xfer = Xfer::Memory;
             else if (text == "native") options.xfer = Xfer::Native;
             else if (text == "file") options.xfer = Xfer::File;
@@ -150,7 +181,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 error = "bad transfer: " + text + " (memory, native or file)";
                 return false;
             }
-        } else if (arg == "--source-name") {
+        } else if (arg == "--format") {
+            if (!value(i, text))
+                return false;
+            text = Lower(text);
+            if (text == "png") options.format = OutputFormat::Png;
+            else if (text == "tiff" || text == "tif") options.format = OutputFormat::Tiff;
+            else if (text == "pnm") options.format = OutputFormat::Pnm;
+            else {
+                error = "bad format: " + text + " (png, tiff or pnm)";
+                return false;
+            }
+        } else if (arg == "--source-name" || arg == "--device" || arg == "-d") {
             if (!value(i, options.sourceName))
                 return false;
         } else {
@@ -158,18 +200,30 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             return false;
         }
     }
-    if (options.help || options.list)
-        return true;
-    if (options.output.empty()) {
-        if (options.showCaps)
-            return true;
-        error = "nothing to do: give -o FILE, --list or --show-caps";
+    if (options.area && options.geometry) {
+        error = "give the area once: --area in inches or -l -t -x -y in millimetres";
         return false;
     }
-    options.format = FormatFromPath(options.output);
+    if (options.help || options.version || options.list)
+        return true;
+    if (options.output.empty()) {
+        if (options.showCaps || options.dontScan)
+            return true;
+        error = "nothing to do: give -o FILE, --list, --show-caps or --dont-scan";
+        return false;
+    }
+    const bool standardOutput = options.output == "-";
+    if (options.format == OutputFormat::None)
+        options.format = standardOutput ? OutputFormat::Pnm : FormatFromPath(options.output);
+    if (standardOutput && options.format != OutputFormat::Png &&
+        options.format != OutputFormat::Pnm) {
+        error = "only PNG and PNM can go to standard output";
+        return false;
+    }
     switch (options.format) {
     case OutputFormat::None:
-        error = "unknown output format of " + options.output + " (.png, .tif, .tiff, .pict)";
+        error = "unknown output format of " + options.output +
+                " (.png, .tif, .tiff, .pnm, .pict, or --format)";
         return false;
     case OutputFormat::Pict:
         if (options.xfer == Xfer::Memory) {
@@ -179,6 +233,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         break;
     case OutputFormat::Png:
     case OutputFormat::Tiff:
+    case OutputFormat::Pnm:
         if (options.xfer == Xfer::File) {
             error = "the file transfer writes PICT: give -o FILE.pict";
             return false;

@@ -9,14 +9,27 @@ namespace twscan {
 
 enum class Mode { Lineart, Gray, Gray16, Color, Color48 };
 enum class Xfer { Memory, Native, File };
-enum class OutputFormat { None, Png, Tiff, Pict };
+enum class OutputFormat { None, Png, Tiff, Pnm, Pict };
 
 struct Area {
     double left = 0, top = 0, width = 0, height = 0; // inches
 };
 
+// The scan area in millimetres from -l -t -x -y; a missing left or top is 0, a missing width or
+// height reaches the far edge of the glass.
+struct Geometry {
+    std::optional<double> left, top, width, height;
+};
+
+inline constexpr double kMmPerInch = 25.4;
+
+// twscan's own version, as -V prints it and as its identity tells the sources.
+inline constexpr const char* kTwscanVersion = "1.0";
+
 struct Options {
     bool help = false;
+    bool version = false;
+    bool dontScan = false; // -n: open and negotiate, then close without scanning
     bool list = false;
     bool showCaps = false;
     bool ui = false;
@@ -27,6 +40,7 @@ struct Options {
     std::optional<double> resolution;
     std::optional<Mode> mode;
     std::optional<Area> area;
+    std::optional<Geometry> geometry;
     std::optional<bool> film; // --source flatbed|film
     Xfer xfer = Xfer::Memory;
     std::string sourceName;

@@ -12,6 +12,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 namespace twscan {
@@ -91,6 +93,31 @@ void SetOptional(TwainSession& session, TW_UINT16 cap, TW_UINT16 type, TW_UINT32
     }
 }
 
+// The -l -t -x -y area in inches (the units are inches by then); a missing extent runs to the
+// far edge of the glass.
+Area AreaFromGeometry(TwainSession& session, const Geometry& geometry)
+{
+    auto glass = [&](TW_UINT16 cap) {
+        TW_UINT32 raw = 0;
+        if (!GetCurrentValue(session, cap, raw))
+            throw TwainError(TwainCapabilityName(cap) + ": the source does not say how large "
+                                                        "its glass is; give -x and -y",
+                             TWRC_FAILURE, TWCC_CAPUNSUPPORTED);
+        TW_FIX32 size{};
+        std::memcpy(&size, &raw, sizeof size);
+        return Fix32ToFloat(size);
+    };
+    Area area;
+    area.left = geometry.left.value_or(0) / kMmPerInch;
+    area.top = geometry.top.value_or(0) / kMmPerInch;
+    area.width = geometry.width ? *geometry.width / kMmPerInch : glass(ICAP_PHYSICALWIDTH) - area.left;
+    area.height = geometry.height ? *geometry.height / kMmPerInch
+                                  : glass(ICAP_PHYSICALHEIGHT) - area.top;
+    if (area.width <= 0 || area.height <= 0)
+        throw TwainError("the scan area starts beyond the glass", TWRC_FAILURE, TWCC_BADVALUE);
+    return area;
+}
+
 void Negotiate(TwainSession& session, const Options& options)
 {
     // Order matters to sources that tie capabilities together: the light path and the
@@ -98,7 +125,7 @@ void Negotiate(TwainSession& session, const Options& options)
     if (options.film)
         SetOneValue(session, ICAP_LIGHTPATH, TWTY_UINT16,
                     *options.film ? TWLP_TRANSMISSIVE : TWLP_REFLECTIVE);
-    if (options.resolution || options.area)
+    if (options.resolution || options.area || options.geometry)
         SetOneValue(session, ICAP_UNITS, TWTY_UINT16, TWUN_INCHES);
     if (options.resolution) {
         SetFix32(session, ICAP_XRESOLUTION, *options.resolution);
@@ -126,12 +153,15 @@ void Negotiate(TwainSession& session, const Options& options)
     SetOptional(session, CAP_XFERCOUNT, TWTY_INT16, 1);
     if (!options.ui)
         SetOptional(session, CAP_INDICATORS, TWTY_BOOL, 0); // our own bar, no source windows
-    if (options.area) {
+    // Last: the light path, the resolution and the units may have moved the glass's edges.
+    const std::optional<Area> area =
+        options.geometry ? AreaFromGeometry(session, *options.geometry) : options.area;
+    if (area) {
         TW_IMAGELAYOUT layout{};
-        layout.Frame.Left = FloatToFix32(options.area->left);
-        layout.Frame.Top = FloatToFix32(options.area->top);
-        layout.Frame.Right = FloatToFix32(options.area->left + options.area->width);
-        layout.Frame.Bottom = FloatToFix32(options.area->top + options.area->height);
+        layout.Frame.Left = FloatToFix32(area->left);
+        layout.Frame.Top = FloatToFix32(area->top);
+        layout.Frame.Right = FloatToFix32(area->left + area->width);
+        layout.Frame.Bottom = FloatToFix32(area->top + area->height);
         layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
         session.Call(true, DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
     }
@@ -180,9 +210,9 @@ void TransferImages(TwainSession& session, const Options& options)
             for (uint8_t& byte : image.pixels)
                 byte = uint8_t(~byte); // 0 is white there: make 0 black
         std::string error;
-        const bool written = options.format == OutputFormat::Png
-                                 ? WritePng(image, options.output, error)
-                                 : WriteTiff(image, options.output, error);
+        const bool written = options.format == OutputFormat::Png ? WritePng(image, options.output, error)
+                             : options.format == OutputFormat::Pnm ? WritePnm(image, options.output, error)
+                                                                   : WriteTiff(image, options.output, error);
         if (!written)
             throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
         break;
@@ -216,6 +246,10 @@ int Run(const Options& options)
                 std::fprintf(stderr, "twscan: no TWAIN data sources found\n");
             return 0;
         }
+        // A scan that could not be written is not started.
+        if (std::string error; !options.output.empty() && !options.dontScan &&
+                               !CheckOutputFolder(options.output, error))
+            throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
         const TW_IDENTITY wanted = PickSource(session, options);
         try {
             session.OpenSource(wanted);
@@ -235,10 +269,16 @@ int Run(const Options& options)
                         ICAP_LIGHTPATH, ICAP_PHYSICALWIDTH, ICAP_PHYSICALHEIGHT};
             for (TW_UINT16 cap : caps)
                 std::printf("%s\n", DescribeCapability(session, cap).c_str());
-            if (options.output.empty())
+            if (options.output.empty() && !options.dontScan)
                 return 0;
         }
         Negotiate(session, options);
+        if (options.dontScan) {
+            if (options.trace)
+                std::fprintf(stderr, "twscan: options set; not scanning (--dont-scan)\n");
+            session.CloseSource();
+            return 0;
+        }
         const bool callback = session.RegisterCallback();
         if (options.trace && !callback)
             std::fprintf(stderr, "twscan: no callback; polling the source\n");

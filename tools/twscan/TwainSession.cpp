@@ -1,5 +1,7 @@
 #include "TwainSession.h"
 
+#include "Options.h"
+
 #include "platform/events/MacEvents.h"
 #include "platform/twain/DSM.h"
 #include "platform/twain/TwainNames.h"
@@ -22,7 +24,7 @@ TwainSession::TwainSession()
     m_app.Version.MajorNum = 1;
     m_app.Version.Language = TWLG_ENG;
     m_app.Version.Country = TWCY_USA;
-    SetTwString(m_app.Version.Info, "1.0");
+    SetTwString(m_app.Version.Info, kTwscanVersion);
     m_app.ProtocolMajor = TWON_PROTOCOLMAJOR;
     m_app.ProtocolMinor = TWON_PROTOCOLMINOR;
     m_app.SupportedGroups = DG_CONTROL | DG_IMAGE;
@@ -84,11 +86,40 @@ std::vector<TW_IDENTITY> TwainSession::ListSources()
     return sources;
 }
 
+namespace {
+
+// What a refused open's condition means to the person at the scanner.
+const char* WhyTheOpenFailed(TW_UINT16 condition)
+{
+    switch (condition) {
+    case TWCC_CHECKDEVICEONLINE:
+        return "no scanner answered: is it connected and switched on?";
+    case TWCC_MAXCONNECTIONS:
+        return "another program is using the scanner";
+    case TWCC_LOWMEMORY:
+        return "not enough memory";
+    case TWCC_OPERATIONERROR:
+        return "the driver could not start: a file it needs is missing or damaged";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 void TwainSession::OpenSource(const TW_IDENTITY& wanted)
 {
     m_source = wanted;
     m_source.Id = 0;
-    Call(false, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_source);
+    try {
+        Call(false, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_source);
+    } catch (const TwainError& error) {
+        const char* why = WhyTheOpenFailed(error.condition());
+        if (!why)
+            throw;
+        throw TwainError(std::string(error.what()) + " (" + why + ")", error.rc(),
+                         error.condition());
+    }
     m_sourceOpen = true;
 }
 

@@ -2,6 +2,8 @@
 #include "Options.h"
 #include "Scan.h"
 
+#include "platform/twain/TWAIN.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +18,11 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(twscan::Usage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("twscan %s (a TWAIN %d.%d application)\n", twscan::kTwscanVersion,
+                    TWON_PROTOCOLMAJOR, TWON_PROTOCOLMINOR);
         return 0;
     }
     return twscan::Run(options);

@@ -460,9 +460,12 @@ TEST_F(StateTest, FailedOpensFreeWhatTheyMade)
         const char* calls;
         TW_UINT16 condition;
     };
+    // Each failure stores its cause: a missing file, no scanner, memory, the exception's own.
     const Case cases[] = {
-        {-43, 0, 0, "Construct Initialize CloseDriver Destroy ", 0},
-        {0, -108, 0, "Construct Initialize SetupCapabilities CloseDriver Destroy ", 0},
+        {-43, 0, 0, "Construct Initialize CloseDriver Destroy ", TWCC_OPERATIONERROR},
+        {1, 0, 0, "Construct Initialize CloseDriver Destroy ", TWCC_CHECKDEVICEONLINE},
+        {0, -108, 0, "Construct Initialize SetupCapabilities CloseDriver Destroy ",
+         TWCC_LOWMEMORY},
         {0, 0, TWCC_BADVALUE, "Construct Initialize SetupCapabilities CloseDriver Destroy ",
          TWCC_BADVALUE},
     };
@@ -476,6 +479,8 @@ TEST_F(StateTest, FailedOpensFreeWhatTheyMade)
         EXPECT_EQ(sScript.conditionAtDestruction, c.condition);
         EXPECT_FALSE(FrameworkLoaded());
         EXPECT_FALSE(GuardHeldByThisProcess());
+        EXPECT_EQ(Condition(), c.condition) << "the closed source tells why the open failed";
+        EXPECT_EQ(Condition(), TWCC_MAXCONNECTIONS) << "once";
     }
 }
 

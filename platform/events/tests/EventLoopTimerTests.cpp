@@ -1,6 +1,9 @@
 #include "EventTestFixture.h"
 
+#include "platform/threads/MacThreads.h"
+
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -155,5 +158,34 @@ TEST_F(EventLoopTimers, TimersFireInsideWaitNextEventAndRunCurrentEventLoop)
     EXPECT_GE(afterWait, 1);
     EXPECT_EQ(RunCurrentEventLoop(0.03), eventLoopTimedOutErr);
     EXPECT_GT(log.fires, afterWait);
+    RemoveEventLoopTimer(timer);
+}
+
+// Timers are the client's: they fire on its thread and its cooperative threads, never on another
+// OS thread that happens to pump the loop (a 1 ms timer once fired hundreds of times there).
+TEST_F(EventLoopTimers, FireOnlyOnTheClientsThreadAndItsCooperativeThreads)
+{
+    TimerLog log;
+    EventLoopTimerRef timer;
+    ASSERT_EQ(InstallEventLoopTimer(GetCurrentEventLoop(), 0.001, 0.001, Tick, &log, &timer), noErr);
+
+    std::thread worker([] { EXPECT_EQ(RunCurrentEventLoop(0.05), eventLoopTimedOutErr); });
+    worker.join();
+    EXPECT_EQ(log.fires, 0);
+
+    ThreadID cooperative = kNoThreadID;
+    ASSERT_EQ(NewThread(kCooperativeThread,
+                        [](void*) -> void* {
+                            PumpFor(0.03);
+                            return nullptr;
+                        },
+                        nullptr, 0, kCreateIfNeeded, nullptr, &cooperative),
+              noErr);
+    ASSERT_EQ(YieldToThread(cooperative), noErr);
+    const int onCooperativeThread = log.fires;
+    EXPECT_GE(onCooperativeThread, 1);
+
+    PumpFor(0.03);
+    EXPECT_GT(log.fires, onCooperativeThread);
     RemoveEventLoopTimer(timer);
 }

@@ -185,6 +185,70 @@ TEST(DisposeThread, SwallowedUnwindIsThrownAgainAtTheNextSwitchPoint)
     EXPECT_EQ(s.log, (std::vector<std::string>{"parked", "caught", "unwound"}));
 }
 
+// A destructor cannot unwind (it is noexcept): a thread disposed of while parked in one, or
+// disposing of itself from one, stays parked for good, says so, and the process goes on.
+struct YieldsWhenDestroyed {
+    Shared& shared;
+    ~YieldsWhenDestroyed()
+    {
+        shared.log.push_back("in destructor");
+        YieldToAnyThread();
+        shared.log.push_back("destructor ran on");
+    }
+};
+
+struct DisposesItselfWhenDestroyed {
+    Shared& shared;
+    ~DisposesItselfWhenDestroyed()
+    {
+        shared.log.push_back("in destructor");
+        DisposeThread(kCurrentThreadID, nullptr, false);
+        shared.log.push_back("destructor ran on");
+    }
+};
+
+template <typename Destroyed>
+void* destroyOnTheWayOut(void* p)
+{
+    auto& s = *static_cast<Shared*>(p);
+    { Destroyed destroyed{s}; }
+    s.log.push_back("ran on");
+    return nullptr;
+}
+
+TEST(DisposeThread, ThreadThatCannotUnwindInADestructorStaysParked)
+{
+    struct Case {
+        const char* name;
+        ThreadEntryProcPtr entry;
+        bool disposedByApplication;
+    };
+    for (const Case& c : {Case{"parked in a yield", destroyOnTheWayOut<YieldsWhenDestroyed>, true},
+                          Case{"disposing of itself",
+                               destroyOnTheWayOut<DisposesItselfWhenDestroyed>, false}}) {
+        SCOPED_TRACE(c.name);
+        Shared s;
+        ThreadID id = make(c.entry, s, kCreateIfNeeded);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(YieldToThread(id), noErr);
+        if (c.disposedByApplication) {
+            EXPECT_EQ(s.log, (std::vector<std::string>{"in destructor"}));
+            EXPECT_EQ(DisposeThread(id, nullptr, false), noErr);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("thread " + std::to_string(id)), std::string::npos) << said;
+        EXPECT_NE(said.find("stays parked"), std::string::npos) << said;
+        EXPECT_EQ(s.log, (std::vector<std::string>{"in destructor"}));
+        ThreadState state;
+        EXPECT_EQ(GetThreadState(id, &state), threadNotFoundErr);
+
+        // The other threads go on as before.
+        Shared next;
+        EXPECT_EQ(YieldToThread(make(neverRuns, next, kCreateIfNeeded)), noErr);
+        EXPECT_EQ(next.log, (std::vector<std::string>{"ran"}));
+    }
+}
+
 TEST(DisposeThread, ApplicationThreadCannotBeDisposed)
 {
     EXPECT_EQ(DisposeThread(kApplicationThreadID, nullptr, false), threadProtocolErr);

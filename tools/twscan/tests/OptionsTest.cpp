@@ -32,6 +32,49 @@ TEST(TwscanOptions, ReadsAScanCommandLine)
     EXPECT_EQ(o.xfer, Xfer::Memory);
 }
 
+// The usual Linux scanning tool's spellings: short options, millimetres, names in any case.
+TEST(TwscanOptions, ReadsTheUsualScanningToolsSpellings)
+{
+    Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"-d", "Velmora 5710K", "-l", "10", "-t", "20.5", "-x", "50", "--mode",
+                       "Color", "--source", "FILM", "--xfer", "Memory", "-o", "page.png"},
+                      o, error))
+        << error;
+    EXPECT_EQ(o.sourceName, "Velmora 5710K");
+    ASSERT_TRUE(o.geometry);
+    EXPECT_EQ(o.geometry->left, 10);
+    EXPECT_EQ(o.geometry->top, 20.5);
+    EXPECT_EQ(o.geometry->width, 50);
+    EXPECT_FALSE(o.geometry->height) << "to the edge of the glass";
+    EXPECT_EQ(*o.mode, Mode::Color);
+    EXPECT_TRUE(*o.film);
+    EXPECT_FALSE(o.area);
+
+    for (const char* list : {"-L", "--list-devices", "--list"}) {
+        Options listing;
+        EXPECT_TRUE(Parse({list}, listing, error)) << error;
+        EXPECT_TRUE(listing.list) << list;
+    }
+    Options piped;
+    EXPECT_TRUE(Parse({"-o", "-"}, piped, error)) << error;
+    EXPECT_EQ(piped.format, OutputFormat::Pnm) << "standard output is PNM unless told";
+    Options named;
+    EXPECT_TRUE(Parse({"-o", "scan.PGM"}, named, error)) << error;
+    EXPECT_EQ(named.format, OutputFormat::Pnm);
+    Options forced;
+    EXPECT_TRUE(Parse({"-o", "scan.png", "--format", "tiff"}, forced, error)) << error;
+    EXPECT_EQ(forced.format, OutputFormat::Tiff);
+
+    Options version;
+    EXPECT_TRUE(Parse({"-V"}, version, error)) << error;
+    EXPECT_TRUE(version.version);
+    Options dry;
+    EXPECT_TRUE(Parse({"-n", "--mode", "GRAY16"}, dry, error)) << error;
+    EXPECT_TRUE(dry.dontScan);
+    EXPECT_EQ(*dry.mode, Mode::Gray16);
+}
+
 TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
 {
     struct Case {
@@ -57,6 +100,14 @@ TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
         {{"-o", "x.png", "--xfer", "native"}, "no PICT decoder"},
         {{"-o", "x.pict"}, "--xfer file or --xfer native"},
         {{"--frobnicate"}, "unknown option"},
+        {{"-o", "x.png", "-l", "-3"}, "bad -l"},
+        {{"-o", "x.png", "-x", "0"}, "bad -x"},
+        {{"-o", "x.png", "-y", "ten"}, "bad -y"},
+        {{"-o", "x.png", "-t"}, "needs a value"},
+        {{"-o", "x.png", "-x", "20", "--area", "0,0,1,1"}, "give the area once"},
+        {{"-o", "x.png", "--format", "jpeg"}, "bad format"},
+        {{"-o", "-", "--format", "tiff"}, "standard output"},
+        {{"-o", "-", "--xfer", "file"}, "writes PICT"},
     };
     for (const Case& c : cases) {
         Options o;

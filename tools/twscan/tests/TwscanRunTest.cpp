@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +58,39 @@ protected:
         return result;
     }
 
+    RunResult Shell(const std::string& command)
+    {
+        RunResult result;
+        const int raw =
+            std::system(("( " + command + " ) >'" + Path("shell.txt") + "' 2>&1").c_str());
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = ReadAll(Path("shell.txt"));
+        return result;
+    }
+
+    // The 1.5 by 0.75 inch area at 100 dpi of the test source's synthetic picture.
+    static void ExpectTestSourcePixels(const PngFile& png)
+    {
+        ASSERT_EQ(png.width, 150u);
+        ASSERT_EQ(png.height, 75u);
+        for (uint32_t y = 0; y < png.height; y += 7) {
+            for (uint32_t x = 0; x < png.width; x += 5) {
+                for (int ch = 0; ch < png.channels; ++ch) {
+                    uint32_t expected;
+                    if (png.bitDepth == 1)
+                        expected = synthetic::White(x, y, 150, 75) ? 1 : 0;
+                    else if (png.channels == 1)
+                        expected = synthetic::Gray(x, y, 150, 75);
+                    else
+                        expected = synthetic::Sample(ch, x, y, 150, 75);
+                    if (png.bitDepth == 8)
+                        expected >>= 8;
+                    ASSERT_EQ(png.Sample(x, y, ch), expected) << x << "," << y << "," << ch;
+                }
+            }
+        }
+    }
+
     testsupport::TempRoot m_root;
 };
 
@@ -94,23 +128,113 @@ TEST_F(TwscanRun, WritesEveryModeAsPngWithTheSourcePixelsAndResolution)
         EXPECT_EQ(png.channels, c.channels);
         EXPECT_EQ(png.xPixelsPerMetre, 3937u); // 100 dpi
         EXPECT_EQ(png.yPixelsPerMetre, 3937u);
-        for (uint32_t y = 0; y < png.height; y += 7) {
-            for (uint32_t x = 0; x < png.width; x += 5) {
-                for (int ch = 0; ch < c.channels; ++ch) {
-                    uint32_t expected;
-                    if (c.bitDepth == 1)
-                        expected = synthetic::White(x, y, 150, 75) ? 1 : 0;
-                    else if (c.channels == 1)
-                        expected = synthetic::Gray(x, y, 150, 75);
-                    else
-                        expected = synthetic::Sample(ch, x, y, 150, 75);
-                    if (c.bitDepth == 8)
-                        expected >>= 8;
-                    ASSERT_EQ(png.Sample(x, y, ch), expected) << x << "," << y << "," << ch;
-                }
-            }
-        }
+        ExpectTestSourcePixels(png);
     }
+}
+
+// Standard output carries PNM that netpbm reads: the test source's own pixels, 16-bit and
+// 1-bit samples included.
+TEST_F(TwscanRun, WritesPnmToStandardOutputForNetpbm)
+{
+    Install({"TestSource"});
+    struct Case {
+        const char* mode;
+        const char* kind; // as netpbm's pamfile names it
+        int bitDepth, channels;
+    };
+    for (const Case& c : {Case{"lineart", "PBM raw", 1, 1}, Case{"gray16", "PGM raw", 16, 1},
+                          Case{"color", "PPM raw", 8, 3}}) {
+        SCOPED_TRACE(c.mode);
+        const RunResult r = Run({"-o", "-", "--mode", c.mode, "--resolution", "100", "--area",
+                                 "0.25,0.5,1.5,0.75"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string pnm = Path("out.txt"); // where Run put standard output
+        const RunResult described = Shell("pamfile '" + pnm + "'");
+        EXPECT_NE(described.out.find(std::string(c.kind) + ", 150 by 75"), std::string::npos)
+            << described.out;
+        const std::string png = Path(std::string(c.mode) + ".png");
+        ASSERT_EQ(Shell("pnmtopng '" + pnm + "' > '" + png + "'").status, 0);
+        PngFile decoded;
+        ASSERT_TRUE(ReadPng(png, decoded));
+        EXPECT_EQ(decoded.bitDepth, c.bitDepth);
+        EXPECT_EQ(decoded.channels, c.channels);
+        ExpectTestSourcePixels(decoded);
+    }
+}
+
+TEST_F(TwscanRun, TheFormatOptionAndTheOutputFolderAreCheckedBeforeTheScan)
+{
+    Install({"TestSource"});
+    // --format wins over the name.
+    const std::string named = Path("scan.dat");
+    RunResult r = Run({"-o", named, "--format", "PNM", "--mode", "gray", "--resolution", "25"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadAll(named).substr(0, 3), "P5\n");
+
+    // A folder that is missing, or not writable, stops the run before the source is opened.
+    r = Run({"-o", Path("missing/scan.png"), "--trace"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the output folder " + Path("missing") + " does not exist"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("opened"), std::string::npos) << r.err;
+    if (geteuid() != 0) {
+        const std::filesystem::path locked = m_root.path() / "locked";
+        std::filesystem::create_directory(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+        r = Run({"-o", (locked / "scan.png").string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cannot write into the output folder"), std::string::npos) << r.err;
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    }
+}
+
+// -l -t -x -y in millimetres; a missing width or height runs to the far edge of the 2 by 3 inch
+// glass.
+TEST_F(TwscanRun, ScansTheAreaGivenInMillimetres)
+{
+    Install({"TestSource"});
+    struct Case {
+        std::vector<std::string> geometry;
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        {{"-l", "6.35", "-t", "12.7", "-x", "38.1", "-y", "19.05"}, 150, 75},
+        {{"-l", "25.4", "-t", "25.4"}, 100, 200},
+        {{"-y", "25.4"}, 200, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.geometry.size());
+        const std::string out = Path("mm.png");
+        std::vector<std::string> args{"-o", out, "--resolution", "100"};
+        args.insert(args.end(), c.geometry.begin(), c.geometry.end());
+        const RunResult r = Run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        PngFile png;
+        ASSERT_TRUE(ReadPng(out, png));
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+    }
+}
+
+TEST_F(TwscanRun, VersionAndADryRunScanNothing)
+{
+    Install({"TestSource"});
+    RunResult r = Run({"-V"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "twscan 1.0 (a TWAIN 1.9 application)\n");
+
+    r = Run({"-n", "--trace", "--mode", "Gray", "-x", "10", "-o", Path("never.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("not scanning"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("callback MSG_XFERREADY"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("never.png")));
+
+    // A value the source refuses still fails the dry run.
+    r = Run({"-n", "--resolution", "5000"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("TWCC_BADVALUE"), std::string::npos) << r.err;
 }
 
 TEST_F(TwscanRun, WritesTiffWithResolution)
@@ -256,7 +380,7 @@ TEST_F(TwscanRun, RefusedValuesAndBrokenSourcesEndWithTheConditionByName)
     }
 }
 
-// The installed driver: Sollary and the staged Korvex, whose source controller is not built yet.
+// The installed driver, Sollary and the staged Korvex, with no scanner plugged in.
 TEST_F(TwscanRun, TheVelmoraSourceThatCannotOpenEndsWithAClearMessage)
 {
     namespace fs = std::filesystem;
@@ -272,7 +396,9 @@ TEST_F(TwscanRun, TheVelmoraSourceThatCannotOpenEndsWithAClearMessage)
         const RunResult r = Run({"-o", Path("never.png")});
         EXPECT_EQ(r.status, 1) << "a failure, not a crash: " << r.err;
         EXPECT_NE(r.err.find("twscan: cannot open the source Velmora 5710K: DG_CONTROL / "
-                             "DAT_IDENTITY / MSG_OPENDS failed: TWRC_FAILURE"),
+                             "DAT_IDENTITY / MSG_OPENDS failed: TWRC_FAILURE, "
+                             "TWCC_CHECKDEVICEONLINE (no scanner answered: is it connected and "
+                             "switched on?)"),
                   std::string::npos)
             << r.err;
         EXPECT_FALSE(fs::exists(Path("never.png")));
