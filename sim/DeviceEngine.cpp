@@ -53,6 +53,13 @@ Stretch Table(const ChipAccess& chip, MotorTable table, bool reversed = false)
 DeviceEngine::DeviceEngine(EngineOptions options) : m_options(std::move(options)), m_wallStart(WallSeconds())
 {
     setGlass(m_options.glass);
+    setFilm(m_options.film);
+}
+
+void DeviceEngine::setFilm(std::shared_ptr<const FilmScene> film)
+{
+    m_options.film = film ? std::move(film) : BuiltInFilm("negative35");
+    m_scan.view.film = m_options.film.get();
 }
 
 void DeviceEngine::setGlass(std::shared_ptr<const Glass> glass)
@@ -139,6 +146,7 @@ void DeviceEngine::startRun(const ChipAccess& chip, bool scan)
         m_scan.active = true;
         m_scan.format = ReadScanFormat(chip);
         m_scan.view = ReadSensorView(chip, m_scan.format, 0, 0, m_options.glass.get());
+        m_scan.view.film = m_options.film.get();
         m_scan.view.noise = m_options.noise;
         m_scan.view.noiseSeed = ++m_scanSerial;
         m_scan.path = ChipImagePath(chip, m_scan.format);
@@ -516,6 +524,7 @@ void DeviceEngine::powerCycle()
     m_run = Run{};
     m_scan = Scan{};
     m_scan.view.glass = m_options.glass.get();
+    m_scan.view.film = m_options.film.get();
     m_lineCounter = 0;
     m_lastRunStalled = false;
     m_lamps.powerCycle();

@@ -15,6 +15,7 @@
 // motor is home or the step limit is reached.
 #pragma once
 
+#include "sim/FilmScene.h"
 #include "sim/Glass.h"
 #include "sim/Lamp.h"
 #include "sim/Motion.h"
@@ -37,6 +38,8 @@ struct EngineOptions {
     bool blankContinuation = true;
     // What lies on the glass; empty = the test chart.
     std::shared_ptr<const Glass> glass;
+    // What lies in the film adapter; empty = a strip holder of colour negatives.
+    std::shared_ptr<const FilmScene> film;
     // The sensor's noise, as a share of a real sensor's (0: none, so that a scan repeats exactly).
     double noise = 0;
 };
@@ -82,6 +85,8 @@ public:
     void setLampFailed(LampId lamp, bool failed) { m_lamps.setFailed(lamp, failed); }
 
     void setGlass(std::shared_ptr<const Glass> glass);
+    void setFilm(std::shared_ptr<const FilmScene> film);
+    const FilmScene& film() const { return *m_options.film; }
 
 private:
     enum class RunKind { none, feed, homing1, homing2 };

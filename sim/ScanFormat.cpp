@@ -42,12 +42,16 @@ ScanFormat ReadScanFormat(const ChipAccess& chip)
         f.channel = 1;
     else if (!f.colour)
         f.channel -= 1;
-    f.transparency = (chip.reg(0x05) & 0xC0) == 0x80;
+    // Through the film adapter: its tube selected (0x03 bit 5), its infrared lamp lit (0xA6
+    // bit 0), or the chip's film timing (0x05 bits 7-6 at 2), which also halves the unit of the
+    // resolution register; a film scan whose channels share one time keeps the reflective timing.
+    const bool filmTiming = (chip.reg(0x05) & 0xC0) == 0x80;
+    f.transparency = filmTiming || (chip.reg(0x03) & 0x20) != 0 || (chip.reg(0xA6) & 0x01) != 0;
     f.backward = (chip.reg(0x09) & 0x08) != 0;
 
     const uint32_t resolution = Reg16(chip, 0x2C);
     const uint32_t start = Reg16(chip, 0x30), end = Reg16(chip, 0x32);
-    const uint32_t unit = f.transparency ? 2400 : 4800;
+    const uint32_t unit = filmTiming ? 2400 : 4800;
     f.pixels = end > start ? uint32_t(uint64_t(end - start) * resolution / unit) : 0;
     f.firstPosition = start;
     f.positionsPerPixel = resolution && resolution < unit ? unit / resolution : 1;

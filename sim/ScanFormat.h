@@ -17,7 +17,7 @@ struct ScanFormat {
     bool sixteenBit = false;     // 0x04 bit 6
     bool colour = true;          // 0x04 bits 3-2 = 0
     int channel = 0;             // the one channel otherwise
-    bool transparency = false;   // 0x05 & 0xC0 = 0x80
+    bool transparency = false;   // the light comes through the film adapter
     bool backward = false;       // 0x09 bit 3
     uint32_t xDpi = 0;           // pixels per inch across
     uint32_t yDpi = 0;           // lines per inch along the travel

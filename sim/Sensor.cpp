@@ -57,12 +57,13 @@ double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64
     const double response = (1.0 + 0.015 * Pattern(pixel, channel, 2)) * LampProfile(pixel) *
                             v.exposure[channel] / kReferenceExposure;
     double light = 0;
-    if (f.transparency) {
-        const double xFilm = (x - kFilmLeftPixel) / 3200.0;
+    if (f.transparency && v.film) {
+        // The film area shares the glass's origin; the adapter's lamp travels with the sensor.
+        const double xDots = x - kGlassLeftPixel, yDots = (yInch - kGlassTopInch) * 3200;
         if (v.light > 0)
-            light += v.light * kSensorResponse[channel] * FilmStripAt(xFilm, yInch).channel(channel);
+            light += v.light * kSensorResponse[channel] * v.film->visible(xDots, yDots).channel(channel);
         if (v.infraredLight > 0)
-            light += v.infraredLight * kInfraredResponse * FilmInfraredAt(xFilm, yInch);
+            light += v.infraredLight * kInfraredResponse * v.film->infrared(xDots, yDots);
     } else if (v.light > 0 && v.glass) {
         light = v.light * kSensorResponse[channel] * BedAt(*v.glass, x, yInch).channel(channel);
     }

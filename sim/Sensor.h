@@ -7,6 +7,7 @@
 // clipping at 0 and full scale.
 #pragma once
 
+#include "sim/FilmScene.h"
 #include "sim/Glass.h"
 #include "sim/ScanEngine.h"
 
@@ -32,6 +33,7 @@ struct SensorView {
     double gain[3] = {1, 1, 1};      // front-end gain factors
     double offset[3] = {0, 0, 0};    // front-end offsets, counts added before the gain
     const Glass* glass = nullptr;    // what lies on the glass of the reflective path
+    const FilmScene* film = nullptr; // what lies in the film adapter (transparency path)
     // Noise, as a share of a real sensor's: read noise and the charge's own (shot) noise, a
     // fixed value for each pixel, channel, line and scan (so a scan can be made again).
     double noise = 0;

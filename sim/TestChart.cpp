@@ -68,24 +68,4 @@ Colour TestChartAt(double x, double y)
     return {x / kChartWidth * kPaperWhite, (y - 10.0) / 1.7 * kPaperWhite, 0.5 * kPaperWhite};
 }
 
-Colour FilmStripAt(double x, double y)
-{
-    const double frame = std::fmod(y, 1.5);
-    if (x < 0.1 || x > 1.5 || y < 0 || frame < 0.1 || frame > 1.1)
-        return Grey(0.01);  // rebate and holder
-    // Each frame shows the chart's colour patches shrunk, on an orange film base.
-    const Colour scene = ColourPatch((x - 0.1) / 1.4 * kChartWidth);
-    return {0.2 + 0.6 * scene.r, 0.1 + 0.5 * scene.g, 0.05 + 0.3 * scene.b};
-}
-
-double FilmInfraredAt(double x, double y)
-{
-    const double frame = std::fmod(y, 1.5);
-    if (x < 0.1 || x > 1.5 || y < 0 || frame < 0.1 || frame > 1.1)
-        return 0.01;
-    // Specks at fixed places in every frame.
-    const double dx = x - 0.8, dy = frame - 0.6;
-    return dx * dx + dy * dy < 0.0004 ? 0.05 : 0.85;
-}
-
 } // namespace sim

@@ -39,6 +39,9 @@ struct ScannerConfig {
     Scene scene = Scene::chart;
     std::string glassImage = {};
     double glassImageDpi = 300;
+    // What lies in the film adapter: a built-in film scene (BuiltInFilm: "negative35",
+    // "positive35", "slides", "negative120").
+    std::string film = "negative35";
     // The product string the device describes itself with (string descriptor 2).
     std::string productName = "Velmora 5710K (virtual)";
     // The sensor's noise as a share of a real sensor's (0: a scan repeats exactly).

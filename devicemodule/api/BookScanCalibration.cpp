@@ -3,6 +3,7 @@
 
 #include "devicemodule/api/BookScan.h"
 
+#include "devicemodule/api/CalibrationFileNames.h"
 #include "devicemodule/api/SollaryFiles.h"
 #include "devicemodule/chip/OSLayer.h"
 #include "platform/core/MacTime.h"
@@ -20,39 +21,6 @@ constexpr size_t kDarkOffset = kWhiteOffset + kPlanesBytes;
 constexpr size_t kCalibrationFileBytes = kDarkOffset + kPlanesBytes;
 static_assert(kDarkOffset == 172041);
 static_assert(kCalibrationFileBytes == 344073);
-
-int ClassOf(int resolution) { return resolution > 1600 ? 3200 : resolution > 800 ? 1600 : 800; }
-
-// The file of a resolution class for a procedure: flatbed A, B, C; infrared D, E, F.
-const char* FlatbedFile(int resolutionClass)
-{
-    switch (resolutionClass) {
-    case 800:
-        return "RHV5417A.shd";
-    case 1600:
-        return "RHV5417B.shd";
-    case 3200:
-        return "RHV5417C.shd";
-    default:
-        return nullptr;
-    }
-}
-
-const char* InfraredFile(int xResolution)
-{
-    switch (xResolution) {
-    case 67:
-    case 133:
-    case 200:
-    case 400:
-    case 800:
-        return "RHV5417D.shd";
-    case 1600:
-        return "RHV5417E.shd";
-    default:
-        return "RHV5417F.shd";
-    }
-}
 
 void PutPlanes(std::vector<UInt8>& bytes, size_t at, const UInt16* planes)
 {
@@ -94,7 +62,7 @@ int CBookScan::DoCalibration(UInt8, UInt8 kind, UInt16 value)
     } else {
         if (kind == 3 && value == 0)
             value = m_ScanParam.xResolution;
-        const UInt16 cls = UInt16(ClassOf(value));
+        const UInt16 cls = UInt16(drevant::ResolutionClassOf(value));
         ChannelCalibration(cls);
         const UInt32 started = TickCount();
         DarkShadingCalibration(cls, 0);
@@ -114,13 +82,13 @@ const char* CBookScan::RequestedCalibrationFile() const
     if (m_LightSource.film != 1) {
         if (m_ScanRequest.loadCalibration == 0)
             return nullptr;
-        return x == 67 || x == 133 || x == 200 || x == 400 || x == 800 ? FlatbedFile(800)
-               : x == 1600                                             ? FlatbedFile(1600)
-                                                                       : FlatbedFile(3200);
+        return x == 67 || x == 133 || x == 200 || x == 400 || x == 800 ? drevant::FlatbedCalibrationFile(800)
+               : x == 1600                                             ? drevant::FlatbedCalibrationFile(1600)
+                                                                       : drevant::FlatbedCalibrationFile(3200);
     }
     if (m_LightSource.infrared != 1)
-        return m_ScanRequest.loadCalibration == 1 ? "RHV5417M.shd" : nullptr;
-    return InfraredFile(x);
+        return m_ScanRequest.loadCalibration == 1 ? drevant::kFilmCalibrationFile : nullptr;
+    return drevant::InfraredCalibrationFile(x);
 }
 
 int CBookScan::GetCalibrationStatus(UInt8* status)
@@ -170,7 +138,7 @@ bool CBookScan::ReadCalibrationFile(const char* name, bool load)
 
 int CBookScan::SaveCalibrationData(int resolution)
 {
-    const char* name = FlatbedFile(resolution);
+    const char* name = drevant::FlatbedCalibrationFile(resolution);
     if (!name) {
         // Nothing is written, and no other file touched.
         TRACE("SaveCalibrationData() - Error resolution !!\n");
@@ -181,9 +149,9 @@ int CBookScan::SaveCalibrationData(int resolution)
 
 int CBookScan::LoadCalibrationData(int calibrationClass)
 {
-    const char* name = calibrationClass == LUMP_PIXELS_800    ? FlatbedFile(800)
-                       : calibrationClass == LUMP_PIXELS_1600 ? FlatbedFile(1600)
-                       : calibrationClass == LUMP_PIXELS_3200 ? FlatbedFile(3200)
+    const char* name = calibrationClass == LUMP_PIXELS_800    ? drevant::FlatbedCalibrationFile(800)
+                       : calibrationClass == LUMP_PIXELS_1600 ? drevant::FlatbedCalibrationFile(1600)
+                       : calibrationClass == LUMP_PIXELS_3200 ? drevant::FlatbedCalibrationFile(3200)
                                                               : nullptr;
     if (!name) {
         TRACE("LoadCalibrationData() -- Error resolution !!\n");

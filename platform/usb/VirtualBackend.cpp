@@ -8,6 +8,7 @@
 #include "platform/files/PosixBridge.h"
 #include "platform/usb/UsbDevice.h"
 #include "platform/usb/UsbTestAPI.h"
+#include "sim/FilmScene.h"
 
 #include <algorithm>
 #include <atomic>
@@ -180,6 +181,15 @@ bool readGlass(CFDictionaryRef entry, const std::string& configPath, sim::Scanne
     if (!image.empty() && image.front() != '/')
         image = configPath.substr(0, configPath.find_last_of('/') + 1) + image;
     config.glassImage = image;
+    // What lies in the film adapter: "Film" (negative35, positive35, slides, negative120).
+    std::string film;
+    if (!readString(entry, "Film", film))
+        return false;
+    if (!film.empty()) {
+        if (!sim::BuiltInFilm(film.c_str()))
+            return false;
+        config.film = film;
+    }
     if (CFNumberRef dpi = typed<CFNumberRef>(entry, "GlassImageDpi", CFNumberGetTypeID())) {
         double value = 0;
         if (!CFNumberGetValue(dpi, kCFNumberDoubleType, &value) || !(value >= 10 && value <= 9600))

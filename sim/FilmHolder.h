@@ -1,0 +1,51 @@
+// The film adapter's holders, at their real sizes and pitches. Positions are dots at 3200 dpi
+// on the film area, from the same origin as the glass (the calibration mark's corner): x across
+// the sensor, y along the carriage travel. The holder's opening lies over the middle of the
+// sensor; before its frames it has a clear window, no film in it, under which the driver takes
+// the transparency lamp's white shading from the adapter's calibration position.
+#pragma once
+
+#include <vector>
+
+namespace sim {
+
+struct DotRect {
+    double top = 0, left = 0, bottom = 0, right = 0;
+    bool contains(double x, double y) const { return y >= top && y < bottom && x >= left && x < right; }
+    double width() const { return right - left; }
+    double height() const { return bottom - top; }
+};
+
+enum class HolderKind {
+    strip35,    // two strips of six 36 x 24 mm frames, 38 mm apart
+    slides,     // four mounted 35 mm slides (23 x 34 mm openings in 50 mm mounts)
+    medium120,  // a strip of 120 film: 56 mm wide frames
+};
+
+constexpr double kDotsPerMm = 3200 / 25.4;
+
+struct FilmHolder {
+    HolderKind kind = HolderKind::strip35;
+    DotRect opening;      // the holder's opening over the sensor; the rest of it is opaque
+    DotRect clearWindow;  // open, no film: the lamp's white shading is taken here
+    std::vector<DotRect> frames;   // the pictures
+    std::vector<DotRect> film;     // where film lies (strips, or the mounts' openings)
+    // Holes through the film along both edges of every strip (35 mm): `across` wide, `along`
+    // long, `pitch` apart from `first` below the strip's top, `inset` in from its edges.
+    struct Perforations {
+        bool present = false;
+        double first = 0, pitch = 0, along = 0, across = 0, inset = 0;
+    } perforations;
+    // Whether (x, y) lies in a perforation of the strip `strip`.
+    bool perforated(const DotRect& strip, double x, double y) const;
+};
+
+// The driver stops the carriage 1260 steps (1/3200 inch) past the mark for the film: the
+// adapter's calibration position, inside the clear window.
+constexpr double kFilmCalibrationDots = 1260;
+
+// A holder. For 120 film, `frameHeightMm` is the frame's length along the strip (41.5, 56,
+// 69.5, 76, 84 or 112); as many frames as the opening takes, 4 mm apart.
+FilmHolder MakeHolder(HolderKind kind, double frameHeightMm = 56);
+
+} // namespace sim

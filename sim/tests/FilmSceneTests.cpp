@@ -1,0 +1,169 @@
+// The film adapter's holders at their real sizes and pitches, negative and positive film with
+// grain, and dust and scratches in the visible and the infrared light, with the clean reference.
+
+#include "sim/FilmScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using sim::DotRect;
+using sim::FilmScene;
+using sim::FilmSceneOptions;
+using sim::FilmStock;
+using sim::HolderKind;
+
+TEST(FilmHolderTest, FramesAtTheHoldersRealPitches)
+{
+    const sim::FilmHolder strip = sim::MakeHolder(HolderKind::strip35);
+    ASSERT_EQ(strip.frames.size(), 12u);
+    ASSERT_EQ(strip.film.size(), 2u);
+    const double stripTops[6] = {4372, 9159, 13946, 18734, 23521, 28309};  // 38 mm apart
+    for (size_t f = 0; f < 12; ++f) {
+        const DotRect& r = strip.frames[f];
+        EXPECT_NEAR(r.top, stripTops[f % 6], 1) << f;  // the table's whole dots
+        EXPECT_DOUBLE_EQ(r.left, f < 6 ? 9751 : 14450) << f;
+        EXPECT_NEAR(r.height(), 36 * sim::kDotsPerMm, 1) << f;
+        EXPECT_NEAR(r.width(), 24 * sim::kDotsPerMm, 1) << f;
+        EXPECT_TRUE(strip.film[f / 6].contains(r.left, r.top));
+    }
+    EXPECT_NEAR(strip.film[0].width(), 35 * sim::kDotsPerMm, 1);
+    EXPECT_NEAR(strip.frames[5].bottom, 32844, 1);
+
+    const sim::FilmHolder slides = sim::MakeHolder(HolderKind::slides);
+    ASSERT_EQ(slides.frames.size(), 4u);
+    const double tops[4] = {7244, 14425, 21606, 28787};
+    for (size_t f = 0; f < 4; ++f) {
+        EXPECT_DOUBLE_EQ(slides.frames[f].top, tops[f]);
+        EXPECT_DOUBLE_EQ(slides.frames[f].left, 11345);
+        EXPECT_NEAR(slides.frames[f].height(), 23 * sim::kDotsPerMm, 1);
+        EXPECT_NEAR(slides.frames[f].width(), 34 * sim::kDotsPerMm, 1);
+    }
+
+    for (double height : {41.5, 56.0, 69.5, 84.0, 112.0}) {
+        const sim::FilmHolder medium = sim::MakeHolder(HolderKind::medium120, height);
+        ASSERT_GE(medium.frames.size(), height > 100 ? 1u : 2u) << height;
+        EXPECT_DOUBLE_EQ(medium.frames[0].top, 4989);
+        EXPECT_DOUBLE_EQ(medium.frames[0].left, 10085);
+        EXPECT_DOUBLE_EQ(medium.frames[0].right, 17140);
+        EXPECT_NEAR(medium.frames[0].height(), height * sim::kDotsPerMm, 1e-6);
+        if (medium.frames.size() > 1)
+            EXPECT_NEAR(medium.frames[1].top - medium.frames[0].top, (height + 4) * sim::kDotsPerMm, 1e-6);
+        EXPECT_LE(medium.frames.back().bottom, medium.opening.bottom);
+    }
+    // Every holder has the clear window at the adapter's calibration position, before its frames.
+    for (HolderKind kind : {HolderKind::strip35, HolderKind::slides, HolderKind::medium120}) {
+        const sim::FilmHolder h = sim::MakeHolder(kind);
+        EXPECT_TRUE(h.clearWindow.contains(h.opening.left + 10, sim::kFilmCalibrationDots));
+        EXPECT_TRUE(h.clearWindow.contains(h.opening.right - 10, sim::kFilmCalibrationDots + 1200));
+        for (const DotRect& f : h.frames) {
+            EXPECT_GT(f.top, h.clearWindow.bottom);
+            EXPECT_TRUE(h.opening.contains(f.left, f.top) && h.opening.contains(f.right - 1, f.bottom - 1));
+        }
+    }
+}
+
+TEST(FilmSceneTest, NegativeAndPositiveFilm)
+{
+    FilmSceneOptions o;
+    o.grain = 0;
+    o.specksPerFrame = 0;
+    o.scratchesPerFrame = 0;
+    const FilmScene negative(o);
+    o.stock = FilmStock::positive;
+    const FilmScene positive(o);
+    const DotRect& frame = negative.holder().frames[0];
+    // Between frames 1 and 2, inside the strip and clear of the perforations: the unexposed film.
+    const double rebateX = frame.left + frame.width() / 2, rebateY = frame.bottom + 60;
+    const sim::Colour base = negative.visible(rebateX, rebateY);
+    EXPECT_GT(base.r, base.g);
+    EXPECT_GT(base.g, base.b);  // the orange mask
+    EXPECT_GT(base.r, 0.5);
+    EXPECT_LT(positive.visible(rebateX, rebateY).g, 0.01);  // unexposed slide film is black
+    // The grey wedge along the frame's bottom: brighter scene, denser negative, clearer positive.
+    const double wedgeY = frame.top + 0.95 * frame.height();
+    const double dark = frame.left + 0.1 * frame.width(), bright = frame.left + 0.9 * frame.width();
+    EXPECT_GT(negative.visible(dark, wedgeY).g, 3 * negative.visible(bright, wedgeY).g);
+    EXPECT_LT(positive.visible(dark, wedgeY).g, positive.visible(bright, wedgeY).g / 3);
+    // The holder is opaque; the clear window and the perforations let all light through.
+    EXPECT_EQ(negative.visible(negative.holder().opening.left - 5, 8000).g, FilmScene::kOpaque);
+    EXPECT_EQ(negative.visible(9000, 2000).g, 1.0);
+    EXPECT_EQ(negative.infrared(9000, 2000), 1.0);
+    const DotRect& strip = negative.holder().film[0];
+    const auto& p = negative.holder().perforations;
+    const double perfX = strip.left + p.inset + p.across / 2, perfY = strip.top + p.first + p.along / 2;
+    EXPECT_EQ(negative.visible(perfX, perfY).r, 1.0);
+    EXPECT_LT(negative.visible(perfX, perfY + p.pitch / 2).r, 1.0);
+    EXPECT_EQ(negative.visible(perfX, perfY + 10 * p.pitch).r, 1.0);
+}
+
+TEST(FilmSceneTest, GrainSpreadsTheFilmsTransmittance)
+{
+    FilmSceneOptions o;
+    o.specksPerFrame = 0;
+    o.scratchesPerFrame = 0;
+    const FilmScene scene(o);
+    const DotRect& frame = scene.holder().frames[0];
+    double sum = 0, sum2 = 0;
+    int n = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double t = scene.visible(frame.left + frame.width() / 2 + i * 2, frame.bottom + 40).g;
+        sum += t;
+        sum2 += t * t;
+        ++n;
+    }
+    const double mean = sum / n, spread = std::sqrt(sum2 / n - mean * mean) / mean;
+    EXPECT_NEAR(spread, o.grain, 0.01);
+    // The same place always shows the same grain.
+    EXPECT_EQ(scene.visible(10000, 6000).r, scene.visible(10000, 6000).r);
+}
+
+TEST(FilmSceneTest, DustAndScratchesInBothPassesOverACleanReference)
+{
+    const FilmScene scene;
+    const auto& specks = scene.specks();
+    ASSERT_EQ(specks.size(), 12u * 7u);
+    int dust = 0, scratches = 0;
+    for (const sim::Speck& s : specks) {
+        const double x = s.scratch() ? s.x + s.dx / 2 : s.x, y = s.scratch() ? s.y + s.dy / 2 : s.y;
+        bool onFrame = false;
+        for (const DotRect& f : scene.holder().frames)
+            onFrame = onFrame || f.contains(x, y);
+        EXPECT_TRUE(onFrame);
+        EXPECT_EQ(scene.speckAt(x, y), &s);
+        const sim::Colour clean = scene.cleanVisible(x, y), seen = scene.visible(x, y);
+        EXPECT_EQ(scene.infrared(x, y), FilmScene::kInfraredThroughDust);
+        if (s.scratch()) {
+            ++scratches;
+            EXPECT_GT(seen.g, clean.g);  // light
+        } else {
+            ++dust;
+            EXPECT_LT(seen.g, 0.1 * clean.g);  // dark
+            EXPECT_GE(s.radius, 4);
+            EXPECT_LE(s.radius, 16);
+            // Beside it, clear infrared and the picture as it is.
+            EXPECT_EQ(scene.infrared(x + s.radius + 3, y), FilmScene::kInfraredThroughFilm);
+            EXPECT_EQ(scene.visible(x + s.radius + 3, y).g, scene.cleanVisible(x + s.radius + 3, y).g);
+        }
+    }
+    EXPECT_EQ(dust, 72);
+    EXPECT_EQ(scratches, 12);
+    // Another seed puts them elsewhere.
+    FilmSceneOptions o;
+    o.seed = 2;
+    EXPECT_NE(FilmScene(o).specks()[0].x, specks[0].x);
+}
+
+TEST(FilmSceneTest, BuiltInFilmsByName)
+{
+    EXPECT_EQ(sim::BuiltInFilm("negative35")->options().stock, FilmStock::negative);
+    EXPECT_EQ(sim::BuiltInFilm("positive35")->options().stock, FilmStock::positive);
+    EXPECT_EQ(sim::BuiltInFilm("slides")->holder().kind, HolderKind::slides);
+    EXPECT_EQ(sim::BuiltInFilm("negative120")->holder().kind, HolderKind::medium120);
+    EXPECT_EQ(sim::BuiltInFilm("4x5"), nullptr);
+    EXPECT_EQ(sim::BuiltInFilm(""), nullptr);
+}
+
+} // namespace
