@@ -30,8 +30,13 @@ endfunction()
 # project_resource_sources(<name> <variable>)
 # The sources of resources/<name>/ (every *.r, sorted) into <variable>, for a bundle's
 # add_bundle(... RESOURCES ...).
+# The texts of one language go in with the folder's own sources: resources/<name>/<language>/
+# (VELMORA_LANGUAGE, English unless configured otherwise).
+set(VELMORA_LANGUAGE "English" CACHE STRING "The language of the resource texts (a sub-folder of resources/<name>/)")
+
 function(project_resource_sources name variable)
-    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/${name}/*.r")
+    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/${name}/*.r"
+                                        "${PROJECT_SOURCE_DIR}/resources/${name}/${VELMORA_LANGUAGE}/*.r")
     list(SORT sources)
     set(${variable} ${sources} PARENT_SCOPE)
 endfunction()

@@ -4,13 +4,16 @@
 # a process per case made the test run several times longer. EACH_CASE registers every case as a
 # test of its own, in a process of its own, for programs whose cases cannot share a process (and
 # -DVELMORA_TEST_EACH_CASE=ON does so for every program, to run one case with ctest -R).
+# Every test runs headless (CARBON_HEADLESS=1) but those marked DISPLAY: they run under a
+# virtual X server (xvfb-run) when one is installed, and skip their cases where no display
+# can be opened.
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 option(VELMORA_TEST_EACH_CASE "Register every GoogleTest case with ctest as a test of its own" OFF)
 
 function(add_project_test name)
-    cmake_parse_arguments(ARG "EACH_CASE" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "EACH_CASE;DISPLAY" "LSAN_SUPPRESSIONS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gtest_main
                                           GTest::gmock)
@@ -20,6 +23,21 @@ function(add_project_test name)
     target_compile_options(${name} PRIVATE -O0)
     target_precompile_headers(${name} REUSE_FROM velmora_test_pch)
     set(environment "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    if(ARG_LSAN_SUPPRESSIONS)
+        string(APPEND environment ";LSAN_OPTIONS=suppressions=${ARG_LSAN_SUPPRESSIONS}")
+    endif()
+    if(ARG_DISPLAY)
+        find_program(XVFB_RUN xvfb-run)
+        set(command ${name})
+        if(XVFB_RUN)
+            set(command ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
+        endif()
+        add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900
+                             ENVIRONMENT_MODIFICATION "CARBON_HEADLESS=unset:")
+        return()
+    endif()
+    string(APPEND environment ";CARBON_HEADLESS=1")
     if(ARG_EACH_CASE OR VELMORA_TEST_EACH_CASE)
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST

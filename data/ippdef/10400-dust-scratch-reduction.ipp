@@ -16,26 +16,34 @@
 #   surroundings are plain paper, so strokes (which always cross the neighbourhood's border)
 #   cannot be touched. Everything else takes the photo method: pictures, illustrations (flat
 #   colour areas are where the photo method's dominance test is surest) and unrecognised pages.
-# - Dust on a print or the glass is 10 to 150 micrometres across: 1 to 3 pixels at 400 dpi, up
-#   to 20 at 3200 dpi. Levels 0, 1, 2 take specks up to about 80, 120 and 160 micrometres
-#   (2, 2, 3 px at 400 dpi; 3, 4, 5 at 800; 5, 8, 10 at 1600; 10, 15, 20 at 3200). The photo
-#   radius of each is the least for which such a speck fills no more of the square than the
-#   dominance test leaves to it (40, 45, 48 %), so the median is the surrounding tone, and
-#   for which the run of trunc(r) + 1 pixels spans the speck's width.
-# - Photo probes: the near probe is the neighbour (two pixels at 3200 dpi, where a pixel is
-#   8 micrometres and edges are soft); the far probe reaches just past the widest speck of the
-#   level, so a speck's first pixel differs from both. The thresholds are 6 x the contrast a
-#   speck must have on a grey or neutral colour pixel (3 x two differences, or six sample
-#   differences): 40, 30 and 24 levels for levels 0, 1, 2 - paper grain and print screens
-#   stay well below 20.
-# - Dominance: 60, 55 and 52 % of the neighbourhood in one tone window. A real edge splits its
-#   neighbourhood near 50/50 and never passes, nor does texture (foliage, fabric, hair); a
-#   speck on a smooth area leaves well over 60 % to the area. The windows are 40, 48 and 56
-#   levels on a linear scale mapped through a gamma of 2.2 (the head's 22/10), the encoding of
-#   the scanner's output, so they are wide in the shadows, where scans are noisier, and narrow
-#   in the highlights.
-# - Least deviation 24, 20, 16 levels: a pixel that is already close to the median is not
-#   worth replacing and ends the run, which keeps a run from painting into detail.
+# - What the photo method must tell apart. Dust on a print or the glass is 10 to 150
+#   micrometres across and sharp: mostly single pixels at 400 and 800 dpi, their numbers
+#   falling off with the square of their size. A print's own finest detail - siding and
+#   window-frame lines, twigs, fence posts, eyes, buttons - is about one pixel wide at 400 and
+#   800 dpi, two at 1600 and four at 3200, and softened by the print and the lens. Only the
+#   shape tells the two apart: a thin line leaves (s - w) / s of a square of side s to the
+#   ground it crosses, a speck of side k leaves 1 - k^2 / s^2. So every row asks for more of
+#   the square than a line of the finest detail leaves: 88 % at level 1, where a line leaves
+#   86 % (side 7 at 800 dpi, 13 at 1600, 25 at 3200); 92 % at level 2, whose larger square a
+#   line leaves 91 % of, and at level 0, whose smaller one it leaves 80 % of (there only a
+#   speck that takes one cell in 12 passes). A corner of a window (a quarter of the square) or
+#   an eye (a third or more) is far below that. Specks up to 2 pixels at 800 dpi (4 at 1600, 8 at 3200) go at level
+#   1, single pixels at level 0 (the smaller square), 3 pixels at level 2 (the larger one).
+# - Tone windows: 32 levels on a linear scale (gamma 10/10 in the head), the same at every
+#   level and in every channel. Grain and paper (a few levels either way) fit into one window,
+#   while any line or dot of more than 32 levels against its ground falls outside it and counts
+#   against the dominance. A gamma of 2.2 made the windows 118 levels wide in the shadows, so a
+#   dark line on a dark ground counted as ground and was painted out.
+# - Least deviation 40, 32, 24 by level: a pixel no farther from the median than its window's
+#   width is ground, not dust, and ends the run. The defect start thresholds are 6 times that
+#   contrast (3 x two differences on grey, six sample differences on colour): 240, 180, 144.
+# - Probes: the near probe is the neighbour (two pixels at 1600 and 3200 dpi, where edges span
+#   more than one pixel), the far probe reaches just past the widest speck the level takes.
+# - Radii: 2.0, 3.0, 5.0 pixels at 400 and 800 dpi (squares of 5, 7, 11), twice that at 1600,
+#   four times at 3200 (16.0 at level 2, the largest the square may be: a 33 x 33 window).
+# - Thin scratches are lines as far as the picture can tell: at 400 and 800 dpi they stay, as
+#   the picture's own lines must; at 1600 and 3200 dpi, where no print has one-pixel detail,
+#   scratches of one pixel go.
 # - Text radius: the interior inside the border (2 x trunc(r) - 1 pixels) must stay smaller
 #   than the smallest full stop or i-dot of 6-point type (0.2 mm: 3 px at 400 dpi, 25 at
 #   3200), so the interiors are 1 px at every level at 400 dpi (a larger speck there is the
@@ -45,11 +53,12 @@
 #   40 levels (paper and its noise, about +-10 levels in a scan); keep band 16 to 24 levels
 #   (what is already paper stays as scanned); 60, 55, 50 % of the neighbourhood on paper.
 #   The same values serve dark specks on light paper and light specks on dark areas.
-# The filter's tests run these rows on synthetic scans: specks and thin scratches go at every
-# level, flat areas and clean text come out unchanged.
+# The filter's tests run these rows on synthetic scans: specks go at every level, flat areas,
+# clean text and a print's thin lines, corners and dots come out unchanged; the quality test
+# measures a dusty 800 dpi print with such detail.
 module 0x10400
 product "QZ-71045K"
-stamp 0x20261216
+stamp 0x20261217
 frame "FTPPSB" 0x20001
 
 table 16                            # 1: scan resolutions
@@ -67,21 +76,21 @@ table 16                            # 2: document types: u16 type, u8 mode (0 co
   row u16 0xF000 u8 1               # undetermined
 end
 
-table 32                            # 3: photo pairs (gamma 22/10 in the head)
-  head u8 22 10
+table 32                            # 3: photo pairs (linear tone windows: gamma 10/10 in the head)
+  head u8 10 10
   #       key: res  level  13 reserved | near far threshold | widthR dominance widthG widthB | radius x 10 | least deviation
-  row u16 400  u8 0 u32 0 0 0 u8 0   u8 1 2  u16 240  u8 40 60 40 40  u16 20  u8 24
-  row u16 400  u8 1 u32 0 0 0 u8 0   u8 1 3  u16 180  u8 48 55 48 48  u16 25  u8 20
-  row u16 400  u8 2 u32 0 0 0 u8 0   u8 1 3  u16 144  u8 56 52 56 56  u16 30  u8 16
-  row u16 800  u8 0 u32 0 0 0 u8 0   u8 1 3  u16 240  u8 40 60 40 40  u16 20  u8 24
-  row u16 800  u8 1 u32 0 0 0 u8 0   u8 1 4  u16 180  u8 48 55 48 48  u16 30  u8 20
-  row u16 800  u8 2 u32 0 0 0 u8 0   u8 1 4  u16 144  u8 56 52 56 56  u16 40  u8 16
-  row u16 1600 u8 0 u32 0 0 0 u8 0   u8 2 4  u16 240  u8 40 60 40 40  u16 40  u8 24
-  row u16 1600 u8 1 u32 0 0 0 u8 0   u8 2 5  u16 180  u8 48 55 48 48  u16 70  u8 20
-  row u16 1600 u8 2 u32 0 0 0 u8 0   u8 2 6  u16 144  u8 56 52 56 56  u16 90  u8 16
-  row u16 3200 u8 0 u32 0 0 0 u8 0   u8 2 6  u16 240  u8 40 60 40 40  u16 90  u8 24
-  row u16 3200 u8 1 u32 0 0 0 u8 0   u8 2 8  u16 180  u8 48 55 48 48  u16 140 u8 20
-  row u16 3200 u8 2 u32 0 0 0 u8 0   u8 2 10 u16 144  u8 56 52 56 56  u16 190 u8 16
+  row u16 400  u8 0 u32 0 0 0 u8 0   u8 1 3  u16 240  u8 32 92 32 32  u16 20  u8 40
+  row u16 400  u8 1 u32 0 0 0 u8 0   u8 1 4  u16 180  u8 32 88 32 32  u16 30  u8 32
+  row u16 400  u8 2 u32 0 0 0 u8 0   u8 1 5  u16 144  u8 32 92 32 32  u16 50  u8 24
+  row u16 800  u8 0 u32 0 0 0 u8 0   u8 1 3  u16 240  u8 32 92 32 32  u16 20  u8 40
+  row u16 800  u8 1 u32 0 0 0 u8 0   u8 1 4  u16 180  u8 32 88 32 32  u16 30  u8 32
+  row u16 800  u8 2 u32 0 0 0 u8 0   u8 1 5  u16 144  u8 32 92 32 32  u16 50  u8 24
+  row u16 1600 u8 0 u32 0 0 0 u8 0   u8 2 6  u16 240  u8 32 92 32 32  u16 40  u8 40
+  row u16 1600 u8 1 u32 0 0 0 u8 0   u8 2 8  u16 180  u8 32 88 32 32  u16 60  u8 32
+  row u16 1600 u8 2 u32 0 0 0 u8 0   u8 2 10 u16 144  u8 32 92 32 32  u16 80  u8 24
+  row u16 3200 u8 0 u32 0 0 0 u8 0   u8 2 12 u16 240  u8 32 92 32 32  u16 80  u8 40
+  row u16 3200 u8 1 u32 0 0 0 u8 0   u8 2 16 u16 180  u8 32 88 32 32  u16 120 u8 32
+  row u16 3200 u8 2 u32 0 0 0 u8 0   u8 2 16 u16 144  u8 32 92 32 32  u16 160 u8 24
 end
 
 table 32                            # 4: text pairs

@@ -2,6 +2,7 @@
 // raw bytes out and builds lines through the line ring. The same code serves byte samples
 // (8-bit data) and word samples (16-bit data, host order).
 #include "devicemodule/chip/ChipClock.h"
+#include "devicemodule/chip/LineInterleave.h"
 #include "devicemodule/chip/OSLayer.h"
 #include "devicemodule/chip/ScanCtrl.h"
 
@@ -140,20 +141,8 @@ int BuildLine(ScanCtrl& c, T* out, UInt32 len)
         return 0;
     T** lines = RingSide<T>::lines(c);
     const Slots s = ColourSlots(c);
-    const T* red = lines[s.red];
-    const T* green = lines[s.green];
-    const T* blue = lines[s.blue];
-    const UInt32 samples = len / sizeof(T);
-    UInt32 k = 0;
-    for (; k + 3 <= samples; k += 3) {
-        out[k] = red[k];
-        out[k + 1] = green[k + 1];
-        out[k + 2] = blue[k + 2];
-    }
-    if (k < samples)
-        out[k] = red[k];
-    if (k + 1 < samples)
-        out[k + 1] = green[k + 1];
+    const T* const colours[3] = {lines[s.red], lines[s.green], lines[s.blue]};
+    line_interleave::Interleave<3, T>(out, colours, len / sizeof(T));
     return ReadIntoRing<T>(c, len);
 }
 
@@ -174,32 +163,14 @@ int BuildStaggeredLine(ScanCtrl& c, T* out, UInt32 len)
                                lines[(s.blue + stagger) % n]};
         const T* const* first = oddFirst ? partner : base;
         const T* const* second = oddFirst ? base : partner;
-        UInt32 j = 0;
-        for (; j + 6 <= samples; j += 6) {
-            out[j] = first[0][j];
-            out[j + 1] = first[1][j + 1];
-            out[j + 2] = first[2][j + 2];
-            out[j + 3] = second[0][j + 3];
-            out[j + 4] = second[1][j + 4];
-            out[j + 5] = second[2][j + 5];
-        }
-        for (; j < samples; ++j) {
-            const UInt32 inPair = j % 6;
-            out[j] = inPair < 3 ? first[inPair][j] : second[inPair - 3][j];
-        }
+        const T* const halves[6] = {first[0], first[1], first[2], second[0], second[1], second[2]};
+        line_interleave::Interleave<6, T>(out, halves, samples);
     } else {
         const int slot = c.m_CurLine % n;
         const T* base = lines[slot];
         const T* partner = lines[(slot + stagger) % n];
-        const T* even = oddFirst ? partner : base;
-        const T* odd = oddFirst ? base : partner;
-        UInt32 j = 0;
-        for (; j + 2 <= samples; j += 2) {
-            out[j] = even[j];
-            out[j + 1] = odd[j + 1];
-        }
-        if (j < samples)
-            out[j] = even[j];
+        const T* const halves[2] = {oddFirst ? partner : base, oddFirst ? base : partner};
+        line_interleave::Interleave<2, T>(out, halves, samples);
     }
     return ReadIntoRing<T>(c, len);
 }

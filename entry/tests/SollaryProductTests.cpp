@@ -1,6 +1,6 @@
 // The staged Korvex through Sollary and the Data Source Manager: the framework loads and binds,
-// and the open-source operation, whose source controller the framework does not have yet, fails
-// cleanly.
+// and in a root where no scanner is plugged in the open-source operation fails cleanly with the
+// source controller's one alert.
 #include "SollaryTestRoot.h"
 #include "platform/twain/DSM.h"
 #include "platform/twain/TwainStrings.h"
@@ -11,7 +11,7 @@ namespace {
 
 using namespace sollarytest;
 
-TEST(SollaryProductTest, TheStagedFrameworkRefusesTheOpenWithoutAnAlert)
+TEST(SollaryProductTest, TheStagedFrameworkRefusesTheOpenWithoutAScanner)
 {
     Root();
     InstallSollary();
@@ -26,7 +26,7 @@ TEST(SollaryProductTest, TheStagedFrameworkRefusesTheOpenWithoutAnAlert)
     SetTwString(source.ProductName, "Velmora 5710K");
     EXPECT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source),
               TWRC_FAILURE);
-    EXPECT_TRUE(alerts_test::Shown().empty()) << "the framework loaded; only its handler refused";
+    EXPECT_EQ(alerts_test::Shown().size(), 1u) << "the framework loaded; its controller found no scanner";
     TW_STATUS status{};
     EXPECT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
     EXPECT_EQ(status.ConditionCode, TWCC_MAXCONNECTIONS);

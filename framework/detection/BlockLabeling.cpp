@@ -183,28 +183,28 @@ OSErr Labeling(const SWorkPicture& work, int32_t minimumSize, int32_t top, int32
     const int32_t w = work.width, h = work.height;
     const size_t pixels = size_t(w) * size_t(h);
     // Labels start at 2 and a pixel makes at most one: pixels + 2 entries cover them all.
-    StWorkBlock labelBlock(pixels, sizeof(int32_t)), tableBlock(pixels + 2, sizeof(int32_t));
+    StWorkBlock<int32_t> labelBlock(pixels), tableBlock(pixels + 2);
     if (!labelBlock || !tableBlock)
-        return StWorkBlock::Shortage();
-    const Labels label(work, labelBlock.As<int32_t>());
-    LabelTable table(tableBlock.As<int32_t>());
+        return WorkBlockShortage();
+    const Labels label(work, labelBlock.get());
+    LabelTable table(tableBlock.get());
 
     int32_t highest = Label(work, label, table, top, left, bottom, right);
     int32_t numbers = Renumber(table, highest);
-    StWorkBlock countBlock(size_t(numbers), sizeof(int32_t));
+    StWorkBlock<int32_t> countBlock{uint64_t(numbers)};
     if (!countBlock)
-        return StWorkBlock::Shortage();
-    int32_t* counts = countBlock.As<int32_t>();
-    int32_t* labels = labelBlock.As<int32_t>();
+        return WorkBlockShortage();
+    int32_t* counts = countBlock.get();
+    int32_t* labels = labelBlock.get();
     for (size_t i = 0; i < pixels; ++i) {
         labels[i] = table[labels[i]];
         ++counts[labels[i]];
     }
 
-    StWorkBlock lastBlock(size_t(numbers), sizeof(int32_t));
+    StWorkBlock<int32_t> lastBlock{uint64_t(numbers)};
     if (!lastBlock)
-        return StWorkBlock::Shortage();
-    int32_t* lastOf = lastBlock.As<int32_t>();
+        return WorkBlockShortage();
+    int32_t* lastOf = lastBlock.get();
     std::fill_n(lastOf, numbers, -1);
     for (int32_t y = 0; y < h; ++y)
         FillLine(w, counts, minimumSize, lastOf, [&](int32_t x) { return label(x, y); },

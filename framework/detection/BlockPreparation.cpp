@@ -42,10 +42,10 @@ SMarkLevels MarkLevels(const SBinalizeThrData& data, bool secondEdge, int32_t re
 OSErr PrepareBlockBits(const SBlockSource& source, const SMarkLevels& levels, uint8_t threshold,
                        uint32_t removeBits, const SBitPicture& out)
 {
-    StWorkBlock pixels(size_t(source.width) * size_t(source.height), 3);
+    StWorkBlock<uint8_t> pixels(uint64_t(source.width) * uint64_t(source.height) * 3);
     if (!pixels)
-        return AsShortage(StWorkBlock::Shortage());
-    const SWorkPicture work{pixels.As<uint8_t>(), source.width, source.height};
+        return AsShortage(WorkBlockShortage());
+    const SWorkPicture work{pixels.get(), source.width, source.height};
     MakePix24(source, work);
     if (OSErr err = WhiteBlack(work, levels.edge, levels.saturation, levels.luminance))
         return AsShortage(err);

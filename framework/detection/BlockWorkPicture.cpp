@@ -48,11 +48,11 @@ OSErr WhiteBlack(const SWorkPicture& work, int32_t edge, int32_t saturation, int
 {
     const int32_t w = work.width, h = work.height;
     const size_t pixels = size_t(w) * size_t(h);
-    StWorkBlock lumBlock(pixels, 1), satBlock(pixels, 1);
+    StWorkBlock<uint8_t> lumBlock(pixels), satBlock(pixels);
     if (!lumBlock || !satBlock)
-        return StWorkBlock::Shortage();
-    uint8_t* lum = lumBlock.As<uint8_t>();
-    uint8_t* sat = satBlock.As<uint8_t>();
+        return WorkBlockShortage();
+    uint8_t* lum = lumBlock.get();
+    uint8_t* sat = satBlock.get();
     for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* px = work.pixels + i * 3;
         lum[i] = uint8_t((3 * px[0] + 6 * px[1] + px[2]) / 10);

@@ -47,12 +47,12 @@ OSErr CBlockSelection::ExecuteBlockSelection(const SBlockSelectionParam& param)
     mResolution = int32_t(param.resolution);
     mThreshold = param.threshold;
 
-    StWorkBlock bits(size_t(mHeight) * size_t(blocksel::BitRowBytes(mWidth)), 1);
+    StWorkBlock<uint8_t> bits(size_t(mHeight) * size_t(blocksel::BitRowBytes(mWidth)));
     if (!bits) {
-        OSErr err = StWorkBlock::Shortage();
+        OSErr err = WorkBlockShortage();
         return err == memFullErr ? kBlockSelectionNoMemory : err;
     }
-    mBits = bits.As<uint8_t>();
+    mBits = bits.get();
     OSErr err = GetBinalizeImage(param.data, param.bytesPerSample, param.secondEdge != 0);
     if (err == noErr)
         err = Execute();
@@ -78,18 +78,18 @@ OSErr CBlockSelection::Execute()
     const KRT9b_AREA area{0, 0, mWidth - 1, mHeight - 1};
     KRT9b_setParameter(KRT9b_PARAM_BLACK_BIT, kBlackIsOne);
     KRT9b_setParameter(KRT9b_PARAM_PHOTO_DENSITY, kPhotoDensity);
-    StWorkBlock work(kAnalysisWorkSize, 1);
+    StWorkBlock<uint8_t> work(kAnalysisWorkSize);
     if (!work)
-        return StWorkBlock::Shortage();
+        return WorkBlockShortage();
 
-    int32_t status = KRT9b_doBlockSelection(&image, &area, work.As<uint8_t>(), kAnalysisWorkSize, 0);
+    int32_t status = KRT9b_doBlockSelection(&image, &area, work.get(), kAnalysisWorkSize, 0);
     if (status == KRT9b_ERR_NO_MEMORY || status == KRT9b_ERR_WORK_SIZE)
         return memFullErr;
     if (status != KRT9b_OK)
         return kNoBlockFound;
 
     mBlocks.RemoveAllItems();
-    for (const Rect& r : blocksel::ReadBlockRecords(work.As<uint8_t>(), kAnalysisWorkSize, mWidth, mHeight))
+    for (const Rect& r : blocksel::ReadBlockRecords(work.get(), kAnalysisWorkSize, mWidth, mHeight))
         mBlocks.AddItem(r);
     ExamineBlock();
     mCount = int32_t(mBlocks.GetCount());

@@ -23,7 +23,7 @@ Lines ColumnsOf(const LabelImage& image) { return {image.width, image.height, si
 // In each line, from each labelled pixel to the last pixel of its label further along, every
 // pixel takes that label; the scan goes on after that last pixel. The last pixel of every
 // label of a line is found by one pass from its far end (a fill never reaches past it).
-void FillLines(LabelImage& image, const Lines& lines, Block<int32_t>& last, Block<int32_t>& seenIn)
+void FillLines(LabelImage& image, const Lines& lines, StWorkBlock<int32_t>& last, StWorkBlock<int32_t>& seenIn)
 {
     for (int line = 0; line < lines.count; ++line) {
         int32_t* base = image.labels.get() + size_t(line) * lines.between;
@@ -52,7 +52,7 @@ void FillLines(LabelImage& image, const Lines& lines, Block<int32_t>& last, Bloc
 bool Fill(LabelImage& image, const Lines& lines)
 {
     const size_t count = size_t(std::max(image.count, 1));
-    Block<int32_t> last(count), seenIn(count);
+    StWorkBlock<int32_t> last(count), seenIn(count);
     if (!last || !seenIn)
         return false;
     FillLines(image, lines, last, seenIn);
@@ -146,7 +146,7 @@ int ColumnFill(LabelImage& image) { return Fill(image, ColumnsOf(image)) ? kMcDo
 int MergeTouching(LabelImage& image, bool vertical)
 {
     const size_t count = size_t(std::max(image.count, 1));
-    Block<int32_t> table(count);
+    StWorkBlock<int32_t> table(count);
     if (!table)
         return kMcFailed;
     for (size_t i = 0; i < count; ++i)
@@ -173,7 +173,7 @@ int MergeTouching(LabelImage& image, bool vertical)
 int DropSmallAreas(LabelImage& image, int minSize)
 {
     const size_t count = size_t(std::max(image.count, 1));
-    Block<uint32_t> pixels(count);
+    StWorkBlock<uint32_t> pixels(count);
     if (!pixels)
         return kMcFailed;
     for (size_t i = 0; i < image.size(); ++i)

@@ -1,6 +1,6 @@
 #include "framework/detection/MultiPhotoCutoutSteps.h"
 
-#include "framework/detection/MultiPhotoBlock.h"
+#include "framework/detection/StWorkBlock.h"
 #include "framework/detection/MultiPhotoSelection.h"
 #include "framework/detection/RegionStats.h"
 
@@ -217,7 +217,7 @@ int Rotate(const MC_IMAGE_INFO& info, const uint8_t* data, const MC_PICTURE_INFO
     out.info.height = uint16_t(height);
     out.info.rowBytes = uint16_t(out.info.width * Kind<P>::bytes);
     out.info.originX = out.info.originY = 0;
-    out.data = reinterpret_cast<uint8_t*>(NewBlockBytes(uint64_t(out.info.rowBytes) * out.info.height));
+    out.data = reinterpret_cast<uint8_t*>(NewWorkBytes(uint64_t(out.info.rowBytes) * out.info.height));
     if (!out.data) {
         KeepRefusal("no memory for the upright photo");
         return kMcFailed;
@@ -304,7 +304,7 @@ int Trimming(CutImage& image, int flags, const MC_PARAM& p, WorkSteps steps)
     const int64_t top = std::clamp<int64_t>(box.top, 0, h), bottom = std::clamp<int64_t>(box.bottom, top, h);
     const auto width = uint16_t(right - left), height = uint16_t(bottom - top);
     const auto rowBytes = uint16_t(width * Kind<P>::bytes);
-    auto* cropped = reinterpret_cast<uint8_t*>(NewBlockBytes(uint64_t(rowBytes) * height));
+    auto* cropped = reinterpret_cast<uint8_t*>(NewWorkBytes(uint64_t(rowBytes) * height));
     if (!cropped) {
         KeepRefusal("no memory for the trimmed photo");
         return kMcFailed;
@@ -326,7 +326,7 @@ int Resampling(CutImage& image)
     const int width = info.width / 2, height = info.height / 2;
     const int bytes = Kind<P>::bytes;
     const auto rowBytes = uint16_t(width * bytes);
-    auto* halved = reinterpret_cast<uint8_t*>(NewBlockBytes(uint64_t(rowBytes) * uint64_t(height)));
+    auto* halved = reinterpret_cast<uint8_t*>(NewWorkBytes(uint64_t(rowBytes) * uint64_t(height)));
     if (!halved) {
         KeepRefusal("no memory for the halved photo");
         return kMcFailed;

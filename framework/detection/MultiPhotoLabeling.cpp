@@ -44,7 +44,7 @@ public:
     int32_t* parents() const { return m_parent.get(); }
 
 private:
-    Block<int32_t> m_parent;
+    StWorkBlock<int32_t> m_parent;
     int32_t m_next = 1;
 };
 
@@ -56,7 +56,7 @@ LabelImage Labeling(const uint8_t* bilevel, int width, int height)
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
     // At most one new label every other pixel, and label 0.
     LabelForest forest(pixels / 2 + 2);
-    Block<int32_t> labels(pixels);
+    StWorkBlock<int32_t> labels(pixels);
     if (!forest || !labels)
         return image;
     image.width = width;
@@ -104,7 +104,7 @@ LabelImage Labeling(const uint8_t* bilevel, int width, int height)
 int NomalizeLabel(LabelImage& image)
 {
     const size_t count = size_t(std::max(image.count, 1));
-    Block<int32_t> number(count);
+    StWorkBlock<int32_t> number(count);
     if (!number)
         return kMcFailed;
     for (size_t i = 0; i < image.size(); ++i)

@@ -3,7 +3,7 @@
 // decides the order in which the selection takes the areas, hence the order of the photos.
 #pragma once
 
-#include "framework/detection/MultiPhotoBlock.h"
+#include "framework/detection/StWorkBlock.h"
 #include "framework/detection/MultiPhotoTypes.h"
 
 #include <cstdint>
@@ -16,7 +16,7 @@ struct LabelImage {
     int width = 0;
     int height = 0;
     int count = 0;
-    Block<int32_t> labels;
+    StWorkBlock<int32_t> labels;
 
     int32_t& at(int x, int y) const { return labels[size_t(y) * size_t(width) + size_t(x)]; }
     size_t size() const { return size_t(width) * size_t(height); }

@@ -81,7 +81,8 @@ void CleanTopBorder(WorkImage& work, const MC_PARAM& p)
 }
 
 // Sobel, luminance and saturation thresholds: 255 where the page is bright, flat and grey.
-void Threshold(const Block<int32_t>& lum, const Block<int32_t>& sat, int w, int h, const MC_PARAM& p, Bilevel& out)
+void Threshold(const StWorkBlock<int32_t>& lum, const StWorkBlock<int32_t>& sat, int w, int h, const MC_PARAM& p,
+               Bilevel& out)
 {
     auto L = [&](int x, int y) { return lum[size_t(y) * size_t(w) + size_t(x)]; };
     for (int y = 1; y <= h - 2; ++y) {
@@ -178,7 +179,7 @@ int ImagePreprocessing(const MC_IMAGE_INFO& info, const void* data, const MC_PAR
         return kMcFailed;
     work.width = w;
     work.height = h;
-    work.pixels = Block<Pixel48>(uint64_t(w) * uint64_t(h));
+    work.pixels = StWorkBlock<Pixel48>(uint64_t(w) * uint64_t(h));
     if (!work.pixels) {
         KeepRefusal("no memory for the work image");
         return kMcFailed;
@@ -199,10 +200,10 @@ int WhiteBlack4Book(const WorkImage& work, const MC_PARAM& p, Bilevel& out)
     if (!CheckWorkSettings(p, w, h))
         return kMcFailed;
     const uint64_t count = uint64_t(w) * uint64_t(h);
-    Block<int32_t> lum(count), sat(count);
+    StWorkBlock<int32_t> lum(count), sat(count);
     out.width = w;
     out.height = h;
-    out.bytes = Block<uint8_t>(count);
+    out.bytes = StWorkBlock<uint8_t>(count);
     if (!lum || !sat || !out.bytes) {
         KeepRefusal("no memory for the binarisation");
         return kMcFailed;

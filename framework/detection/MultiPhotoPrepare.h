@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/detection/CapsTypes.h"
-#include "framework/detection/MultiPhotoBlock.h"
+#include "framework/detection/StWorkBlock.h"
 #include "framework/detection/MultiPhotoParameter.h"
 #include "framework/detection/MultiPhotoTypes.h"
 
@@ -16,7 +16,7 @@ namespace caps::mc {
 struct WorkImage {
     int width = 0;
     int height = 0;
-    Block<Pixel48> pixels; // row by row, width pixels a row
+    StWorkBlock<Pixel48> pixels; // row by row, width pixels a row
 
     Pixel48& at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
@@ -24,7 +24,7 @@ struct WorkImage {
 struct Bilevel {
     int width = 0;
     int height = 0;
-    Block<uint8_t> bytes;
+    StWorkBlock<uint8_t> bytes;
 
     uint8_t& at(int x, int y) const { return bytes[size_t(y) * size_t(width) + size_t(x)]; }
 };

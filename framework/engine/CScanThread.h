@@ -40,9 +40,21 @@ public:
     CScanThread(CScanner* scanner, SInt32 stackSize);
     ~CScanThread() override = default;
 
+    // The film state the final-image processing of the next scan uses: the film light path and
+    // the negative-film flag (0 when not film).
+    void SetFilmModeParam(bool film, UInt32 negative)
+    {
+        m_film = film ? 1 : 0;
+        m_filmNegative = film ? negative : 0;
+    }
+    bool IsFilmMode() const { return m_film != 0; }
+    UInt32 GetFilmNegative() const { return m_filmNegative; }
+
 protected:
     void* Run() override;
 
 private:
     CScanner* m_scanner;
+    UInt8 m_film = 0;
+    UInt32 m_filmNegative = 0;
 };

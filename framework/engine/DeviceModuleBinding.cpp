@@ -12,35 +12,9 @@ UInt8 gLibraryLoaded = 0;
 
 namespace lld {
 
-decltype(PlugInHeaderInterfaceTable::FindScannerEx) FindScannerEx = nullptr;
-decltype(PlugInHeaderInterfaceTable::InitializeDriver) InitializeDriver = nullptr;
-decltype(PlugInHeaderInterfaceTable::TerminateDriver) TerminateDriver = nullptr;
-decltype(PlugInHeaderInterfaceTable::InitializeScanner) InitializeScanner = nullptr;
-decltype(PlugInHeaderInterfaceTable::GetADFMode) GetADFMode = nullptr;
-decltype(PlugInHeaderInterfaceTable::GetScannerAbilityEx) GetScannerAbilityEx = nullptr;
-decltype(PlugInHeaderInterfaceTable::GetTPUMode) GetTPUMode = nullptr;
-decltype(PlugInHeaderInterfaceTable::SetTPUMode) SetTPUMode = nullptr;
-decltype(PlugInHeaderInterfaceTable::ResetScannerParameter) ResetScannerParameter = nullptr;
-decltype(PlugInHeaderInterfaceTable::SetScanParameter) SetScanParameter = nullptr;
-decltype(PlugInHeaderInterfaceTable::GetScanParameter) GetScanParameter = nullptr;
-decltype(PlugInHeaderInterfaceTable::DoCalibration) DoCalibration = nullptr;
-decltype(PlugInHeaderInterfaceTable::StartScan) StartScan = nullptr;
-decltype(PlugInHeaderInterfaceTable::ReadScan) ReadScan = nullptr;
-decltype(PlugInHeaderInterfaceTable::StopScan) StopScan = nullptr;
-decltype(PlugInHeaderInterfaceTable::GetDataStatus) GetDataStatus = nullptr;
-decltype(PlugInHeaderInterfaceTable::GetScannerStatus) GetScannerStatus = nullptr;
-decltype(PlugInHeaderInterfaceTable::GetCalibrationStatus) GetCalibrationStatus = nullptr;
-decltype(PlugInHeaderInterfaceTable::GetShadingData) GetShadingData = nullptr;
-decltype(PlugInHeaderInterfaceTable::SetShadingData) SetShadingData = nullptr;
-decltype(PlugInHeaderInterfaceTable::SetAGData) SetAGData = nullptr;
-decltype(PlugInHeaderInterfaceTable::GetAGData) GetAGData = nullptr;
-decltype(PlugInHeaderInterfaceTable::TestScanner) TestScanner = nullptr;
-decltype(PlugInHeaderInterfaceTable::SelfCheck) SelfCheck = nullptr;
-decltype(PlugInHeaderInterfaceTable::InitialButton) InitialButton = nullptr;
-decltype(PlugInHeaderInterfaceTable::ReadPushButton) ReadPushButton = nullptr;
-decltype(PlugInHeaderInterfaceTable::SetFirstGamma) SetFirstGamma = nullptr;
-decltype(PlugInHeaderInterfaceTable::SetSecondGamma) SetSecondGamma = nullptr;
-decltype(PlugInHeaderInterfaceTable::SetMaskingTable) SetMaskingTable = nullptr;
+#define KORVEX_DEFINE_DEVICE_OPERATION(name) decltype(PlugInHeaderInterfaceTable::name) name = nullptr;
+KORVEX_DEVICE_OPERATIONS(KORVEX_DEFINE_DEVICE_OPERATION)
+#undef KORVEX_DEFINE_DEVICE_OPERATION
 
 } // namespace lld
 
@@ -80,35 +54,9 @@ bool QueryDeviceInterface(CFUUIDRef factoryID, CFUUIDRef typeID, CFUUIDRef inter
 
 void ClearOperations()
 {
-    lld::FindScannerEx = nullptr;
-    lld::InitializeDriver = nullptr;
-    lld::TerminateDriver = nullptr;
-    lld::InitializeScanner = nullptr;
-    lld::GetADFMode = nullptr;
-    lld::GetScannerAbilityEx = nullptr;
-    lld::GetTPUMode = nullptr;
-    lld::SetTPUMode = nullptr;
-    lld::ResetScannerParameter = nullptr;
-    lld::SetScanParameter = nullptr;
-    lld::GetScanParameter = nullptr;
-    lld::DoCalibration = nullptr;
-    lld::StartScan = nullptr;
-    lld::ReadScan = nullptr;
-    lld::StopScan = nullptr;
-    lld::GetDataStatus = nullptr;
-    lld::GetScannerStatus = nullptr;
-    lld::GetCalibrationStatus = nullptr;
-    lld::GetShadingData = nullptr;
-    lld::SetShadingData = nullptr;
-    lld::SetAGData = nullptr;
-    lld::GetAGData = nullptr;
-    lld::TestScanner = nullptr;
-    lld::SelfCheck = nullptr;
-    lld::InitialButton = nullptr;
-    lld::ReadPushButton = nullptr;
-    lld::SetFirstGamma = nullptr;
-    lld::SetSecondGamma = nullptr;
-    lld::SetMaskingTable = nullptr;
+#define KORVEX_CLEAR_DEVICE_OPERATION(name) lld::name = nullptr;
+    KORVEX_DEVICE_OPERATIONS(KORVEX_CLEAR_DEVICE_OPERATION)
+#undef KORVEX_CLEAR_DEVICE_OPERATION
 }
 
 } // namespace
@@ -149,35 +97,9 @@ void dispatch_function()
     if (!gLLDAPI || !gLLDAPI->table)
         return;
     const PlugInHeaderInterfaceTable& t = *gLLDAPI->table;
-    lld::FindScannerEx = t.FindScannerEx;
-    lld::InitializeDriver = t.InitializeDriver;
-    lld::TerminateDriver = t.TerminateDriver;
-    lld::InitializeScanner = t.InitializeScanner;
-    lld::GetADFMode = t.GetADFMode;
-    lld::GetScannerAbilityEx = t.GetScannerAbilityEx;
-    lld::GetTPUMode = t.GetTPUMode;
-    lld::SetTPUMode = t.SetTPUMode;
-    lld::ResetScannerParameter = t.ResetScannerParameter;
-    lld::SetScanParameter = t.SetScanParameter;
-    lld::GetScanParameter = t.GetScanParameter;
-    lld::DoCalibration = t.DoCalibration;
-    lld::StartScan = t.StartScan;
-    lld::ReadScan = t.ReadScan;
-    lld::StopScan = t.StopScan;
-    lld::GetDataStatus = t.GetDataStatus;
-    lld::GetScannerStatus = t.GetScannerStatus;
-    lld::GetCalibrationStatus = t.GetCalibrationStatus;
-    lld::GetShadingData = t.GetShadingData;
-    lld::SetShadingData = t.SetShadingData;
-    lld::SetAGData = t.SetAGData;
-    lld::GetAGData = t.GetAGData;
-    lld::TestScanner = t.TestScanner;
-    lld::SelfCheck = t.SelfCheck;
-    lld::InitialButton = t.InitialButton;
-    lld::ReadPushButton = t.ReadPushButton;
-    lld::SetFirstGamma = t.SetFirstGamma;
-    lld::SetSecondGamma = t.SetSecondGamma;
-    lld::SetMaskingTable = t.SetMaskingTable;
+#define KORVEX_COPY_DEVICE_OPERATION(name) lld::name = t.name;
+    KORVEX_DEVICE_OPERATIONS(KORVEX_COPY_DEVICE_OPERATION)
+#undef KORVEX_COPY_DEVICE_OPERATION
 }
 
 Boolean unload_library()

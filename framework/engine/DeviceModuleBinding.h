@@ -26,37 +26,43 @@ void dispatch_function();
 Boolean unload_library();
 
 // The module's operations, each named as the operation it reaches (slots 3 to 31, in order).
-// Only the wrappers call them; eight of them have no wrapper and are copied only.
+// Only the wrappers call them; eight of them have no wrapper and are copied only. The one list
+// below serves their declaration, their definition, their copy from the table and their clearing.
+#define KORVEX_DEVICE_OPERATIONS(X) \
+    X(FindScannerEx) \
+    X(InitializeDriver) \
+    X(TerminateDriver) \
+    X(InitializeScanner) \
+    X(GetADFMode) \
+    X(GetScannerAbilityEx) \
+    X(GetTPUMode) \
+    X(SetTPUMode) \
+    X(ResetScannerParameter) \
+    X(SetScanParameter) \
+    X(GetScanParameter) \
+    X(DoCalibration) \
+    X(StartScan) \
+    X(ReadScan) \
+    X(StopScan) \
+    X(GetDataStatus) \
+    X(GetScannerStatus) \
+    X(GetCalibrationStatus) \
+    X(GetShadingData) \
+    X(SetShadingData) \
+    X(SetAGData) \
+    X(GetAGData) \
+    X(TestScanner) \
+    X(SelfCheck) \
+    X(InitialButton) \
+    X(ReadPushButton) \
+    X(SetFirstGamma) \
+    X(SetSecondGamma) \
+    X(SetMaskingTable)
+
 namespace lld {
 
-extern decltype(PlugInHeaderInterfaceTable::FindScannerEx) FindScannerEx;
-extern decltype(PlugInHeaderInterfaceTable::InitializeDriver) InitializeDriver;
-extern decltype(PlugInHeaderInterfaceTable::TerminateDriver) TerminateDriver;
-extern decltype(PlugInHeaderInterfaceTable::InitializeScanner) InitializeScanner;
-extern decltype(PlugInHeaderInterfaceTable::GetADFMode) GetADFMode;
-extern decltype(PlugInHeaderInterfaceTable::GetScannerAbilityEx) GetScannerAbilityEx;
-extern decltype(PlugInHeaderInterfaceTable::GetTPUMode) GetTPUMode;
-extern decltype(PlugInHeaderInterfaceTable::SetTPUMode) SetTPUMode;
-extern decltype(PlugInHeaderInterfaceTable::ResetScannerParameter) ResetScannerParameter;
-extern decltype(PlugInHeaderInterfaceTable::SetScanParameter) SetScanParameter;
-extern decltype(PlugInHeaderInterfaceTable::GetScanParameter) GetScanParameter;
-extern decltype(PlugInHeaderInterfaceTable::DoCalibration) DoCalibration;
-extern decltype(PlugInHeaderInterfaceTable::StartScan) StartScan;
-extern decltype(PlugInHeaderInterfaceTable::ReadScan) ReadScan;
-extern decltype(PlugInHeaderInterfaceTable::StopScan) StopScan;
-extern decltype(PlugInHeaderInterfaceTable::GetDataStatus) GetDataStatus;
-extern decltype(PlugInHeaderInterfaceTable::GetScannerStatus) GetScannerStatus;
-extern decltype(PlugInHeaderInterfaceTable::GetCalibrationStatus) GetCalibrationStatus;
-extern decltype(PlugInHeaderInterfaceTable::GetShadingData) GetShadingData;
-extern decltype(PlugInHeaderInterfaceTable::SetShadingData) SetShadingData;
-extern decltype(PlugInHeaderInterfaceTable::SetAGData) SetAGData;
-extern decltype(PlugInHeaderInterfaceTable::GetAGData) GetAGData;
-extern decltype(PlugInHeaderInterfaceTable::TestScanner) TestScanner;
-extern decltype(PlugInHeaderInterfaceTable::SelfCheck) SelfCheck;
-extern decltype(PlugInHeaderInterfaceTable::InitialButton) InitialButton;
-extern decltype(PlugInHeaderInterfaceTable::ReadPushButton) ReadPushButton;
-extern decltype(PlugInHeaderInterfaceTable::SetFirstGamma) SetFirstGamma;
-extern decltype(PlugInHeaderInterfaceTable::SetSecondGamma) SetSecondGamma;
-extern decltype(PlugInHeaderInterfaceTable::SetMaskingTable) SetMaskingTable;
+#define KORVEX_DECLARE_DEVICE_OPERATION(name) extern decltype(PlugInHeaderInterfaceTable::name) name;
+KORVEX_DEVICE_OPERATIONS(KORVEX_DECLARE_DEVICE_OPERATION)
+#undef KORVEX_DECLARE_DEVICE_OPERATION
 
 } // namespace lld

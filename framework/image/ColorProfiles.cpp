@@ -1,7 +1,7 @@
 #include "framework/image/ColorProfiles.h"
 
-#include "framework/engine/CScanner.h"
 #include "framework/twain/CCapMgr.h"
+#include "framework/twain/CIop.h"
 #include "platform/core/MacErrors.h"
 #include "platform/core/PascalStrings.h"
 #include "platform/files/Folders.h"
@@ -11,11 +11,6 @@
 
 namespace {
 
-constexpr SInt16 kDriverFileNames = 16060;
-constexpr SInt16 kDriverFileNames2nd = 16061;
-enum : SInt16 { kFlatbedProfileItem = 5, kNegativeProfileItem = 7, kPositiveProfileItem = 9 };
-constexpr UInt32 kCapLightPath = 0x111E;
-constexpr UInt32 kCapNegativeFilm = 0x1100;
 constexpr size_t kMaxProfileFileName = 63;
 
 // A plain file name of the profiles folder: no folder separators of either kind.
@@ -186,11 +181,12 @@ SInt16 cmm_GetProfiles(CMProfileRef* source, CMProfileRef* destination)
     if (!source || !destination)
         return paramErr;
     *source = *destination = nullptr;
-    SInt16 item = kFlatbedProfileItem;
-    if (CCapMgr::GetCapValue(kCapLightPath, kCapNoType) != 0)
-        item = CCapMgr::GetCapValue(kCapNegativeFilm, kCapNoType) != 0 ? kNegativeProfileItem : kPositiveProfileItem;
+    // ICAP_AUTOBRIGHT carries the film's negative setting.
+    SInt16 item = kItemFlatbedProfile;
+    if (CCapMgr::GetCapValue(ICAP_LIGHTPATH, kCapNoType) != 0)
+        item = CCapMgr::GetCapValue(ICAP_AUTOBRIGHT, kCapNoType) != 0 ? kItemNegaProfile : kItemPosiProfile;
     Str255 name;
-    GetIndString(name, CScanner::Is2ndScanner() ? kDriverFileNames2nd : kDriverFileNames, item);
+    GetIndString(name, CIop::DriverFileList(), item);
     SInt16 volume = 0;
     SInt32 folder = 0;
     CMProfileLocation location{};

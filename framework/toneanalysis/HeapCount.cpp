@@ -1,17 +1,17 @@
 #include "framework/toneanalysis/HeapCount.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "framework/toneanalysis/StadStorage.h"
+#include "libs/parallel/ParallelFor.h"
 
 namespace stad {
 
 namespace {
-
-constexpr UInt32 kMaxRow = 10200;
-
-// Previous row's 8-bit levels per channel, for the vertical differences.
-UInt8 gRowBuffer[3][kMaxRow];
 
 struct ChannelHeaps {
     UInt32* density;
@@ -51,6 +51,67 @@ UInt32 FinishEdgeHeap(UInt32* heap)
     return total;
 }
 
+// The rows [first, end) of the area into `heaps`, which must start cleared. A row's vertical
+// differences take the row above from the image, so rows can be counted in any order.
+template <int Channels, int Bytes, bool LowFirst>
+void CountRows(const tagSTAD_IMAGE_INFO* info, const void* image, const ChannelHeaps* heaps,
+               UInt32 first, UInt32 end)
+{
+    constexpr size_t kPixelBytes = size_t(Channels) * Bytes;
+    const UInt8* row = static_cast<const UInt8*>(image) +
+                       size_t(info->AreaTop + first) * info->RowBytes +
+                       size_t(info->AreaLeft) * kPixelBytes;
+    const UInt32 width = info->AreaWidth;
+    for (UInt32 y = first; y < end; ++y, row += info->RowBytes) {
+        const UInt8* p = row;
+        const UInt8* up = row - info->RowBytes;
+        UInt32 previous[Channels] = {};
+        for (UInt32 x = 0; x < width; ++x) {
+            for (int c = 0; c < Channels; ++c, p += Bytes, up += Bytes) {
+                UInt32 v, w;
+                ReadSample<Bytes, LowFirst>(p, &v, &w);
+                const ChannelHeaps& h = heaps[c];
+                ++h.density[v];
+                if constexpr (Bytes == 2)
+                    ++h.density2[w];
+                if (x > 0)
+                    ++h.edgeX[previous[c] > v ? previous[c] - v : v - previous[c]];
+                if (y > 0) {
+                    UInt32 above, unused;
+                    ReadSample<Bytes, LowFirst>(up, &above, &unused);
+                    ++h.edgeY[above > v ? above - v : v - above];
+                }
+                previous[c] = v;
+            }
+        }
+    }
+}
+
+// Counters of one part of the area beyond the first, counted on a thread of its own.
+template <int Channels, int Bytes>
+struct PartHeaps {
+    static constexpr size_t kDensity2 = Bytes == 2 ? kWideHeapBins : 0;
+    UInt32 density[Channels][kHeapBins];
+    UInt32 density2[Channels][kDensity2 ? kDensity2 : 1];
+    UInt32 edgeX[Channels][kHeapBins];
+    UInt32 edgeY[Channels][kHeapBins];
+
+    ChannelHeaps For(int c)
+    {
+        return {density[c], kDensity2 ? density2[c] : nullptr, edgeX[c], edgeY[c]};
+    }
+};
+
+template <typename T>
+void AddInto(UInt32* to, const T& from, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        to[i] += from[i];
+}
+
+// The whole area, its rows split over the call's threads: each part beyond the first counts
+// into counters of its own, added in afterwards (counts, so the split changes nothing). When
+// those counters cannot be had, one part counts everything.
 template <int Channels, int Bytes, bool LowFirst>
 void CountHeaps(const tagSTAD_IMAGE_INFO* info, const void* image, const ChannelHeaps* heaps)
 {
@@ -61,32 +122,37 @@ void CountHeaps(const tagSTAD_IMAGE_INFO* info, const void* image, const Channel
         if (heaps[c].density2)
             std::memset(heaps[c].density2, 0, kWideHeapBins * sizeof(UInt32));
     }
-    constexpr size_t kPixelBytes = size_t(Channels) * Bytes;
-    const UInt8* row = static_cast<const UInt8*>(image) + size_t(info->AreaTop) * info->RowBytes +
-                       size_t(info->AreaLeft) * kPixelBytes;
-    const UInt32 width = info->AreaWidth;
-    for (UInt32 y = 0; y < info->AreaHeight; ++y, row += info->RowBytes) {
-        const UInt8* p = row;
-        UInt32 previous[Channels] = {};
-        for (UInt32 x = 0; x < width; ++x) {
-            for (int c = 0; c < Channels; ++c, p += Bytes) {
-                UInt32 v, w;
-                ReadSample<Bytes, LowFirst>(p, &v, &w);
-                const ChannelHeaps& h = heaps[c];
-                ++h.density[v];
-                if constexpr (Bytes == 2)
-                    ++h.density2[w];
-                if (x > 0)
-                    ++h.edgeX[previous[c] > v ? previous[c] - v : v - previous[c]];
-                if (y > 0) {
-                    UInt32 above = gRowBuffer[c][x];
-                    ++h.edgeY[above > v ? above - v : v - above];
-                }
-                gRowBuffer[c][x] = UInt8(v);
-                previous[c] = v;
-            }
+    using Part = PartHeaps<Channels, Bytes>;
+    const UInt32 width = info->AreaWidth, height = info->AreaHeight;  // a packed record
+    const size_t grain = std::max<size_t>(1, (size_t(1) << 16) / std::max<UInt32>(1, width));
+    parallel::Split split(height, grain);
+    std::vector<std::unique_ptr<Part>> parts;
+    for (size_t k = 1; k < split.parts(); ++k) {
+        parts.emplace_back(new (std::nothrow) Part());
+        if (!parts.back()) {
+            parts.clear();
+            split = parallel::Split::Single(height);
+            break;
         }
     }
+    split.Run([&](size_t part, size_t first, size_t end) {
+        if (part == 0) {
+            CountRows<Channels, Bytes, LowFirst>(info, image, heaps, UInt32(first), UInt32(end));
+            return;
+        }
+        ChannelHeaps own[Channels];
+        for (int c = 0; c < Channels; ++c)
+            own[c] = parts[part - 1]->For(c);
+        CountRows<Channels, Bytes, LowFirst>(info, image, own, UInt32(first), UInt32(end));
+    });
+    for (const std::unique_ptr<Part>& p : parts)
+        for (int c = 0; c < Channels; ++c) {
+            AddInto(heaps[c].density, p->density[c], kHeapBins);
+            AddInto(heaps[c].edgeX, p->edgeX[c], kHeapBins);
+            AddInto(heaps[c].edgeY, p->edgeY[c], kHeapBins);
+            if (heaps[c].density2)
+                AddInto(heaps[c].density2, p->density2[c], kWideHeapBins);
+        }
 }
 
 template <int Bytes, bool LowFirst>

@@ -5,27 +5,12 @@
 #include "framework/toneanalysis/PhotoAnalysis.h"
 #include "framework/toneanalysis/StadStorage.h"
 #include "framework/toneanalysis/ToneCurves.h"
+#include "framework/toneanalysis/ToneTableChannels.h"
 
 namespace stad {
 namespace {
 
 constexpr UInt16 kGammaLimit = 280;
-
-bool OnSecondBase(UInt8 switchLevel) { return switchLevel == 0x11 || switchLevel == 0x22; }
-
-// The channels to fill: red only, or red, green and blue with their own base curves.
-int Channels(void* r, void* g, void* b, void** tables, const UInt16** bases)
-{
-    tables[0] = r;
-    bases[0] = pBaseGammaR;
-    if (GenerateNumberOfGammaTable != 3)
-        return 1;
-    tables[1] = g;
-    tables[2] = b;
-    bases[1] = pBaseGammaG;
-    bases[2] = pBaseGammaB;
-    return 3;
-}
 
 UInt16 Version10(const UInt32* heap, UInt32 samples, UInt8 switchLevel, UInt16 p01, UInt16 p02,
                  UInt16 p04, UInt16 p05, UInt16 p06, void* r, void* g, void* b)

@@ -6,6 +6,7 @@
 #include "framework/toneanalysis/PhotoAnalysis.h"
 #include "framework/toneanalysis/StadStorage.h"
 #include "framework/toneanalysis/ToneCurves.h"
+#include "framework/toneanalysis/ToneTableChannels.h"
 
 namespace stad {
 namespace {
@@ -26,30 +27,6 @@ void Widen(SInt32& lo, SInt32& hi)
         lo = 0;
         hi = 2;
     }
-}
-
-int ToUnit(double v, int range)
-{
-    if (!(v > 0.0))
-        return 0;
-    if (v >= double(range))
-        return range;
-    return int(v);
-}
-
-bool OnSecondBase(UInt8 switchLevel) { return switchLevel == 0x11 || switchLevel == 0x22; }
-
-int Channels(void* r, void* g, void* b, void** tables, const UInt16** bases)
-{
-    tables[0] = r;
-    bases[0] = pBaseGammaR;
-    if (GenerateNumberOfGammaTable != 3)
-        return 1;
-    tables[1] = g;
-    tables[2] = b;
-    bases[1] = pBaseGammaG;
-    bases[2] = pBaseGammaB;
-    return 3;
 }
 
 // Version-1.1 through and colour-managed: the photo analysis without effects on block P.

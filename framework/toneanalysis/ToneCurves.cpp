@@ -8,16 +8,6 @@
 namespace stad {
 namespace {
 
-// Truncates toward zero and clamps to [0, range]; a figure that is not a number stores 0.
-int ToUnit(double v, int range)
-{
-    if (!(v > 0.0))
-        return 0;
-    if (v >= double(range))
-        return range;
-    return int(v);
-}
-
 void Put(void* table, int unitSize, int i, int value)
 {
     if (unitSize == 1)

@@ -19,6 +19,17 @@ struct ToneTailStrength {
     int i1, i2, i3, i4, i5, i6;
 };
 
+// A curve figure as a table entry: truncated toward zero and clamped to [0, range]; a figure
+// that is not a number stores 0.
+inline int ToUnit(double v, int range)
+{
+    if (!(v > 0.0))
+        return 0;
+    if (v >= double(range))
+        return range;
+    return int(v);
+}
+
 void CalculateLineFuncTable(int unitSize, int unitRange, int count, UInt16 upper, UInt16 lower,
                             void* table);
 void CalculatePowerFuncTable(double gamma, int unitSize, int unitRange, int count, UInt16 upper,

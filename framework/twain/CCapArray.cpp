@@ -14,16 +14,42 @@ CCapArray::CCapArray(UInt32 id, UInt16 itemType, UInt8 fixed, CapHandlerProc han
     AppendWordItems(*this, items, count);
 }
 
-Handle CCapArray::MakeGetContainer()
+Handle CCapArray::MakeContainer(const LArray& items, UInt16 type)
 {
-    const UInt16 type = GetItemType();
-    const Size size = Size(GetCapSize(type)) * (Size(GetCount()) - 1) + Size(sizeof(TW_ARRAY));
+    const TW_UINT32 count = items.GetCount();
+    const Size size = Size(GetCapSize(type)) * (Size(count) - 1) + Size(sizeof(TW_ARRAY));
     Handle container = NewContainer(size);
-    const TW_UINT32 count = GetCount();
     std::memcpy(*container, &type, sizeof type);
     std::memcpy(*container + offsetof(TW_ARRAY, NumItems), &count, sizeof count);
-    PackWordItems(*this, *container + offsetof(TW_ARRAY, ItemList), type);
+    PackWordItems(items, *container + offsetof(TW_ARRAY, ItemList), type);
     return container;
+}
+
+Handle CCapArray::MakeGetContainer()
+{
+    return MakeContainer(*this, GetItemType());
+}
+
+bool CCapArray::GetCurrentItem(TW_CAPABILITY* cap)
+{
+    cap->hContainer = MakeGetContainer();
+    cap->ConType = TWON_ARRAY;
+    return false;
+}
+
+bool CCapArray::GetDefaultItem(TW_CAPABILITY* cap)
+{
+    LArray table(sizeof(UInt32));
+    AppendWordItems(table, m_tableItems.data(), UInt32(m_tableItems.size()));
+    cap->hContainer = MakeContainer(table, GetDefaultItemType());
+    cap->ConType = TWON_ARRAY;
+    return false;
+}
+
+void CCapArray::ResetToDefault()
+{
+    ResetWordItems(*this, m_tableItems.data(), UInt32(m_tableItems.size()));
+    CCapability::ResetToDefault();
 }
 
 void CCapArray::TakeContainer(TW_CAPABILITY* cap)

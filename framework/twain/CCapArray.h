@@ -1,5 +1,5 @@
 // A capability answered in an array container: a list of words, replaced whole by a client's
-// array. Current and default requests answer nothing.
+// array. A current request answers the list, a default request the list it was built with.
 #pragma once
 
 #include "framework/twain/CCapability.h"
@@ -13,11 +13,12 @@ public:
               const UInt32* items, UInt32 count);
 
     bool SetItem(TW_CAPABILITY* cap) override { return RunSet(cap); }
-    bool GetCurrentItem(TW_CAPABILITY*) override { return false; }
-    bool GetDefaultItem(TW_CAPABILITY*) override { return false; }
+    bool GetCurrentItem(TW_CAPABILITY* cap) override;
+    bool GetDefaultItem(TW_CAPABILITY* cap) override;
     CapValue GetCurrentValue() override { return 0; }
     void SetCurrentValue(CapValue) override {}
     CapValue GetDefaultValue() override { return 0; }
+    void ResetToDefault() override;
 
 protected:
     Handle MakeGetContainer() override;
@@ -25,5 +26,7 @@ protected:
     void TakeContainer(TW_CAPABILITY* cap) override;
 
 private:
+    Handle MakeContainer(const LArray& items, UInt16 itemType);
+
     std::vector<UInt32> m_tableItems;
 };

@@ -4,6 +4,7 @@
 #include "framework/twain/CTwException.h"
 #include "framework/twain/StCapContainer.h"
 
+#include <algorithm>
 #include <cstring>
 
 CCapEnum::CCapEnum(UInt32 id, UInt16 itemType, UInt8 fixed, CapHandlerProc handler,
@@ -39,6 +40,14 @@ bool CCapEnum::GetDefaultItem(TW_CAPABILITY* cap)
     return false;
 }
 
+void CCapEnum::ResetToDefault()
+{
+    ResetWordItems(*this, m_tableItems.data(), UInt32(m_tableItems.size()));
+    CCapability::ResetToDefault();
+    m_defaultIndex = m_tableDefaultIndex;
+    m_currentIndex = m_tableCurrentIndex;
+}
+
 Handle CCapEnum::MakeGetContainer()
 {
     const UInt16 type = GetItemType();
@@ -53,6 +62,21 @@ Handle CCapEnum::MakeGetContainer()
     return container;
 }
 
+// The framework acts on a private capability's values by meaning: a client may choose among
+// those it was built with, never bring its own.
+void CCapEnum::CheckAllowed(const UInt8* list, UInt32 count, UInt16 type) const
+{
+    ThrowIfTwNot_(type == GetDefaultItemType(), TWRC_FAILURE, TWCC_BADVALUE);
+    const UInt32 size = GetCapSize(type);
+    for (UInt32 i = 0; i < count; ++i) {
+        const UInt32 word = ReadListItem(list + size_t(i) * size, type);
+        const bool allowed =
+            std::any_of(m_tableItems.begin(), m_tableItems.end(),
+                        [&](UInt32 item) { return NormalizeValue(item, type) == word; });
+        ThrowIfTwNot_(allowed, TWRC_FAILURE, TWCC_BADVALUE);
+    }
+}
+
 void CCapEnum::TakeContainer(TW_CAPABILITY* cap)
 {
     const StCapContainer client(cap->hContainer);
@@ -65,6 +89,8 @@ void CCapEnum::TakeContainer(TW_CAPABILITY* cap)
         // Both indexes must name items of the new list, or later gets read past it.
         ThrowIfTwNot_(current < count && defaultIndex < count, TWRC_FAILURE, TWCC_BADVALUE);
         const UInt8* list = client.List(offsetof(TW_ENUMERATION, ItemList), count, size);
+        if (GetCapID() >= CAP_CUSTOMBASE)
+            CheckAllowed(list, count, type);
         ReplaceWordItems(*this, list, count, type);
         SetCurrentItemType(type);
         m_currentIndex = current;

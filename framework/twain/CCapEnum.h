@@ -1,5 +1,6 @@
 // A capability answered in an enumeration container: a list of words with a current and a
-// default index. Current and default requests answer one item in a one-value container.
+// default index. Current and default requests answer one item in a one-value container. A set
+// of a private capability's list may only narrow the list it was built with.
 #pragma once
 
 #include "framework/twain/CCapability.h"
@@ -19,6 +20,7 @@ public:
     // The first item equal to value becomes current (TWRC_FAILURE / TWCC_BADVALUE if none is).
     void SetCurrentValue(CapValue value) override;
     CapValue GetDefaultValue() override { return WordAt(m_tableCurrentIndex); }
+    void ResetToDefault() override;
     // The item at the reported default index.
     UInt32 GetDefaultItem() const { return WordAt(m_defaultIndex); }
 
@@ -35,6 +37,9 @@ protected:
 
 private:
     UInt32 WordAt(UInt32 index) const;
+    // Every element of a client's list must be one of the table's items (TWRC_FAILURE /
+    // TWCC_BADVALUE otherwise).
+    void CheckAllowed(const UInt8* list, UInt32 count, UInt16 type) const;
 
     std::vector<UInt32> m_tableItems;
     UInt32 m_tableDefaultIndex;

@@ -14,6 +14,11 @@ public:
     CapValue GetCurrentValue() override { return m_current; }
     void SetCurrentValue(CapValue value) override { m_current = UInt32(value); }
     CapValue GetDefaultValue() override { return m_default; }
+    void ResetToDefault() override
+    {
+        CCapability::ResetToDefault();
+        m_current = m_default;
+    }
 
 protected:
     Handle MakeGetContainer() override;

@@ -3,6 +3,7 @@
 #include "framework/twain/StCapContainer.h"
 
 #include <cstring>
+#include <initializer_list>
 
 CCapRange::CCapRange(UInt32 id, UInt16 itemType, UInt8 fixed, CapHandlerProc handler,
                      UInt32 maxValue, UInt32 minValue, UInt32 step, UInt32 defaultValue,
@@ -11,6 +12,13 @@ CCapRange::CCapRange(UInt32 id, UInt16 itemType, UInt8 fixed, CapHandlerProc han
       m_default{defaultValue, defaultValue}, m_max{maxValue, maxValue}, m_min{minValue, minValue},
       m_step{step, step}
 {
+}
+
+void CCapRange::ResetToDefault()
+{
+    CCapability::ResetToDefault();
+    for (Pair* pair : {&m_current, &m_default, &m_max, &m_min, &m_step})
+        pair->value = pair->table;
 }
 
 bool CCapRange::GetCurrentItem(TW_CAPABILITY* cap)

@@ -16,6 +16,7 @@ public:
     CapValue GetCurrentValue() override { return m_current.value; }
     void SetCurrentValue(CapValue value) override { m_current.value = UInt32(value); }
     CapValue GetDefaultValue() override { return m_default.value; }
+    void ResetToDefault() override;
 
     UInt32 GetMaxValue() const { return m_max.value; }
     void SetMaxValue(UInt32 value) { m_max.value = value; }

@@ -47,6 +47,9 @@ public:
     virtual CapValue GetCurrentValue() = 0;
     virtual void SetCurrentValue(CapValue value) = 0;
     virtual CapValue GetDefaultValue() = 0;
+    // Back to the values the capability was built with (MSG_RESET); the base restores the
+    // item type.
+    virtual void ResetToDefault() { m_itemType = m_defaultItemType; }
 
     UInt32 GetCapID() const { return m_id; }
     UInt16 GetContainerType() const { return m_conType; }

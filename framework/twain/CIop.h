@@ -1,22 +1,35 @@
 // The source controller: the one object of an open data source. The protocol manager creates
 // the film variant (CFIop) at the open-source operation, drives it through the operations below
 // and deletes it at close. The services reach it through GetIop.
+//
+// It owns the scanner object, the multi-scan object, the download gamma buffers, the rotation
+// band of the memory transfer and the guard that keeps the scanner-button monitor away from the
+// device; it registers the window classes, opens and closes the main window, gets its time from
+// the client's event loop (the Carbon handlers and the 1 ms idle timer) and turns user commands
+// into notifications for the protocol manager.
 #pragma once
 
 #include "framework/engine/CMessageHandler.h"
 #include "platform/core/MacTypes.h"
 #include "platform/events/CarbonEvents.h"
 #include "platform/events/MacEvents.h"
+#include "platform/files/MacFiles.h"
 #include "platform/powerplant/LCommander.h"
 #include "platform/powerplant/LEventDispatcher.h"
+#include "platform/powerplant/LTimerTask.h"
 #include "platform/quickdraw/QDTypes.h"
 #include "platform/twain/TWAIN.h"
+#include "platform/ui/Windows.h"
 
 #include <cstdint>
 
 class CMultiMode;
 class CImage;
-class LTimerTask;
+class CScanner;
+class CRotateBand;
+class CTarvoParam;
+class StBMInit;
+class StDisableErr;
 struct GammaInfo;
 template <class T> struct TRect;
 
@@ -32,8 +45,73 @@ struct SExitDriverInfo {
     UInt8 isMultiSendMode;
 };
 
-// The top commander of the driver's windows, the event dispatcher of their events, the receiver
-// of deferred messages, and the host of the attachments that hook into its steps.
+// The program state the main window reads and sets.
+enum kEProgramState : SInt32 { kProgramStart = 0, kProgramUIOpen = 1, kProgramUIClosed = 2 };
+
+// Bits of the required-file mask.
+enum : UInt32 {
+    kFileParam = 0x1,          // the image-processing parameter file
+    kFileFlatbedProfile = 0x2, // the flatbed input profile
+    kFileNegaProfile = 0x4,
+    kFilePosiProfile = 0x8,
+    kFileFlatbedGamma = 0x10,  // the flatbed gamma and masking file
+    kFileNegaGamma = 0x20,
+    kFilePosiGamma = 0x40,
+    kFileFrameParam = 0x80,    // the film-frame detection parameters
+};
+
+// Items of the driver's file list (STR# 16060, 16061 for the second model).
+enum : SInt16 {
+    kItemParamFile = 1,
+    kItemFlatbedProfile = 5,
+    kItemFlatbedGamma = 6,
+    kItemNegaProfile = 7,
+    kItemNegaGamma = 8,
+    kItemPosiProfile = 9,
+    kItemPosiGamma = 10,
+    kItemFrameParam = 11,
+};
+
+// Commands of ObeyCommand besides the class library's.
+enum : CommandT {
+    kCmdCloseSource = 4,
+    kCmdExitDriver = 10,
+    kCmdCancel = -1000,
+    kCmdClientEvent = 'Evnt',
+    kCmdScan = 'Scan',
+    kCmdCancelCheck = 'piCl',
+    kCmdMultiCrop = 'MlCp',
+    kCmdIndexSheet = 'MiDx',
+};
+
+// The numbered steps the controller offers its attachments (the multi-scan mode takes them).
+enum : MessageT {
+    kHookImageInfo = 10000,
+    kHookXferStart = 10001,
+    kHookXferEnd = 10003,
+    kHookPendingXfer = 10004,
+    kHookPendingReset = 10005,
+    kHookPrevParam = 10006,
+    kHookScanParam = 10007,
+    kHookProgressWindowID = 10008,
+    kHookProgressSetUp = 10009,
+    kHookIdle = 10010,
+    kHookAutoDetect = 10011,
+    kHookPendingGet = 10013,
+    kHookStripDone = 10014,
+    kHookMaxScanSize = 10016,
+};
+
+// The class library's event message: the idle event offered to the attachments.
+inline constexpr MessageT kMsgEvent = 810;
+
+// The private Carbon event that carries an alert to the main thread.
+inline constexpr UInt32 kEventClassLVShowMessage = 'lvCS';
+inline constexpr UInt32 kEventLVShowMessage = 'ShMg';
+
+// The window kind of the driver's main window.
+inline constexpr SInt16 kMainWindowKind = 19999;
+
 class CIop : public LCommander,
              public LEventDispatcher,
              public CMessageHandler,
@@ -109,14 +187,150 @@ public:
     void DelImagePctTmpFile();
     SInt16 SetUIOffCapabilities();   // 0, or -128 when the user declined
 
+    // Owned objects and buffers.
+    CScanner* GetScanner() const { return m_scanner; }
+    CMultiMode* GetMultiMode() const { return m_multiMode; }
+    kEProgramState GetState() const { return m_programState; }
+    void SetState(kEProgramState state) { m_programState = state; }
+    UInt16* GetDownloadFirstGammaBuffer() const { return m_downloadFirstGamma; }
+    UInt16* GetDownloadSecondGammaBuffer() const { return m_downloadSecondGamma; }
+    UInt16* GetUIOffUserGammaBuffer() const { return m_uiOffUserGamma; }
+    UInt8 IsXferRunning() const { return m_xferRunning; }
+    UInt8* GetCancelFlag() { return &m_cancel; }
+
+    // Set by the main window when the user closes it; the release then says so.
+    static void SetUICloseFlag(unsigned char flag) { sUICloseFlag = flag; }
+    static UInt8 GetUICloseFlag() { return sUICloseFlag; }
+    // The driver ends itself at the next idle call; a changed multi-send mode sends the exit
+    // record at once.
+    static void SetExitDriverFlag(unsigned char multiSend);
+    static UInt8 GetExitDriverFlag() { return sExitDriverFlag; }
+    void ExitDriver();
+    // Stops a running scan thread (a scanner without an error is cancelled first).
+    void ScanThreadClosed();
+    // The user interface is hidden, and not the film panel that shows even then.
+    bool IsRealUIOffScanMode() const;
+    // The user's driver folder itself (an empty name).
+    static OSErr LoadDefultPrefsFolder(FSSpec* spec);
+    void SetFileExistence(UInt32 bits, bool found, ConstStr255Param name);
+    bool ExistTheFile(UInt32 bits) const { return (m_fileExistence & bits) == bits; }
+    UInt32 GetFileExistence() const { return m_fileExistence; }
+    // STR# 16051 names this data source's product: the second scanner model.
+    static bool Check2ndScannerMode();
+    // The driver's file list of the model (STR# 16060, 16061 for the second model), and
+    // whether its item names a file in the folder.
+    static SInt16 DriverFileList();
+    static bool InstalledFileExists(SInt16 volume, SInt32 folder, SInt16 item);
+    // Item 1 of the locale list (STR# 17000) is "English".
+    static bool IsEnglishLocale();
+    // A window of the class library: one of the driver's.
+    static bool IsDriverWindow(WindowRef window);
+    void RegisterIcons();
+    void SetRegisterClass();
+    void CreateAppModalWindowGroup();
+    void DisposeAppModalWindowGroup();
+    void CloseLVWindow();
+
+    // The monitor application's AppleEvents (the guard StBMInit sends them).
+    static bool SendConnectAppleEvent();
+    static void SendDisconnectAppleEvent();
+
+    // Whether the film adapter unit is attached, asked with the monitor's release held.
+    bool IsFilmUnitConnected();
+    // The device action behind a capability (forced calibration, the interface mode); 0 or
+    // the device's status, -1 when the device cannot be reached.
+    SInt16 DoUIOffDeviceProcessing(UInt16 capabilityId, void* result);
+
+    // Events and time.
+    void ProcessNextSelfEvent(EventRecord* event);
+    void GetWaitNextevent();
+    static void AppliedIdleHalt();
+    static void CanceledIdleHalt();
+    bool IsIdleHalted() const { return m_idleHalted != 0; }
+    bool HasIdleTimer() const { return m_idleTimer.IsInstalled(); }
+    void ShowAlert(UInt32 code, UInt32 mode);
+    void PlaySound(const FSSpec& file);
+    void SetShowWindowPending() { m_showWindowPending = 1; }
+
+    // Progress and outcome of a scan.
+    SInt16 CreateProgressWindow(unsigned char reset);
+    void CloseProgressWindow();
+    // The scan is to stop: a scan error, the cancel flag, or the client's cancel check.
+    bool IsScanCancel();
+    // 0 without a scan error, TWRC_CANCEL for -128, TWRC_FAILURE otherwise.
+    TW_UINT16 CheckScanErr();
+    // The user gamma of a scan without the user interface.
+    SInt16 SetUIOffScanGamma();
+    static bool IsValidDescreen(unsigned char descreen, unsigned char force);
+    static bool IsValidRemoveDust(unsigned char dust, unsigned char descreen, unsigned char force,
+                                  unsigned char flag);
+
+    // The settings file and its locale mark.
+    bool LoadCapabilities();
+    bool SaveCapabilities();
+    bool LoadLocalizeInfoRes();
+    bool SaveLocalizeInfoRes();
+    static UInt32 Fix32_SwapBigToHost(UInt32 value);
+    static UInt32 Fix32_SwapHostToBig(UInt32 value);
+    static void CmmSwapBigToHost(void* profileRecord);
+    static void CmmSwapHostToBig(void* profileRecord);
+
 protected:
     void Notify(uint32_t code, void* data)
     {
         if (m_notify)
             m_notify(code, data);
     }
+    // Shows the main window again after a transfer, or ends the driver.
+    void ShowWindowAfterTransfer();
+    // The sample depth and count of a new preview image, from the scan-flow row of the current
+    // colour setting and mode (film: the film rows); false when there is no such row.
+    static bool PreviewImageFormat(bool film, SInt32& bitsPerSample, SInt32& samplesPerPixel);
+
+    kEProgramState m_programState = kProgramStart;
+    CScanner* m_scanner = nullptr;
+    CMultiMode* m_multiMode = nullptr;
+    UInt8 m_xferRunning = 0;
+    UInt8 m_cancel = 0;
+    UInt8 m_newImage = 1;
+    UInt32 m_fileExistence = 0;
+    UInt32 m_rowsDone = 0;
+    UInt8 m_showWindowPending = 0;
+    UInt16* m_uiOffUserGamma = nullptr;
+    UInt16* m_downloadFirstGamma = nullptr;
+    UInt16* m_downloadSecondGamma = nullptr;
+    StBMInit* m_bmInit = nullptr;
+    StDisableErr* m_disableErr = nullptr;
+    CTarvoParam* m_tarvoParam = nullptr;
+    CRotateBand* m_rotateBand = nullptr;
+    UInt32 m_bandLines = 0;
+    UInt8 m_bufferedRotation = 1;
+    SInt32 m_startPercent = 0;
+    UInt32 m_mainThreadID = 0;
+    UInt32 m_pendingAlertCode = 0;
+    UInt32 m_pendingAlertMode = 0;
+    WindowGroupRef m_appModalGroup = nullptr;
+
+    // Only the raw key-down handler (the maker's application without the user interface).
+    void InstallKeyDownHandlerOnly();
 
 private:
-    static CIop* sIop;
+    static OSStatus EventHandlerThunk(EventHandlerCallRef call, EventRef event, void* userData);
+    void RemoveHandler(EventHandlerRef& handler);
+
     CIopNotifyProc m_notify;
+    EventHandlerRef m_mouseMovedHandler = nullptr;
+    EventHandlerRef m_keyDownHandler = nullptr;
+    EventHandlerRef m_keyRepeatHandler = nullptr;
+    EventHandlerRef m_deactivateHandler = nullptr;
+    EventHandlerRef m_activateHandler = nullptr;
+    EventHandlerRef m_showMessageHandler = nullptr;
+    TTimerTask<CIop> m_idleTimer;
+    UInt8 m_idleHalted = 0;
+
+    static CIop* sIop;
+    static UInt8 sUICloseFlag;
+    static UInt8 sExitDriverFlag;
+    static UInt8 sIsMultiSendMode;
+    static LCommander* sTempTarget;
 };

@@ -16,6 +16,8 @@ public:
     // Copies the buffer's size in bytes from the pointer value.
     void SetCurrentValue(CapValue value) override;
     CapValue GetDefaultValue() override { return reinterpret_cast<CapValue>(m_buffer); }
+    // The buffer is the only copy of the value: a reset keeps it.
+    void ResetToDefault() override { CCapability::ResetToDefault(); }
 
     UInt32 GetBufferSize() const { return m_size; }
 

@@ -43,6 +43,14 @@ void ReplaceWordItems(LArray& list, const UInt8* elements, UInt32 count, UInt16 
     list.RemoveAllItemsAfter(ArrayIndexT(count));
 }
 
+void ResetWordItems(LArray& list, const UInt32* words, UInt32 count)
+{
+    GrowTo(list, count);
+    for (UInt32 i = 0; i < count; ++i)
+        SetWordAt(list, i, words[i]);
+    list.RemoveAllItemsAfter(ArrayIndexT(count));
+}
+
 UInt32 WordItemAt(const LArray& list, UInt32 index)
 {
     UInt32 word = 0;

@@ -90,7 +90,11 @@ TW_UINT16 tpm::CapabilityReset(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, ch
 {
     return Answer([&] {
         ThrowIfTwNot_(sState == kTwainStateSourceOpen, TWRC_FAILURE, TWCC_SEQERROR);
-        return Container(data, &CCapability::GetDefaultItem);
+        TW_CAPABILITY& cap = Record(data);
+        CCapability& capability = Lookup(cap.Cap);
+        capability.ResetToDefault();
+        capability.GetDefaultItem(&cap);
+        return TW_UINT16(TWRC_SUCCESS);
     });
 }
 

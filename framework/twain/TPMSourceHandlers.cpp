@@ -1,7 +1,7 @@
 // The operations that open, enable, disable and close the source, and the freeing of what an
 // open source holds.
 #include "framework/engine/ShowMessage.h"
-#include "framework/twain/CFIop.h"
+#include "framework/film/CFIop.h"
 #include "framework/twain/CapabilityTable.h"
 #include "framework/twain/TPMHandlerSupport.h"
 #include "platform/powerplant/LException.h"

@@ -59,12 +59,6 @@ bool IsTwainBridgeColorScanWithoutUI()
            !tpm::IsPermitted(kAskNotTwainBridge, nullptr);
 }
 
-// The transfer count the client asked for is used up.
-bool IsXferCountDone()
-{
-    return CCapMgr::GetCapValue(CAP_XFERCOUNT, TWTY_INT16) == 0;
-}
-
 // A question to the capability store; one it cannot answer counts as no.
 bool Holds(bool (*question)())
 {
@@ -154,6 +148,9 @@ TW_UINT16 tpm::ImageNativeXferGet(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16,
 TW_UINT16 tpm::ImageFileXferGet(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
 {
     ForwardUiLess();
+    // The controller writes where the client's set-up record says: without one there is nowhere.
+    if (sState == kTwainStateXferReady && !data)
+        return Fail(TWCC_BADVALUE);
     return WhenReady([](CIop& iop, char* d) {
         return iop.ImageFileXfer(reinterpret_cast<TW_SETUPFILEXFER2*>(d));
     }, data);
@@ -177,11 +174,11 @@ TW_UINT16 tpm::PendingEndXfer(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, cha
         result = OutOfState();
         pending->Count = 0;
     }
-    // The transfers end when the count is used up or this one went wrong; a source that was
-    // never enabled stays where it is.
-    if (sState >= kTwainStateEnabled &&
-        (result != TWRC_SUCCESS || Holds(IsXferCountDone)))
-        sState = kTwainStateEnabled;
+    // The state follows the count the client is told: none left (or this one went wrong) is
+    // back to enabled, any left is ready for the next. A source never enabled stays put.
+    if (sState >= kTwainStateEnabled)
+        sState = result == TWRC_SUCCESS && pending->Count != 0 ? kTwainStateXferReady
+                                                               : kTwainStateEnabled;
     return result;
 }
 

@@ -1,14 +1,12 @@
 // Writes the seed corpus of the block-selection fuzz target: pieces of the synthetic documents
 // the tests use, in each sample layout, and a few damaged inputs.
-//   blockselection_make_seeds <corpus folder>
 #include "BlockSelectionInput.h"
 
+#include "fuzz/support/Files.h"
 #include "testsupport/DocumentPages.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,44 +49,34 @@ Input Crop(const testpages::Page& page, int left, int top, int width, int height
     return in;
 }
 
-void Write(const std::filesystem::path& folder, const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                        std::streamsize(bytes.size()));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return 2;
-    }
-    std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+    const std::string folder = fuzz::SeedFolder(argc, argv);
+    bool ok = true;
     testpages::Page page = testpages::MakeDocument(testpages::Layout::Magazine, 75);
-    Write(folder, "text-colour", Crop(page, 40, 90, 255, 120, 3).Bytes());
-    Write(folder, "photo-and-text-grey", Crop(page, 300, 180, 255, 220, 1).Bytes());
-    Write(folder, "table-colour48", Crop(page, 40, 575, 160, 100, 5).Bytes());
-    Write(folder, "heading-onebit", Crop(page, 40, 40, 255, 60, 0).Bytes());
+    ok &= fuzz::WriteSeed(folder, "text-colour", Crop(page, 40, 90, 255, 120, 3).Bytes());
+    ok &= fuzz::WriteSeed(folder, "photo-and-text-grey", Crop(page, 300, 180, 255, 220, 1).Bytes());
+    ok &= fuzz::WriteSeed(folder, "table-colour48", Crop(page, 40, 575, 160, 100, 5).Bytes());
+    ok &= fuzz::WriteSeed(folder, "heading-onebit", Crop(page, 40, 40, 255, 60, 0).Bytes());
     Input strips = Crop(page, 0, 0, 120, 120, 3);
     strips.flags |= 2 | 12 | 16;
     strips.area[0] = -20, strips.area[1] = 30, strips.area[2] = 500, strips.area[3] = 60;
-    Write(folder, "corner-strips-second-edge", strips.Bytes());
+    ok &= fuzz::WriteSeed(folder, "corner-strips-second-edge", strips.Bytes());
 
     // Damaged: the samples cut short, bands wider than the picture, a one-pixel picture.
     std::vector<uint8_t> cut = Crop(page, 40, 90, 100, 100, 3).Bytes();
     cut.resize(blockfuzz::kHeaderSize + 1000);
-    Write(folder, "samples-cut-short", cut);
+    ok &= fuzz::WriteSeed(folder, "samples-cut-short", cut);
     Input bands = Crop(page, 300, 200, 20, 16, 3);
     for (int i = 4; i < 9; ++i)
         bands.binarize[i] = 32000;
     bands.resolution = 255;
-    Write(folder, "bands-wider-than-picture", bands.Bytes());
+    ok &= fuzz::WriteSeed(folder, "bands-wider-than-picture", bands.Bytes());
     Input dot = Crop(page, 60, 100, 1, 1, 1);
     dot.binarize[4] = -5;
-    Write(folder, "one-pixel", dot.Bytes());
-    Write(folder, "header-only", std::vector<uint8_t>(Input().Bytes()));
-    return 0;
+    ok &= fuzz::WriteSeed(folder, "one-pixel", dot.Bytes());
+    ok &= fuzz::WriteSeed(folder, "header-only", std::vector<uint8_t>(Input().Bytes()));
+    return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // can change it. Each input is read as a first file (into an empty record) and then once more
 // as a second file over what the first read kept.
 #include "framework/detection/CapsParameterFile.h"
+#include "fuzz/support/InputFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +13,9 @@ namespace {
 
 void ReadInto(const uint8_t* data, size_t size, caps::CapsParameter& record, caps::CapsKeysSeen& seen)
 {
-    // An empty input is an empty file (a memory stream needs at least one byte).
-    static const uint8_t kNothing = 0;
-    std::FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : &kNothing), size ? size : 1, "r");
+    std::FILE* file = fuzz::OpenInputAsFile(data, size);
     if (!file)
         return;
-    if (size == 0)
-        std::fgetc(file);
     caps::ReadCapsParameterFile(file, record, seen);
     std::fclose(file);
 }

@@ -3,6 +3,7 @@
 // handed out is read to its end and freed.
 #include "framework/engine/CTarvoParam.h"
 #include "framework/engine/MemoryBlocks.h"
+#include "fuzz/support/ReadThrough.h"
 #include "platform/files/Folders.h"
 #include "testsupport/TempRoot.h"
 
@@ -18,8 +19,6 @@ std::unique_ptr<testsupport::TempRoot> gRoot;
 SInt16 gVolume = 0;
 SInt32 gFolder = 0;
 const unsigned char kName[] = "\x0Eparameters.dat";
-
-volatile uint32_t gSink;
 
 } // namespace
 
@@ -40,10 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SInt16 err = 0;
     auto* block = static_cast<const uint8_t*>(ReadParamFileFrom(gVolume, gFolder, kName, &blockSize, &err));
     if (block) {
-        uint32_t sum = 0;
-        for (UInt32 i = 0; i < blockSize; ++i)
-            sum += block[i];
-        gSink = gSink + sum;
+        fuzz::ReadThrough(block, blockSize);
         kDisposePtr(reinterpret_cast<char*>(const_cast<uint8_t*>(block)));
     }
     return 0;

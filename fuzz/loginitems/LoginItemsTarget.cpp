@@ -2,8 +2,8 @@
 // login items in it may hold anything. The list is looked through, added to and taken from as
 // the registration tool does, and what comes out must still be a property list.
 #include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFOwned.h"
 #include "platform/cf/PropertyListXML.h"
-#include "tools/loginitem/CFHeld.h"
 #include "tools/loginitem/LoginItemList.h"
 #include "tools/loginitem/LoginItems.h"
 
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-using loginitem::CFHeld;
+using platform::cf::Owned;
 
 namespace {
 
@@ -27,7 +27,7 @@ void Exercise(CFArrayRef items, CFStringRef path)
     const CFIndex found = loginitem::FindLoginItem(items, path);
     Check(found == kCFNotFound || (found >= 0 && found < count));
 
-    CFHeld<CFMutableArrayRef> added(loginitem::CopyWithLoginItemAdded(items, path, true));
+    Owned<CFMutableArrayRef> added(loginitem::CopyWithLoginItemAdded(items, path, true));
     Check(added && CFArrayGetCount(added.get()) == count + 1);
     const CFIndex foundAfter = loginitem::FindLoginItem(added.get(), path);
     Check(foundAfter == (found == kCFNotFound ? count : found));
@@ -35,7 +35,7 @@ void Exercise(CFArrayRef items, CFStringRef path)
     Check(platform::cf::WriteXMLPropertyList(added.get(), written));
 
     if (found != kCFNotFound) {
-        CFHeld<CFMutableArrayRef> removed(loginitem::CopyWithLoginItemRemoved(items, found));
+        Owned<CFMutableArrayRef> removed(loginitem::CopyWithLoginItemRemoved(items, found));
         Check(removed && CFArrayGetCount(removed.get()) == count - 1);
         Check(platform::cf::WriteXMLPropertyList(removed.get(), written));
     }
@@ -46,7 +46,7 @@ void Exercise(CFArrayRef items, CFStringRef path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string error;
-    CFHeld<CFPropertyListRef> plist(platform::cf::ReadXMLPropertyList(data, size, kCFPropertyListImmutable, error));
+    Owned<CFPropertyListRef> plist(platform::cf::ReadXMLPropertyList(data, size, kCFPropertyListImmutable, error));
     if (!plist)
         return 0;
     CFTypeRef value = plist.get();

@@ -6,6 +6,7 @@
 #include "framework/detection/MultiPhotoParameterFile.h"
 #include "framework/detection/MultiPhotoSearch.h"
 #include "framework/engine/MemoryBlocks.h"
+#include "fuzz/support/InputFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,13 +46,9 @@ void CutOut(caps::MC_IMAGE_INFO& info, std::vector<uint8_t>& page, caps::MC_PICT
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     caps::ResetMultiPhotoParameters();
-    // An empty input is an empty file (a memory stream needs at least one byte).
-    static const uint8_t kNothing = 0;
-    std::FILE* file = fmemopen(const_cast<uint8_t*>(size ? data : &kNothing), size ? size : 1, "r");
+    std::FILE* file = fuzz::OpenInputAsFile(data, size);
     if (!file)
         return 0;
-    if (size == 0)
-        std::fgetc(file);
     caps::ReadMultiPhotoParameters(file, caps::mcParam);
     std::fclose(file);
 

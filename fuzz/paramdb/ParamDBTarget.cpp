@@ -6,6 +6,7 @@
 // reach the matrices and the full-length checks. Every block of every row is
 // then asked for, as stored and converted, and read to its end.
 #include "framework/engine/CParamDB.h"
+#include "fuzz/support/ReadThrough.h"
 #include "platform/core/PascalStrings.h"
 #include "testsupport/TempRoot.h"
 
@@ -51,16 +52,6 @@ std::vector<uint8_t> MakeFile(int16_t item, bool scattered, const uint8_t* data,
     return file;
 }
 
-volatile uint32_t gSink;
-
-void ReadAll(const void* block, size_t size)
-{
-    uint32_t sum = 0;
-    for (size_t i = 0; i < size; ++i)
-        sum += static_cast<const uint8_t*>(block)[i];
-    gSink = gSink + sum;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -95,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const void* block = db->GetData(SPDBHeader{row.kind, row.id, row.longKey, row.byteKey, bit});
             const bool converted = bit == kPDBDeviceMasking || bit == kPDBDeviceMasking2;
             if (block)
-                ReadAll(block, converted ? 2 * kMaskingCoefficients : row.size);
+                fuzz::ReadThrough(block, converted ? 2 * kMaskingCoefficients : row.size);
         }
     }
     delete db;
@@ -105,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(stored, data + 1, sizeof stored);
         UInt16 converted[kMaskingCoefficients];
         if (CParamDB::ConvertMasking(stored, converted))
-            ReadAll(converted, sizeof converted);
+            fuzz::ReadThrough(converted, sizeof converted);
     }
     return 0;
 }

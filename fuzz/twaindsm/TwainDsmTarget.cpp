@@ -266,8 +266,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         }
     }
-    for (Opened& o : opened)
+    // A source refuses to close while enabled: end its transfers and disable it first, so the
+    // next input starts with nothing open.
+    for (Opened& o : opened) {
+        TW_PENDINGXFERS pending{};
+        DSM_Entry(&clients[o.client], &o.source, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        DSM_Entry(&clients[o.client], &o.source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
         DSM_Entry(&clients[o.client], nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &o.source);
+    }
     for (size_t i = 0; i < clients.size(); ++i)
         if (managerOpen[i])
             DSM_Entry(&clients[i], nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent);

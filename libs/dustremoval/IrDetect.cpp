@@ -1,8 +1,10 @@
 // Mixing of the visible image into the mask, the global threshold and the block detection.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "libs/dustremoval/VoraBatches.h"
 #include "libs/dustremoval/VoraResult.h"
 #include "libs/dustremoval/VoraStages.h"
 
@@ -101,39 +103,63 @@ unsigned char IrReduce_Threshold(const UInt8* visible, const tagVORA1_IMAGE_INFO
     const bool negative = visInfo->bFilmType == 1;
     const int highByte = visInfo->bBits == 16 ? 1 : 0;
     const SInt64 sampleBytes = SInt64(visInfo->bColors) * visInfo->bBits / 8;
+    // Per part of a batch of lines: its counts and sums, whole numbers, added up afterwards.
+    struct Counts {
+        UInt32 histogram[256];
+        double sum, squareSum;
+        UInt64 counted;
+    };
+    const size_t grain = std::max<size_t>(1, 65536 / std::max<UInt32>(1, maskInfo->dwWidth));
+    std::vector<Counts> parts(MaxParts(kBatchLines, grain));
     UInt64 counted = 0;
-    for (SInt64 y = first; y < end; ++y) {
-        UInt8* m = mask + y * maskInfo->dwRowBytes;
-        const UInt8* v = visible + (y + o) * SInt64(visInfo->dwRowBytes) + highByte;
-        for (UInt32 x = 0; x < maskInfo->dwWidth; ++x, v += sampleBytes) {
-            UInt32 level = m[x];
-            ++histogram[level];
-            if (level <= param->wIrFloor)
-                continue;
-            if (!mix) {
-                deviation->dSum += level;
-                deviation->dSquareSum += double(level) * level;
-                continue;
+    const bool completed = InBatches(
+        end - first, kBatchLines, grain,
+        [&](size_t part, SInt64 from, SInt64 to) {
+            Counts& k = parts[part];
+            for (SInt64 y = first + from; y < first + to; ++y) {
+                UInt8* m = mask + y * maskInfo->dwRowBytes;
+                const UInt8* v = visible + (y + o) * SInt64(visInfo->dwRowBytes) + highByte;
+                for (UInt32 x = 0; x < maskInfo->dwWidth; ++x, v += sampleBytes) {
+                    UInt32 level = m[x];
+                    ++k.histogram[level];
+                    if (level <= param->wIrFloor)
+                        continue;
+                    if (!mix) {
+                        k.sum += level;
+                        k.squareSum += double(level) * level;
+                        continue;
+                    }
+                    SInt32 value = *v;
+                    if (darkPush && value < param->wDarkKnee) {
+                        SInt64 t = SInt64(1000.0 * param->dDarkPushRate * (param->wDarkKnee - value));
+                        value = SInt32(value - t / 1000);
+                    }
+                    SInt32 density = negative ? value : 255 - value;
+                    // A negative sum would wrap to a huge unsigned value: it saturates like one.
+                    SInt64 sum = SInt64(density) + SInt64(weight) * level;
+                    SInt64 mixed = sum < 0 ? 255 : sum / (SInt64(weight) + 1);
+                    if (mixed >= 256)
+                        mixed = 255;
+                    m[x] = UInt8(mixed);
+                    k.sum += mixed;
+                    k.squareSum += double(mixed) * mixed;
+                    ++k.counted;
+                }
             }
-            SInt32 value = *v;
-            if (darkPush && value < param->wDarkKnee) {
-                SInt64 t = SInt64(1000.0 * param->dDarkPushRate * (param->wDarkKnee - value));
-                value = SInt32(value - t / 1000);
-            }
-            SInt32 density = negative ? value : 255 - value;
-            // A negative sum would wrap to a huge unsigned value: it saturates like one.
-            SInt64 sum = SInt64(density) + SInt64(weight) * level;
-            SInt64 mixed = sum < 0 ? 255 : sum / (SInt64(weight) + 1);
-            if (mixed >= 256)
-                mixed = 255;
-            m[x] = UInt8(mixed);
-            deviation->dSum += mixed;
-            deviation->dSquareSum += double(mixed) * mixed;
-            ++counted;
-        }
-        if (y % interval == 0 && Report(callback, UInt32(y * 100 / lines)) == 1)
-            return kVoraCancelled;
+        },
+        [&](SInt64 i) {
+            const SInt64 y = first + i;
+            return y % interval == 0 && Report(callback, UInt32(y * 100 / lines)) == 1;
+        });
+    for (const Counts& k : parts) {
+        for (int level = 0; level < 256; ++level)
+            histogram[level] += k.histogram[level];
+        deviation->dSum += k.sum;
+        deviation->dSquareSum += k.squareSum;
+        counted += k.counted;
     }
+    if (!completed)
+        return kVoraCancelled;
     if (mix) {
         if (counted == 0)
             return kVoraNoSignal;
@@ -276,24 +302,25 @@ unsigned char BlockingDetectDefect(const UInt8*, const tagVORA1_IMAGE_INFO*, UIn
     std::vector<UInt8> levels[2] = {std::vector<UInt8>(columns), std::vector<UInt8>(columns)};
     bool anyDefect = false;
 
-    auto binarise = [&](SInt64 y0, const std::vector<UInt8>& rowLevels) {
+    // One block of the mask to 0 (defect) below its level and 255 elsewhere.
+    auto binariseBlock = [&](SInt64 y0, SInt64 x0, UInt8 level) {
         SInt64 yEnd = y0 + B < height ? y0 + B : height;
-        for (SInt64 c = 0; c < columns; ++c) {
-            SInt64 x0 = c * B;
-            SInt64 xEnd = x0 + B < width ? x0 + B : width;
-            UInt8 level = rowLevels[c];
-            for (SInt64 y = y0; y < yEnd; ++y) {
-                UInt8* m = mask + y * stride;
-                for (SInt64 x = x0; x < xEnd; ++x) {
-                    if (m[x] < level) {
-                        m[x] = 0;
-                        anyDefect = true;
-                    } else {
-                        m[x] = 255;
-                    }
+        SInt64 xEnd = x0 + B < width ? x0 + B : width;
+        for (SInt64 y = y0; y < yEnd; ++y) {
+            UInt8* m = mask + y * stride;
+            for (SInt64 x = x0; x < xEnd; ++x) {
+                if (m[x] < level) {
+                    m[x] = 0;
+                    anyDefect = true;
+                } else {
+                    m[x] = 255;
                 }
             }
         }
+    };
+    auto binarise = [&](SInt64 y0, const std::vector<UInt8>& rowLevels) {
+        for (SInt64 c = 0; c < columns; ++c)
+            binariseBlock(y0, c * B, rowLevels[c]);
     };
 
     UInt32 blockHistogram[256];
@@ -305,23 +332,9 @@ unsigned char BlockingDetectDefect(const UInt8*, const tagVORA1_IMAGE_INFO*, UIn
         SInt64 yTo = y0 + B < height - g ? y0 + B + g : height;
         for (SInt64 c = 0; c < columns; ++c) {
             SInt64 x0 = c * B;
-            if (y0 >= 2 * B) {
-                // The block two rows up: no window reads it any more.
-                SInt64 yb = y0 - 2 * B;
-                SInt64 xEnd = x0 + B < width ? x0 + B : width;
-                UInt8 level = levels[current][c];
-                for (SInt64 y = yb; y < yb + B; ++y) {
-                    UInt8* m = mask + y * stride;
-                    for (SInt64 x = x0; x < xEnd; ++x) {
-                        if (m[x] < level) {
-                            m[x] = 0;
-                            anyDefect = true;
-                        } else {
-                            m[x] = 255;
-                        }
-                    }
-                }
-            }
+            // The block two rows up: no window reads it any more.
+            if (y0 >= 2 * B)
+                binariseBlock(y0 - 2 * B, x0, levels[current][c]);
             SInt64 xFrom = x0 - g > 0 ? x0 - g : 0;
             SInt64 xTo = x0 + B < width - g ? x0 + B + g : width;
             UInt64 pixels = 0, total = 0;

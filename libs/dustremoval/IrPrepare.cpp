@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "libs/dustremoval/VoraBatches.h"
 #include "libs/dustremoval/VoraResult.h"
 #include "libs/dustremoval/VoraStages.h"
 
@@ -68,6 +70,9 @@ unsigned char IrScaleDown(const UInt8* infrared, const tagVORA1_IMAGE_INFO* irIn
     const float irLeft = float(irInfo->dwLeftOffset);
     const SInt64 width = maskInfo->dwWidth;
     const SInt64 lines = maskInfo->dwHeight;
+    // Each column's source column s and fraction f, then the columns resampled in batches.
+    std::vector<SInt64> source(static_cast<size_t>(width));
+    std::vector<float> fraction(static_cast<size_t>(width));
     for (SInt64 i = 0; i < width; ++i) {
         float C = float(i) + float(maskInfo->dwLeftOffset);
         float diff = c - C;
@@ -86,19 +91,31 @@ unsigned char IrScaleDown(const UInt8* infrared, const tagVORA1_IMAGE_INFO* irIn
         float f = J - (irLeft + float(s));
         if (!std::isfinite(f))
             f = 0;
-        const UInt8* column = infrared + s;
-        UInt8* out = mask + i;
-        for (SInt64 y = 0; y < lines; ++y) {
-            int a = column[y * SInt64(irInfo->dwRowBytes)];
-            int n = column[y * SInt64(irInfo->dwRowBytes) + 1];
-            // Extrapolation beyond either end is held inside the 8-bit range.
-            float level = float(a) + std::trunc(float(n - a) * f);
-            out[y * SInt64(maskInfo->dwRowBytes)] =
-                UInt8(level <= 0.0f ? 0 : level >= 255.0f ? 255 : int(level));
-        }
-        if (i % interval == 0 && Report(callback, UInt32(i * 100 / width)) == 1)
-            return kVoraCancelled;
+        source[size_t(i)] = s;
+        fraction[size_t(i)] = f;
     }
+    const SInt64 irStride = irInfo->dwRowBytes, maskStride = maskInfo->dwRowBytes;
+    const size_t grain = std::max<size_t>(1, 65536 / size_t(std::max<SInt64>(1, lines)));
+    const bool completed = InBatches(
+        width, 4 * kBatchLines, grain,
+        [&](size_t, SInt64 from, SInt64 to) {
+            for (SInt64 y = 0; y < lines; ++y) {
+                const UInt8* row = infrared + y * irStride;
+                UInt8* out = mask + y * maskStride;
+                for (SInt64 i = from; i < to; ++i) {
+                    const int a = row[source[size_t(i)]];
+                    const int n = row[source[size_t(i)] + 1];
+                    // Extrapolation beyond either end is held inside the 8-bit range.
+                    const float level = float(a) + std::trunc(float(n - a) * fraction[size_t(i)]);
+                    out[i] = UInt8(level <= 0.0f ? 0 : level >= 255.0f ? 255 : int(level));
+                }
+            }
+        },
+        [&](SInt64 i) {
+            return i % interval == 0 && Report(callback, UInt32(i * 100 / width)) == 1;
+        });
+    if (!completed)
+        return kVoraCancelled;
     CountStage(callback);
     return kVoraOk;
 }

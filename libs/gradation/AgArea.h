@@ -1,6 +1,7 @@
 #pragma once
 // The inner part of an analysis area and how its pixels are read.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -19,7 +20,14 @@ struct AgArea {
     template <typename Fn>
     void ForEachPixel(Fn&& fn) const
     {
-        for (uint32_t y = top; y < bottom; ++y) {
+        ForEachPixelOfLines(0, bottom - top, fn);
+    }
+
+    // The same for the inner lines [top + first, top + end).
+    template <typename Fn>
+    void ForEachPixelOfLines(uint32_t first, uint32_t end, Fn&& fn) const
+    {
+        for (uint32_t y = top + first; y < top + end; ++y) {
             const uint8_t* p = image + y * bytesPerLine + uint64_t(left) * 6;
             for (uint32_t x = left; x < right; ++x, p += 6)
                 fn(Sample(p), Sample(p + 2), Sample(p + 4));
@@ -27,6 +35,10 @@ struct AgArea {
     }
 
     // The image carries no alignment promise; a copy reads any address.
+    uint32_t lines() const { return bottom - top; }
+    // Inner lines per thread: enough pixels that starting one is worth it.
+    size_t lineGrain() const { return std::max<size_t>(1, (size_t(1) << 16) / std::max(1u, right - left)); }
+
     static uint16_t Sample(const uint8_t* p)
     {
         uint16_t v;

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "libs/gradation/AgAlloc.h"
 #include "libs/gradation/AgArea.h"
 #include "libs/gradation/Wexlow.h"
+#include "libs/parallel/ParallelFor.h"
 
 namespace {
 
@@ -43,8 +45,6 @@ public:
             shellsort_max(m_values, m_count);
     }
 
-    uint16_t Extreme() const { return m_values[0]; }
-    uint16_t KthValue() const { return m_values[m_k - 1]; }
 
 private:
     uint16_t* m_values;
@@ -81,12 +81,39 @@ bool DarkShare(const AgArea& area, const MinMax& stats, double& share)
     const PixelD unit{{1.0, 1.0, 1.0}};
     CalcGammaTableNeg(table.get(), &stats, &unit);
     const RGBSET* t = table.get();
-    uint64_t dark = 0;
-    area.ForEachPixel([&](uint16_t r, uint16_t g, uint16_t b) {
-        dark += t[r].R < 1024 && t[g].G < 1024 && t[b].B < 1024;
+    const parallel::Split split(area.lines(), area.lineGrain());
+    std::vector<uint64_t> dark(split.parts(), 0);
+    split.Run([&](size_t part, size_t first, size_t end) {
+        uint64_t n = 0;
+        area.ForEachPixelOfLines(uint32_t(first), uint32_t(end), [&](uint16_t r, uint16_t g, uint16_t b) {
+            n += t[r].R < 1024 && t[g].G < 1024 && t[b].B < 1024;
+        });
+        dark[part] = n;
     });
-    share = double(dark) / double(area.innerPixels);
+    uint64_t total = 0;
+    for (uint64_t n : dark)
+        total += n;
+    share = double(total) / double(area.innerPixels);
     return true;
+}
+
+// The k-th value (1-based) of the union of sorted lists, and its first: the lists are merged
+// from their fronts, in the order `before` sorts them.
+template <typename Before>
+void KthOfSorted(const std::vector<const uint16_t*>& lists, uint32_t k, Before before,
+                 uint16_t* first, uint16_t* kth)
+{
+    std::vector<uint32_t> at(lists.size(), 0);
+    for (uint32_t taken = 0; taken < k; ++taken) {
+        size_t best = 0;
+        for (size_t i = 1; i < lists.size(); ++i)
+            if (before(lists[i][at[i]], lists[best][at[best]]))
+                best = i;
+        const uint16_t v = lists[best][at[best]++];
+        if (taken == 0)
+            *first = v;
+        *kth = v;
+    }
 }
 
 bool AdjustNegative(const AgArea& area, MinMax& s)
@@ -150,31 +177,48 @@ uint8_t CalcMinMax(const uint16_t* image, const IMAGE_INFO* info, MinMax* stats)
     if (info == nullptr || stats == nullptr || !AgMeasurableArea(image, *info, area))
         return kAgNotMeasured;
 
+    // Each part of the inner lines keeps its own k extremes of each channel; the k extremes of
+    // the whole area are the k extremes of theirs, so the split does not change them.
     const uint32_t c = area.bufferCount;
-    AgBlock<uint16_t> block(size_t(c) * 6);
+    const parallel::Split split(area.lines(), area.lineGrain());
+    AgBlock<uint16_t> block(size_t(c) * 6 * split.parts());
     if (!block)
         return kAgNotMeasured;
-    OrderBuffer low[3] = {{block.get(), c, area.k, true},
-                          {block.get() + c, c, area.k, true},
-                          {block.get() + 2 * size_t(c), c, area.k, true}};
-    OrderBuffer high[3] = {{block.get() + 3 * size_t(c), c, area.k, false},
-                           {block.get() + 4 * size_t(c), c, area.k, false},
-                           {block.get() + 5 * size_t(c), c, area.k, false}};
-    area.ForEachPixel([&](uint16_t r, uint16_t g, uint16_t b) {
-        low[0].Offer(r), low[1].Offer(g), low[2].Offer(b);
-        high[0].Offer(r), high[1].Offer(g), high[2].Offer(b);
+    split.Run([&](size_t part, size_t first, size_t end) {
+        uint16_t* values = block.get() + size_t(c) * 6 * part;
+        OrderBuffer low[3] = {{values, c, area.k, true},
+                              {values + c, c, area.k, true},
+                              {values + 2 * size_t(c), c, area.k, true}};
+        OrderBuffer high[3] = {{values + 3 * size_t(c), c, area.k, false},
+                               {values + 4 * size_t(c), c, area.k, false},
+                               {values + 5 * size_t(c), c, area.k, false}};
+        area.ForEachPixelOfLines(uint32_t(first), uint32_t(end), [&](uint16_t r, uint16_t g, uint16_t b) {
+            low[0].Offer(r), low[1].Offer(g), low[2].Offer(b);
+            high[0].Offer(r), high[1].Offer(g), high[2].Offer(b);
+        });
+        for (int ch = 0; ch < 3; ++ch) {
+            low[ch].Sort();
+            high[ch].Sort();
+        }
     });
 
     MinMax s = *stats;
     for (int ch = 0; ch < 3; ++ch) {
-        low[ch].Sort();
-        high[ch].Sort();
-        s.dwMin[ch] = low[ch].Extreme();
-        s.dwLow[ch] = low[ch].KthValue();
+        std::vector<const uint16_t*> lows, highs;
+        for (size_t part = 0; part < split.parts(); ++part) {
+            const uint16_t* values = block.get() + size_t(c) * 6 * part;
+            lows.push_back(values + size_t(c) * ch);
+            highs.push_back(values + size_t(c) * (3 + ch));
+        }
+        uint16_t min = 0, low = 0, high = 0, max = 0;
+        KthOfSorted(lows, area.k, [](uint16_t a, uint16_t b) { return a < b; }, &min, &low);
+        KthOfSorted(highs, area.k, [](uint16_t a, uint16_t b) { return a > b; }, &max, &high);
+        s.dwMin[ch] = min;
+        s.dwLow[ch] = low;
         if (s.dwLow[ch] == s.dwMin[ch])
             s.dwLow[ch] = s.dwMin[ch] + 1;
-        s.dwHigh[ch] = high[ch].KthValue();
-        s.dwMax[ch] = high[ch].Extreme();
+        s.dwHigh[ch] = high;
+        s.dwMax[ch] = max;
     }
     if (!IsPositive(s) && !AdjustNegative(area, s))
         return kAgNotMeasured;

@@ -3,14 +3,14 @@
 
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
+#include <vector>
 
+#include "libs/restoration/DerodApply.h"
+#include "libs/restoration/DerodAreaScan.h"
 #include "libs/restoration/DerodPixel.h"
 #include "libs/restoration/DerodSteps.h"
 
 namespace {
-
-constexpr uint32_t kHistogramLevels = 65536;
 
 uint32_t LevelOf(const uint32_t rgb[3], uint32_t top)
 {
@@ -29,7 +29,7 @@ double LuminanceOf(const uint32_t rgb[3])
 
 struct Selection {
     double sum[3] = {};
-    double ratio[3] = {};  // sums of R / Y, G / Y, B / Y
+    double ratio[3] = {};  // sums of R / Y, G / Y, B / Y: only ever tested against 0
     uint64_t count = 0;
 
     void Add(const uint32_t rgb[3], bool withRatios)
@@ -44,6 +44,14 @@ struct Selection {
         }
         ++count;
     }
+    void Merge(const Selection& other)
+    {
+        for (int c = 0; c < 3; ++c) {
+            sum[c] += other.sum[c];
+            ratio[c] += other.ratio[c];
+        }
+        count += other.count;
+    }
     void Mean(uint32_t out[3], uint64_t divisor) const
     {
         for (int c = 0; c < 3; ++c)
@@ -51,15 +59,90 @@ struct Selection {
     }
 };
 
-template <typename Visit>
-void ForEachPixel(const tagDEROD_IMAGE_INFO* area, const uint8_t* pixels, Visit visit)
-{
-    for (uint32_t y = 0; y < area->dwHeight; ++y)
-        for (uint32_t x = 0; x < area->dwWidth; ++x) {
-            uint32_t rgb[3] = {};
-            GetImagePixelValue(pixels, area, x, y, rgb);
-            visit(rgb);
+// One level histogram per part of the area, had on the calling thread from the allocator.
+class PartHistograms {
+public:
+    explicit PartHistograms(size_t parts)
+    {
+        for (size_t i = 0; i < parts && m_ok; ++i) {
+            m_histograms.push_back(DerodAllocHistogram());
+            m_ok = m_histograms.back() != nullptr;
         }
+    }
+    ~PartHistograms()
+    {
+        for (uint32_t* h : m_histograms)
+            if (h)
+                DerodFreeHistogram(h);
+    }
+    PartHistograms(const PartHistograms&) = delete;
+    PartHistograms& operator=(const PartHistograms&) = delete;
+
+    bool ok() const { return m_ok; }
+    uint32_t* operator[](size_t part) const { return m_histograms[part]; }
+    // Every part's counts added into the first part's histogram, which it returns.
+    uint32_t* Merged(uint32_t levels) const
+    {
+        for (size_t k = 1; k < m_histograms.size(); ++k)
+            for (uint32_t i = 0; i < levels; ++i)
+                m_histograms[0][i] += m_histograms[k][i];
+        return m_histograms[0];
+    }
+
+private:
+    std::vector<uint32_t*> m_histograms;
+    bool m_ok = true;
+};
+
+struct Counted {
+    uint32_t* histogram;
+    Selection selection;
+};
+
+Selection Total(const std::vector<Counted>& parts)
+{
+    Selection all;
+    for (const Counted& p : parts)
+        all.Merge(p.selection);
+    return all;
+}
+
+// The pixels whose level passes `take`, in a second pass.
+template <typename Take>
+Selection SelectByLevel(const tagDEROD_IMAGE_INFO* area, const uint8_t* pixels, uint32_t top,
+                        bool withRatios, Take take)
+{
+    const std::vector<Selection> parts =
+        ScanArea(*area, pixels, Selection{}, [&](Selection& s, const uint32_t rgb[3]) {
+            if (take(LevelOf(rgb, top)))
+                s.Add(rgb, withRatios);
+        });
+    Selection all;
+    for (const Selection& p : parts)
+        all.Merge(p);
+    return all;
+}
+
+// The first pass of both analyses: every pixel into the level histogram, and the pixels that
+// `threshold` takes into the selection. Null when a histogram cannot be had.
+template <typename Threshold>
+uint32_t* CountLevels(const tagDEROD_IMAGE_INFO* area, const uint8_t* pixels,
+                      const PartHistograms& histograms, const parallel::Split& split,
+                      bool withRatios, Threshold threshold, Selection* selected)
+{
+    if (!histograms.ok())
+        return nullptr;
+    const uint32_t levels = 1u << area->bBits;
+    std::vector<Counted> parts(split.parts());
+    for (size_t k = 0; k < parts.size(); ++k)
+        parts[k].histogram = histograms[k];
+    ScanArea(split, *area, pixels, parts, [&](Counted& part, const uint32_t rgb[3]) {
+        ++part.histogram[LevelOf(rgb, levels - 1)];
+        if (threshold(rgb))
+            part.selection.Add(rgb, withRatios);
+    });
+    *selected = Total(parts);
+    return histograms.Merged(levels);
 }
 
 // Red and blue no further from green than the deviations, then within the level range.
@@ -93,18 +176,20 @@ double Gain(double numerator, double denominator)
 uint32_t ViewBlackBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* record, uint32_t,
                           const tagDEROD_IMAGE_INFO* area, const uint8_t* areaPixels)
 {
-    uint32_t* histogram = DerodAllocHistogram();
-    if (histogram == nullptr)
-        return kDerodFailure;
+    const parallel::Split split = AreaSplit(*area);
+    const PartHistograms histograms(split.parts());
     const uint32_t levels = 1u << area->bBits;
     const double pixels = double(area->dwWidth) * double(area->dwHeight);
-
+    const uint32_t threshold = p->dwBlackLevel;
     Selection dark;
-    ForEachPixel(area, areaPixels, [&](const uint32_t rgb[3]) {
-        ++histogram[LevelOf(rgb, levels - 1)];
-        if (rgb[0] <= p->dwBlackLevel && rgb[1] <= p->dwBlackLevel && rgb[2] <= p->dwBlackLevel)
-            dark.Add(rgb, false);
-    });
+    const uint32_t* histogram = CountLevels(
+        area, areaPixels, histograms, split, false,
+        [threshold](const uint32_t rgb[3]) {
+            return rgb[0] <= threshold && rgb[1] <= threshold && rgb[2] <= threshold;
+        },
+        &dark);
+    if (histogram == nullptr)
+        return kDerodFailure;
 
     uint32_t black[3];
     if (dark.count * 100.0 / pixels >= double(p->dwBlackRate)) {
@@ -119,34 +204,32 @@ uint32_t ViewBlackBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* rec
                 break;
             }
         }
-        Selection low;
-        ForEachPixel(area, areaPixels, [&](const uint32_t rgb[3]) {
-            if (LevelOf(rgb, levels - 1) <= level)
-                low.Add(rgb, false);
-        });
-        low.Mean(black, running);
+        SelectByLevel(area, areaPixels, levels - 1, false, [level](uint32_t l) {
+            return l <= level;
+        }).Mean(black, running);
     }
     LimitAroundGreen(black, p->dwBlackDevR, p->dwBlackDevB, record->dwMaxLevel);
     std::memcpy(record->dwBlackRGB, black, sizeof black);
-    DerodFreeHistogram(histogram);
     return kDerodOK;
 }
 
 uint32_t ViewWhiteBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* record, uint32_t,
                           const tagDEROD_IMAGE_INFO* area, const uint8_t* areaPixels)
 {
-    uint32_t* histogram = DerodAllocHistogram();
-    if (histogram == nullptr)
-        return kDerodFailure;
+    const parallel::Split split = AreaSplit(*area);
+    const PartHistograms histograms(split.parts());
     const uint32_t levels = 1u << area->bBits;
     const double pixels = double(area->dwWidth) * double(area->dwHeight);
-
+    const uint32_t threshold = p->dwWhiteLevel;
     Selection white;
-    ForEachPixel(area, areaPixels, [&](const uint32_t rgb[3]) {
-        ++histogram[LevelOf(rgb, levels - 1)];
-        if (rgb[0] >= p->dwWhiteLevel && rgb[1] >= p->dwWhiteLevel && rgb[2] >= p->dwWhiteLevel)
-            white.Add(rgb, true);
-    });
+    const uint32_t* histogram = CountLevels(
+        area, areaPixels, histograms, split, true,
+        [threshold](const uint32_t rgb[3]) {
+            return rgb[0] >= threshold && rgb[1] >= threshold && rgb[2] >= threshold;
+        },
+        &white);
+    if (histogram == nullptr)
+        return kDerodFailure;
 
     uint32_t point[3];
     Selection chosen = white;
@@ -161,11 +244,8 @@ uint32_t ViewWhiteBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* rec
             if (running * 100.0 / pixels > double(p->dwWhiteCumRate))
                 break;
         }
-        chosen = Selection{};
-        ForEachPixel(area, areaPixels, [&](const uint32_t rgb[3]) {
-            if (LevelOf(rgb, levels - 1) >= level)
-                chosen.Add(rgb, true);
-        });
+        chosen = SelectByLevel(area, areaPixels, levels - 1, true,
+                               [level](uint32_t l) { return l >= level; });
         chosen.Mean(point, running);
     }
     LimitAroundGreen(point, p->dwWhiteDevR, p->dwWhiteDevB, record->dwMaxLevel);
@@ -179,23 +259,17 @@ uint32_t ViewWhiteBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* rec
     }
     record->dWhiteGainR = gainR;
     record->dWhiteGainB = gainB;
-    DerodFreeHistogram(histogram);
     return kDerodOK;
 }
 
 uint32_t ExecBlackBalance(const tagDEROD_RC_BIT_INFO_DAT* r, const tagDEROD_LINE_INFO* lineInfo,
                           uint8_t* line)
 {
-    const int64_t gb = r->dwBlackRGB[1];
     for (uint32_t x = 0; x < lineInfo->dwPixels; ++x) {
         uint32_t rgb[3] = {};
         GetLinePixelValue(line, lineInfo, x, rgb);
-        for (int c : {0, 2}) {
-            const int64_t shifted = int64_t(rgb[c]) + gb - int64_t(r->dwBlackRGB[c]);
-            rgb[c] = shifted <= 0 ? 0
-                     : shifted > int64_t(r->dwMaxLevel) ? r->dwMaxLevel
-                                                         : uint32_t(shifted);
-        }
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = BlackBalanced(*r, c, rgb[c]);
         SetLinePixelValue(line, lineInfo, x, rgb);
     }
     return kDerodOK;
@@ -204,12 +278,11 @@ uint32_t ExecBlackBalance(const tagDEROD_RC_BIT_INFO_DAT* r, const tagDEROD_LINE
 uint32_t ExecWhiteBalance(const tagDEROD_RC_BIT_INFO_DAT* r, const tagDEROD_LINE_INFO* lineInfo,
                           uint8_t* line)
 {
-    const double gainR = r->dWhiteGainR, gainB = r->dWhiteGainB;
     for (uint32_t x = 0; x < lineInfo->dwPixels; ++x) {
         uint32_t rgb[3] = {};
         GetLinePixelValue(line, lineInfo, x, rgb);
-        rgb[0] = DerodLimit(rgb[0] * gainR, r->dwMaxLevel);
-        rgb[2] = DerodLimit(rgb[2] * gainB, r->dwMaxLevel);
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = WhiteBalanced(*r, c, rgb[c]);
         SetLinePixelValue(line, lineInfo, x, rgb);
     }
     return kDerodOK;

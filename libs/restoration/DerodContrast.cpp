@@ -2,7 +2,10 @@
 // mean level of the middle tones to a target level.
 
 #include <cmath>
+#include <vector>
 
+#include "libs/restoration/DerodApply.h"
+#include "libs/restoration/DerodAreaScan.h"
 #include "libs/restoration/DerodPixel.h"
 #include "libs/restoration/DerodSteps.h"
 
@@ -34,21 +37,28 @@ uint32_t ViewContrastBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* 
         return kDerodOK;
     }
 
+    struct Sums {
+        double sum[3];
+        uint64_t count;
+    };
+    const std::vector<Sums> parts =
+        ScanArea(*area, areaPixels, Sums{}, [lower, upper](Sums& s, const uint32_t rgb[3]) {
+            bool inside = true;
+            for (int c = 0; c < 3; ++c)
+                inside = inside && lower < rgb[c] && rgb[c] < upper;
+            if (!inside)
+                return;
+            for (int c = 0; c < 3; ++c)
+                s.sum[c] += rgb[c];
+            ++s.count;
+        });
     double sums[3] = {};
     uint64_t count = 0;
-    for (uint32_t y = 0; y < area->dwHeight; ++y)
-        for (uint32_t x = 0; x < area->dwWidth; ++x) {
-            uint32_t rgb[3] = {};
-            GetImagePixelValue(areaPixels, area, x, y, rgb);
-            bool inside = true;
-            for (uint32_t v : rgb)
-                inside = inside && lower < v && v < upper;
-            if (!inside)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                sums[c] += rgb[c];
-            ++count;
-        }
+    for (const Sums& part : parts) {
+        for (int c = 0; c < 3; ++c)
+            sums[c] += part.sum[c];
+        count += part.count;
+    }
 
     uint32_t means[3];
     double targets[3];
@@ -77,26 +87,14 @@ uint32_t ViewContrastBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* 
 uint32_t ExecContrastBalance(const tagDEROD_RC_BIT_INFO_DAT* r, const tagDEROD_LINE_INFO* lineInfo,
                              uint8_t* line)
 {
-    if (ContrastOff(r->dwContrastUpper, r->dwContrastLower))
+    const ContrastCurve curve(*r);
+    if (curve.off())
         return kDerodOK;
-    const double upper = r->dwContrastUpper;
-    const double gamma[3] = {r->dContrastGamma[0], r->dContrastGamma[1], r->dContrastGamma[2]};
-    auto curve = [&](uint32_t v, int c) {
-        const double curved = upper * std::pow(v / upper, gamma[c]);
-        return std::isnan(curved) ? v : DerodLimit(curved, r->dwMaxLevel);  // no curve: v stays
-    };
-    // At 8 bits the 256 levels of each channel are worked out once per line.
-    uint8_t table[3][256];
-    const bool tabled = lineInfo->bBits == 8 && lineInfo->dwPixels > 256;
-    if (tabled)
-        for (int c = 0; c < 3; ++c)
-            for (uint32_t v = 0; v < 256; ++v)
-                table[c][v] = static_cast<uint8_t>(curve(v, c));
     for (uint32_t x = 0; x < lineInfo->dwPixels; ++x) {
         uint32_t rgb[3] = {};
         GetLinePixelValue(line, lineInfo, x, rgb);
         for (int c = 0; c < 3; ++c)
-            rgb[c] = tabled ? table[c][rgb[c] & 0xFF] : curve(rgb[c], c);
+            rgb[c] = curve(c, rgb[c]);
         SetLinePixelValue(line, lineInfo, x, rgb);
     }
     return kDerodOK;

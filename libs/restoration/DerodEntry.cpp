@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "libs/parallel/ParallelFor.h"
+#include "libs/restoration/DerodApply.h"
+#include "libs/restoration/DerodAreaScan.h"
 #include "libs/restoration/DerodParam.h"
 #include "libs/restoration/DerodSteps.h"
 
@@ -11,15 +14,10 @@ namespace {
 
 int32_t gExecFlug[kDerodStepCount] = {1, 1, 1, 1, 1, 1};
 
-struct Step {
-    DerodView view;  // null: the step has no analysis
-    DerodExec exec;
-};
-
-constexpr Step kSteps[kDerodStepCount] = {
-    {ViewColorToneBalance, ExecColorToneBalance}, {ViewBlackBalance, ExecBlackBalance},
-    {ViewWhiteBalance, ExecWhiteBalance},         {ViewContrastBalance, ExecContrastBalance},
-    {ViewHighShadowBalance, ExecHighShadowBalance}, {nullptr, ExecShineHigher},
+// The analysis of each step; shine higher has none.
+constexpr DerodView kViews[kDerodStepCount] = {
+    ViewColorToneBalance, ViewBlackBalance,      ViewWhiteBalance,
+    ViewContrastBalance,  ViewHighShadowBalance, nullptr,
 };
 
 uint32_t CheckDepth(uint8_t colors, uint8_t bits, int* index)
@@ -32,18 +30,17 @@ uint32_t CheckDepth(uint8_t colors, uint8_t bits, int* index)
     return kDerodOK;
 }
 
-uint32_t ExecLineRestore(const tagDEROD_RC_BIT_INFO_DAT* record,
-                         const tagDEROD_IMAGE_INFO* imageInfo, uint8_t* firstLine,
-                         DerodExec applyStep)
+// One apply step over every line of the image, the lines split over the call's threads.
+void ExecLineRestore(const tagDEROD_RC_BIT_INFO_DAT* record, const tagDEROD_IMAGE_INFO* imageInfo,
+                     uint8_t* firstLine, int step)
 {
-    const tagDEROD_LINE_INFO lineInfo{
-        imageInfo->dwWidth, imageInfo->dwWidth * imageInfo->bColors * imageInfo->bBits / 8u,
-        imageInfo->bColors, imageInfo->bBits};
-    uint8_t* line = firstLine;
-    for (uint32_t y = 0; y < imageInfo->dwHeight; ++y, line += imageInfo->dwRowBytes)
-        if (const uint32_t result = applyStep(record, &lineInfo, line); result != kDerodOK)
-            return result;
-    return kDerodOK;
+    const DerodLineFilter filter(*record, 1u << step, imageInfo->bBits);
+    parallel::ForRanges(imageInfo->dwHeight, DerodRowGrain(imageInfo->dwWidth),
+                        [&](size_t top, size_t bottom) {
+                            for (size_t y = top; y < bottom; ++y)
+                                filter.Apply(firstLine + y * imageInfo->dwRowBytes,
+                                             imageInfo->dwWidth);
+                        });
 }
 
 // The part of the image the analyses look at: the margins cut from each side. The start is
@@ -79,6 +76,25 @@ uint32_t DEROD_ChkImageSize(const tagDEROD_IMAGE_INFO* imageInfo)
     return imageInfo->dwWidth > kDerodMaxPixels || imageInfo->dwHeight > kDerodMaxPixels
                ? kDerodTooLarge
                : kDerodOK;
+}
+
+uint32_t DEROD_ChkImageLayout(const tagDEROD_IMAGE_INFO* imageInfo)
+{
+    const uint64_t pixelBytes =
+        uint64_t(imageInfo->dwWidth) * imageInfo->bColors * imageInfo->bBits / 8;
+    if (pixelBytes > imageInfo->dwRowBytes)
+        return kDerodTooLarge;
+    if (imageInfo->dwHeight > 0 && imageInfo->dwOffset >= imageInfo->dwRowBytes)
+        return kDerodTooLarge;
+    return kDerodOK;
+}
+
+uint32_t DEROD_ChkLineBytes(const tagDEROD_LINE_INFO* lineInfo)
+{
+    const uint64_t pixelBytes = uint64_t(lineInfo->dwPixels) * lineInfo->bColors * lineInfo->bBits / 8;
+    if (lineInfo->dwBytes < pixelBytes || lineInfo->dwBytes - pixelBytes > kDerodMaxLinePadding)
+        return kDerodTooLarge;
+    return kDerodOK;
 }
 
 uint32_t DEROD_ChkDocumentInfo(tagDEROD_DOC_INFO* docInfo)
@@ -171,6 +187,8 @@ uint32_t DERODInciry(const uint8_t* paramData, uint32_t paramSize, const char* p
     if (result == kDerodOK)
         result = DEROD_ChkImageSize(imageInfo);
     if (result == kDerodOK)
+        result = DEROD_ChkImageLayout(imageInfo);
+    if (result == kDerodOK)
         result = DEROD_ChkDocumentInfo(&doc);
     tagDEROD_PARAM paramSet{};
     if (result == kDerodOK)
@@ -191,14 +209,12 @@ uint32_t DERODInciry(const uint8_t* paramData, uint32_t paramSize, const char* p
     for (int s = 0; s < kDerodStepCount; ++s) {
         if (gExecFlug[s] == 0)
             continue;
-        if (kSteps[s].view != nullptr) {
-            result = kSteps[s].view(&working, record, 0, &area, areaPixels);
+        if (kViews[s] != nullptr) {
+            result = kViews[s](&working, record, 0, &area, areaPixels);
             if (result != kDerodOK)
                 return result;
         }
-        result = ExecLineRestore(record, imageInfo, imagePixels, kSteps[s].exec);
-        if (result != kDerodOK)
-            return result;
+        ExecLineRestore(record, imageInfo, imagePixels, s);
     }
     Conv_Dat_Bit(imageInfo, rcInfo);
     return kDerodOK;
@@ -214,16 +230,16 @@ uint32_t DERODExecute(const tagDEROD_RC_BIT_INFO_DAT* rcInfo, const tagDEROD_LIN
         return result;
     if (lineInfo->dwPixels > kDerodMaxPixels)
         return kDerodTooLarge;
+    if (const uint32_t result = DEROD_ChkLineBytes(lineInfo); result != kDerodOK)
+        return result;
     std::memcpy(destination, source, lineInfo->dwBytes);
     // A record no analysis prepared (the pair a failed analysis leaves cleared) would clamp
     // every sample to 0; such a line passes as scanned, as its preview was shown.
     if (record->dwMaxLevel != (lineInfo->bBits == 8 ? 255u : 65535u))
         return kDerodOK;
-    for (int s = 0; s < kDerodStepCount; ++s)
-        if (gExecFlug[s] != 0)
-            if (const uint32_t result = kSteps[s].exec(record, lineInfo, destination);
-                result != kDerodOK)
-                return result;
+    const unsigned steps = DerodEnabledSteps(gExecFlug);
+    if (steps != 0)
+        DerodFilterFor(*record, steps, lineInfo->bBits)->Apply(destination, lineInfo->dwPixels);
     return kDerodOK;
 }
 

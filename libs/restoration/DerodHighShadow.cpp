@@ -1,8 +1,12 @@
 // Highlight/shadow balance (a linear stretch between levels found in the histograms) and
 // shine higher (each channel's distance from luminance scaled by a fixed factor).
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "libs/restoration/DerodApply.h"
+#include "libs/restoration/DerodAreaScan.h"
 #include "libs/restoration/DerodPixel.h"
 #include "libs/restoration/DerodSteps.h"
 
@@ -65,6 +69,37 @@ Levels FindLevels(Counter counter, uint32_t lower, uint32_t upper, double highRa
     return found;
 }
 
+// dwRGB_Hist over the first `levels` levels. Parts beyond the first count into histograms of
+// their own, added in afterwards; when those cannot be had, one part counts everything.
+void CountChannels(const tagDEROD_IMAGE_INFO& area, const uint8_t* pixels, uint32_t levels)
+{
+    const size_t counters = size_t(levels) * 3;
+    std::memset(dwRGB_Hist, 0, sizeof(uint32_t) * counters);
+    parallel::Split split = AreaSplit(area);
+    std::vector<uint32_t*> histograms{dwRGB_Hist};
+    while (histograms.size() < split.parts()) {
+        uint32_t* h = static_cast<uint32_t*>(std::calloc(counters, sizeof(uint32_t)));
+        if (h == nullptr)
+            break;
+        histograms.push_back(h);
+    }
+    if (histograms.size() < split.parts()) {
+        for (size_t k = 1; k < histograms.size(); ++k)
+            std::free(histograms[k]);
+        histograms.resize(1);
+        split = parallel::Split::Single(area.dwHeight);
+    }
+    ScanArea(split, area, pixels, histograms, [](uint32_t* h, const uint32_t rgb[3]) {
+        for (int c = 0; c < 3; ++c)
+            ++h[size_t(rgb[c]) * 3 + c];
+    });
+    for (size_t k = 1; k < histograms.size(); ++k) {
+        for (size_t i = 0; i < counters; ++i)
+            dwRGB_Hist[i] += histograms[k][i];
+        std::free(histograms[k]);
+    }
+}
+
 } // namespace
 
 uint32_t ViewHighShadowBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* record,
@@ -72,14 +107,7 @@ uint32_t ViewHighShadowBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT
                                const uint8_t* areaPixels)
 {
     const uint32_t levels = 1u << area->bBits;
-    std::memset(dwRGB_Hist, 0, sizeof(uint32_t) * 3 * levels);
-    for (uint32_t y = 0; y < area->dwHeight; ++y)
-        for (uint32_t x = 0; x < area->dwWidth; ++x) {
-            uint32_t rgb[3] = {};
-            GetImagePixelValue(areaPixels, area, x, y, rgb);
-            for (int c = 0; c < 3; ++c)
-                ++dwRGB_Hist[size_t(rgb[c]) * 3 + c];
-        }
+    CountChannels(*area, areaPixels, levels);
 
     const uint32_t maxLevel = levels - 1;
     if (p->dwHighShadowMode == 0) {
@@ -108,21 +136,12 @@ uint32_t ViewHighShadowBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT
 uint32_t ExecHighShadowBalance(const tagDEROD_RC_BIT_INFO_DAT* r,
                                const tagDEROD_LINE_INFO* lineInfo, uint8_t* line)
 {
-    // In mode 0 the red entries serve all three channels.
-    double shadow[3], outLow[3], outSpan[3], span[3];
-    for (int c = 0; c < 3; ++c) {
-        const int k = r->dwHighShadowMode == 0 ? 0 : c;
-        shadow[c] = r->dwShadowRGB[k];
-        outLow[c] = r->lOutLowRGB[k];
-        outSpan[c] = double(r->lOutHighRGB[k]) - double(r->lOutLowRGB[k]);
-        span[c] = double(uint32_t(r->dwHighRGB[k] - r->dwShadowRGB[k]));
-    }
+    const HighShadowStretch stretch(*r);
     for (uint32_t x = 0; x < lineInfo->dwPixels; ++x) {
         uint32_t rgb[3] = {};
         GetLinePixelValue(line, lineInfo, x, rgb);
         for (int c = 0; c < 3; ++c)
-            rgb[c] = DerodLimit((rgb[c] - shadow[c]) * outSpan[c] / span[c] + outLow[c],
-                                r->dwMaxLevel);
+            rgb[c] = stretch(c, rgb[c]);
         SetLinePixelValue(line, lineInfo, x, rgb);
     }
     return kDerodOK;
@@ -131,19 +150,11 @@ uint32_t ExecHighShadowBalance(const tagDEROD_RC_BIT_INFO_DAT* r,
 uint32_t ExecShineHigher(const tagDEROD_RC_BIT_INFO_DAT* r, const tagDEROD_LINE_INFO* lineInfo,
                          uint8_t* line)
 {
-    const double shine[3] = {r->dShineRGB[0], r->dShineRGB[1], r->dShineRGB[2]};
+    const ShineHigher shine(*r);
     for (uint32_t x = 0; x < lineInfo->dwPixels; ++x) {
         uint32_t rgb[3] = {};
         GetLinePixelValue(line, lineInfo, x, rgb);
-        double yuv[3];
-        RGBtoYUV(rgb, yuv);
-        const double y = yuv[0];
-        for (int c = 0; c < 3; ++c) {
-            const int64_t d = DerodTrunc(rgb[c] - y);
-            const int64_t e = DerodTrunc(double(d) * shine[c]);
-            const double back = double(e) + y;
-            rgb[c] = back > 0.0 ? DerodLimit(back, r->dwMaxLevel) : 0;
-        }
+        shine(rgb);
         SetLinePixelValue(line, lineInfo, x, rgb);
     }
     return kDerodOK;

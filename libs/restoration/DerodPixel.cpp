@@ -80,24 +80,6 @@ void SetImagePixelValue(uint8_t* pixels, const tagDEROD_IMAGE_INFO* imageInfo, u
     WritePixel(line + PixelStart(imageInfo->bColors, imageInfo->bBits, x), imageInfo->bBits, rgb);
 }
 
-void RGBtoYUV(const uint32_t rgb[3], double yuv[3])
-{
-    const double r = rgb[0], g = rgb[1], b = rgb[2];
-    yuv[0] = 0.299 * r + 0.587 * g + 0.114 * b;
-    yuv[1] = 0.511 * r - 0.428 * g - 0.083 * b;
-    yuv[2] = -0.172 * r - 0.339 * g + 0.511 * b;
-}
-
-void YUVtoRGB(const double yuv[3], uint32_t rgb[3])
-{
-    const double y = yuv[0], u = yuv[1], v = yuv[2];
-    const double out[3] = {y + 1.371 * u, y - 0.698 * u - 0.336 * v, y + 1.732 * v};
-    for (int c = 0; c < 3; ++c) {
-        const int64_t t = DerodTrunc(out[c]);
-        rgb[c] = t < 0 ? 0 : t > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<uint32_t>(t);
-    }
-}
-
 void RGBtoHLS(const uint32_t rgb[3], int32_t hls[3], int32_t scale)
 {
     const int32_t r = int32_t(rgb[0]), g = int32_t(rgb[1]), b = int32_t(rgb[2]);

@@ -14,8 +14,8 @@
 struct tagDEROD_IMAGE_INFO {
     uint32_t dwWidth;
     uint32_t dwHeight;
-    uint32_t dwRowBytes;
-    uint32_t dwOffset;  // of the first pixel from the pixel pointer
+    uint32_t dwRowBytes;  // must hold dwWidth pixels
+    uint32_t dwOffset;    // of the first pixel from the pixel pointer; less than dwRowBytes
     uint8_t bColors;    // must be 3
     uint8_t bBits;      // 8 or 16
 };
@@ -34,7 +34,7 @@ static_assert(sizeof(tagDEROD_DOC_INFO) == 6);
 // One line of the final scan.
 struct tagDEROD_LINE_INFO {
     uint32_t dwPixels;
-    uint32_t dwBytes;  // copied from source to destination
+    uint32_t dwBytes;  // copied from source to destination: the pixels and at most 63 more
     uint8_t bColors;
     uint8_t bBits;
 };

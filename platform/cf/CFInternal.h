@@ -6,6 +6,7 @@
 #include "platform/cf/CFData.h"
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFNumber.h"
+#include "platform/cf/CFOwned.h"
 #include "platform/cf/CFString.h"
 #include "platform/cf/CFURL.h"
 #include "platform/cf/CFUUID.h"
@@ -221,43 +222,5 @@ inline std::string ToUTF8(CFTypeRef maybeString)
 {
     return ToUTF8(static_cast<CFStringRef>(Cast<__CFString>(maybeString)));
 }
-
-// An owning reference that releases its object when it goes away.
-template <class Ref>
-class Owned {
-public:
-    Owned() = default;
-    explicit Owned(Ref ref) : m_ref(ref) {}
-    ~Owned() { reset(); }
-    Owned(Owned&& other) noexcept : m_ref(other.release()) {}
-    Owned& operator=(Owned&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_ref = other.release();
-        }
-        return *this;
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-
-    Ref get() const { return m_ref; }
-    explicit operator bool() const { return m_ref != nullptr; }
-    Ref release()
-    {
-        Ref ref = m_ref;
-        m_ref = nullptr;
-        return ref;
-    }
-    void reset(Ref ref = nullptr)
-    {
-        if (m_ref)
-            CFRelease(m_ref);
-        m_ref = ref;
-    }
-
-private:
-    Ref m_ref = nullptr;
-};
 
 } // namespace platform::cf

@@ -101,6 +101,16 @@ bool ToEventRecord(EventRef e, EventRecord* r, bool withMouseMoved)
         r->message = (uintptr_t(suspendResumeMessage) << 24) | (e->kind == kEventAppActivated ? uintptr_t(resumeFlag) : 0u);
         return true;
     case kEventClassWindow: {
+        // A click in a window part is the mouse-down it came from.
+        if (e->kind >= kEventWindowClickDragRgn && e->kind <= kEventWindowClickStructureRgn) {
+            Point where;
+            if (!Param(e, kEventParamMouseLocation, typeQDPoint, where))
+                break;
+            r->what = mouseDown;
+            r->where = where;
+            r->modifiers = ModifiersWithButton(modifiers, true);
+            return true;
+        }
         void* window = nullptr;
         if (!Param(e, kEventParamDirectObject, typeWindowRef, window))
             break;

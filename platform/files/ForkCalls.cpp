@@ -1,13 +1,15 @@
 // Opening and using forks: the classic calls (32-bit positions) and the fork interface (64-bit).
 #include <climits>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/files/FSRefs.h"
 #include "platform/files/MacFiles.h"
 #include "platform/files/MacNames.h"
 #include "platform/files/OpenForks.h"
 #include "platform/files/PathResolver.h"
+#include "platform/files/PosixBridge.h"
+
+#include <sys/stat.h>
 
 using namespace platform::files;
 
@@ -135,24 +137,54 @@ OSErr SetEOF(SInt16 refNum, SInt32 logEOF)
 
 OSErr FSClose(SInt16 refNum) { return CloseFork(refNum); }
 
+OSErr PBGetFCBInfoSync(FCBPBPtr pb)
+{
+    if (!pb)
+        return paramErr;
+    // Only the lookup by number: nothing here walks every open path.
+    if (pb->ioFCBIndx != 0)
+        return pb->ioResult = paramErr;
+    FSSpec owner{};
+    bool resource = false;
+    SInt64 size = 0, mark = 0;
+    std::string reservedPath;
+    if (ForkOwner(pb->ioRefNum, owner, resource) == noErr) {
+        GetForkSize(pb->ioRefNum, size);
+        GetForkPosition(pb->ioRefNum, mark);
+    } else if (ReservedAccessPath(pb->ioRefNum, reservedPath, resource)) {
+        // An open file that moved away still answers with its name.
+        if (OSErr err = SpecFromPath(reservedPath, owner); err != noErr && err != fnfErr)
+            return pb->ioResult = err;
+        if (resource) {
+            std::vector<UInt8> bytes;
+            if (ReadResourceFork(reservedPath, bytes) == noErr)
+                size = SInt64(bytes.size());
+        } else if (struct stat st {}; stat(reservedPath.c_str(), &st) == 0) {
+            size = st.st_size;
+        }
+    } else {
+        return pb->ioResult = rfNumErr;
+    }
+    if (pb->ioNamePtr)
+        std::memcpy(pb->ioNamePtr, owner.name, size_t(owner.name[0]) + 1);
+    pb->ioVRefNum = owner.vRefNum;
+    pb->ioFCBVRefNum = owner.vRefNum;
+    pb->ioFCBParID = owner.parID;
+    pb->ioFCBFlNm = 0;  // files have no ids of their own
+    pb->ioFCBFlags = SInt16(resource ? kioFCBResourceMask : 0);
+    pb->ioFCBStBlk = 0;
+    pb->ioFCBEOF = Clamp32(size);
+    pb->ioFCBPLen = Clamp32(size);
+    pb->ioFCBCrPs = Clamp32(mark);
+    pb->ioFCBClpSiz = 0;
+    return pb->ioResult = noErr;
+}
+
 OSErr FlushVol(ConstStr63Param volName, SInt16 vRefNum)
 {
     Volume volume;
-    if (volName && volName[0]) {
-        std::string name = FromPascal(volName);
-        if (name.back() == ':')
-            name.pop_back();
-        bool found = false;
-        for (const auto& candidate : MountedVolumes())
-            if (strcasecmp(candidate.macName.c_str(), name.c_str()) == 0) {
-                volume = candidate;
-                found = true;
-            }
-        if (!found)
-            return nsvErr;
-    } else if (OSErr err = FindVolume(vRefNum, volume); err != noErr) {
+    if (OSErr err = FindVolumeByNameOrNumber(volName, vRefNum, volume); err != noErr)
         return err;
-    }
     return FlushForksOnVolume(volume.vRefNum);
 }
 

@@ -293,6 +293,35 @@ OSErr FSSetForkSize(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionO
 OSErr FSFlushFork(FSIORefNum forkRefNum);
 OSErr FSCloseFork(FSIORefNum forkRefNum);
 
+// What an access path is (file control block information): ioRefNum in; ioFCBIndx 0 (by
+// number). The file's name, volume and parent folder come back, and the fork's length and mark.
+struct FCBPBRec {
+    void* qLink;
+    SInt16 qType;
+    SInt16 ioTrap;
+    Ptr ioCmdAddr;
+    IOCompletionUPP ioCompletion;
+    OSErr ioResult;
+    StringPtr ioNamePtr;
+    SInt16 ioVRefNum;
+    SInt16 ioRefNum;
+    SInt16 filler;
+    SInt16 ioFCBIndx;
+    SInt16 filler1;
+    SInt32 ioFCBFlNm;
+    SInt16 ioFCBFlags;  // bit 1 (0x0002): the resource fork
+    UInt16 ioFCBStBlk;
+    SInt32 ioFCBEOF;
+    SInt32 ioFCBPLen;
+    SInt32 ioFCBCrPs;
+    SInt16 ioFCBVRefNum;
+    SInt32 ioFCBClpSiz;
+    SInt32 ioFCBParID;
+};
+using FCBPBPtr = FCBPBRec*;
+enum : SInt16 { kioFCBResourceMask = 0x0002 };
+OSErr PBGetFCBInfoSync(FCBPBPtr paramBlock);
+
 // Catalog information.
 OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock);
 OSErr PBGetCatInfo(CInfoPBPtr paramBlock, Boolean async);

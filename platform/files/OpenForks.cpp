@@ -40,6 +40,18 @@ std::recursive_mutex g_mutex;
 std::map<SInt16, AccessPath> g_paths;
 SInt16 g_nextRefNum = 1;
 
+// Numbers another family uses as access paths, with what they stand for.
+struct ReservedPath {
+    std::string path;
+    bool resource = false;
+};
+std::map<SInt16, ReservedPath> g_reserved;
+
+bool InUse(SInt16 refNum)
+{
+    return g_paths.count(refNum) != 0 || g_reserved.count(refNum) != 0;
+}
+
 AccessPath* Find(SInt16 refNum)
 {
     auto it = g_paths.find(refNum);
@@ -59,7 +71,7 @@ OSErr AllocateRefNum(SInt16& refNum)
     for (int tries = 0; tries < SHRT_MAX; ++tries) {
         const SInt16 candidate = g_nextRefNum;
         g_nextRefNum = g_nextRefNum == SHRT_MAX ? 1 : SInt16(g_nextRefNum + 1);
-        if (!g_paths.count(candidate)) {
+        if (!InUse(candidate)) {
             refNum = candidate;
             return noErr;
         }
@@ -394,6 +406,39 @@ OSErr ForkOwner(SInt16 refNum, FSSpec& spec, bool& resourceFork)
     spec = path->owner;
     resourceFork = path->fork->resource;
     return noErr;
+}
+
+OSErr ReserveAccessPathNumber(const std::string& posixPath, bool resourceFork, SInt16 lowest, SInt16& refNum)
+{
+    std::lock_guard guard(g_mutex);
+    for (int tries = 0; tries < SHRT_MAX; ++tries) {
+        SInt16 candidate = 0;
+        if (OSErr err = AllocateRefNum(candidate); err != noErr)
+            return err;
+        if (candidate < lowest)
+            continue;
+        g_reserved[candidate] = ReservedPath{posixPath, resourceFork};
+        refNum = candidate;
+        return noErr;
+    }
+    return tmfoErr;
+}
+
+void ReleaseAccessPathNumber(SInt16 refNum)
+{
+    std::lock_guard guard(g_mutex);
+    g_reserved.erase(refNum);
+}
+
+bool ReservedAccessPath(SInt16 refNum, std::string& posixPath, bool& resourceFork)
+{
+    std::lock_guard guard(g_mutex);
+    auto it = g_reserved.find(refNum);
+    if (it == g_reserved.end())
+        return false;
+    posixPath = it->second.path;
+    resourceFork = it->second.resource;
+    return true;
 }
 
 void OpenState(const FileKey& key, bool& dataOpen, bool& resourceOpen)

@@ -25,6 +25,13 @@ OSErr WriteResourceFork(const std::string& posixPath, const std::vector<UInt8>& 
 // volume reference number).
 OSErr FolderPath(SInt16 vRefNumOrDomain, OSType folderType, bool create, std::string& posixPath);
 
+// Access path numbers another family hands out (the Resource Manager's open resource files):
+// taken from the File Manager's own numbers (none below lowest), so no number names two
+// things, and PBGetFCBInfoSync answers for them too.
+OSErr ReserveAccessPathNumber(const std::string& posixPath, bool resourceFork, SInt16 lowest, SInt16& refNum);
+void ReleaseAccessPathNumber(SInt16 refNum);
+bool ReservedAccessPath(SInt16 refNum, std::string& posixPath, bool& resourceFork);
+
 // The root of the local and system domains, and the home folder of the user domain.
 std::string LocalRoot();
 std::string UserHome();

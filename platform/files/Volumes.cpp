@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <pwd.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include "platform/core/MacErrors.h"
@@ -124,6 +125,22 @@ OSErr FindVolume(SInt16 vRefNum, Volume& volume)
         vRefNum = kRootVRefNum;
     for (const auto& candidate : MountedVolumes())
         if (candidate.vRefNum == vRefNum) {
+            volume = candidate;
+            return noErr;
+        }
+    return nsvErr;
+}
+
+OSErr FindVolumeByNameOrNumber(const unsigned char* volName, SInt16 vRefNum, Volume& volume)
+{
+    if (!volName || !volName[0])
+        return FindVolume(vRefNum, volume);
+    std::string wanted = FromPascal(volName);
+    if (wanted.back() == ':')
+        wanted.pop_back();
+    for (const auto& candidate : MountedVolumes())
+        if (candidate.macName.size() == wanted.size() &&
+            strncasecmp(candidate.macName.c_str(), wanted.c_str(), wanted.size()) == 0) {
             volume = candidate;
             return noErr;
         }

@@ -23,6 +23,9 @@ struct Volume {
 std::vector<Volume> MountedVolumes();
 // vRefNum 0 is the default volume, the root. nsvErr for an unknown number.
 OSErr FindVolume(SInt16 vRefNum, Volume& volume);
+// The volume a call names: by its Mac name, in any case and with or without the trailing
+// colon, when volName holds one; else by vRefNum as FindVolume. nsvErr when none matches.
+OSErr FindVolumeByNameOrNumber(const unsigned char* volName, SInt16 vRefNum, Volume& volume);
 // The volume holding an absolute, normalised path and the path relative to its root
 // ("" for the root itself). nsvErr when the path lies on no volume.
 OSErr VolumeForPath(const std::string& path, Volume& volume, std::string& relative);

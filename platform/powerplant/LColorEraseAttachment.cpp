@@ -16,7 +16,7 @@ LColorEraseAttachment::LColorEraseAttachment(LStream* inStream) : LAttachment(in
 
 void LColorEraseAttachment::ExecuteSelf(MessageT, void* ioParam)
 {
-    // The host is focused and gives its exposed frame in port coordinates.
+    // The host is focused and gives its frame in its own coordinates.
     if (!ioParam)
         return;
     GrafPtr port = nullptr;
@@ -24,9 +24,6 @@ void LColorEraseAttachment::ExecuteSelf(MessageT, void* ioParam)
     if (!port)
         return;
     Rect frame = *static_cast<const Rect*>(ioParam);
-    Rect bounds;
-    GetPortBounds(port, &bounds);
-    OffsetRect(&frame, bounds.left, bounds.top);
     StColorState keep;
     RGBBackColor(&m_backColor);
     EraseRect(&frame);

@@ -3,6 +3,7 @@
 #include "platform/powerplant/LCommander.h"
 #include "platform/powerplant/LPeriodical.h"
 #include "platform/powerplant/LWindow.h"
+#include "platform/powerplant/UCursor.h"
 #include "platform/powerplant/UDesktop.h"
 
 LEventDispatcher* LEventDispatcher::sCurrentDispatcher = nullptr;
@@ -64,7 +65,18 @@ void LEventDispatcher::DispatchEvent(const EventRecord& inMacEvent)
 
 void LEventDispatcher::AdjustCursor(const EventRecord& inMacEvent)
 {
-    ExecuteAttachments(msg_AdjustCursor, const_cast<EventRecord*>(&inMacEvent));
+    if (!ExecuteAttachments(msg_AdjustCursor, const_cast<EventRecord*>(&inMacEvent)))
+        return;
+    WindowRef macWindow = nullptr;
+    const SInt16 part = FindWindow(inMacEvent.where, &macWindow);
+    LWindow* window = LWindow::FetchWindowObject(macWindow);
+    if (window && window->IsActive()) {
+        Point portPt = inMacEvent.where;
+        window->GlobalToPortPoint(portPt);
+        window->AdjustCursor(portPt, part, inMacEvent, nullptr);
+    } else {
+        UCursor::SetArrow();
+    }
 }
 
 void LEventDispatcher::UseIdleTime(const EventRecord& inMacEvent)

@@ -19,7 +19,8 @@ public:
     static LEventDispatcher* GetCurrentEventDispatcher() { return sCurrentDispatcher; }
 
     virtual void DispatchEvent(const EventRecord& inMacEvent);
-    // The base offers msg_AdjustCursor to the attachments; nothing else here has a cursor.
+    // The attachments see msg_AdjustCursor first; then the active class-library window under
+    // the mouse sets the cursor (its panes decide over the content), else the arrow.
     virtual void AdjustCursor(const EventRecord& inMacEvent);
     // Time for the idlers (a null event).
     virtual void UseIdleTime(const EventRecord& inMacEvent);

@@ -1,6 +1,7 @@
 #include "platform/powerplant/LGABevelButtonImp.h"
 
 #include "platform/powerplant/LBevelButton.h"
+#include "platform/powerplant/UDrawingState.h"
 #include "platform/powerplant/UException.h"
 #include "platform/powerplant/UGAColorRamp.h"
 #include "platform/ui/Appearance.h"
@@ -386,14 +387,54 @@ void LGABevelButtonImp::DrawGraphic(SInt16)
     }
 }
 
+void LGABevelButtonImp::CalcFaceClipRect(Rect& outRect)
+{
+    CalcLocalFrameRect(outRect);
+    InsetRect(&outRect, 1, 1);
+}
+
+void LGABevelButtonImp::ClipToFace()
+{
+    Rect face;
+    CalcFaceClipRect(face);
+    RgnHandle clip = NewRgn();
+    RgnHandle faceRgn = NewRgn();
+    if (clip && faceRgn) {
+        GetClip(clip);
+        RectRgn(faceRgn, &face);
+        SectRgn(clip, faceRgn, clip);
+        SetClip(clip);
+    }
+    if (clip)
+        DisposeRgn(clip);
+    if (faceRgn)
+        DisposeRgn(faceRgn);
+}
+
+namespace {
+void WipeInFace(LGABevelButtonImp& inImp, Rect inRect, const RGBColor& inFace)
+{
+    StClipRgnState keepClip;
+    inImp.ClipToFace();
+    InsetRect(&inRect, -1, -1);
+    StColorState keepColors;
+    RGBForeColor(&inFace);
+    PaintRect(&inRect);
+}
+}  // namespace
+
 void LGABevelButtonImp::WipeGraphic()
 {
     Rect r;
     CalcLocalGraphicRect(r);
-    InsetRect(&r, -1, -1);
-    RGBColor face = mPushed || IsSelected() ? UGAColorRamp::GetColor(7) : UGAColorRamp::GetColor(2);
-    RGBForeColor(&face);
-    PaintRect(&r);
+    WipeInFace(*this, r, mPushed || IsSelected() ? UGAColorRamp::GetColor(7) : UGAColorRamp::GetColor(2));
+}
+
+void LGABevelButtonImp::WipeTitle()
+{
+    Rect r;
+    CalcTitleRect(r);
+    WipeInFace(*this, r, mPushed || IsSelected() ? UGAColorRamp::GetColor(7) : UGAColorRamp::GetColor(2));
 }
 
 void LGABevelButtonImp::DrawTitle(SInt16)

@@ -58,7 +58,14 @@ public:
     virtual void DrawBevelButtonNormalColor();
     virtual void DrawBevelButtonPushedColor();
     virtual void DrawBevelButtonDimmedColor();
+    // Paint the graphic's or the title's rectangle (grown by one) in the face colour, inside
+    // the face, before they are drawn again.
     virtual void WipeGraphic();
+    virtual void WipeTitle();
+    // The face: the frame inside its one-pixel edge. ClipToFace narrows the current clip to it
+    // (the caller keeps the clip, StClipRgnState).
+    virtual void CalcFaceClipRect(Rect& outRect);
+    void ClipToFace();
     virtual void DrawTitle(SInt16 inDepth);
     virtual void DrawPopupGlyph();
 

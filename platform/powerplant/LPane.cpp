@@ -2,6 +2,7 @@
 
 #include "platform/powerplant/LStream.h"
 #include "platform/powerplant/LView.h"
+#include "platform/powerplant/UCursor.h"
 #include "platform/powerplant/UException.h"
 #include "platform/ui/Windows.h"
 
@@ -47,10 +48,12 @@ void LPane::ReadPaneInfo(LStream* inStream, SPaneInfo& outPaneInfo)
 {
     ThrowIfNil_(inStream);
     SInt32 superView = 0;
+    SInt32 userCon = 0;
     *inStream >> outPaneInfo.paneID >> outPaneInfo.width >> outPaneInfo.height >>
         outPaneInfo.visible >> outPaneInfo.enabled >> outPaneInfo.bindings.left >>
         outPaneInfo.bindings.top >> outPaneInfo.bindings.right >> outPaneInfo.bindings.bottom >>
-        outPaneInfo.left >> outPaneInfo.top >> outPaneInfo.userCon >> superView;
+        outPaneInfo.left >> outPaneInfo.top >> userCon >> superView;
+    outPaneInfo.userCon = userCon;
     // A stream cannot hold a pointer: anything but the two markers is damage.
     if (superView == superView_Default)
         outPaneInfo.superView = sDefaultView;
@@ -86,9 +89,8 @@ LPane::~LPane()
     if (sLastPaneClicked == this)
         sLastPaneClicked = nullptr;
 
-    if (m_superView)
-        m_superView->m_subPanes.Remove(this);
-    m_superView = nullptr;
+    // The view hears of it (a scroller forgets its bars, a multi-panel view its panels).
+    LeaveSuperView();
 }
 
 LPane* LPane::FindPaneByID(PaneIDT inPaneID)
@@ -108,13 +110,20 @@ void LPane::PutInside(LView* inView, Boolean inOrient)
 {
     if (inView == m_superView)
         return;
+    if (m_leaving) {
+        // The view's RemoveSubPane came back here: this is the taking out itself; the caller
+        // of LeaveSuperView sees to the rest.
+        m_superView->m_subPanes.Remove(this);
+        m_superView = nullptr;
+        return;
+    }
     // Keeps the place in the image when moved to another view.
     SPoint32 inImage = m_frameLocation;
     if (m_superView) {
         SPoint32 img;
         m_superView->GetImageLocation(img);
         inImage = {m_frameLocation.h - img.h, m_frameLocation.v - img.v};
-        m_superView->m_subPanes.Remove(this);
+        LeaveSuperView();
     }
     m_superView = inView;
     if (inView) {
@@ -131,6 +140,21 @@ void LPane::PutInside(LView* inView, Boolean inOrient)
     if (m_enabled != triState_Off)
         (SuperEnabled() ? SuperEnable() : SuperDisable());
     (SuperActive() ? SuperActivate() : SuperDeactivate());
+}
+
+void LPane::LeaveSuperView()
+{
+    LView* view = m_superView;
+    if (!view)
+        return;
+    m_leaving = true;
+    view->RemoveSubPane(this);
+    m_leaving = false;
+    // A view whose RemoveSubPane did not reach the base still loses the pane.
+    if (m_superView == view) {
+        view->m_subPanes.Remove(this);
+        m_superView = nullptr;
+    }
 }
 
 CGrafPtr LPane::GetMacPort() const
@@ -168,11 +192,7 @@ Boolean LPane::CalcPortFrameRect(Rect& outRect) const
 Boolean LPane::CalcLocalFrameRect(Rect& outRect) const
 {
     Boolean ok = CalcPortFrameRect(outRect);
-    Point tl{outRect.top, outRect.left};
-    Point br{outRect.bottom, outRect.right};
-    PortToLocalPoint(tl);
-    PortToLocalPoint(br);
-    outRect = Rect{tl.v, tl.h, br.v, br.h};
+    outRect = PortToLocalRect(outRect);
     return ok;
 }
 
@@ -438,7 +458,10 @@ void LPane::Draw(RgnHandle inSuperDrawRgn)
     if (!FocusDraw())
         return;
     ApplyForeAndBackColors();
-    if (ExecuteAttachments(msg_DrawOrPrint, &frame))
+    // Attachments draw in the pane's own coordinates, as the host's DrawSelf does.
+    Rect local;
+    CalcLocalFrameRect(local);
+    if (ExecuteAttachments(msg_DrawOrPrint, &local))
         DrawSelf();
 }
 
@@ -452,6 +475,83 @@ void LPane::ValidPortRect(const Rect& inRect) const
 {
     if (WindowRef w = GetMacWindow())
         ValidWindowRect(w, &inRect);
+}
+
+void LPane::InvalPortRgn(RgnHandle inRegionH) const
+{
+    if (WindowRef w = GetMacWindow(); w && inRegionH)
+        InvalWindowRgn(w, inRegionH);
+}
+
+void LPane::ValidPortRgn(RgnHandle inRegionH) const
+{
+    if (WindowRef w = GetMacWindow(); w && inRegionH)
+        ValidWindowRgn(w, inRegionH);
+}
+
+Rect LPane::LocalToPortRect(const Rect& inLocal) const
+{
+    Point topLeft{inLocal.top, inLocal.left}, botRight{inLocal.bottom, inLocal.right};
+    LocalToPortPoint(topLeft);
+    LocalToPortPoint(botRight);
+    return Rect{topLeft.v, topLeft.h, botRight.v, botRight.h};
+}
+
+Rect LPane::PortToLocalRect(const Rect& inPort) const
+{
+    Point topLeft{inPort.top, inPort.left}, botRight{inPort.bottom, inPort.right};
+    PortToLocalPoint(topLeft);
+    PortToLocalPoint(botRight);
+    return Rect{topLeft.v, topLeft.h, botRight.v, botRight.h};
+}
+
+void LPane::RefreshRect(const Rect& inRect)
+{
+    Rect exposed;
+    if (!CalcPortExposedRect(exposed))
+        return;
+    const Rect port = LocalToPortRect(inRect);
+    Rect part;
+    if (SectRect(&port, &exposed, &part))
+        InvalPortRect(part);
+}
+
+void LPane::RefreshRgn(RgnHandle inRegionH)
+{
+    if (!inRegionH) {
+        Refresh();
+        return;
+    }
+    Rect exposed;
+    if (!CalcPortExposedRect(exposed))
+        return;
+    // Local and port coordinates differ by a shift only.
+    Point origin{0, 0};
+    LocalToPortPoint(origin);
+    RgnHandle part = NewRgn();
+    if (!part)
+        return;
+    CopyRgn(inRegionH, part);
+    OffsetRgn(part, origin.h, origin.v);
+    RgnHandle clip = NewRgn();
+    if (clip) {
+        RectRgn(clip, &exposed);
+        SectRgn(part, clip, part);
+        DisposeRgn(clip);
+        InvalPortRgn(part);
+    }
+    DisposeRgn(part);
+}
+
+void LPane::AdjustMouse(Point inPortPt, const EventRecord& inMacEvent, RgnHandle outMouseRgn)
+{
+    if (ExecuteAttachments(msg_AdjustCursor, const_cast<EventRecord*>(&inMacEvent)))
+        AdjustMouseSelf(inPortPt, inMacEvent, outMouseRgn);
+}
+
+void LPane::AdjustMouseSelf(Point, const EventRecord&, RgnHandle)
+{
+    UCursor::SetArrow();
 }
 
 void LPane::Refresh()

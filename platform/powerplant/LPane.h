@@ -38,6 +38,7 @@ struct SBooleanRect {
 // How a pane is made in code; left and top are in the super view's image coordinates.
 // In a stream: id (32-bit), width, height (16-bit), visible, enabled, the four bindings (a byte
 // each), left, top, user constant and super view (32-bit each; -1 the default view, 0 none).
+// In memory the user constant is as wide as a pointer: windows keep views and menus in it.
 struct SPaneInfo {
     PaneIDT paneID;
     SInt16 width;
@@ -47,7 +48,7 @@ struct SPaneInfo {
     SBooleanRect bindings;
     SInt32 left;
     SInt32 top;
-    SInt32 userCon;
+    intptr_t userCon;
     LView* superView;
 };
 
@@ -79,8 +80,8 @@ public:
 
     virtual PaneIDT GetPaneID() const { return m_paneID; }
     virtual void SetPaneID(PaneIDT inPaneID) { m_paneID = inPaneID; }
-    virtual SInt32 GetUserCon() const { return m_userCon; }
-    virtual void SetUserCon(SInt32 inUserCon) { m_userCon = inUserCon; }
+    virtual intptr_t GetUserCon() const { return m_userCon; }
+    virtual void SetUserCon(intptr_t inUserCon) { m_userCon = inUserCon; }
     // The pane itself when the id is its own, else nil (views search their sub-panes).
     virtual LPane* FindPaneByID(PaneIDT inPaneID);
 
@@ -121,6 +122,9 @@ public:
     // Coordinates.
     virtual void PortToLocalPoint(Point& ioPoint) const;
     virtual void LocalToPortPoint(Point& ioPoint) const;
+    // A rectangle in local coordinates, in port coordinates, and back.
+    Rect LocalToPortRect(const Rect& inLocal) const;
+    Rect PortToLocalRect(const Rect& inPort) const;
     void GlobalToPortPoint(Point& ioPoint) const;
     void PortToGlobalPoint(Point& ioPoint) const;
 
@@ -152,9 +156,23 @@ public:
     virtual void Draw(RgnHandle inSuperDrawRgn);
     virtual void Refresh();
     virtual void DontRefresh(Boolean inOKIfHidden = false);
+    // A part of the pane, in its local coordinates, to be drawn again at the next update
+    // (only what its super views leave exposed). A nil region is the whole pane.
+    virtual void RefreshRect(const Rect& inRect);
+    virtual void RefreshRgn(RgnHandle inRegionH);
+    // The update region of the pane's window, in port coordinates.
+    void InvalPortRect(const Rect& inRect) const;
+    void InvalPortRgn(RgnHandle inRegionH) const;
+    void ValidPortRect(const Rect& inRect) const;
+    void ValidPortRgn(RgnHandle inRegionH) const;
     virtual void ApplyForeAndBackColors() const;
     virtual void SetForeAndBackColors(const RGBColor* inForeColor, const RGBColor* inBackColor);
     virtual void GetForeAndBackColors(RGBColor* outForeColor, RGBColor* outBackColor) const;
+
+    // The cursor for the mouse at a port point over the pane: attachments see
+    // msg_AdjustCursor first; then AdjustMouseSelf, whose base sets the arrow. outMouseRgn,
+    // when given, may be set to where the cursor stays the same (port coordinates).
+    virtual void AdjustMouse(Point inPortPt, const EventRecord& inMacEvent, RgnHandle outMouseRgn);
 
     // Clicks: attachments see msg_Click first; a disabled pane takes no click.
     virtual void Click(SMouseDownEvent& inMouseDown);
@@ -178,6 +196,7 @@ protected:
     virtual void FinishCreateSelf() {}
     virtual void DrawSelf() {}
     virtual void ClickSelf(const SMouseDownEvent&) {}
+    virtual void AdjustMouseSelf(Point inPortPt, const EventRecord& inMacEvent, RgnHandle outMouseRgn);
     virtual void ShowSelf() {}
     virtual void HideSelf() {}
     virtual void ActivateSelf() {}
@@ -186,8 +205,6 @@ protected:
     virtual void DisableSelf() {}
     // The frame in port coordinates without the 16-bit check.
     void PortFrame32(SInt32& outLeft, SInt32& outTop, SInt32& outRight, SInt32& outBottom) const;
-    void InvalPortRect(const Rect& inRect) const;
-    void ValidPortRect(const Rect& inRect) const;
     void SetFrameLocationRaw(SInt32 inH, SInt32 inV) { m_frameLocation = {inH, inV}; }
     void SetFrameSizeRaw(SInt16 inW, SInt16 inH) { m_frameSize = {inW, inH}; }
     // Whether this pane would be shown/active/enabled if the super view were.
@@ -203,14 +220,17 @@ protected:
 private:
     friend class LView;
     void ClearSuperView() { m_superView = nullptr; }
+    // Out of the super view through its RemoveSubPane.
+    void LeaveSuperView();
     void InitPane(const SPaneInfo& inPaneInfo);
 
     PaneIDT m_paneID = PaneIDT_Unspecified;
     SDimension16 m_frameSize{0, 0};
     SPoint32 m_frameLocation{0, 0};
     SBooleanRect m_frameBinding{false, false, false, false};
-    SInt32 m_userCon = 0;
+    intptr_t m_userCon = 0;
     LView* m_superView = nullptr;
+    bool m_leaving = false;  // inside the super view's RemoveSubPane
     bool m_hasColors = false;
     RGBColor m_foreColor{0, 0, 0};
     RGBColor m_backColor{0xFFFF, 0xFFFF, 0xFFFF};

@@ -60,14 +60,38 @@ void Leave(Queue* queue, LPeriodical* periodical)
         queue->Remove(periodical);
 }
 
-void RunPass(Queue* queue, const EventRecord& event)
+} // namespace
+
+// Whether an idler's interval lets it have this pass.
+struct LPeriodicalPass {
+    static bool Due(LPeriodical* inPeriodical)
+    {
+        if (inPeriodical->m_idleInterval <= 0)
+            return true;
+        const EventTime now = GetCurrentEventTime();
+        if (now < inPeriodical->m_nextIdle)
+            return false;
+        inPeriodical->m_nextIdle = now + inPeriodical->m_idleInterval;
+        return true;
+    }
+    static void SetInterval(LPeriodical* inPeriodical, EventTimerInterval inInterval)
+    {
+        inPeriodical->m_idleInterval = inInterval;
+        inPeriodical->m_nextIdle = 0;
+    }
+};
+
+namespace {
+
+void RunPass(Queue* queue, const EventRecord& event, bool idlers)
 {
     if (!queue)
         return;
     PassIterator iterator(*queue);
     LPeriodical* periodical = nullptr;
     while (iterator.NextInPass(periodical))
-        periodical->SpendTime(event);
+        if (!idlers || LPeriodicalPass::Due(periodical))
+            periodical->SpendTime(event);
 }
 
 void IdleTimerFired(EventLoopTimerRef, void*)
@@ -98,6 +122,13 @@ LPeriodical::~LPeriodical()
 
 void LPeriodical::StartIdling()
 {
+    LPeriodicalPass::SetInterval(this, 0);
+    Join(sIdlerQ, this);
+}
+
+void LPeriodical::StartIdling(EventTimerInterval inInterval)
+{
+    LPeriodicalPass::SetInterval(this, inInterval);
     Join(sIdlerQ, this);
 }
 
@@ -128,12 +159,12 @@ Boolean LPeriodical::IsRepeating() const
 
 void LPeriodical::DevoteTimeToIdlers(const EventRecord& inMacEvent)
 {
-    RunPass(sIdlerQ, inMacEvent);
+    RunPass(sIdlerQ, inMacEvent, true);
 }
 
 void LPeriodical::DevoteTimeToRepeaters(const EventRecord& inMacEvent)
 {
-    RunPass(sRepeaterQ, inMacEvent);
+    RunPass(sRepeaterQ, inMacEvent, false);
 }
 
 void LPeriodical::DeleteIdlerAndRepeaterQueues()

@@ -5,6 +5,7 @@
 // timer does: an event-loop timer firing every millisecond while the client pumps events.
 #pragma once
 
+#include "platform/events/CarbonEvents.h"
 #include "platform/events/MacEvents.h"
 #include "platform/powerplant/TArray.h"
 
@@ -16,6 +17,9 @@ public:
     virtual ~LPeriodical();
 
     virtual void StartIdling();
+    // Idle time no more often than every inInterval seconds (a caret's blink): passes that
+    // come sooner go by it.
+    virtual void StartIdling(EventTimerInterval inInterval);
     virtual void StopIdling();
     Boolean IsIdling() const;
     virtual void StartRepeating();
@@ -38,4 +42,9 @@ public:
     static Boolean IsIdleTimerInstalled();
     // A null event with the current mouse position, modifiers and time.
     static void MakeNullEvent(EventRecord& outEvent);
+
+private:
+    friend struct LPeriodicalPass;
+    EventTimerInterval m_idleInterval = 0;
+    EventTime m_nextIdle = 0;
 };

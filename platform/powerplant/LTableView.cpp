@@ -317,10 +317,7 @@ void LTableView::RefreshCell(const STableCell& inCell)
     Rect revealed;
     if (!GetRevealedRect(revealed))
         return;
-    Point tl{local.top, local.left}, br{local.bottom, local.right};
-    LocalToPortPoint(tl);
-    LocalToPortPoint(br);
-    Rect port{tl.v, tl.h, br.v, br.h};
+    Rect port = LocalToPortRect(local);
     if (SectRect(&port, &revealed, &port))
         InvalPortRect(port);
 }

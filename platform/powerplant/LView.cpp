@@ -84,6 +84,16 @@ void LView::RemoveSubPane(LPane* inSub)
 
 void LView::OrientSubPane(LPane*) {}
 
+void LView::MoveSubPaneTo(LPane* inSub, ArrayIndexT inIndex)
+{
+    if (!inSub || inSub->GetSuperView() != this)
+        return;
+    m_subPanes.Remove(inSub);
+    const ArrayIndexT count = ArrayIndexT(m_subPanes.GetCount());
+    m_subPanes.InsertItemsAt(1, inIndex < 1 ? 1 : inIndex > count ? count + 1 : inIndex, inSub);
+    Refresh();
+}
+
 LPane* LView::FindSubPaneHitBy(SInt32 inHorizPort, SInt32 inVertPort) const
 {
     // Later sub-panes lie on top.
@@ -183,15 +193,17 @@ Boolean LView::ScrollPinnedImageBy(SInt32 inLeftDelta, SInt32 inTopDelta, Boolea
 
 void LView::ReconcileFrameAndImage(Boolean inRefresh)
 {
+    if (!m_reconcileOverhang)
+        return;
     SPoint32 pos;
     GetScrollPosition(pos);
     SDimension16 frame;
     GetFrameSize(frame);
     auto fix = [&](SInt32 p, SInt32 image, SInt32 size) {
-        // The frame shows past the image's far edge by more than allowed: scroll back, but
-        // never before the image's start.
-        if (p > 0 && p + size > image + m_reconcileOverhang)
-            return std::max<SInt32>(image + m_reconcileOverhang - size, 0);
+        // The frame shows past the image's far edge: scroll back, but never before the
+        // image's start.
+        if (p > 0 && p + size > image)
+            return std::max<SInt32>(image - size, 0);
         return p;
     };
     SInt32 h = fix(pos.h, m_imageSize.width, frame.width);
@@ -330,10 +342,23 @@ void LView::Draw(RgnHandle inSuperDrawRgn)
         return;
     if (FocusDraw()) {
         ApplyForeAndBackColors();
-        if (ExecuteAttachments(msg_DrawOrPrint, &frame))
+        // Attachments draw in the pane's own coordinates, as the host's DrawSelf does.
+        Rect local;
+        CalcLocalFrameRect(local);
+        if (ExecuteAttachments(msg_DrawOrPrint, &local))
             DrawSelf();
     }
     ForEachSub([&](LPane* sub) { sub->Draw(inSuperDrawRgn); });
+}
+
+void LView::AdjustMouse(Point inPortPt, const EventRecord& inMacEvent, RgnHandle outMouseRgn)
+{
+    Rect revealed;
+    const bool inside = GetRevealedRect(revealed) && PtInRect(inPortPt, &revealed);
+    if (LPane* sub = inside ? FindSubPaneHitBy(inPortPt.h, inPortPt.v) : nullptr)
+        sub->AdjustMouse(inPortPt, inMacEvent, outMouseRgn);
+    else
+        LPane::AdjustMouse(inPortPt, inMacEvent, outMouseRgn);
 }
 
 void LView::Click(SMouseDownEvent& inMouseDown)

@@ -8,7 +8,7 @@
 #include "platform/powerplant/TArray.h"
 
 // In a stream: image width and height, scroll position h and v, scroll unit h and v (32-bit
-// each), reconcile overhang (16-bit).
+// each), reconcile overhang (16-bit; non-zero: a frame grown past the image scrolls back).
 struct SViewInfo {
     SDimension32 imageSize;
     SPoint32 scrollPos;
@@ -33,6 +33,8 @@ public:
     virtual void AddSubPane(LPane* inSub);
     virtual void RemoveSubPane(LPane* inSub);
     void DeleteAllSubPanes();
+    // Puts a sub-pane at a place in the drawing order (1 first drawn; past the end: last).
+    void MoveSubPaneTo(LPane* inSub, ArrayIndexT inIndex);
     virtual void OrientSubPane(LPane* inSub);
     // Within the view's image; nil when no sub-pane there is visible.
     LPane* FindSubPaneHitBy(SInt32 inHorizPort, SInt32 inVertPort) const override;
@@ -51,8 +53,12 @@ public:
     virtual void ScrollImageBy(SInt32 inLeftDelta, SInt32 inTopDelta, Boolean inRefresh);
     // Scrolls as far as the image still covers the frame; false when it could not move.
     virtual Boolean ScrollPinnedImageBy(SInt32 inLeftDelta, SInt32 inTopDelta, Boolean inRefresh);
-    // Scrolls the image back over the frame after the frame grew (at most inOverhang beyond).
+    // With reconciling on, scrolls the image back over a frame that grew past its far edge.
     virtual void ReconcileFrameAndImage(Boolean inRefresh);
+    // Whether a frame that grew past the image's edge scrolls the image back (a view zoomed
+    // out to fit its frame switches it off for the change).
+    Boolean GetReconcileOverhang() const { return m_reconcileOverhang != 0; }
+    void SetReconcileOverhang(Boolean inReconcile) { m_reconcileOverhang = inReconcile ? 1 : 0; }
     // Scrolls the least so that the image rectangle is revealed; false when it already was.
     virtual Boolean ScrollToPanel(SInt32 inLeft, SInt32 inTop, SInt32 inRight, SInt32 inBottom,
                                   Boolean inRefresh);
@@ -75,6 +81,8 @@ public:
     Boolean FocusDraw(LPane* inSubPane = nullptr) override;
     void Draw(RgnHandle inSuperDrawRgn) override;
     void Click(SMouseDownEvent& inMouseDown) override;
+    // The sub-pane under the point adjusts the cursor; with none, the view itself.
+    void AdjustMouse(Point inPortPt, const EventRecord& inMacEvent, RgnHandle outMouseRgn) override;
 
     void SuperShow() override;
     void SuperHide() override;

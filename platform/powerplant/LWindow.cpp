@@ -1,6 +1,7 @@
 #include "platform/powerplant/LWindow.h"
 
 #include "platform/powerplant/LStream.h"
+#include "platform/powerplant/UCursor.h"
 #include "platform/powerplant/UDesktop.h"
 #include "platform/powerplant/UException.h"
 #include "platform/powerplant/UReanimator.h"
@@ -223,7 +224,8 @@ LWindow* LWindow::CreateWindow(ResIDT inWindowID, LCommander* inSuperCommander)
 
 LWindow* LWindow::FetchWindowObject(WindowRef inWindow)
 {
-    if (!inWindow || !IsValidWindowPtr(inWindow) || GetWindowKind(inWindow) != PP_Window_Kind)
+    // Known by the object it carries, not by its kind: owners give their windows kinds of their own.
+    if (!inWindow || !IsValidWindowPtr(inWindow))
         return nullptr;
     uintptr_t self = 0;
     UInt32 size = 0;
@@ -426,23 +428,146 @@ void LWindow::HandleClick(const EventRecord& inMacEvent, SInt16 inPart)
             ClickInContent(inMacEvent);
         break;
     case inDrag:
-        DragWindow(m_macWindow, inMacEvent.where, nullptr);
-        if (!IsActive())
-            Select();
+    case inProxyIcon:
+        ClickInTitleBar(inMacEvent, inPart);
         break;
     case inGoAway:
-        if (TrackGoAway(m_macWindow, inMacEvent.where))
-            ProcessCommand(cmd_Close);
+        ClickInGoAway(inMacEvent);
         break;
-    case inGrow: {
-        Rect newContent;
-        if (ResizeWindow(m_macWindow, inMacEvent.where, nullptr, &newContent))
-            SyncFrameToContent();
+    case inZoomIn:
+    case inZoomOut:
+        ClickInZoom(inMacEvent, inPart);
         break;
-    }
+    case inGrow:
+        ClickInGrow(inMacEvent);
+        break;
     default:
         break;
     }
+}
+
+void LWindow::ClickInTitleBar(const EventRecord& inMacEvent, SInt16 inPart)
+{
+    if (inPart == inDrag)
+        ClickInDrag(inMacEvent);
+}
+
+void LWindow::ClickInDrag(const EventRecord& inMacEvent)
+{
+    DragWindow(m_macWindow, inMacEvent.where, nullptr);
+    if (!IsActive())
+        Select();
+}
+
+void LWindow::ClickInGoAway(const EventRecord& inMacEvent)
+{
+    if (TrackGoAway(m_macWindow, inMacEvent.where))
+        ProcessCommand(cmd_Close);
+}
+
+void LWindow::ClickInZoom(const EventRecord& inMacEvent, SInt16 inZoomDirection)
+{
+    if (!TrackBox(m_macWindow, inMacEvent.where, inZoomDirection))
+        return;
+    Rect standard;
+    DoSetZoom(!CalcStandardBounds(standard));
+}
+
+void LWindow::ClickInGrow(const EventRecord& inMacEvent)
+{
+    // The size limits are kept as GrowWindow takes them (left/top the minimum width/height).
+    Rect newContent;
+    if (ResizeWindow(m_macWindow, inMacEvent.where, &m_minMaxSize, &newContent))
+        SyncFrameToContent();
+}
+
+Boolean LWindow::CalcStandardBounds(Rect& outStdBounds) const
+{
+    Rect screen{};
+    GDHandle device = nullptr;
+    if (GetWindowGreatestAreaDevice(m_macWindow, kWindowContentRgn, &device, nullptr) != noErr ||
+        GetAvailableWindowPositioningBounds(device, &screen) != noErr)
+        GetAvailableWindowPositioningBounds(nullptr, &screen);
+    CalcStandardBoundsForScreen(screen, outStdBounds);
+    Rect content;
+    GetGlobalBounds(content);
+    return EqualRect(&content, &outStdBounds);
+}
+
+void LWindow::CalcStandardBoundsForScreen(const Rect& inScreenBounds, Rect& outStdBounds) const
+{
+    Rect content{}, structure{};
+    GetWindowBounds(m_macWindow, kWindowContentRgn, &content);
+    GetWindowBounds(m_macWindow, kWindowStructureRgn, &structure);
+    // The content may use the screen less the window's frame around it.
+    Rect room = inScreenBounds;
+    room.left = SInt16(room.left + (content.left - structure.left));
+    room.top = SInt16(room.top + (content.top - structure.top));
+    room.right = SInt16(room.right - (structure.right - content.right));
+    room.bottom = SInt16(room.bottom - (structure.bottom - content.bottom));
+    auto fit = [](SInt32 want, SInt32 lo, SInt32 hi, SInt32 room) {
+        SInt32 v = want < room ? want : room;
+        if (v > hi)
+            v = hi;
+        return v < lo ? lo : v;
+    };
+    const SInt32 width = fit(m_standardSize.width, m_minMaxSize.left, m_minMaxSize.right, room.right - room.left);
+    const SInt32 height = fit(m_standardSize.height, m_minMaxSize.top, m_minMaxSize.bottom, room.bottom - room.top);
+    // Keep the top left where it is unless the window would leave the room.
+    auto place = [](SInt32 at, SInt32 size, SInt32 lo, SInt32 hi) {
+        if (at + size > hi)
+            at = hi - size;
+        return at < lo ? lo : at;
+    };
+    const SInt32 left = place(content.left, width, room.left, room.right);
+    const SInt32 top = place(content.top, height, room.top, room.bottom);
+    outStdBounds = Rect{SInt16(top), SInt16(left), SInt16(top + height), SInt16(left + width)};
+}
+
+void LWindow::DoSetZoom(Boolean inZoomToStdState)
+{
+    Rect target;
+    if (inZoomToStdState) {
+        CalcStandardBounds(target);
+        GetGlobalBounds(m_userBounds);
+    } else {
+        if (EmptyRect(&m_userBounds))
+            return;  // never zoomed: nothing to go back to
+        target = m_userBounds;
+    }
+    DoSetBounds(target);
+}
+
+void LWindow::AdjustCursor(Point inPortPt, SInt16 inPart, const EventRecord& inMacEvent, RgnHandle outMouseRgn)
+{
+    if (inPart == inContent)
+        AdjustContentMouse(inPortPt, inMacEvent, outMouseRgn);
+    else
+        UCursor::SetArrow();
+}
+
+void LWindow::AdjustContentMouse(Point inPortPt, const EventRecord& inMacEvent, RgnHandle outMouseRgn)
+{
+    LView::AdjustMouse(inPortPt, inMacEvent, outMouseRgn);
+}
+
+void LWindow::DrawSizeBox()
+{
+    DrawGrowIcon(m_macWindow);
+}
+
+void LWindow::Suspend()
+{
+    if (IsVisible() && HasAttribute(windAttr_HideOnSuspend)) {
+        UDesktop::NoteHiddenOnSuspend(this);
+        Hide();
+    }
+}
+
+void LWindow::Resume()
+{
+    if (UDesktop::WasHiddenOnSuspend(this))
+        Show();
 }
 
 void LWindow::ClickInContent(const EventRecord& inMacEvent)
@@ -480,9 +605,11 @@ void LWindow::UpdatePort()
 
 void LWindow::DrawSelf()
 {
-    if (!HasAttribute(windAttr_EraseOnUpdate))
-        return;
-    Rect frame;
-    CalcLocalFrameRect(frame);
-    EraseRect(&frame);
+    if (HasAttribute(windAttr_EraseOnUpdate)) {
+        Rect frame;
+        CalcLocalFrameRect(frame);
+        EraseRect(&frame);
+    }
+    if (HasAttribute(windAttr_SizeBox))
+        DrawSizeBox();
 }

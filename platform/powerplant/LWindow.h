@@ -122,9 +122,42 @@ public:
     virtual void ResizeWindowTo(SInt16 inWidth, SInt16 inHeight);
     virtual void ResizeWindowBy(SInt16 inWidthDelta, SInt16 inHeightDelta);
 
-    // A mouse-down in the part FindWindow gave.
+    // A mouse-down in the part FindWindow gave: content, drag (through the title bar), close
+    // box, zoom box and grow box each have their own function.
     virtual void HandleClick(const EventRecord& inMacEvent, SInt16 inPart);
     virtual void ClickInContent(const EventRecord& inMacEvent);
+    // The title bar's parts (the drag region); the base drags.
+    virtual void ClickInTitleBar(const EventRecord& inMacEvent, SInt16 inPart);
+    // Drags the window and selects it when it was not active.
+    virtual void ClickInDrag(const EventRecord& inMacEvent);
+    // Tracks the close box; released inside, the window gets cmd_Close.
+    virtual void ClickInGoAway(const EventRecord& inMacEvent);
+    // Tracks the zoom box; released inside, the window goes to its standard bounds, or back to
+    // the bounds it had before when it is there already.
+    virtual void ClickInZoom(const EventRecord& inMacEvent, SInt16 inZoomDirection);
+    // Tracks a resize within the size limits.
+    virtual void ClickInGrow(const EventRecord& inMacEvent);
+
+    // The content bounds the zoom box gives on the screen the window lies most on; true when
+    // the window has them now.
+    virtual Boolean CalcStandardBounds(Rect& outStdBounds) const;
+    // The standard size (cut to the screen and the size limits) placed so that the window
+    // moves the least to lie on the screen's available bounds.
+    virtual void CalcStandardBoundsForScreen(const Rect& inScreenBounds, Rect& outStdBounds) const;
+    // To the standard bounds (remembering the user's), or back to the user's.
+    virtual void DoSetZoom(Boolean inZoomToStdState);
+
+    // The cursor over the window: the content's panes decide (AdjustContentMouse), the frame
+    // shows the arrow.
+    virtual void AdjustCursor(Point inPortPt, SInt16 inPart, const EventRecord& inMacEvent, RgnHandle outMouseRgn);
+    virtual void AdjustContentMouse(Point inPortPt, const EventRecord& inMacEvent, RgnHandle outMouseRgn);
+    // Draws the grow box; a window with windAttr_SizeBox draws it after its content.
+    virtual void DrawSizeBox();
+
+    // The application goes to the background or comes back: a window with
+    // windAttr_HideOnSuspend is hidden and shown again.
+    virtual void Suspend();
+    virtual void Resume();
     // Draws what the update region needs between BeginUpdate and EndUpdate.
     virtual void UpdatePort();
 
@@ -152,4 +185,5 @@ private:
     Rect m_minMaxSize{0, 0, 32767, 32767};
     SDimension16 m_standardSize{32767, 32767};
     Boolean m_visibleWhenMade = false;
+    Rect m_userBounds{0, 0, 0, 0};  // the bounds before the zoom box's standard state
 };

@@ -36,8 +36,5 @@ void LWindowThemeAttachment::ExecuteSelf(MessageT, void* ioParam)
     const RGBColor color = GetBackgroundColor(active);
     RGBBackColor(&color);
     Rect frame = *static_cast<const Rect*>(ioParam);
-    Rect bounds;
-    GetPortBounds(port, &bounds);
-    OffsetRect(&frame, bounds.left, bounds.top);
     EraseRect(&frame);
 }

@@ -137,17 +137,30 @@ void UDesktop::Suspend()
 {
     Deactivate();
     for (LWindow* w : Windows())
-        if (w->IsVisible() && w->HasAttribute(windAttr_HideOnSuspend)) {
-            HiddenOnSuspend().push_back(w);
-            w->Hide();
-        }
+        w->Suspend();
 }
 
 void UDesktop::Resume()
 {
-    std::vector<LWindow*> hidden;
-    hidden.swap(HiddenOnSuspend());
-    for (LWindow* w : hidden)
-        w->Show();
+    // The hidden ones show in the order they were hidden; every window hears of it.
+    for (LWindow* w : std::vector<LWindow*>(HiddenOnSuspend()))
+        w->Resume();
+    for (LWindow* w : Windows())
+        if (!WasHiddenOnSuspend(w))
+            w->Resume();
+    HiddenOnSuspend().clear();
     Activate();
+}
+
+void UDesktop::NoteHiddenOnSuspend(LWindow* inWindow)
+{
+    auto& hidden = HiddenOnSuspend();
+    if (std::find(hidden.begin(), hidden.end(), inWindow) == hidden.end())
+        hidden.push_back(inWindow);
+}
+
+bool UDesktop::WasHiddenOnSuspend(LWindow* inWindow)
+{
+    auto& hidden = HiddenOnSuspend();
+    return std::find(hidden.begin(), hidden.end(), inWindow) != hidden.end();
 }

@@ -25,10 +25,14 @@ public:
 
     static void Deactivate();
     static void Activate();
-    // The application goes to the background: windows with windAttr_HideOnSuspend are hidden
-    // and none is active; Resume shows again those it hid (ones closed meanwhile are passed).
+    // The application goes to the background: each window's Suspend runs (those with
+    // windAttr_HideOnSuspend hide) and none is active; Resume gives each window its Resume
+    // (those Suspend hid show again; ones closed meanwhile are passed).
     static void Suspend();
     static void Resume();
+    // What a window's own Suspend and Resume use: the windows Suspend hid.
+    static void NoteHiddenOnSuspend(LWindow* inWindow);
+    static bool WasHiddenOnSuspend(LWindow* inWindow);
     static bool IsDeactivated() { return sDeactivated; }
 
     // Makes the active states what the window order calls for.

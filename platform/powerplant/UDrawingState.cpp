@@ -302,3 +302,75 @@ void StColorPortState::Normalize()
     StColorPenState::Normalize();
     StTextState::Normalize();
 }
+
+// StCQDProcsState
+
+StCQDProcsState::StCQDProcsState(Boolean inSetProcs, CQDProcsPtr inProcs, CGrafPtr inPort)
+{
+    if (!inPort) {
+        GrafPtr current = nullptr;
+        GetPort(&current);
+        inPort = current;
+    }
+    m_port = inPort;
+    if (!m_port)
+        return;
+    m_savedProcs = GetPortGrafProcs(m_port);
+    if (inSetProcs)
+        SetPortGrafProcs(m_port, inProcs);
+}
+
+StCQDProcsState::~StCQDProcsState()
+{
+    if (m_port)
+        SetPortGrafProcs(m_port, m_savedProcs);
+}
+
+// StDeviceLoop
+
+StDeviceLoop::StDeviceLoop(const Rect& inLocalRect)
+{
+    Point topLeft{inLocalRect.top, inLocalRect.left}, botRight{inLocalRect.bottom, inLocalRect.right};
+    LocalToGlobal(&topLeft);
+    LocalToGlobal(&botRight);
+    m_globalRect = Rect{topLeft.v, topLeft.h, botRight.v, botRight.h};
+    m_device = GetDeviceList();
+    m_savedClip = NewRgn();
+    if (m_savedClip)
+        GetClip(m_savedClip);
+}
+
+StDeviceLoop::~StDeviceLoop()
+{
+    if (m_savedClip) {
+        SetClip(m_savedClip);
+        DisposeRgn(m_savedClip);
+    }
+}
+
+Boolean StDeviceLoop::NextDepth(SInt16& outDepth)
+{
+    for (; m_device; m_device = GetNextDevice(m_device)) {
+        Rect common;
+        if (!SectRect(&m_globalRect, &(**m_device).gdRect, &common))
+            continue;
+        // The clip of this turn: the saved clip and the device's part, in local coordinates.
+        Point topLeft{common.top, common.left}, botRight{common.bottom, common.right};
+        GlobalToLocal(&topLeft);
+        GlobalToLocal(&botRight);
+        const Rect local{topLeft.v, topLeft.h, botRight.v, botRight.h};
+        if (m_savedClip) {
+            RgnHandle clip = NewRgn();
+            if (clip) {
+                RectRgn(clip, &local);
+                SectRgn(clip, m_savedClip, clip);
+                SetClip(clip);
+                DisposeRgn(clip);
+            }
+        }
+        outDepth = (**(**m_device).gdPMap).pixelSize;
+        m_device = GetNextDevice(m_device);
+        return true;
+    }
+    return false;
+}

@@ -133,3 +133,33 @@ private:
     Style m_face = 0;
     RgnHandle m_clipRgn = nullptr;
 };
+
+// The drawing procedures of a port (its bottlenecks), kept for the scope: inSetProcs puts
+// inProcs in for the time (nil: the standard ones); the procedures there before come back.
+class StCQDProcsState {
+public:
+    explicit StCQDProcsState(Boolean inSetProcs = false, CQDProcsPtr inProcs = nullptr, CGrafPtr inPort = nullptr);
+    ~StCQDProcsState();
+    StCQDProcsState(const StCQDProcsState&) = delete;
+    StCQDProcsState& operator=(const StCQDProcsState&) = delete;
+
+private:
+    CGrafPtr m_port = nullptr;
+    CQDProcsPtr m_savedProcs = nullptr;
+};
+
+// Draws a local rectangle once per screen depth it meets: NextDepth answers each depth in turn
+// (with the clip narrowed to that screen's part) and false when every screen had its turn.
+class StDeviceLoop {
+public:
+    explicit StDeviceLoop(const Rect& inLocalRect);
+    ~StDeviceLoop();
+    StDeviceLoop(const StDeviceLoop&) = delete;
+    StDeviceLoop& operator=(const StDeviceLoop&) = delete;
+    Boolean NextDepth(SInt16& outDepth);
+
+private:
+    Rect m_globalRect{};
+    GDHandle m_device = nullptr;  // the next device to look at
+    RgnHandle m_savedClip = nullptr;
+};

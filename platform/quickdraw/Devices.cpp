@@ -120,3 +120,41 @@ BitMap* GetQDGlobalsScreenBits(BitMap* screenBits)
     }
     return screenBits;
 }
+
+void DeviceLoop(RgnHandle drawingRgn, DeviceLoopDrawingUPP drawingProc, URefCon userData, DeviceLoopFlags flags)
+{
+    if (!drawingProc)
+        return;
+    for (GDHandle gd = GetDeviceList(); gd; gd = GetNextDevice(gd)) {
+        // The device's rectangle in the current port's coordinates.
+        Rect local = (**gd).gdRect;
+        Point topLeft{local.top, local.left}, botRight{local.bottom, local.right};
+        GlobalToLocal(&topLeft);
+        GlobalToLocal(&botRight);
+        local = Rect{topLeft.v, topLeft.h, botRight.v, botRight.h};
+        RgnHandle part = NewRgn();
+        if (!part)
+            return;
+        RectRgn(part, &local);
+        if (drawingRgn)
+            SectRgn(part, drawingRgn, part);
+        if (EmptyRgn(part) && !(flags & allDevices)) {
+            DisposeRgn(part);
+            continue;
+        }
+        // Each device is drawn clipped to its own part unless every device sees it all.
+        RgnHandle saved = NewRgn();
+        const bool clip = saved && !(flags & allDevices);
+        if (clip) {
+            GetClip(saved);
+            SectRgn(part, saved, part);
+            SetClip(part);
+        }
+        drawingProc((**(**gd).gdPMap).pixelSize, (**gd).gdFlags, gd, userData);
+        if (clip)
+            SetClip(saved);
+        if (saved)
+            DisposeRgn(saved);
+        DisposeRgn(part);
+    }
+}

@@ -1,6 +1,7 @@
 // Ports: the current port, port records, coordinates and the port accessors.
 #include "platform/core/MacMemory.h"
 #include "platform/quickdraw/QDDrawing.h"
+#include "platform/quickdraw/QDFlushHook.h"
 #include "platform/quickdraw/QDInternal.h"
 #include "platform/quickdraw/QDPictures.h"
 
@@ -322,18 +323,39 @@ Boolean IsPortPolyBeingDefined(CGrafPtr port) { return qd::IsPort(port) && port-
 Boolean IsPortOffscreen(CGrafPtr port) { return qd::IsPort(port) && port->offscreen; }
 Boolean IsPortColor(CGrafPtr port) { return qd::IsPort(port); }
 
+namespace {
+QDPortFlushHook& FlushHook()
+{
+    static QDPortFlushHook hook = nullptr;
+    return hook;
+}
+}  // namespace
+
+void QDSetPortFlushHook(QDPortFlushHook hook)
+{
+    FlushHook() = hook;
+}
+
 OSStatus QDFlushPortBuffer(CGrafPtr port, RgnHandle)
 {
     if (!qd::IsPort(port))
         return paramErr;
     ++port->flushes;
     port->dirty = false;
+    if (QDPortFlushHook hook = FlushHook())
+        hook(port);
     return noErr;
 }
 
 Boolean QDIsPortBufferDirty(CGrafPtr port)
 {
     return qd::IsPort(port) && port->dirty;
+}
+
+Boolean QDIsPortBuffered(CGrafPtr port)
+{
+    // Window ports draw into pixels of their own that reach the screen on a flush.
+    return qd::IsPort(port) && !port->offscreen && port != qd::ScreenPort();
 }
 
 namespace qdtest {

@@ -1,6 +1,7 @@
 // Ports, offscreen graphics worlds, colour tables and the screen's graphics device.
 #pragma once
 
+#include "platform/core/RefCon.h"
 #include "platform/quickdraw/QDTypes.h"
 
 OSErr QDError();
@@ -125,6 +126,13 @@ void SetGDevice(GDHandle gd);
 GDHandle GetDeviceList();
 GDHandle GetNextDevice(GDHandle curDevice);
 GDHandle GetMaxDevice(const Rect* globalRect);
+
+// Calls the procedure once for each screen the region (local to the current port) meets, with
+// the screen's depth and the clip narrowed to its part; allDevices: every screen, unclipped.
+using DeviceLoopFlags = UInt32;
+enum : DeviceLoopFlags { singleDevices = 1 << 0, dontMatchSeeds = 1 << 1, allDevices = 1 << 2 };
+using DeviceLoopDrawingUPP = void (*)(SInt16 depth, SInt16 deviceFlags, GDHandle targetDevice, URefCon userData);
+void DeviceLoop(RgnHandle drawingRgn, DeviceLoopDrawingUPP drawingProc, URefCon userData, DeviceLoopFlags flags);
 Boolean TestDeviceAttribute(GDHandle gdh, SInt16 attribute);
 enum : SInt16 { screenDevice = 13, mainScreen = 11, screenActive = 15 };
 SInt16 HasDepth(GDHandle gd, SInt16 depth, SInt16 whichFlags, SInt16 flags);
@@ -141,3 +149,6 @@ void SetQDGlobalsRandomSeed(SInt32 seed);
 // Windows and ports that show on a screen hand their changes over here.
 OSStatus QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
 Boolean QDIsPortBufferDirty(CGrafPtr port);
+// True for the ports of windows (their pixels are a buffer of their own); false for offscreen
+// worlds and the screen.
+Boolean QDIsPortBuffered(CGrafPtr port);

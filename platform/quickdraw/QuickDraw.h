@@ -1,6 +1,7 @@
 // QuickDraw: software drawing into pixel maps (see README.md).
 #pragma once
 
+#include "platform/quickdraw/QDColorIcons.h"
 #include "platform/quickdraw/QDCursors.h"
 #include "platform/quickdraw/QDDrawing.h"
 #include "platform/quickdraw/QDPictures.h"

@@ -110,14 +110,14 @@ std::string MapKey(const std::string& path, ForkKind kind)
     return (kind == ForkKind::DataFork ? "data:" : "rsrc:") + (ec ? path : canonical.string());
 }
 
-SInt16 NextRefNum(State& s)
+// Resource files are access paths: their numbers come from the File Manager's, so that no
+// number names a resource file and a fork at once and FCB information answers for them.
+SInt16 NextRefNum(const std::string& path, ForkKind kind)
 {
-    for (int tries = 0; tries < 0x8000; ++tries) {
-        s.lastRefNum = s.lastRefNum >= 0x7FFF ? 2 : SInt16(s.lastRefNum + 1);
-        if (!s.files.count(s.lastRefNum))
-            return s.lastRefNum;
-    }
-    return kResFileNotOpened;
+    SInt16 number = kResFileNotOpened;
+    if (platform::files::ReserveAccessPathNumber(path, kind == ForkKind::AppleDouble, 2, number) != noErr)
+        return kResFileNotOpened;
+    return number;
 }
 
 } // namespace
@@ -190,7 +190,7 @@ OSErr OpenFork(const std::string& path, ForkKind kind, SInt8 permission, SInt16&
         }
         s.mapsByKey[key] = map;
     }
-    SInt16 number = NextRefNum(s);
+    SInt16 number = NextRefNum(path, kind);
     if (number == kResFileNotOpened)
         return tmfoErr;
     if (map->attrs & kMapReadOnly)
@@ -351,6 +351,7 @@ void CloseRef(SInt16 refNum)
         return;
     std::shared_ptr<Map> map = it->second.map;
     s.files.erase(it);
+    platform::files::ReleaseAccessPathNumber(refNum);
     s.chain.erase(std::remove(s.chain.begin(), s.chain.end(), refNum), s.chain.end());
     if (s.current == refNum)
         s.current = s.chain.empty() ? SInt16(kSystemResFile) : s.chain.front();

@@ -58,7 +58,6 @@ struct State {
     std::unordered_map<Handle, HandleHome> handles;
     SInt16 current = 0;
     SInt16 application = -1;
-    SInt16 lastRefNum = 1;
     OSErr error = 0;
     bool resLoad = true;
 };

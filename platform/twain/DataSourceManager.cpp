@@ -50,53 +50,134 @@ std::string DataSourceManager::SourcesFolder()
 
 TW_UINT16 DataSourceManager::Fail(TW_UINT16 condition, TW_UINT16 rc)
 {
-    m_condition = condition;
+    if (m_condition)
+        *m_condition = condition;
     return rc;
 }
 
 TW_UINT16 DataSourceManager::Succeed(TW_UINT16 rc)
 {
-    m_condition = TWCC_SUCCESS;
+    if (m_condition)
+        *m_condition = TWCC_SUCCESS;
     return rc;
 }
+
+namespace {
+
+// Points the manager's condition at one caller's for the length of one call, nested calls
+// (an application calling from its callback) included.
+class ConditionScope {
+public:
+    ConditionScope(TW_UINT16*& current, TW_UINT16* caller) : m_current(current), m_saved(current)
+    {
+        m_current = caller;
+    }
+    ~ConditionScope() { m_current = m_saved; }
+    ConditionScope(const ConditionScope&) = delete;
+    ConditionScope& operator=(const ConditionScope&) = delete;
+
+private:
+    TW_UINT16*& m_current;
+    TW_UINT16* m_saved;
+};
+
+// Callers in state 2 remembered at once; the oldest is forgotten past this.
+constexpr size_t kMaxUnopenedConditions = 32;
+
+} // namespace
 
 TW_UINT16 DataSourceManager::Entry(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 DG,
                                    TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data)
 {
     if (!origin)
-        return Fail(TWCC_BADVALUE);
+        return TWRC_FAILURE; // no caller to keep a condition for
 
+    OpenSource* source = FindOpenSource(origin->Id);
+    Application* app = source ? nullptr : FindApplication(origin->Id);
+    if (source) {
+        ConditionScope scope(m_condition, &source->condition);
+        return Dispatch(origin, source, nullptr, dest, DG, DAT, MSG, data);
+    }
+    if (app) {
+        ConditionScope scope(m_condition, &app->condition);
+        return Dispatch(origin, nullptr, app, dest, DG, DAT, MSG, data);
+    }
+    // Not open yet: the condition is kept by the address of the caller's identity. The
+    // record may be rewritten by MSG_OPENDSM, so its address is taken first.
+    const void* key = origin;
+    TW_UINT16 condition = UnopenedConditionOf(key);
+    TW_UINT16 rc;
+    {
+        ConditionScope scope(m_condition, &condition);
+        rc = Dispatch(origin, nullptr, nullptr, dest, DG, DAT, MSG, data);
+    }
+    KeepUnopenedCondition(key, FindApplication(origin->Id) ? TW_UINT16(TWCC_SUCCESS) : condition);
+    return rc;
+}
+
+TW_UINT16 DataSourceManager::Dispatch(pTW_IDENTITY origin, OpenSource* source, Application* app,
+                                      pTW_IDENTITY dest, TW_UINT32 DG, TW_UINT16 DAT,
+                                      TW_UINT16 MSG, TW_MEMREF data)
+{
     // A source speaking: the only operation it may send is the callback to its application.
-    if (OpenSource* source = FindOpenSource(origin->Id)) {
+    if (source) {
         if (DG == DG_CONTROL && DAT == DAT_CALLBACK && MSG == MSG_INVOKE_CALLBACK)
             return InvokeCallback(*source, static_cast<TW_CALLBACK*>(data));
+        if (DG == DG_CONTROL && DAT == DAT_STATUS && MSG == MSG_GET && !dest)
+            return ManagerStatus(static_cast<TW_STATUS*>(data));
         return Fail(TWCC_BADPROTOCOL);
     }
 
     if (DG == DG_CONTROL && DAT == DAT_PARENT)
         return ParentOperation(origin, MSG);
 
-    Application* app = FindApplication(origin->Id);
+    // The manager's own status, valid from state 2 on.
+    if (!dest && DG == DG_CONTROL && DAT == DAT_STATUS) {
+        if (MSG != MSG_GET)
+            return Fail(TWCC_BADPROTOCOL);
+        return ManagerStatus(static_cast<TW_STATUS*>(data));
+    }
+
     if (!app)
         return Fail(TWCC_SEQERROR); // the manager is not open for this caller
 
     if (DG == DG_CONTROL && DAT == DAT_IDENTITY)
         return IdentityOperation(*app, MSG, static_cast<pTW_IDENTITY>(data));
 
-    if (!dest) {
-        if (DG == DG_CONTROL && DAT == DAT_STATUS && MSG == MSG_GET) {
-            TW_STATUS* status = static_cast<TW_STATUS*>(data);
-            if (!status)
-                return Fail(TWCC_BADVALUE);
-            status->ConditionCode = m_condition;
-            m_condition = TWCC_SUCCESS;
-            return TWRC_SUCCESS;
-        }
-        if (DG == DG_CONTROL && DAT == DAT_STATUS)
-            return Fail(TWCC_BADPROTOCOL);
+    if (!dest)
         return Fail(TWCC_BADDEST);
-    }
     return SourceOperation(*app, dest, DG, DAT, MSG, data);
+}
+
+TW_UINT16 DataSourceManager::ManagerStatus(TW_STATUS* status)
+{
+    if (!status)
+        return Fail(TWCC_BADVALUE);
+    status->ConditionCode = m_condition ? *m_condition : TW_UINT16(TWCC_SUCCESS);
+    status->Reserved = 0;
+    return Succeed();
+}
+
+TW_UINT16 DataSourceManager::UnopenedConditionOf(const void* origin) const
+{
+    for (const UnopenedCondition& kept : m_unopened)
+        if (kept.origin == origin)
+            return kept.condition;
+    return TWCC_SUCCESS;
+}
+
+void DataSourceManager::KeepUnopenedCondition(const void* origin, TW_UINT16 condition)
+{
+    m_unopened.erase(std::remove_if(m_unopened.begin(), m_unopened.end(),
+                                    [origin](const UnopenedCondition& kept) {
+                                        return kept.origin == origin;
+                                    }),
+                     m_unopened.end());
+    if (condition == TWCC_SUCCESS)
+        return;
+    if (m_unopened.size() >= kMaxUnopenedConditions)
+        m_unopened.erase(m_unopened.begin());
+    m_unopened.push_back(UnopenedCondition{origin, condition});
 }
 
 TW_UINT16 DataSourceManager::ParentOperation(pTW_IDENTITY origin, TW_UINT16 MSG)
@@ -106,7 +187,7 @@ TW_UINT16 DataSourceManager::ParentOperation(pTW_IDENTITY origin, TW_UINT16 MSG)
         if (origin->Id != 0 && FindApplication(origin->Id))
             return Fail(TWCC_SEQERROR);
         origin->Id = m_nextId++;
-        m_applications.push_back(Application{*origin, nullptr});
+        m_applications.push_back(std::make_unique<Application>(Application{*origin, nullptr}));
         return Succeed();
     }
     case MSG_CLOSEDSM: {
@@ -116,13 +197,16 @@ TW_UINT16 DataSourceManager::ParentOperation(pTW_IDENTITY origin, TW_UINT16 MSG)
         for (const auto& source : m_open)
             if (source->appId == app->identity.Id)
                 return Fail(TWCC_SEQERROR); // close its sources first
-        m_applications.erase(m_applications.begin() + (app - m_applications.data()));
+        // The caller's condition goes with it: back in state 2 it has none.
+        m_condition = nullptr;
+        m_applications.erase(std::find_if(m_applications.begin(), m_applications.end(),
+                                          [app](const auto& open) { return open.get() == app; }));
         if (m_applications.empty()) {
             m_found.clear();
             m_foundValid = false;
             m_enumerating = false;
         }
-        return Succeed();
+        return TWRC_SUCCESS;
     }
     default:
         return Fail(TWCC_BADPROTOCOL);
@@ -205,10 +289,7 @@ TW_UINT16 DataSourceManager::OpenDataSource(Application& app, pTW_IDENTITY reque
     source->bundle = std::move(bundle);
     *requested = source->identity;
 
-    source->callDepth++;
-    TW_UINT16 rc = source->bundle->Call(&app.identity, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS,
-                                        requested);
-    source->callDepth--;
+    TW_UINT16 rc = CallSource(*source, &app.identity, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, requested);
     requested->Id = source->identity.Id; // the Id is the manager's, whatever the source wrote
     if (rc == TWRC_SUCCESS) {
         if (IsSoundIdentity(*requested))
@@ -221,17 +302,22 @@ TW_UINT16 DataSourceManager::OpenDataSource(Application& app, pTW_IDENTITY reque
     }
 
     // The open failed: the source, still loaded but closed, says why; then it is unloaded.
-    TW_UINT16 sourceCondition = TWCC_BUMMER;
-    if (IsKnownReturnCode(rc)) {
-        TW_STATUS status{TWCC_BUMMER, 0};
-        const TW_UINT16 statusRc = source->bundle->Call(&app.identity, DG_CONTROL, DAT_STATUS,
-                                                        MSG_GET, &status);
-        if (statusRc == TWRC_SUCCESS && status.ConditionCode != TWCC_SUCCESS)
-            sourceCondition = status.ConditionCode;
-        if (rc == TWRC_CANCEL)
-            return Fail(sourceCondition, TWRC_CANCEL);
-    }
+    const TW_UINT16 sourceCondition = IsKnownReturnCode(rc)
+                                          ? ConditionFromSource(*source, app.identity)
+                                          : TW_UINT16(TWCC_BUMMER);
+    if (rc == TWRC_CANCEL)
+        return Fail(sourceCondition, TWRC_CANCEL);
     return Fail(sourceCondition);
+}
+
+TW_UINT16 DataSourceManager::ConditionFromSource(OpenSource& source, const TW_IDENTITY& app)
+{
+    TW_IDENTITY origin = app;
+    TW_STATUS status{TWCC_BUMMER, 0};
+    const TW_UINT16 rc = CallSource(source, &origin, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+    if (rc == TWRC_SUCCESS && status.ConditionCode != TWCC_SUCCESS)
+        return status.ConditionCode;
+    return TWCC_BUMMER;
 }
 
 TW_UINT16 DataSourceManager::CloseDataSource(Application& app, pTW_IDENTITY which)
@@ -241,16 +327,16 @@ TW_UINT16 DataSourceManager::CloseDataSource(Application& app, pTW_IDENTITY whic
         return Fail(TWCC_BADDEST);
     if (source->callDepth > 0)
         return Fail(TWCC_SEQERROR); // the source is still running an operation
-    source->callDepth++;
-    TW_UINT16 rc = source->bundle->Call(&app.identity, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS,
-                                        which);
-    source->callDepth--;
-    // Closed whatever it answered: the bundle goes.
+    TW_UINT16 rc = CallSource(*source, &app.identity, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, which);
+    // A source that refuses to close stays open in its state, and says why.
+    if (rc == TWRC_FAILURE)
+        return Fail(ConditionFromSource(*source, app.identity));
+    // Closed otherwise, the bundle goes; one answering nonsense is taken as closed and broken.
     m_open.erase(std::find_if(m_open.begin(), m_open.end(),
                               [source](const auto& open) { return open.get() == source; }));
     if (!IsKnownReturnCode(rc))
         return Fail(TWCC_BUMMER);
-    return rc;
+    return Succeed(rc);
 }
 
 TW_UINT16 DataSourceManager::SourceOperation(Application& app, pTW_IDENTITY dest, TW_UINT32 DG,
@@ -278,11 +364,18 @@ TW_UINT16 DataSourceManager::SourceOperation(Application& app, pTW_IDENTITY dest
 TW_UINT16 DataSourceManager::Forward(OpenSource& source, pTW_IDENTITY origin, TW_UINT32 DG,
                                      TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data)
 {
+    const TW_UINT16 rc = CallSource(source, origin, DG, DAT, MSG, data);
+    if (!IsKnownReturnCode(rc))
+        return Fail(TWCC_BUMMER); // a source answering nonsense has failed
+    return rc;
+}
+
+TW_UINT16 DataSourceManager::CallSource(OpenSource& source, pTW_IDENTITY origin, TW_UINT32 DG,
+                                        TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data)
+{
     source.callDepth++;
     const TW_UINT16 rc = source.bundle->Call(origin, DG, DAT, MSG, data);
     source.callDepth--;
-    if (!IsKnownReturnCode(rc))
-        return Fail(TWCC_BUMMER); // a source answering nonsense has failed
     return rc;
 }
 
@@ -323,9 +416,12 @@ TW_UINT16 DataSourceManager::InvokeCallback(OpenSource& source, TW_CALLBACK* cal
     // Copies: the application may call the manager from its callback.
     TW_IDENTITY sourceIdentity = source.identity;
     TW_IDENTITY appIdentity = app->identity;
+    // The source is on the stack below: the application may not close it from its callback.
+    source.callDepth++;
     source.callback(&sourceIdentity, &appIdentity, DG_CONTROL, DAT_NULL, callback->Message,
                     reinterpret_cast<TW_MEMREF>(source.refCon));
-    return TWRC_SUCCESS;
+    source.callDepth--;
+    return Succeed();
 }
 
 void DataSourceManager::FindSources(Application& app)
@@ -402,9 +498,9 @@ const DataSourceManager::FoundSource* DataSourceManager::FindByName(
 
 DataSourceManager::Application* DataSourceManager::FindApplication(TW_UINT32 id)
 {
-    for (Application& app : m_applications)
-        if (app.identity.Id == id)
-            return &app;
+    for (const auto& app : m_applications)
+        if (app->identity.Id == id)
+            return app.get();
     return nullptr;
 }
 

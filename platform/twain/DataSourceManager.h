@@ -28,6 +28,13 @@ private:
     struct Application {
         TW_IDENTITY identity;
         TW_MEMREF parent;
+        TW_UINT16 condition = TWCC_SUCCESS; // of the last operation the manager answered it
+    };
+    // The condition of a caller that has not opened the manager (state 2), known by its
+    // identity record's address: applications keep one record for the whole session.
+    struct UnopenedCondition {
+        const void* origin;
+        TW_UINT16 condition;
     };
     // A bundle found in the sources folder; condition is TWCC_SUCCESS when it answered a sound
     // identity, else why it cannot be used.
@@ -43,11 +50,21 @@ private:
         std::unique_ptr<SourceBundle> bundle;
         TWAINCALLBACKPROC callback = nullptr;
         TW_UINTPTR refCon = 0;
+        TW_UINT16 condition = TWCC_SUCCESS; // of the source's own calls to the manager
         int callDepth = 0; // calls into the source in progress: it must not be unloaded
     };
 
     TW_UINT16 Fail(TW_UINT16 condition, TW_UINT16 rc = TWRC_FAILURE);
     TW_UINT16 Succeed(TW_UINT16 rc = TWRC_SUCCESS);
+
+    TW_UINT16 Dispatch(pTW_IDENTITY origin, OpenSource* source, Application* app,
+                       pTW_IDENTITY dest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                       TW_MEMREF data);
+    // Answers DAT_STATUS / MSG_GET to the manager from the caller's own condition, then clears it.
+    TW_UINT16 ManagerStatus(TW_STATUS* status);
+    TW_UINT16 UnopenedConditionOf(const void* origin) const;
+    void KeepUnopenedCondition(const void* origin, TW_UINT16 condition);
+    TW_UINT16 ConditionFromSource(OpenSource& source, const TW_IDENTITY& app);
 
     TW_UINT16 ParentOperation(pTW_IDENTITY origin, TW_UINT16 MSG);
     TW_UINT16 IdentityOperation(Application& app, TW_UINT16 MSG, pTW_IDENTITY data);
@@ -59,6 +76,9 @@ private:
     TW_UINT16 InvokeCallback(OpenSource& source, TW_CALLBACK* callback);
     TW_UINT16 Forward(OpenSource& source, pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT,
                       TW_UINT16 MSG, TW_MEMREF data);
+    // One call into the source, counted in its callDepth while it runs; the raw return code.
+    TW_UINT16 CallSource(OpenSource& source, pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT,
+                         TW_UINT16 MSG, TW_MEMREF data);
 
     void FindSources(Application& app);
     FoundSource Inspect(Application& app, const std::string& path);
@@ -69,7 +89,8 @@ private:
     OpenSource* FindOpenSource(TW_UINT32 id);
     OpenSource* FindOpenSourceByPath(const std::string& path);
 
-    std::vector<Application> m_applications;
+    std::vector<std::unique_ptr<Application>> m_applications; // stable across nested calls
+    std::vector<UnopenedCondition> m_unopened;
     std::vector<FoundSource> m_found;
     bool m_foundValid = false;
     size_t m_nextFound = 0;
@@ -77,5 +98,7 @@ private:
     std::vector<std::unique_ptr<OpenSource>> m_open;
     std::string m_defaultPath; // the source last opened in this process
     TW_UINT32 m_nextId = 1;
-    TW_UINT16 m_condition = TWCC_SUCCESS;
+    // Where the condition of the operation being answered goes: the calling application's,
+    // the calling source's, or the caller's that has not opened the manager yet.
+    TW_UINT16* m_condition = nullptr;
 };

@@ -273,10 +273,14 @@ void DrawTree(ControlRef c)
         return;
     bool isRoot = c->window && c->window->root == c;
     if (!isRoot) {
+        // The default drawing is the control's bottom handler (InstallBasicControlHandler):
+        // handlers above it draw instead, or around it through CallNextEventHandler.
         EventRef e = nullptr;
         OSStatus handled = eventNotHandledErr;
         if (CreateEvent(nullptr, kEventClassControl, kEventControlDraw, GetCurrentEventTime(), 0, &e) == noErr) {
             SetEventParameter(e, kEventParamDirectObject, typeControlRef, sizeof c, &c);
+            const ControlPartCode whole = kControlEntireControl;
+            SetEventParameter(e, kEventParamControlPart, typeControlPartCode, sizeof whole, &whole);
             CGrafPtr port = GetWindowPort(c->window);
             SetEventParameter(e, kEventParamGrafPort, typeGrafPtr, sizeof port, &port);
             handled = SendEventToEventTarget(e, c->target);
@@ -284,18 +288,8 @@ void DrawTree(ControlRef c)
         }
         if (!IsControl(c))
             return;
-        if (handled != noErr) {
-            RgnHandle saved = NewRgn();
-            GetClip(saved);
-            RgnHandle narrow = NewRgn();
-            RectRgn(narrow, &c->bounds);
-            SectRgn(narrow, saved, narrow);
-            SetClip(narrow);
-            DisposeRgn(narrow);
-            DrawSelf(c);
-            SetClip(saved);
-            DisposeRgn(saved);
-        }
+        if (handled != noErr)
+            DrawControlDefault(c);
     }
     auto kids = c->children;
     for (ControlRef k : kids)
@@ -304,6 +298,20 @@ void DrawTree(ControlRef c)
 }
 
 }  // namespace
+
+void DrawControlDefault(ControlRef c)
+{
+    RgnHandle saved = NewRgn();
+    GetClip(saved);
+    RgnHandle narrow = NewRgn();
+    RectRgn(narrow, &c->bounds);
+    SectRgn(narrow, saved, narrow);
+    SetClip(narrow);
+    DisposeRgn(narrow);
+    DrawSelf(c);
+    SetClip(saved);
+    DisposeRgn(saved);
+}
 
 void DrawWindowControls(WindowRef w)
 {

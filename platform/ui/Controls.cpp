@@ -105,6 +105,7 @@ ControlRef MakeControl(WindowRef w, const Rect& bounds, OSType kind, SInt16 proc
     c->procID = procID;
     EventTargetRef parentTarget = w ? w->target : nullptr;
     c->target = platform::events::NewEventTargetForObject(platform::events::TargetKind::control, c, parentTarget);
+    InstallBasicControlHandler(c);
     Live().push_back(c);
     return c;
 }
@@ -1049,27 +1050,9 @@ ControlPartCode Complete(ControlRef c, ControlPartCode part, Point local)
     }
 }
 
-}  // namespace
-
-ControlPartCode TrackControl(ControlRef c, Point start, ControlActionUPP actionProc)
+// The Control Manager's own tracking of a press in a part.
+ControlPartCode DefaultTrack(ControlRef c, Point start, ControlPartCode part, ControlActionUPP actionProc)
 {
-    if (!IsControl(c) || !c->window)
-        return kControlNoPart;
-    ControlPartCode part = TestControl(c, start);
-    if (part == kControlNoPart)
-        return kControlNoPart;
-    // A handler on the control may track it itself and answer the part.
-    EventRef e = nullptr;
-    if (CreateEvent(nullptr, kEventClassControl, kEventControlTrack, GetCurrentEventTime(), 0, &e) == noErr) {
-        SetEventParameter(e, kEventParamDirectObject, typeControlRef, sizeof c, &c);
-        SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof start, &start);
-        OSStatus handled = SendEventToEventTarget(e, c->target);
-        ControlPartCode answered = kControlNoPart;
-        GetEventParameter(e, kEventParamControlPart, typeControlPartCode, nullptr, sizeof answered, nullptr, &answered);
-        ReleaseEvent(e);
-        if (handled == noErr)
-            return answered;
-    }
     if (actionProc == reinterpret_cast<ControlActionUPP>(-1))
         actionProc = c->action;
     if (c->procID == kControlIconNoTrackProc || c->procID == kControlIconSuiteNoTrackProc ||
@@ -1110,6 +1093,65 @@ ControlPartCode TrackControl(ControlRef c, Point start, ControlActionUPP actionP
     if (result != kControlNoPart)
         SendHit(c, result, EventModifiers(GetCurrentKeyModifiers()));
     return result;
+}
+
+// The bottom handler of every control: the default tracking and drawing, so that a handler
+// above it may wrap them (CallNextEventHandler) or replace them.
+OSStatus BasicControlHandler(EventHandlerCallRef, EventRef e, void*)
+{
+    if (GetEventKind(e) == kEventControlDraw) {
+        ControlRef drawn = nullptr;
+        GetEventParameter(e, kEventParamDirectObject, typeControlRef, nullptr, sizeof drawn, nullptr, &drawn);
+        if (!IsControl(drawn) || !drawn->window)
+            return eventNotHandledErr;
+        DrawControlDefault(drawn);
+        return noErr;
+    }
+    ControlRef c = nullptr;
+    Point start{};
+    ControlActionUPP action = nullptr;
+    GetEventParameter(e, kEventParamDirectObject, typeControlRef, nullptr, sizeof c, nullptr, &c);
+    GetEventParameter(e, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof start, nullptr, &start);
+    GetEventParameter(e, kEventParamControlAction, typeControlActionUPP, nullptr, sizeof action, nullptr, &action);
+    if (!IsControl(c) || !c->window)
+        return eventNotHandledErr;
+    ControlPartCode part = TestControl(c, start);
+    if (part != kControlNoPart)
+        part = DefaultTrack(c, start, part, action);
+    SetEventParameter(e, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+    return noErr;
+}
+
+}  // namespace
+
+void ui::InstallBasicControlHandler(ControlRef c)
+{
+    static const EventTypeSpec kTypes[] = {{kEventClassControl, kEventControlTrack},
+                                           {kEventClassControl, kEventControlDraw}};
+    InstallEventHandler(c->target, BasicControlHandler, std::size(kTypes), kTypes, nullptr, nullptr);
+}
+
+ControlPartCode TrackControl(ControlRef c, Point start, ControlActionUPP actionProc)
+{
+    if (!IsControl(c) || !c->window)
+        return kControlNoPart;
+    ControlPartCode part = TestControl(c, start);
+    if (part == kControlNoPart)
+        return kControlNoPart;
+    // The track event runs the handlers on the control, the default tracking below them all.
+    EventRef e = nullptr;
+    if (CreateEvent(nullptr, kEventClassControl, kEventControlTrack, GetCurrentEventTime(), 0, &e) != noErr)
+        return DefaultTrack(c, start, part, actionProc);
+    SetEventParameter(e, kEventParamDirectObject, typeControlRef, sizeof c, &c);
+    SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof start, &start);
+    SetEventParameter(e, kEventParamControlAction, typeControlActionUPP, sizeof actionProc, &actionProc);
+    const OSStatus handled = SendEventToEventTarget(e, c->target);
+    ControlPartCode answered = kControlNoPart;
+    GetEventParameter(e, kEventParamControlPart, typeControlPartCode, nullptr, sizeof answered, nullptr, &answered);
+    ReleaseEvent(e);
+    if (handled == noErr)
+        return answered;
+    return IsControl(c) ? DefaultTrack(c, start, part, actionProc) : ControlPartCode(kControlNoPart);
 }
 
 ControlPartCode HandleControlClick(ControlRef c, Point where, EventModifiers, ControlActionUPP action)

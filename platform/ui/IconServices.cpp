@@ -268,22 +268,26 @@ OSErr Register(OSType creator, OSType type, const Elements& e, IconRef* out)
     return noErr;
 }
 
-Rect Square(const Rect& r, IconAlignmentType align, int* side)
+// A width x height rectangle placed in r by the alignment (centred on an axis it leaves open).
+Rect Aligned(const Rect& r, int w, int h, IconAlignmentType align)
 {
-    int w = r.right - r.left, h = r.bottom - r.top;
-    int s = std::max(0, std::min(w, h));
-    *side = s;
-    int left = r.left + (w - s) / 2, top = r.top + (h - s) / 2;
-    int hAlign = align & 0x0C, vAlign = align & 0x03;
+    int left = r.left + (r.right - r.left - w) / 2, top = r.top + (r.bottom - r.top - h) / 2;
+    const int hAlign = align & 0x0C, vAlign = align & 0x03;
     if (hAlign == kAlignLeft)
         left = r.left;
     else if (hAlign == kAlignRight)
-        left = r.right - s;
+        left = r.right - w;
     if (vAlign == kAlignTop)
         top = r.top;
     else if (vAlign == kAlignBottom)
-        top = r.bottom - s;
-    return Rect{SInt16(top), SInt16(left), SInt16(top + s), SInt16(left + s)};
+        top = r.bottom - h;
+    return Rect{SInt16(top), SInt16(left), SInt16(top + h), SInt16(left + w)};
+}
+
+Rect Square(const Rect& r, IconAlignmentType align, int* side)
+{
+    *side = std::max(0, std::min(r.right - r.left, r.bottom - r.top));
+    return Aligned(r, *side, *side, align);
 }
 
 const Image& Pick(IconRef ref, int side)
@@ -316,30 +320,57 @@ RGBColor Transformed(UInt8 r, UInt8 g, UInt8 b, IconTransformType t)
     return c;
 }
 
+// RGBA pixels (width x height) stretched over the rectangle, transformed, blended by alpha.
+void PlotPixels(const std::vector<UInt8>& rgba, int width, int height, const Rect& to, IconTransformType t)
+{
+    const int w = to.right - to.left, h = to.bottom - to.top;
+    if (width <= 0 || height <= 0 || w <= 0 || h <= 0)
+        return;
+    RGBColor saved{};
+    GetForeColor(&saved);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int sx = x * width / w, sy = y * height / h;
+            const UInt8* px = &rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4];
+            if (px[3] == 0)
+                continue;
+            RGBColor c = Transformed(px[0], px[1], px[2], t);
+            SInt16 ph = SInt16(to.left + x), pv = SInt16(to.top + y);
+            if (px[3] < 255) {
+                RGBColor under{};
+                GetCPixel(ph, pv, &under);
+                auto mix = [&](UInt16 a, UInt16 b) { return UInt16((a * px[3] + b * (255 - px[3])) / 255); };
+                c = {mix(c.red, under.red), mix(c.green, under.green), mix(c.blue, under.blue)};
+            }
+            SetCPixel(ph, pv, &c);
+        }
+    }
+    RGBForeColor(&saved);
+}
+
 void Plot(const Image& img, const Rect& sq, int side, IconTransformType t)
 {
     if (!img.size || side <= 0)
         return;
-    RGBColor saved{};
-    GetForeColor(&saved);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            int sx = x * img.size / side, sy = y * img.size / side;
-            const UInt8* px = &img.rgba[(size_t(sy) * size_t(img.size) + size_t(sx)) * 4];
-            if (px[3] == 0)
-                continue;
-            RGBColor c = Transformed(px[0], px[1], px[2], t);
-            SInt16 h = SInt16(sq.left + x), v = SInt16(sq.top + y);
-            if (px[3] < 255) {
-                RGBColor under{};
-                GetCPixel(h, v, &under);
-                auto mix = [&](UInt16 a, UInt16 b) { return UInt16((a * px[3] + b * (255 - px[3])) / 255); };
-                c = {mix(c.red, under.red), mix(c.green, under.green), mix(c.blue, under.blue)};
-            }
-            SetCPixel(h, v, &c);
+    PlotPixels(img.rgba, img.size, img.size, Rect{sq.top, sq.left, SInt16(sq.top + side), SInt16(sq.left + side)}, t);
+}
+
+// An image of its own size placed in the rectangle by the alignment; one larger than the
+// rectangle is made smaller to fit, keeping its proportions.
+Rect Placed(const Rect& r, int width, int height, IconAlignmentType align)
+{
+    const int rw = r.right - r.left, rh = r.bottom - r.top;
+    int w = width, h = height;
+    if (w > rw || h > rh) {
+        if (long(w) * rh > long(h) * rw) {
+            h = std::max(1, int(long(h) * rw / w));
+            w = rw;
+        } else {
+            w = std::max(1, int(long(w) * rh / h));
+            h = rh;
         }
     }
-    RGBForeColor(&saved);
+    return Aligned(r, w, h, align);
 }
 
 }  // namespace
@@ -602,5 +633,17 @@ OSErr IconSuiteToIconFamily(IconSuiteRef suite, IconSelectorValue, IconFamilyHan
         return memFullErr;
     std::memcpy(*h, bytes.data(), bytes.size());
     *out = h;
+    return noErr;
+}
+
+OSErr PlotCIconHandle(const Rect* theRect, IconAlignmentType align, IconTransformType transform, CIconHandle theCIcon)
+{
+    if (!theRect)
+        return paramErr;
+    int width = 0, height = 0;
+    std::vector<UInt8> rgba;
+    if (!qd::ColorIconRGBA(theCIcon, width, height, rgba))
+        return invalidIconRefErr;
+    PlotPixels(rgba, width, height, Placed(*theRect, width, height, align), transform);
     return noErr;
 }

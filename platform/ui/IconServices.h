@@ -73,3 +73,7 @@ OSErr PlotIconSuite(const Rect* theRect, IconAlignmentType align, IconTransformT
                     IconSuiteRef theIconSuite);
 OSErr PlotIconID(const Rect* theRect, IconAlignmentType align, IconTransformType transform, SInt16 theResID);
 OSErr IconSuiteToIconFamily(IconSuiteRef iconSuite, IconSelectorValue whichIcons, IconFamilyHandle* iconFamily);
+
+// A colour icon ('cicn', QDColorIcons.h) at its own size placed in the rectangle by the
+// alignment (made smaller when it does not fit), with the transform.
+OSErr PlotCIconHandle(const Rect* theRect, IconAlignmentType align, IconTransformType transform, CIconHandle theCIcon);

@@ -468,7 +468,7 @@ void GetItemStyle(MenuRef m, MenuItemIndex item, Style* style)
     *style = it ? it->style : 0;
 }
 
-OSErr SetMenuItemRefCon(MenuRef m, MenuItemIndex item, UInt32 refCon)
+OSErr SetMenuItemRefCon(MenuRef m, MenuItemIndex item, URefCon refCon)
 {
     Item* it = ItemAt(m, item);
     if (!it)
@@ -477,7 +477,7 @@ OSErr SetMenuItemRefCon(MenuRef m, MenuItemIndex item, UInt32 refCon)
     return noErr;
 }
 
-OSErr GetMenuItemRefCon(MenuRef m, MenuItemIndex item, UInt32* refCon)
+OSErr GetMenuItemRefCon(MenuRef m, MenuItemIndex item, URefCon* refCon)
 {
     Item* it = ItemAt(m, item);
     if (!it)

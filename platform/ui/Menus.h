@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/Controls.h"
+#include "platform/core/RefCon.h"
 
 using MenuID = SInt16;
 using MenuItemIndex = UInt16;
@@ -67,8 +68,8 @@ void SetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter cmdChar);
 void GetItemCmd(MenuRef theMenu, MenuItemIndex item, CharParameter* cmdChar);
 void SetItemStyle(MenuRef theMenu, MenuItemIndex item, StyleParameter chStyle);
 void GetItemStyle(MenuRef theMenu, MenuItemIndex item, Style* chStyle);
-OSErr SetMenuItemRefCon(MenuRef menu, MenuItemIndex item, UInt32 refCon);
-OSErr GetMenuItemRefCon(MenuRef menu, MenuItemIndex item, UInt32* refCon);
+OSErr SetMenuItemRefCon(MenuRef menu, MenuItemIndex item, URefCon refCon);
+OSErr GetMenuItemRefCon(MenuRef menu, MenuItemIndex item, URefCon* refCon);
 OSStatus SetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand commandID);
 OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* outCommandID);
 OSStatus GetIndMenuItemWithCommandID(MenuRef menu, MenuCommand commandID, UInt32 itemIndex,

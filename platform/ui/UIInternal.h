@@ -51,6 +51,8 @@ struct OpaqueWindowPtr {
     WindowGroupRef group = nullptr;
     EventTargetRef target = nullptr;
     EventHandlerRef standardHandler = nullptr;
+    EventHandlerRef basicHandler = nullptr;
+    Rect userState{};                     // the content before ZoomWindow went to the standard state
     ControlRef root = nullptr;
     ControlRef focus = nullptr;
     std::map<std::pair<OSType, OSType>, std::vector<UInt8>> properties;
@@ -113,7 +115,7 @@ struct OpaqueMenuRef {
         CharParameter mark = 0;
         CharParameter cmdKey = 0;
         Style style = 0;
-        UInt32 refCon = 0;
+        URefCon refCon = 0;
         MenuCommand command = 0;
         bool enabled = true;
         bool separator = false;
@@ -190,4 +192,8 @@ private:
     GrafPtr saved_ = nullptr;
 };
 
+// The default tracking and drawing as the bottom handler of the control's target (made with it).
+void InstallBasicControlHandler(ControlRef c);
+// The Control Manager's own drawing of a control, clipped to its bounds.
+void DrawControlDefault(ControlRef c);
 }  // namespace ui

@@ -22,6 +22,42 @@ struct OpenMenu {
     MenuRef menu = nullptr;
     Point where{};
 };
+bool& CursorShown()
+{
+    static bool shown = false;
+    return shown;
+}
+
+// The cursor at the mouse: its image where the mask is set (black or white), inverted where
+// only the image is; the arrow stands for theme cursors, which have no image here.
+void DrawCursor()
+{
+    const qdtest::CursorState state = qdtest::CurrentCursor();
+    if (state.hideLevel > 0 || state.obscured)
+        return;
+    Cursor image = state.custom;
+    if (state.kind != qdtest::CursorKind::Custom)
+        GetQDGlobalsArrow(&image);
+    Point mouse{};
+    GetGlobalMouse(&mouse);
+    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool data = (image.data[y] >> (15 - x)) & 1, mask = (image.mask[y] >> (15 - x)) & 1;
+            if (!data && !mask)
+                continue;
+            const SInt16 h = SInt16(mouse.h - image.hotSpot.h + x), v = SInt16(mouse.v - image.hotSpot.v + y);
+            RGBColor c;
+            if (mask) {
+                c = data ? black : white;
+            } else {
+                GetCPixel(h, v, &c);
+                c = RGBColor{UInt16(~c.red), UInt16(~c.green), UInt16(~c.blue)};
+            }
+            SetCPixel(h, v, &c);
+        }
+}
+
 OpenMenu& Shown()
 {
     static OpenMenu m;
@@ -223,6 +259,8 @@ void CompositeScreen()
     DrawMenuBar();
     if (Shown().menu && ui::IsMenu(Shown().menu))
         DrawOpenMenu(Shown().menu, Shown().where);
+    if (CursorShown())
+        DrawCursor();
     RGBColor black{0, 0, 0};
     RGBForeColor(&black);
 }
@@ -244,6 +282,11 @@ void ShowMenuOnScreen(MenuRef menu, Point topLeft)
     Shown() = {menu, topLeft};
 }
 
+void ShowCursorOnScreen(bool show)
+{
+    CursorShown() = show;
+}
+
 void Reset()
 {
     for (WindowRef w : ui::WindowList())
@@ -251,6 +294,7 @@ void Reset()
     ResetMenus();
     ui::DisposeAllMenus();
     Shown() = {};
+    CursorShown() = false;
     hmtest::Reset();
     navtest::Reset();
     events_test::Reset();

@@ -50,6 +50,8 @@ OSErr WriteScreenPNG(const std::string& path);
 std::vector<UInt8> ScreenRGB(int* width, int* height);
 // Draws a menu open at a place of the screen in the next screenshots (null clears it).
 void ShowMenuOnScreen(MenuRef menu, Point topLeft);
+// Draws the current cursor at the mouse in the next screenshots (theme cursors as the arrow).
+void ShowCursorOnScreen(bool show);
 
 // Disposes every window and menu the tests made and clears every script and record of the
 // window, menu, help and file-chooser families.

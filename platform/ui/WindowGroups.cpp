@@ -1,6 +1,7 @@
 // Window groups: a tree whose members (child groups and windows) are kept front to back; the
 // window list is the tree read depth first. The standard groups of the classes hang under the
 // root in the order of their layers.
+#include "platform/ui/DisplayBackend.h"
 #include "platform/ui/UIInternal.h"
 
 #include <algorithm>
@@ -155,6 +156,7 @@ void AddWindowToGroup(WindowRef w, WindowGroupRef group, bool front)
     } else {
         m.push_back({nullptr, w});
     }
+    DisplayChanged();
 }
 
 void RemoveWindowFromGroup(WindowRef w)
@@ -164,6 +166,7 @@ void RemoveWindowFromGroup(WindowRef w)
     auto& m = w->group->members;
     m.erase(std::remove_if(m.begin(), m.end(), [&](const auto& e) { return e.window == w; }), m.end());
     w->group = nullptr;
+    DisplayChanged();
 }
 
 // Places w right behind `behind` (same group), or at the back of its group when null.
@@ -178,6 +181,7 @@ void MoveWindowBehind(WindowRef w, WindowRef behind)
     } else {
         m.push_back({nullptr, w});
     }
+    DisplayChanged();
 }
 
 // Selection orders a window within its group only; the groups keep the order they were given.
@@ -187,6 +191,7 @@ void MoveWindowToFront(WindowRef w)
     auto& m = group->members;
     m.erase(std::remove_if(m.begin(), m.end(), [&](const auto& e) { return e.window == w; }), m.end());
     m.insert(m.begin(), {nullptr, w});
+    DisplayChanged();
 }
 
 }  // namespace ui
@@ -276,6 +281,7 @@ OSStatus SetWindowGroupParent(WindowGroupRef inGroup, WindowGroupRef inNewGroup)
     Unlink(inGroup);
     inGroup->parent = inNewGroup;
     inNewGroup->members.insert(inNewGroup->members.begin(), {inGroup, nullptr});
+    DisplayChanged();
     return noErr;
 }
 
@@ -301,6 +307,7 @@ OSStatus SendWindowGroupBehind(WindowGroupRef inGroup, WindowGroupRef behindGrou
     } else {
         m.push_back({inGroup, nullptr});
     }
+    DisplayChanged();
     return noErr;
 }
 

@@ -2,6 +2,8 @@
 // updates and properties.
 #include "platform/ui/UIInternal.h"
 
+#include "platform/ui/DisplayBackend.h"
+
 #include "platform/cf/CFString.h"
 #include "platform/core/MacMemory.h"
 #include "platform/core/PascalStrings.h"
@@ -66,6 +68,7 @@ OSStatus Reback(WindowRef w, const Rect& newContent)
         // The port keeps its origin (SetOrigin); its map's top-left pixel is now here.
         w->content = newContent;
         SetPortScreenOrigin(w->port, Point{newContent.top, newContent.left});
+        DisplayChanged();
         return noErr;
     }
     GWorldPtr fresh = nullptr;
@@ -89,6 +92,7 @@ OSStatus Reback(WindowRef w, const Rect& newContent)
     w->backing = fresh;
     w->content = newContent;
     AttachPort(w);
+    DisplayChanged();
     return noErr;
 }
 
@@ -114,6 +118,7 @@ void SetActive(WindowRef w, bool active)
     w->active = active;
     w->hilited = active;
     DrawWindowControls(w);  // controls show the window's state at once
+    DisplayChanged();       // and the frame its hilite
     PostWindowEvent(w, active ? kEventWindowActivated : kEventWindowDeactivated);
 }
 
@@ -163,6 +168,16 @@ void PostUpdateIfNeeded(WindowRef w)
 
 EventTargetRef ResolveTarget(EventRef e);
 OSStatus StandardWindowHandler(EventHandlerCallRef next, EventRef e, void* data);
+OSStatus BasicWindowHandler(EventHandlerCallRef next, EventRef e, void* data);
+
+// Every window: a mouse-down in a window without the standard handler becomes the click event
+// of its part, so handlers on the window see close, zoom and drag clicks; one nobody takes
+// comes back as a classic mouse-down. Installed first, it lies below every other handler.
+void InstallBasicHandler(WindowRef w)
+{
+    static const EventTypeSpec kTypes[] = {{kEventClassMouse, kEventMouseDown}};
+    InstallEventHandler(w->target, BasicWindowHandler, std::size(kTypes), kTypes, w, &w->basicHandler);
+}
 
 void InstallStandardHandler(WindowRef w)
 {
@@ -173,7 +188,7 @@ void InstallStandardHandler(WindowRef w)
         {kEventClassKeyboard, kEventRawKeyRepeat},   {kEventClassWindow, kEventWindowUpdate},
         {kEventClassWindow, kEventWindowClickDragRgn}, {kEventClassWindow, kEventWindowClickCloseRgn},
         {kEventClassWindow, kEventWindowClickContentRgn}, {kEventClassWindow, kEventWindowClickResizeRgn},
-        {kEventClassWindow, kEventWindowClose},
+        {kEventClassWindow, kEventWindowClickZoomRgn}, {kEventClassWindow, kEventWindowClose},
     };
     InstallEventHandler(w->target, StandardWindowHandler, std::size(kTypes), kTypes, w,
                         &w->standardHandler);
@@ -210,6 +225,7 @@ OSStatus MakeWindow(WindowClass windowClass, WindowAttributes attributes, const 
     w->target = platform::events::NewEventTargetForObject(platform::events::TargetKind::window, w);
     Live().push_back(w);
     AddWindowToGroup(w, StandardGroup(windowClass), true);
+    InstallBasicHandler(w);
     InstallStandardHandler(w);
     platform::events::SetEventTargetResolver(ResolveTarget);
     // GetMouse answers in the current port's coordinates.
@@ -303,6 +319,39 @@ EventTargetRef ResolveTarget(EventRef e)
     return nullptr;
 }
 
+OSStatus SendWindowClick(WindowRef w, UInt32 kind, EventRef mouse);
+
+// The click event of a window part, 0 for parts that have none.
+UInt32 ClickKindOfPart(WindowPartCode part)
+{
+    switch (part) {
+    case inDrag: return kEventWindowClickDragRgn;
+    case inGoAway: return kEventWindowClickCloseRgn;
+    case inZoomIn:
+    case inZoomOut: return kEventWindowClickZoomRgn;
+    case inGrow: return kEventWindowClickResizeRgn;
+    case inCollapseBox: return kEventWindowClickCollapseRgn;
+    case inProxyIcon: return kEventWindowClickProxyIconRgn;
+    case inContent: return kEventWindowClickContentRgn;
+    case inStructure: return kEventWindowClickStructureRgn;
+    default: return 0;
+    }
+}
+
+OSStatus BasicWindowHandler(EventHandlerCallRef, EventRef e, void* data)
+{
+    auto* w = static_cast<WindowRef>(data);
+    if (!IsWindow(w) || (w->attributes & kWindowStandardHandlerAttribute))
+        return eventNotHandledErr;
+    Point where{};
+    GetEventParameter(e, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
+    WindowRef hit = nullptr;
+    const UInt32 kind = ClickKindOfPart(FindWindow(where, &hit));
+    if (hit != w || kind == 0)
+        return eventNotHandledErr;
+    return SendWindowClick(w, kind, e);
+}
+
 OSStatus SendWindowClick(WindowRef w, UInt32 kind, EventRef mouse)
 {
     EventRef e = nullptr;
@@ -312,6 +361,10 @@ OSStatus SendWindowClick(WindowRef w, UInt32 kind, EventRef mouse)
     Point where{};
     GetEventParameter(mouse, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
     SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
+    UInt32 modifiers = 0;
+    if (GetEventParameter(mouse, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers) ==
+        noErr)
+        SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
     OSStatus result = SendEventToEventTarget(e, w->target);
     ReleaseEvent(e);
     return result;
@@ -335,6 +388,8 @@ OSStatus StandardWindowHandler(EventHandlerCallRef next, EventRef e, void* data)
         case inDrag: return SendWindowClick(w, kEventWindowClickDragRgn, e);
         case inGoAway: return SendWindowClick(w, kEventWindowClickCloseRgn, e);
         case inGrow: return SendWindowClick(w, kEventWindowClickResizeRgn, e);
+        case inZoomIn:
+        case inZoomOut: return SendWindowClick(w, kEventWindowClickZoomRgn, e);
         case inContent:
             if (!w->active && w->scope != kWindowActivationScopeNone) {
                 SelectWindow(w);
@@ -392,6 +447,10 @@ OSStatus StandardWindowHandler(EventHandlerCallRef next, EventRef e, void* data)
         ResizeWindow(w, where, nullptr, &newContent);
         return noErr;
     }
+    case kEventWindowClickZoomRgn:
+        if (TrackBox(w, where, inZoomOut))
+            ZoomWindow(w, IsWindowInStandardState(w, nullptr, nullptr) ? inZoomIn : inZoomOut, false);
+        return noErr;
     case kEventWindowClickContentRgn: {
         PortSetter setter(w->port);
         Point local = where;
@@ -496,6 +555,54 @@ OSStatus CreateWindowFromResource(SInt16 resID, WindowRef* outWindow)
     return *outWindow ? OSStatus(noErr) : OSStatus(resNotFound);
 }
 
+namespace {
+// The floating windows HideFloatingWindows hid, and whether they are hidden.
+struct FloatersState {
+    bool hidden = false;
+    std::vector<WindowRef> windows;
+};
+FloatersState& Floaters()
+{
+    static FloatersState state;
+    return state;
+}
+}  // namespace
+
+OSStatus HideFloatingWindows()
+{
+    FloatersState& f = Floaters();
+    f.hidden = true;
+    for (WindowRef w : WindowList())
+        if (w->windowClass == kFloatingWindowClass && w->visible) {
+            f.windows.push_back(w);
+            HideWindow(w);
+        }
+    return noErr;
+}
+
+OSStatus ShowFloatingWindows()
+{
+    FloatersState& f = Floaters();
+    f.hidden = false;
+    std::vector<WindowRef> hidden;
+    hidden.swap(f.windows);
+    for (WindowRef w : hidden)
+        if (IsWindow(w))
+            ShowWindow(w);
+    return noErr;
+}
+
+Boolean AreFloatingWindowsVisible()
+{
+    return !Floaters().hidden;
+}
+
+static void ForgetHiddenFloater(WindowRef w)
+{
+    auto& windows = Floaters().windows;
+    windows.erase(std::remove(windows.begin(), windows.end(), w), windows.end());
+}
+
 void DisposeWindow(WindowRef w)
 {
     if (!IsWindow(w))
@@ -507,10 +614,13 @@ void DisposeWindow(WindowRef w)
     ForgetHelpContent(w);
     FlushSpecificEventsFromQueue(GetMainEventQueue(), RefersToWindow, w);
     RemoveWindowFromGroup(w);
+    ForgetHiddenFloater(w);
     auto& live = Live();
     live.erase(std::remove(live.begin(), live.end(), w), live.end());
     if (w->standardHandler)
         RemoveEventHandler(w->standardHandler);
+    if (w->basicHandler)
+        RemoveEventHandler(w->basicHandler);
     platform::events::DisposeEventTargetForObject(w->target);
     GrafPtr current = nullptr;
     GetPort(&current);
@@ -592,8 +702,10 @@ void SetWindowKind(WindowRef w, SInt16 kind)
 
 void SetWTitle(WindowRef w, ConstStr255Param title)
 {
-    if (IsWindow(w))
-        CopyPascalString(w->title, sizeof w->title, title);
+    if (!IsWindow(w))
+        return;
+    CopyPascalString(w->title, sizeof w->title, title);
+    DisplayChanged();
 }
 
 void GetWTitle(WindowRef w, Str255 title)
@@ -613,6 +725,7 @@ OSStatus SetWindowTitleWithCFString(WindowRef w, const void* title)
     if (title && !CFStringGetPascalString(static_cast<CFStringRef>(title), p, 256, kCFStringEncodingMacRoman))
         return paramErr;
     CopyPascalString(w->title, sizeof w->title, p);
+    DisplayChanged();
     return noErr;
 }
 
@@ -689,6 +802,7 @@ void ShowWindow(WindowRef w)
     w->visible = true;
     Rect all{0, 0, Height(w->content), Width(w->content)};
     InvalWindowRect(w, &all);
+    DisplayChanged();
     PostWindowEvent(w, kEventWindowShown);
     ReconcileActivation();
 }
@@ -698,6 +812,7 @@ void HideWindow(WindowRef w)
     if (!IsWindow(w) || !w->visible)
         return;
     w->visible = false;
+    DisplayChanged();
     if (w->active && w->scope != kWindowActivationScopeAll)
         SetActive(w, false);
     PostWindowEvent(w, kEventWindowHidden);
@@ -754,8 +869,10 @@ Boolean IsWindowActive(WindowRef w) { return IsWindow(w) && w->active; }
 Boolean IsWindowHilited(WindowRef w) { return IsWindow(w) && w->hilited; }
 void HiliteWindow(WindowRef w, Boolean fHilite)
 {
-    if (IsWindow(w))
-        w->hilited = fHilite != 0;
+    if (!IsWindow(w) || w->hilited == (fHilite != 0))
+        return;
+    w->hilited = fHilite != 0;
+    DisplayChanged();
 }
 
 OSStatus SetWindowActivationScope(WindowRef w, WindowActivationScope scope)
@@ -1015,6 +1132,51 @@ Boolean TrackBox(WindowRef w, Point thePt, WindowPartCode partCode)
     return PtInRect(up, &box);
 }
 
+namespace {
+// The content the standard state gives: the available screen less the window's frame.
+Rect StandardContent(WindowRef w)
+{
+    Rect avail{};
+    GetAvailableWindowPositioningBounds(nullptr, &avail);
+    const Rect s = StructureBounds(w);
+    return Rect{SInt16(avail.top + (w->content.top - s.top)), SInt16(avail.left + (w->content.left - s.left)),
+                SInt16(avail.bottom - (s.bottom - w->content.bottom)),
+                SInt16(avail.right - (s.right - w->content.right))};
+}
+}  // namespace
+
+Boolean IsWindowInStandardState(WindowRef w, Point* inIdealSize, Rect* outIdealStandardState)
+{
+    if (!IsWindow(w))
+        return false;
+    Rect standard = StandardContent(w);
+    if (inIdealSize) {
+        standard.right = std::min<SInt16>(standard.right, SInt16(standard.left + inIdealSize->h));
+        standard.bottom = std::min<SInt16>(standard.bottom, SInt16(standard.top + inIdealSize->v));
+    }
+    if (outIdealStandardState)
+        *outIdealStandardState = standard;
+    return EqualRect(&standard, &w->content);
+}
+
+void ZoomWindow(WindowRef w, WindowPartCode partCode, Boolean front)
+{
+    if (!IsWindow(w) || (partCode != inZoomIn && partCode != inZoomOut))
+        return;
+    Rect target;
+    if (partCode == inZoomOut) {
+        if (!IsWindowInStandardState(w, nullptr, &target))
+            w->userState = w->content;
+    } else {
+        if (EmptyRect(&w->userState))
+            return;  // never zoomed out
+        target = w->userState;
+    }
+    SetWindowBounds(w, kWindowContentRgn, &target);
+    if (front)
+        SelectWindow(w);
+}
+
 void DragWindow(WindowRef w, Point startPt, const Rect* boundsRect)
 {
     if (!IsWindow(w))
@@ -1084,6 +1246,7 @@ void EndUpdate(WindowRef w)
     if (--w->updateDepth > 0)
         return;
     SetPortVisibleRegion(w->port, w->savedVis);
+    DisplayFlushed(w);
     PostUpdateIfNeeded(w);  // invalidated again while drawing
 }
 

@@ -188,6 +188,10 @@ OSStatus ActivateWindow(WindowRef window, Boolean activate);
 Boolean IsWindowActive(WindowRef window);
 Boolean IsWindowHilited(WindowRef window);
 void HiliteWindow(WindowRef window, Boolean fHilite);
+// The application's floating windows all hidden, and the ones hidden so shown again.
+OSStatus HideFloatingWindows();
+OSStatus ShowFloatingWindows();
+Boolean AreFloatingWindowsVisible();
 OSStatus SetWindowActivationScope(WindowRef window, WindowActivationScope scope);
 OSStatus GetWindowActivationScope(WindowRef window, WindowActivationScope* scope);
 
@@ -232,6 +236,10 @@ EventTargetRef GetWindowEventTarget(WindowRef inWindow);
 WindowPartCode FindWindow(Point thePoint, WindowRef* window);
 Boolean TrackGoAway(WindowRef window, Point thePt);
 Boolean TrackBox(WindowRef window, Point thePt, WindowPartCode partCode);
+// inZoomOut: to the standard state (the available screen, less the frame), remembering the
+// content; inZoomIn: back to that content.
+void ZoomWindow(WindowRef window, WindowPartCode partCode, Boolean front);
+Boolean IsWindowInStandardState(WindowRef window, Point* inIdealSize, Rect* outIdealStandardState);
 void DragWindow(WindowRef window, Point startPt, const Rect* boundsRect);
 SInt32 GrowWindow(WindowRef window, Point startPt, const Rect* bBox);
 Boolean ResizeWindow(WindowRef window, Point startPoint, const Rect* sizeConstraints, Rect* newContentRect);

@@ -61,12 +61,18 @@ resource 'STR#' (16050, "Driver names") {
     "Velmora_Quillorantine";
 }
 
-// Files the driver writes for the user in its Preferences folder. Item 2: the preferences file
-// (saved capabilities in the data fork; alert checks, window records and the custom icon in
-// the resource fork).
+// Files the driver writes for the user. Item 2: the preferences file in its Preferences folder
+// (saved capabilities in the data fork; the locale mark, alert checks, window records and the
+// custom icon in the resource fork). Items 6 and 7: the multi-scan's spool files in the
+// temporary folder, 7 the whole-area scan, 6 the straightened area or the film index sheet.
 resource 'STR#' (16062, "Settings files") {
     "Velmora 5710K Settings";
     "Velmora 5710K Preferences";
+    "";
+    "";
+    "";
+    "~LVMultiArea.tmp";
+    "~LVMultiScan.tmp";
 }
 
 // The detectors' settings files in the driver's folder. Items 1 and 2 are not used. Item 3: the

@@ -1,18 +1,20 @@
 // framesbuild: the frame-detection parameter file from its readable source.
 //   framesbuild -o OUTPUT SOURCE
-// The file is written under a temporary name beside OUTPUT, read back with the driver's own
-// reader (it must parse whole, with every key), and only then renamed into place.
+// The translated text is read with the driver's own reader (it must parse whole, with every
+// key) before it replaces OUTPUT atomically.
 #include "framework/detection/CapsParameterFile.h"
 #include "tools/framesbuild/FramesSource.h"
 
+#include "platform/files/AtomicFile.h"
+
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
+
+constexpr size_t kMaxSourceBytes = 1 << 20;
 
 int Usage()
 {
@@ -20,12 +22,12 @@ int Usage()
     return 2;
 }
 
-// The driver's reader on the written file, from an empty record.
-bool ReadsWhole(const std::string& path, std::string& error)
+// The driver's reader on the built text, from an empty record.
+bool ReadsWhole(std::string text, std::string& error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::FILE* file = fmemopen(text.data(), text.size(), "r");
     if (!file) {
-        error = "cannot read back " + path;
+        error = "cannot read the built file back";
         return false;
     }
     auto record = std::make_unique<caps::CapsParameter>();
@@ -47,37 +49,22 @@ int main(int argc, char** argv)
         return Usage();
     const std::string output = argv[2], sourcePath = argv[3];
 
-    std::ifstream in(sourcePath, std::ios::binary);
-    if (!in) {
-        std::cerr << sourcePath << ": cannot open\n";
+    std::vector<UInt8> bytes;
+    if (platform::files::ReadWholeFile(sourcePath, bytes, kMaxSourceBytes) != noErr) {
+        std::cerr << sourcePath << ": cannot read the source\n";
         return 1;
     }
-    std::ostringstream source;
-    source << in.rdbuf();
-
     std::string text, error;
-    if (!framesbuild::TranslateSource(source.str(), text, error)) {
+    if (!framesbuild::TranslateSource(std::string(bytes.begin(), bytes.end()), text, error)) {
         std::cerr << sourcePath << ":" << error << "\n";
         return 1;
     }
-    const std::string temporary = output + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            std::cerr << temporary << ": cannot write\n";
-            std::remove(temporary.c_str());
-            return 1;
-        }
-    }
-    if (!ReadsWhole(temporary, error)) {
+    if (!ReadsWhole(text, error)) {
         std::cerr << sourcePath << ": " << error << "\n";
-        std::remove(temporary.c_str());
         return 1;
     }
-    if (std::rename(temporary.c_str(), output.c_str()) != 0) {
-        std::cerr << output << ": cannot put in place\n";
-        std::remove(temporary.c_str());
+    if (platform::files::WriteFileAtomically(output, std::vector<UInt8>(text.begin(), text.end())) != noErr) {
+        std::cerr << "framesbuild: cannot write " << output << "\n";
         return 1;
     }
     return 0;

@@ -1,10 +1,12 @@
 #include "tools/loginitem/ItemPath.h"
 
-#include "tools/loginitem/CFHeld.h"
+#include "platform/cf/CFOwned.h"
 
 #include <cstring>
 
 namespace loginitem {
+
+using platform::cf::Owned;
 
 namespace {
 
@@ -23,7 +25,7 @@ OSErr RefPath(const FSSpec& spec, std::string& path)
 // The FSSpec's name (Mac Roman) in UTF-8, as the file system spells it.
 bool LeafName(const FSSpec& item, std::string& leaf)
 {
-    CFHeld<CFStringRef> name(CFStringCreateWithPascalString(nullptr, item.name, kCFStringEncodingMacRoman));
+    Owned<CFStringRef> name(CFStringCreateWithPascalString(nullptr, item.name, kCFStringEncodingMacRoman));
     char buffer[256];
     if (!name || !CFStringGetCString(name.get(), buffer, sizeof buffer, kCFStringEncodingUTF8))
         return false;

@@ -2,9 +2,11 @@
 
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFNumber.h"
-#include "tools/loginitem/CFHeld.h"
+#include "platform/cf/CFOwned.h"
 
 namespace loginitem {
+
+using platform::cf::Owned;
 
 const CFStringRef kLoginItemPathKey = CFSTR("Path");
 const CFStringRef kLoginItemHideKey = CFSTR("Hide");
@@ -31,7 +33,7 @@ CFMutableArrayRef CopyWithLoginItemAdded(CFArrayRef items, CFStringRef path, boo
 {
     if (!path)
         return nullptr;
-    CFHeld<CFMutableDictionaryRef> entry(
+    Owned<CFMutableDictionaryRef> entry(
         CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (!entry)
         return nullptr;

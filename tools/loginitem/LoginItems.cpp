@@ -1,10 +1,12 @@
 #include "tools/loginitem/LoginItems.h"
 
-#include "tools/loginitem/CFHeld.h"
+#include "platform/cf/CFOwned.h"
 #include "tools/loginitem/ItemPath.h"
 #include "tools/loginitem/LoginItemList.h"
 
 namespace loginitem {
+
+using platform::cf::Owned;
 
 const CFStringRef kLoginWindowApplication = CFSTR("loginwindow");
 const CFStringRef kLoginItemsKey = CFSTR("AutoLaunchedApplicationDictionary");
@@ -30,11 +32,11 @@ LoginItemsResult SetLoginPreferences(const FSSpec* item, Boolean hide, Boolean a
                                      CFStringRef host)
 {
     // Without a path the entry would name nothing, and a new one would be added at every run.
-    CFHeld<CFStringRef> path(PathFromFSSpec(item));
+    Owned<CFStringRef> path(PathFromFSSpec(item));
     if (!path)
         return LoginItemsResult::noPath;
 
-    CFHeld<CFPropertyListRef> stored(CFPreferencesCopyValue(kLoginItemsKey, kLoginWindowApplication, user, host));
+    Owned<CFPropertyListRef> stored(CFPreferencesCopyValue(kLoginItemsKey, kLoginWindowApplication, user, host));
     if (stored && CFGetTypeID(stored.get()) != CFArrayGetTypeID())
         return LoginItemsResult::notAList;
     const auto items = static_cast<CFArrayRef>(stored.get());
@@ -42,8 +44,8 @@ LoginItemsResult SetLoginPreferences(const FSSpec* item, Boolean hide, Boolean a
     if (bool(add) == (found != kCFNotFound))
         return LoginItemsResult::done;
 
-    CFHeld<CFMutableArrayRef> changed(add ? CopyWithLoginItemAdded(items, path.get(), hide)
-                                          : CopyWithLoginItemRemoved(items, found));
+    Owned<CFMutableArrayRef> changed(add ? CopyWithLoginItemAdded(items, path.get(), hide)
+                                         : CopyWithLoginItemRemoved(items, found));
     if (!changed)
         return LoginItemsResult::noMemory;
     CFPreferencesSetValue(kLoginItemsKey, changed.get(), kLoginWindowApplication, user, host);

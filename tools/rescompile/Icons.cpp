@@ -1,5 +1,7 @@
 #include "Icons.h"
 
+#include "platform/quickdraw/ColorIconFormat.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -82,6 +84,48 @@ void PutIndexed(Bytes& out, const Image& img, int depth)
     }
 }
 
+// A colour icon at the source's own size: 8-bit pixels with the source's own colours when
+// there are few enough (index 0 white, under the mask's holes), else the nearest of the system
+// palette; the mask is the opaque pixels, the black-and-white image the dark ones.
+Bytes EncodeColorIcon(const Image& img, Context& ctx, int line)
+{
+    if (img.width >= cicn::kMaxSide || img.height >= cicn::kMaxSide)
+        ctx.fail(line, "'cicn' images must be smaller than " + std::to_string(cicn::kMaxSide) + " pixels a side");
+    const int pixels = img.width * img.height;
+    std::vector<uint32_t> colours{0xFFFFFF};
+    std::vector<uint8_t> indexes(size_t(pixels), 0), mask(size_t(pixels), 0), bw(size_t(pixels), 0);
+    bool exact = true;
+    for (int i = 0; i < pixels && exact; ++i) {
+        if (!Opaque(img, i))
+            continue;
+        const uint8_t* p = &img.rgba[size_t(i) * 4];
+        const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        auto at = std::find(colours.begin(), colours.end(), rgb);
+        if (at == colours.end()) {
+            if (colours.size() == 256)
+                exact = false;
+            else
+                colours.push_back(rgb);
+        }
+    }
+    if (!exact)
+        colours = SystemPalette8();
+    for (int i = 0; i < pixels; ++i) {
+        mask[size_t(i)] = Opaque(img, i);
+        bw[size_t(i)] = Dark(img, i);
+        if (!Opaque(img, i))
+            continue;
+        const uint8_t* p = &img.rgba[size_t(i) * 4];
+        const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        indexes[size_t(i)] = exact ? uint8_t(std::find(colours.begin(), colours.end(), rgb) - colours.begin())
+                                   : Nearest(colours, p);
+    }
+    std::vector<RGBColor> table;
+    for (uint32_t c : colours)
+        table.push_back(RGBColor{UInt16((c >> 16 & 0xFF) * 257), UInt16((c >> 8 & 0xFF) * 257), UInt16((c & 0xFF) * 257)});
+    return cicn::Encode8(img.width, img.height, indexes, table, mask, bw);
+}
+
 void PutElement(Bytes& out, const char (&type)[5], const Bytes& data)
 {
     PutBE32(out, Code(type));
@@ -121,7 +165,7 @@ const std::vector<uint32_t>& SystemPalette4()
     return palette;
 }
 
-Image LoadPng(const std::string& path, Context& ctx, int line)
+Image LoadPng(const std::string& path, Context& ctx, int line, bool square)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -142,7 +186,7 @@ Image LoadPng(const std::string& path, Context& ctx, int line)
         png_image_free(&image);
         ctx.fail(line, "cannot decode PNG " + path + ": " + message);
     }
-    if (out.width != out.height)
+    if (square && out.width != out.height)
         ctx.fail(line, "icon PNG " + path + " is not square (" + std::to_string(out.width) + "x" +
                            std::to_string(out.height) + ")");
     ctx.dependencies.push_back(path);
@@ -202,7 +246,7 @@ Bytes EncodePng(const Image& img, Context& ctx, int line)
 bool IsIconType(uint32_t type)
 {
     for (uint32_t t : {Code("ICN#"), Code("ics#"), Code("icl4"), Code("icl8"), Code("ics4"), Code("ics8"),
-                       Code("ICON"), Code("icns")})
+                       Code("ICON"), Code("icns"), Code("cicn")})
         if (t == type)
             return true;
     return false;
@@ -220,6 +264,8 @@ Bytes EncodeIcon(uint32_t type, const std::vector<Image>& sources, Context& ctx,
     } else if (type == Code("icl4") || type == Code("icl8") || type == Code("ics4") || type == Code("ics8")) {
         bool large = (type >> 8 & 0xFF) == 'l';
         PutIndexed(out, Sized(sources, large ? 32 : 16), (type & 0xFF) == '8' ? 8 : 4);
+    } else if (type == Code("cicn")) {
+        out = EncodeColorIcon(sources.front(), ctx, line);
     } else if (type == Code("icns")) {
         Bytes body;
         PutElement(body, "ICN#", EncodeIcon(Code("ICN#"), sources, ctx, line));

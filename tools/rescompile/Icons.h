@@ -12,7 +12,8 @@ struct Image {
     std::vector<uint8_t> rgba;  // straight (not premultiplied) alpha, rows top first
 };
 
-Image LoadPng(const std::string& path, Context& ctx, int line);
+// Icons must be square; pictures may have any shape.
+Image LoadPng(const std::string& path, Context& ctx, int line, bool square = true);
 // Area-averaged to size x size (premultiplied while averaging, so edges do not darken).
 Image Resample(const Image& source, int size);
 Bytes EncodePng(const Image& image, Context& ctx, int line);

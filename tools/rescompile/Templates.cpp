@@ -366,7 +366,7 @@ void PictureFromPng(Context& ctx, Bytes& out)
     const Statement* png = f.find("png");
     if (!png || png->values.size() != 1)
         ctx.fail(ctx.block.line, "'PICT' needs one png \"file.png\" (or raw fields)");
-    Image image = LoadPng(ctx.resolve(StringValue(png->values[0], ctx)), ctx, png->line);
+    Image image = LoadPng(ctx.resolve(StringValue(png->values[0], ctx)), ctx, png->line, false);
     int32_t dpi = int32_t(f.integer("dpi", 72, 1, 32767));
     out = pict::EncodeRGBA(image.rgba.data(), image.width, image.height, size_t(image.width) * 4, dpi);
     if (out.empty())
@@ -382,7 +382,8 @@ const std::map<uint32_t, Encoder>& Templates()
         {Code("LVtp"), DeviceType},  {Code("NoPt"), NumberParts},
         {Code("ICN#"), IconFromPng}, {Code("ics#"), IconFromPng}, {Code("icl4"), IconFromPng},
         {Code("icl8"), IconFromPng}, {Code("ics4"), IconFromPng}, {Code("ics8"), IconFromPng},
-        {Code("ICON"), IconFromPng}, {Code("icns"), IconFromPng}, {Code("PICT"), PictureFromPng},
+        {Code("ICON"), IconFromPng}, {Code("icns"), IconFromPng}, {Code("cicn"), IconFromPng},
+        {Code("PICT"), PictureFromPng},
         {Code("PPob"), EncodeObjectStream}, {Code("WIND"), EncodeWindowRecord},
     };
     return templates;

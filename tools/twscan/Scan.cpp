@@ -39,13 +39,21 @@ bool IsVelmoraSource(const TW_IDENTITY& identity)
            TwString(identity.ProductFamily) == "Lumivast";
 }
 
+// The version as the source writes it ("1.0.2"); the numbers are a packed form of it that
+// loses the bug-fix digit, so they stand in only when the source gives no text.
+std::string VersionText(const TW_VERSION& version)
+{
+    const std::string info = TwString(version.Info);
+    if (!info.empty())
+        return info;
+    return std::to_string(version.MajorNum) + "." + std::to_string(version.MinorNum);
+}
+
 std::string Describe(const TW_IDENTITY& identity)
 {
     return TwString(identity.ProductName) + " (" + TwString(identity.Manufacturer) + ", " +
-           TwString(identity.ProductFamily) + ", version " +
-           std::to_string(identity.Version.MajorNum) + "." +
-           std::to_string(identity.Version.MinorNum) + " \"" + TwString(identity.Version.Info) +
-           "\", TWAIN " + std::to_string(identity.ProtocolMajor) + "." +
+           TwString(identity.ProductFamily) + ", version " + VersionText(identity.Version) +
+           ", TWAIN " + std::to_string(identity.ProtocolMajor) + "." +
            std::to_string(identity.ProtocolMinor) + ")";
 }
 

@@ -57,7 +57,7 @@ inline mc::WorkImage FlatWork(int width, int height, uint16_t level)
     mc::WorkImage work;
     work.width = width;
     work.height = height;
-    work.pixels = mc::Block<Pixel48>(uint64_t(width) * uint64_t(height));
+    work.pixels = StWorkBlock<Pixel48>(uint64_t(width) * uint64_t(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             work.at(x, y) = Pixel48{level, level, level};

@@ -17,7 +17,7 @@ LabelImage FromRows(const std::vector<std::string>& rows)
     LabelImage image;
     image.width = int(rows[0].size());
     image.height = int(rows.size());
-    image.labels = Block<int32_t>(image.size());
+    image.labels = StWorkBlock<int32_t>(image.size());
     int32_t highest = 0;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
@@ -146,3 +146,16 @@ TEST(MultiPhotoCleanup, TheWholeCleanUpOnTwoPhotosAndNoise)
 
 } // namespace
 } // namespace caps
+
+// A count whose byte size wraps 64 bits must not become a small block that the stage then
+// fills as if it held every item.
+TEST(MultiPhotoCleanup, AWorkBlockTooLargeForTheMemoryManagerIsEmpty)
+{
+    EXPECT_FALSE(StWorkBlock<int32_t>((uint64_t(1) << 62) + 1)); // 4 bytes after the wrap
+    EXPECT_FALSE(StWorkBlock<int32_t>(uint64_t(1) << 29));       // 2 GiB: past kNewPtr's 32 bits
+    EXPECT_EQ(WorkBlockShortage(), memFullErr);
+    StWorkBlock<int32_t> small(16);
+    ASSERT_TRUE(small);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(small[i], 0);
+}

@@ -18,7 +18,7 @@ LabelImage Blank(int width, int height)
     image.width = width;
     image.height = height;
     image.count = 1;
-    image.labels = Block<int32_t>(image.size());
+    image.labels = StWorkBlock<int32_t>(image.size());
     return image;
 }
 

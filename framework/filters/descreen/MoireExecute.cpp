@@ -8,6 +8,7 @@
 #include "framework/filters/descreen/MoireFilter.h"
 #include "framework/filters/descreen/MoireTables.h"
 #include "framework/filters/descreen/MoireWorkers.h"
+#include "libs/parallel/ParallelFor.h"
 
 namespace moire {
 namespace {
@@ -237,29 +238,37 @@ int MoireExecute(tagMOIRE_IMAGE_INFO* dst, void* dstBuffer, const tagMOIRE_IMAGE
                           : xL;
     const SInt32 width = SInt32(workWidth);
 
+    // Output rows over the call's threads; each part computes its cell offsets in a copy of
+    // the pattern of its own.
     UInt8* const out = static_cast<UInt8*>(dstBuffer);
-    for (SInt64 y = outOrigin; y < outOrigin + outHeight; y += reduceY) {
-        UInt8* dstRow = out + size_t(y / reduceY - outOrigin / reduceY) * dstRowBytes;
-        tagEXECUTE_INFO exec{SInt32(y), 0, width, reduceX, reduceY};
-        if (y < topEnd || y >= bottomStart || xL == xR) {
-            if (width > 0)
-                pfnDescreenBorder(f, buffers, exec, dstRow);
-            continue;
+    const size_t rows = size_t(outHeight / reduceY);
+    const size_t grain = std::max<size_t>(1, (size_t(1) << 16) / std::max<SInt32>(1, width));
+    parallel::ForRanges(rows, grain, [&](size_t first, size_t end) {
+        tagFILTER_INFO pattern = f;
+        for (size_t k = first; k < end; ++k) {
+            const SInt64 y = outOrigin + SInt64(k) * reduceY;
+            UInt8* dstRow = out + size_t(y / reduceY - outOrigin / reduceY) * dstRowBytes;
+            tagEXECUTE_INFO exec{SInt32(y), 0, width, reduceX, reduceY};
+            if (y < topEnd || y >= bottomStart || xL == xR) {
+                if (width > 0)
+                    pfnDescreenBorder(pattern, buffers, exec, dstRow);
+                continue;
+            }
+            if (xL > 0) {
+                exec.xEnd = xL;
+                pfnDescreenBorder(pattern, buffers, exec, dstRow);
+            }
+            exec.xStart = xL;
+            exec.xEnd = xR;
+            CalcFilterOffset(&pattern, buffers, exec);
+            pfnDescreenCenter(pattern, buffers, exec, dstRow);
+            if (xR < width) {
+                exec.xStart = xR;
+                exec.xEnd = width;
+                pfnDescreenBorder(pattern, buffers, exec, dstRow);
+            }
         }
-        if (xL > 0) {
-            exec.xEnd = xL;
-            pfnDescreenBorder(f, buffers, exec, dstRow);
-        }
-        exec.xStart = xL;
-        exec.xEnd = xR;
-        CalcFilterOffset(&FilterInfo, buffers, exec);
-        pfnDescreenCenter(f, buffers, exec, dstRow);
-        if (xR < width) {
-            exec.xStart = xR;
-            exec.xEnd = width;
-            pfnDescreenBorder(f, buffers, exec, dstRow);
-        }
-    }
+    });
 
     if (last) {
         DropKeptRows();

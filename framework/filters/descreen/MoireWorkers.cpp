@@ -1,33 +1,15 @@
 #include "framework/filters/descreen/MoireWorkers.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "framework/filters/WorkerSamples.h"
 
 namespace moire {
 namespace {
 
-// 16-bit rows need not start on an even address, so samples are moved bytewise.
-template <typename T>
-inline UInt32 Load(const UInt8* at)
-{
-    T v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-
-template <typename T>
-inline void Store(UInt8* at, UInt32 v)
-{
-    const T s = T(v);
-    std::memcpy(at, &s, sizeof s);
-}
-
-// The cell's pixel may lie in the other buffer, so the address is formed as an integer.
-inline const UInt8* Cell(const UInt8* centre, intptr_t offset)
-{
-    return reinterpret_cast<const UInt8*>(reinterpret_cast<uintptr_t>(centre) +
-                                          uintptr_t(offset));
-}
+using workers::Cell;
+using workers::Load;
+using workers::Store;
 
 struct RowSpan {
     const UInt8* row;   // pixel 0 of the row, null when no buffer holds the row

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "framework/engine/MemoryBlocks.h"
 #include "framework/filters/ParamFileFormat.h"
 #include "framework/filters/dustscratch/Vora2State.h"
+#include "libs/parallel/ParallelFor.h"
 
 namespace vora2 {
 
@@ -29,7 +31,9 @@ namespace {
 
 bool s_DifferenceBuilt = false;
 tagSCOPE s_PhotoScope, s_TextScope;
-Vora2LineProc s_PhotoLine = nullptr, s_TextLine = nullptr;
+Vora2LineProc s_PhotoLine = nullptr;
+Vora2FindProc s_TextFind = nullptr;
+Vora2PaintProc s_TextPaint = nullptr;
 // A job runs from a first band until its last band, a failure or Vora2Cancel; its bands
 // must keep the row stride and pixel size its shape offsets were made for.
 bool s_JobOpen = false;
@@ -115,16 +119,13 @@ int PrepareJob(const tagVORA2_IMAGE_INFO& src)
     } else {
         s_TextScope = {reach, reach, reach, reach};
     }
-    Vora2LineProc photo = nullptr, text = nullptr;
     switch (src.bitsPerPixel) {
-    case 8: photo = PhotoLine8; text = TextLine8; break;
-    case 16: photo = PhotoLine16; text = TextLine16; break;
-    case 24: photo = PhotoLine24; text = TextLine24; break;
-    case 48: photo = PhotoLine48; text = TextLine48; break;
+    case 8: s_PhotoLine = PhotoLine8; s_TextFind = FindSpecks8; s_TextPaint = PaintSpecks8; break;
+    case 16: s_PhotoLine = PhotoLine16; s_TextFind = FindSpecks16; s_TextPaint = PaintSpecks16; break;
+    case 24: s_PhotoLine = PhotoLine24; s_TextFind = FindSpecks24; s_TextPaint = PaintSpecks24; break;
+    case 48: s_PhotoLine = PhotoLine48; s_TextFind = FindSpecks48; s_TextPaint = PaintSpecks48; break;
     default: return kVora2Inconsistent;
     }
-    s_PhotoLine = photo;
-    s_TextLine = text;
     return 0;
 }
 
@@ -150,6 +151,35 @@ void CopyRows(void* to, const tagVORA2_IMAGE_INFO& toInfo, const void* from,
     std::memcpy(CalcAdrsAt(toInfo, to, 0, top),
                 CalcAdrsAt(fromInfo, const_cast<void*>(from), 0, top),
                 size_t(rows) * fromInfo.bytesPerLine);
+}
+
+// The middle rows [top, bottom) over the call's threads. A photo row writes only its own
+// pixels; the text method's specks are found row by row in parallel and painted afterwards in
+// row order, as one thread would.
+void ProcessRows(UInt32 first, UInt32 end, UInt32 top, UInt32 bottom, bool text)
+{
+    if (bottom <= top)
+        return;
+    const size_t grain = std::max<size_t>(1, (size_t(1) << 16) / (end - first));
+    const parallel::Split split(bottom - top, grain);
+    if (!text) {
+        split.Run([&](size_t, size_t a, size_t b) {
+            for (size_t r = a; r < b; ++r) {
+                tagLINE_INFO line{first, end, UInt32(top + r)};
+                s_PhotoLine(&line);
+            }
+        });
+        return;
+    }
+    std::vector<std::vector<tagSPECK_PAINT>> found(split.parts());
+    split.Run([&](size_t part, size_t a, size_t b) {
+        for (size_t r = a; r < b; ++r) {
+            const tagLINE_INFO line{first, end, UInt32(top + r)};
+            s_TextFind(&line, &found[part]);
+        }
+    });
+    for (const std::vector<tagSPECK_PAINT>& specks : found)
+        s_TextPaint(specks);
 }
 
 // The photo and text methods, which differ in where the destination ends and where the
@@ -223,14 +253,9 @@ int FilterBands(tagVORA2_IMAGE_INFO* dstInfo, void* dst, tagVORA2_IMAGE_INFO* sr
 
     s_pvDestImageBuffer = static_cast<UInt8*>(dst);
     s_pDestImageInfo = dstInfo;
-    const Vora2LineProc worker = text ? s_TextLine : s_PhotoLine;
-    if (UInt64(srcInfo->width) >= UInt64(scope.leftward) + scope.rightward + 1) {
-        tagLINE_INFO line{scope.leftward, srcInfo->width - scope.rightward, 0};
-        for (UInt32 row = work.top + head; row < tailTop; ++row) {
-            line.row = row;
-            worker(&line);
-        }
-    }
+    if (UInt64(srcInfo->width) >= UInt64(scope.leftward) + scope.rightward + 1)
+        ProcessRows(scope.leftward, srcInfo->width - scope.rightward, work.top + head, tailTop,
+                    text);
     kDisposePtr(s_pvWorkImageBuffer);
     s_pvWorkImageBuffer = nullptr;
     s_TheLastDestImageInfo = out;

@@ -1,6 +1,8 @@
 // The library's working storage, shared by the band routines and the row workers.
 #pragma once
 
+#include <vector>
+
 #include "framework/filters/dustscratch/Vora2.h"
 #include "framework/filters/dustscratch/Vora2Param.h"
 #include "framework/filters/dustscratch/Vora2Shape.h"
@@ -55,9 +57,29 @@ int PhotoLine8(tagLINE_INFO* line);
 int PhotoLine16(tagLINE_INFO* line);
 int PhotoLine24(tagLINE_INFO* line);
 int PhotoLine48(tagLINE_INFO* line);
+// A speck the text method found: its pixel, the medians of its neighbourhood and the keep band.
+struct tagSPECK_PAINT {
+    UInt32 x;
+    UInt32 row;
+    UInt8 median[3];
+    int keepLow;
+    int keepHigh;
+};
+using Vora2FindProc = void (*)(const tagLINE_INFO*, std::vector<tagSPECK_PAINT>*);
+using Vora2PaintProc = void (*)(const std::vector<tagSPECK_PAINT>&);
+
 int TextLine8(tagLINE_INFO* line);
 int TextLine16(tagLINE_INFO* line);
 int TextLine24(tagLINE_INFO* line);
 int TextLine48(tagLINE_INFO* line);
+// The text rows in two halves: finding the specks of one row, painting those of many.
+void FindSpecks8(const tagLINE_INFO* line, std::vector<tagSPECK_PAINT>* found);
+void FindSpecks16(const tagLINE_INFO* line, std::vector<tagSPECK_PAINT>* found);
+void FindSpecks24(const tagLINE_INFO* line, std::vector<tagSPECK_PAINT>* found);
+void FindSpecks48(const tagLINE_INFO* line, std::vector<tagSPECK_PAINT>* found);
+void PaintSpecks8(const std::vector<tagSPECK_PAINT>& specks);
+void PaintSpecks16(const std::vector<tagSPECK_PAINT>& specks);
+void PaintSpecks24(const std::vector<tagSPECK_PAINT>& specks);
+void PaintSpecks48(const std::vector<tagSPECK_PAINT>& specks);
 
 } // namespace vora2

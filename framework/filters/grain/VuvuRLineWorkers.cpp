@@ -1,14 +1,21 @@
 // The four row workers, one template over the sample type and the samples per pixel. Each
 // makes one output row from the ring: the edge routine with border tests for the margins,
 // the interior routine with a sliding histogram and no tests for the rest.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "libs/parallel/ParallelFor.h"
 
 #include "framework/filters/grain/VuvuRState.h"
 
 namespace vuvur {
 
 namespace {
+
+// Columns a thread gets at least: enough work (a few hundred microseconds) to pay for
+// starting it.
+constexpr size_t kColumnsPerThread = 1024;
 
 template <typename Sample>
 inline UInt32 HighByte(Sample v)
@@ -47,6 +54,9 @@ public:
         }
     }
 
+    // The interior in chunks: first the sliding histogram decides which samples of the chunk's
+    // pixels are extreme, then the weighted means of the whole chunk are formed cell by cell,
+    // the inner loop running along the chunk's pixels, where it vectorises.
     void Interior(UInt32 from, UInt32 to, UInt8* out)
     {
         if (from >= to)
@@ -55,23 +65,31 @@ public:
         std::memset(m_coarse, 0, sizeof m_coarse);
         const UInt8* first = m_base + size_t(from) * kPixelBytes;
         Add(first, m_histOther, +1);
-        for (UInt32 x = from; x < to; ++x) {
-            const UInt8* centre = m_base + size_t(x) * kPixelBytes;
-            Add(centre, m_histRight, +1);
-            bool extreme[Channels];
+        for (UInt32 x0 = from; x0 < to; x0 += kChunk) {
+            const UInt32 n = std::min<UInt32>(kChunk, to - x0);
+            bool extreme[kChunk][Channels];
             bool any = false;
-            for (int c = 0; c < Channels; ++c) {
-                extreme[c] = IsExtreme(c, HighByte(Get(centre, c)));
-                any = any || extreme[c];
+            for (UInt32 k = 0; k < n; ++k) {
+                const UInt8* centre = m_base + size_t(x0 + k) * kPixelBytes;
+                Add(centre, m_histRight, +1);
+                for (int c = 0; c < Channels; ++c) {
+                    extreme[k][c] = IsExtreme(c, HighByte(Get(centre, c)));
+                    any = any || extreme[k][c];
+                }
+                Add(centre, m_histLeft, -1);
             }
-            if (any) {
+            const UInt8* centres = m_base + size_t(x0) * kPixelBytes;
+            if (!any) {
+                std::memcpy(out + size_t(x0) * kPixelBytes, centres, size_t(n) * kPixelBytes);
+                continue;
+            }
+            ChunkMeans(centres, n);
+            for (UInt32 k = 0; k < n; ++k) {
                 Sample mean[Channels];
-                WeightedMean(x, centre, mean, false);
-                Write(out, x, centre, mean, extreme);
-            } else {
-                std::memcpy(out + size_t(x) * kPixelBytes, centre, kPixelBytes);
+                for (int c = 0; c < Channels; ++c)
+                    mean[c] = Sample(m_sum[c][k] / m_weights[k]);
+                Write(out, x0 + k, centres + size_t(k) * kPixelBytes, mean, extreme[k]);
             }
-            Add(centre, m_histLeft, -1);
         }
     }
 
@@ -119,6 +137,39 @@ private:
         return centre + shape.all.cell[index].offset[m_phase];
     }
 
+    // The weighted-mean sums of n pixels from `centres` (interior pixels: no border tests),
+    // exactly as WeightedMean forms them one by one.
+    void ChunkMeans(const UInt8* centres, UInt32 n)
+    {
+        UInt32 level[Channels][kChunk];
+        for (UInt32 k = 0; k < n; ++k) {
+            for (int c = 0; c < Channels; ++c) {
+                const UInt32 v = Get(centres + size_t(k) * kPixelBytes, c);
+                m_sum[c][k] = 100u * v;
+                level[c][k] = HighByte(Sample(v));
+            }
+            m_weights[k] = 100;
+        }
+        const UInt8* table = m_job.param.weight;
+        for (UInt16 i = 0; i < m_seepAll.count; ++i) {
+            const UInt8* cells = centres + m_seepAll.at[i];
+            for (UInt32 k = 0; k < n; ++k) {
+                const UInt8* v = cells + size_t(k) * kPixelBytes;
+                UInt32 difference = 0;
+                for (int c = 0; c < Channels; ++c) {
+                    const UInt32 h = HighByte(Get(v, c));
+                    difference += level[c][k] > h ? level[c][k] - h : h - level[c][k];
+                }
+                if constexpr (Channels == 1)
+                    difference *= 3;
+                const UInt32 w = table[difference];
+                for (int c = 0; c < Channels; ++c)
+                    m_sum[c][k] += UInt32(Get(v, c)) * w;
+                m_weights[k] += w;
+            }
+        }
+    }
+
     void WeightedMean(UInt32 x, const UInt8* centre, Sample* mean, bool borders) const
     {
         UInt32 sum[Channels];
@@ -134,8 +185,10 @@ private:
                                                  m_seepAll.dx[i], m_seepAll.dy[i])
                                      : centre + m_seepAll.at[i];
             UInt32 difference = 0;
-            for (int c = 0; c < Channels; ++c)
-                difference += s_Difference[c8[c]][HighByte(Get(v, c))];
+            for (int c = 0; c < Channels; ++c) {
+                const UInt32 n = HighByte(Get(v, c));
+                difference += c8[c] > n ? c8[c] - n : n - c8[c];  // |a - b|, as s_Difference holds
+            }
             if constexpr (Channels == 1)
                 difference *= 3;
             const UInt32 w = table[difference];
@@ -185,13 +238,18 @@ private:
         }
     }
 
+    // Counts below the bin from the coarse bins under its group and the fine bins of its group
+    // under it: two fixed runs of 16, summed without branches so that they vectorise.
     bool IsExtreme(int c, UInt32 bin) const
     {
+        const UInt32 group = bin >> 4, within = bin & 15;
+        const SInt32* coarse = m_coarse[c];
+        const SInt32* fine = m_fine[c] + (bin & ~15u);
         SInt32 below = 0;
-        for (UInt32 b = 0; b < (bin >> 4); ++b)
-            below += m_coarse[c][b];
-        for (UInt32 b = bin & ~15u; b < bin; ++b)
-            below += m_fine[c][b];
+        for (UInt32 b = 0; b < 16; ++b)
+            below += b < group ? coarse[b] : 0;
+        for (UInt32 b = 0; b < 16; ++b)
+            below += b < within ? fine[b] : 0;
         const SInt32 above = SInt32(m_job.histogram.count) - (m_fine[c][bin] + below);
         return below < m_threshold || above < m_threshold;
     }
@@ -214,6 +272,9 @@ private:
     Offsets m_seepAll, m_histOther, m_histRight, m_histLeft;
     SInt32 m_fine[Channels][256];
     SInt32 m_coarse[Channels][16];
+    static constexpr UInt32 kChunk = 64;
+    UInt32 m_sum[Channels][kChunk];
+    UInt32 m_weights[kChunk];
 };
 
 template <typename Sample, int Channels>
@@ -229,15 +290,21 @@ int LineWorker(tagVUVUR_LINE_INFO* line)
         line->produced = 0;
     } else {
         const UInt32 r = zone.produced;
-        RowMaker<Sample, Channels> maker(job, r);
-        const UInt32 width = job.image.width;
-        if (r < zone.y1 || r >= zone.y2) {
-            maker.Edge(0, width, line->output);
-        } else {
-            maker.Edge(0, zone.x1, line->output);
-            maker.Interior(zone.x1, zone.x2, line->output);
-            maker.Edge(zone.x2, width, line->output);
-        }
+        const bool edgeRow = r < zone.y1 || r >= zone.y2;
+        UInt8* out = line->output;
+        // The row's columns over the call's threads, each part with a row maker of its own:
+        // a pixel's result depends only on the ring, so the parts can end anywhere.
+        parallel::ForRanges(job.image.width, kColumnsPerThread, [&](size_t from, size_t to) {
+            RowMaker<Sample, Channels> maker(job, r);
+            const UInt32 a = UInt32(from), b = UInt32(to);
+            if (edgeRow) {
+                maker.Edge(a, b, out);
+            } else {
+                maker.Edge(a, std::min(b, zone.x1), out);
+                maker.Interior(std::max(a, zone.x1), std::min(b, zone.x2), out);
+                maker.Edge(std::max(a, zone.x2), b, out);
+            }
+        });
         ++zone.produced;
         job.raster.outputSlot = zone.produced % job.raster.rows;
         line->produced = 1;

@@ -2,10 +2,14 @@
 // band by band through the pre-filter and the unsharp mask, and closing it.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "framework/engine/MemoryBlocks.h"
 #include "framework/filters/unsharp/AusmJob.h"
 #include "framework/filters/unsharp/AusmParam.h"
+#include "libs/parallel/ParallelFor.h"
 
 namespace ausm {
 
@@ -166,9 +170,35 @@ void SetupAusm()
     DivideImage(in, j.reach, &j.zones);
 }
 
+// The centre piece's rows over the call's threads. The centre workers work the real cell
+// offsets of each row out in the job's shapes, so every part beyond the first gets a copy of
+// the job of its own; when a copy cannot be had, the calling thread does it all.
+template <typename Job>
+void RunCentre(const Job& job, const tagAUSM_IMAGE_INFO_EX& piece)
+{
+    const size_t grain = std::max<size_t>(1, (size_t(1) << 16) / std::max<UInt32>(1, piece.width));
+    const parallel::Split split(piece.height, grain);
+    std::vector<std::unique_ptr<Job>> copies;
+    for (size_t k = 1; k < split.parts(); ++k) {
+        copies.emplace_back(new (std::nothrow) Job(job));
+        if (!copies.back()) {
+            job.centre(job, piece);
+            return;
+        }
+    }
+    split.Run([&](size_t part, size_t top, size_t bottom) {
+        tagAUSM_IMAGE_INFO_EX rows = piece;
+        rows.originY = piece.originY + UInt32(top);
+        rows.height = UInt32(bottom - top);
+        const Job& own = part == 0 ? job : *copies[part - 1];
+        own.centre(own, rows);
+    });
+}
+
 // One filter job on one band: writes the rows that have all they need, keeps what later rows
 // still need. Returns the output record of the rows written.
-tagAUSM_IMAGE_INFO_EX FilterBandExec(tagJOB_INFO* job, UInt8* src, UInt32 srcSize,
+template <typename Job>
+tagAUSM_IMAGE_INFO_EX FilterBandExec(Job* job, UInt8* src, UInt32 srcSize,
                                      const tagAUSM_IMAGE_INFO_EX& band, UInt8* dst,
                                      UInt32 dstSize, UInt32 dstRowLimit)
 {
@@ -197,8 +227,12 @@ tagAUSM_IMAGE_INFO_EX FilterBandExec(tagJOB_INFO* job, UInt8* src, UInt32 srcSiz
         for (int z : kOrder) {
             tagAUSM_IMAGE_INFO_EX piece = job->zones.zone[z];
             ResizeZone(&piece, out);
-            if (piece.width && piece.height)
-                (z == kZoneCentre ? job->centre : job->border)(*job, piece);
+            if (!piece.width || !piece.height)
+                continue;
+            if (z == kZoneCentre)
+                RunCentre(*job, piece);
+            else
+                job->border(*job, piece);
         }
     }
     job->progress.height += out.height;

@@ -1,9 +1,9 @@
 // The block workers: each computes every pixel of one zone piece for the pre-filter or the
 // unsharp mask. The centre workers read cells through offsets fixed once per row and test
 // nothing; the border workers place each cell and keep to the rows held.
-#include <cstring>
 #include <type_traits>
 
+#include "framework/filters/WorkerSamples.h"
 #include "framework/filters/unsharp/AusmJob.h"
 #include "framework/filters/unsharp/AusmParam.h"
 #include "framework/filters/unsharp/AusmWorkers.h"
@@ -21,26 +21,9 @@ inline UInt32 Hi(T v)
         return UInt32(v) >> 8;
 }
 
-template <class T>
-inline UInt32 Load(const UInt8* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class T>
-inline void Store(UInt8* p, UInt32 v)
-{
-    const T t = static_cast<T>(v);
-    std::memcpy(p, &t, sizeof t);
-}
-
-// A cell through its real offset; it may lie in the other buffer.
-inline const UInt8* Cell(const UInt8* pixel, intptr_t offset)
-{
-    return reinterpret_cast<const UInt8*>(reinterpret_cast<uintptr_t>(pixel) + uintptr_t(offset));
-}
+using workers::Cell;
+using workers::Load;
+using workers::Store;
 
 template <class T>
 constexpr SInt32 kMax = std::is_same_v<T, UInt8> ? 255 : 65535;

@@ -1,116 +1,90 @@
-// Document type recognition of a 75 dpi letter-size colour preview (640 x 825), the size the
-// image class hands in, against a plain loop that counts only the density histograms and
-// against ImageMagick counting the colour histogram of the same image (spawned per run on a
-// temporary file; skipped when ImageMagick is missing).
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
+// The tone analysis of the shared 6000 x 4000 picture: document type recognition alone and the
+// whole analysis with its tone tables (16 input and output bits, as the image and the
+// multi-scan mode ask), for a print at 8 bits and positive film at 16 bits, with one thread
+// and with every core. Beside ImageMagick's -equalize (a histogram, a tone table per channel
+// and its use) and libvips' hist_find (the histogram alone).
 #include <vector>
 
 #include "framework/toneanalysis/AdaptiveGamma.h"
-#include "testsupport/OutsideTool.h"
+#include "testsupport/BenchReport.h"
+
+using namespace testsupport;
 
 namespace {
 
-constexpr UInt32 kWidth = 640;
-constexpr UInt32 kHeight = 825;
+constexpr char kProduct[] = "QZ-71045K       ";
 
-std::vector<UInt8> Preview()
+const std::vector<UInt8>& ParamFile()
 {
-    std::vector<UInt8> image(size_t(kWidth) * kHeight * 3);
-    UInt32 h = 1;
-    for (size_t i = 0; i < image.size(); ++i) {
-        h = h * 1664525u + 1013904223u;
-        size_t pixel = i / 3;
-        UInt32 x = UInt32(pixel % kWidth), y = UInt32(pixel / kWidth);
-        image[i] = UInt8((x / 3 + y / 5 + (h >> 28)) & 0xFF);
-    }
-    return image;
+    static const std::vector<UInt8> file = FileBytes(IPPDEF_FILE);
+    return file;
 }
 
-std::vector<UInt8> ParamFile()
+stad::tagSTAD_IMAGE_INFO InfoOf(const BenchImage& img)
 {
-    std::ifstream in(IPPDEF_FILE, std::ios::binary);
-    return std::vector<UInt8>(std::istreambuf_iterator<char>(in), {});
+    const UInt16 kind = img.bits == 8 ? stad::kSourceGlass : stad::kSourcePositiveFilm;
+    return {kind, img.channels, img.bits, 1, 1, img.width, UInt32(img.rowBytes()), img.height,
+            300, 300, 0, 0, img.width, img.height, 16, 16};
 }
 
 void BM_DocumentTypeRecognize(benchmark::State& state)
 {
-    std::vector<UInt8> image = Preview(), file = ParamFile();
-    stad::tagSTAD_IMAGE_INFO info = {0x1080, 3, 8, 1, 1, kWidth, kWidth * 3, kHeight, 75, 75,
-                                     0, 0, kWidth, kHeight, 16, 16};
+    const ThreadSetting threads(state.range(0));
+    const BenchImage& img = SharedBenchImage(uint16_t(state.range(1)));
+    const stad::tagSTAD_IMAGE_INFO info = InfoOf(img);
     for (auto _ : state) {
         UInt16 type = 0;
-        UInt8 r = stad::DocumentTypeRecognize(0, "QZ-71045K       ", &info, image.data(), &type,
-                                              UInt32(file.size()), file.data());
+        const UInt8 r = stad::DocumentTypeRecognize(0, kProduct, &info, img.bytes.data(), &type,
+                                                    UInt32(ParamFile().size()), ParamFile().data());
         if (r != 0 && r != 240) {
             state.SkipWithError("the recognition failed");
             break;
         }
         benchmark::DoNotOptimize(type);
     }
-    state.counters["Mpx/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6,
-                                                 benchmark::Counter::kIsIterationInvariantRate);
+    ReportMegapixels(state, img.megapixels());
 }
 
-// The least any analysis must do: one pass adding each sample to its histogram.
-void BM_PlainHistogramLoop(benchmark::State& state)
+void BM_AdaptiveGammaGenerate(benchmark::State& state)
 {
-    std::vector<UInt8> image = Preview();
-    std::vector<UInt32> heap(3 * 256);
+    const ThreadSetting threads(state.range(0));
+    const BenchImage& img = SharedBenchImage(uint16_t(state.range(1)));
+    const stad::tagSTAD_IMAGE_INFO info = InfoOf(img);
+    std::vector<UInt8> tables(3 * 65536 * 2);
+    const UInt8 request = 0;
     for (auto _ : state) {
-        std::fill(heap.begin(), heap.end(), 0u);
-        for (size_t i = 0; i < image.size(); i += 3) {
-            ++heap[image[i]];
-            ++heap[256 + image[i + 1]];
-            ++heap[512 + image[i + 2]];
-        }
-        benchmark::DoNotOptimize(heap.data());
-    }
-    state.counters["Mpx/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6,
-                                                 benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void BM_ImageMagickHistogram(benchmark::State& state)
-{
-    const std::string tool = testsupport::FindImageMagick();
-    if (tool.empty()) {
-        state.SkipWithError("ImageMagick is not installed; the outside baseline is skipped");
-        return;
-    }
-    char folder[] = "/tmp/tonebench.XXXXXX";
-    if (!mkdtemp(folder)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const std::string in = std::string(folder) + "/in.ppm";
-    std::vector<UInt8> image = Preview();
-    if (FILE* f = std::fopen(in.c_str(), "wb")) {
-        std::fprintf(f, "P6\n%u %u\n255\n", kWidth, kHeight);
-        std::fwrite(image.data(), 1, image.size(), f);
-        std::fclose(f);
-    }
-    const std::vector<std::string> args = {in, "-format", "%k", "info:/dev/null"};
-    for (auto _ : state) {
-        if (testsupport::RunProgram(tool, args) != 0) {
-            state.SkipWithError("ImageMagick failed");
+        stad::tagSTAD_GAMMA_INFO gammaInfo = {};
+        const UInt8 r = stad::AdaptiveGammaGenerate(&request, kProduct, &info, img.bytes.data(),
+                                                    &gammaInfo, tables.data(),
+                                                    UInt32(ParamFile().size()), ParamFile().data());
+        if (r != 0 && r != 240) {
+            state.SkipWithError("the analysis failed");
             break;
         }
+        benchmark::DoNotOptimize(tables.data());
     }
-    std::filesystem::remove_all(folder);
-    state.counters["Mpx/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6,
-                                                 benchmark::Counter::kIsIterationInvariantRate);
+    ReportMegapixels(state, img.megapixels());
+}
+
+void BM_ImageMagickEqualize(benchmark::State& state)
+{
+    ImageMagickOn(state, {"-equalize"});
+}
+
+void BM_VipsHistFind(benchmark::State& state)
+{
+    VipsOn(state, "hist_find", {});
 }
 
 } // namespace
 
-BENCHMARK(BM_DocumentTypeRecognize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainHistogramLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImageMagickHistogram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DocumentTypeRecognize)
+    ->ArgNames({"threads", "bits"})
+    ->ArgsProduct({{1, 0}, {8, 16}})
+    ->Apply(BestOfThree);
+BENCHMARK(BM_AdaptiveGammaGenerate)
+    ->ArgNames({"threads", "bits"})
+    ->ArgsProduct({{1, 0}, {8, 16}})
+    ->Apply(BestOfThree);
+BENCHMARK(BM_ImageMagickEqualize)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
+BENCHMARK(BM_VipsHistFind)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);

@@ -8,6 +8,7 @@
 #include "framework/toneanalysis/StadStorage.h"
 #include "framework/toneanalysis/tests/HeapBuffers.h"
 #include "framework/toneanalysis/tests/StadTestSupport.h"
+#include "testsupport/ThreadSetting.h"
 
 using namespace stad;
 using namespace stadtest;
@@ -195,4 +196,50 @@ TEST(ToneHeaps, ChannelsCountedIndependently)
     EXPECT_EQ(2500u, HeapDensityG[200]);
     EXPECT_EQ(2500u, HeapDensityB[30]);
     EXPECT_EQ(2500u, SampleOfDensityRGB);
+}
+
+TEST(ToneHeaps, RowsOverThreadsCountWhatOneThreadCounts)
+{
+    struct Format {
+        UInt16 colors, bits, order;
+        void (*count)(const tagSTAD_IMAGE_INFO*, const void*);
+    };
+    const Format formats[] = {
+        {1, 8, 1, AdaptiveGammaCountHeap_MONO_8bit},
+        {1, 16, 2, AdaptiveGammaCountHeap_MONO_Lower16bit},
+        {3, 8, 1, AdaptiveGammaCountHeap_RGB_24bit},
+        {3, 16, 1, AdaptiveGammaCountHeap_RGB_Upper48bit},
+    };
+    UInt32** heaps[] = {&HeapDensityR, &HeapDensityG, &HeapDensityB, &HeapDensityM,
+                        &HeapEdgeRx,   &HeapEdgeGx,   &HeapEdgeBx,   &HeapEdgeRy,
+                        &HeapEdgeGy,   &HeapEdgeBy,   &HeapEdgeMx,   &HeapEdgeMy};
+    UInt32** wide[] = {&HeapDensityR2, &HeapDensityG2, &HeapDensityB2, &HeapDensityM2};
+    for (const Format& f : formats) {
+        // Tall enough for six parts; the area starts and ends inside the image.
+        tagSTAD_IMAGE_INFO info = ImageInfo(300, 1500, f.colors, f.bits);
+        info.ByteOrder = f.order;
+        info.AreaLeft = 7;
+        info.AreaTop = 9;
+        info.AreaWidth = 280;
+        info.AreaHeight = 1480;
+        std::vector<UInt8> image(size_t(info.RowBytes) * info.Height);
+        UInt32 seed = f.colors + f.bits;
+        for (UInt8& b : image) {
+            seed = seed * 1103515245 + 12345;
+            b = UInt8(seed >> 16);
+        }
+        std::vector<std::vector<UInt32>> counted[2];
+        for (int run = 0; run < 2; ++run) {
+            HeapBuffers buffers;
+            const testsupport::ThreadSetting setting(run == 0 ? 1 : 6);
+            f.count(&info, image.data());
+            for (UInt32** h : heaps)
+                counted[run].emplace_back(*h, *h + 256);
+            for (UInt32** h : wide)
+                counted[run].emplace_back(*h, *h + 65536);
+            counted[run].push_back({SampleOfDensityMONO, SampleOfDensityRGB, SampleOfEdgeRx,
+                                    SampleOfEdgeGy, SampleOfEdgeMx, SampleOfEdgeMy});
+        }
+        EXPECT_TRUE(counted[0] == counted[1]) << f.colors << " x " << f.bits;
+    }
 }

@@ -10,6 +10,7 @@
 #include "framework/toneanalysis/PhotoTables.h"
 #include "framework/toneanalysis/StadStorage.h"
 #include "framework/toneanalysis/ToneCurves.h"
+#include "framework/toneanalysis/tests/StadTestSupport.h"
 
 using namespace stad;
 
@@ -18,15 +19,6 @@ namespace {
 struct PhotoTables : testing::Test {
     PhotoTables() : heap(256), wide(65536), bases(3, std::vector<UInt16>(65536))
     {
-        saved[0] = GenerateGammaUnitSize;
-        saved[1] = GenerateGammaUnitRange;
-        saved[2] = GenerateGammaTableSize;
-        saved[3] = GenerateNumberOfGammaTable;
-        savedParams = IPPforSTAD;
-        GenerateGammaUnitSize = 2;
-        GenerateGammaUnitRange = 65535;
-        GenerateGammaTableSize = 65536;
-        GenerateNumberOfGammaTable = 3;
         for (int i = 0; i < 256; ++i)
             heap[i] = UInt32(500.0 * std::exp(-std::pow((i - 100) / 50.0, 2)) + 2);
         for (int i = 0; i < 65536; ++i)
@@ -37,7 +29,6 @@ struct PhotoTables : testing::Test {
         pBaseGammaR = bases[0].data();
         pBaseGammaG = bases[1].data();
         pBaseGammaB = bases[2].data();
-        IPPforSTAD = {};
         IPPforSTAD.fPhotoParameterF1 = 0.001f;
         IPPforSTAD.fPhotoParameterD1 = 0.0001;
         UInt32 ver10[15] = {0, 0, 0, 40, 60, 5, 5, 0, 0, 0, 0, 30, 70, 6, 6};
@@ -46,15 +37,6 @@ struct PhotoTables : testing::Test {
                             40000, 50, 50, 0, 400, 0, 0, 300, 0, 0, 500, 500, 1000, 1000};
         std::copy(ver11, ver11 + 28, IPPforSTAD.PhotoVer11Parameter);
         std::copy(ver11, ver11 + 28, IPPforSTAD.IllustrationVer11Parameter);
-    }
-    ~PhotoTables() override
-    {
-        GenerateGammaUnitSize = saved[0];
-        GenerateGammaUnitRange = saved[1];
-        GenerateGammaTableSize = saved[2];
-        GenerateNumberOfGammaTable = saved[3];
-        IPPforSTAD = savedParams;
-        pBaseGammaR = pBaseGammaG = pBaseGammaB = nullptr;
     }
     UInt32 Samples(const std::vector<UInt32>& h) const
     {
@@ -65,10 +47,9 @@ struct PhotoTables : testing::Test {
     }
     std::vector<UInt16> Tables() const { return std::vector<UInt16>(3 * 65536, 0xABAB); }
 
+    stadtest::WideTableScope scope;
     std::vector<UInt32> heap, wide;
     std::vector<std::vector<UInt16>> bases;
-    UInt32 saved[4];
-    tagSTAD_PARAMS savedParams;
 };
 
 } // namespace

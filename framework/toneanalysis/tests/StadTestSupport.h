@@ -1,11 +1,12 @@
 // Parameter files and images for the tone analysis tests: a small in-memory "LVIPPDEF" builder,
-// default 0x10500 and 0x10700 blocks, and image records.
+// default 0x10500 and 0x10700 blocks, image records, and the wide table geometry of the table tests.
 #pragma once
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "framework/toneanalysis/StadStorage.h"
 #include "framework/toneanalysis/StadTypes.h"
 
 namespace stadtest {
@@ -176,5 +177,35 @@ inline stad::tagSTAD_IMAGE_INFO ImageInfo(UInt32 width, UInt32 height, UInt16 co
     info.GammaOutputBits = 16;
     return info;
 }
+
+// Three 16-bit tables of 65536 entries and cleared parameters for the table tests; the
+// geometry and parameters come back, and the base curve pointers are cleared, at the end.
+struct WideTableScope {
+    WideTableScope()
+        : size(stad::GenerateGammaUnitSize), range(stad::GenerateGammaUnitRange),
+          count(stad::GenerateGammaTableSize), tables(stad::GenerateNumberOfGammaTable),
+          params(stad::IPPforSTAD)
+    {
+        stad::GenerateGammaUnitSize = 2;
+        stad::GenerateGammaUnitRange = 65535;
+        stad::GenerateGammaTableSize = 65536;
+        stad::GenerateNumberOfGammaTable = 3;
+        stad::IPPforSTAD = {};
+    }
+    ~WideTableScope()
+    {
+        stad::GenerateGammaUnitSize = size;
+        stad::GenerateGammaUnitRange = range;
+        stad::GenerateGammaTableSize = count;
+        stad::GenerateNumberOfGammaTable = tables;
+        stad::IPPforSTAD = params;
+        stad::pBaseGammaR = stad::pBaseGammaG = stad::pBaseGammaB = nullptr;
+    }
+    WideTableScope(const WideTableScope&) = delete;
+    WideTableScope& operator=(const WideTableScope&) = delete;
+
+    UInt32 size, range, count, tables;
+    stad::tagSTAD_PARAMS params;
+};
 
 } // namespace stadtest

@@ -7,6 +7,7 @@
 #include "framework/toneanalysis/StadStorage.h"
 #include "framework/toneanalysis/TextThroughTables.h"
 #include "framework/toneanalysis/ToneCurves.h"
+#include "framework/toneanalysis/tests/StadTestSupport.h"
 
 using namespace stad;
 
@@ -15,17 +16,7 @@ namespace {
 struct TextThrough : testing::Test {
     TextThrough() : logHeap(256), bases(3, std::vector<UInt16>(65536))
     {
-        saved[0] = GenerateGammaUnitSize;
-        saved[1] = GenerateGammaUnitRange;
-        saved[2] = GenerateGammaTableSize;
-        saved[3] = GenerateNumberOfGammaTable;
-        savedParams = IPPforSTAD;
-        GenerateGammaUnitSize = 2;
-        GenerateGammaUnitRange = 65535;
-        GenerateGammaTableSize = 65536;
-        GenerateNumberOfGammaTable = 3;
         LogHeap = logHeap.data();
-        IPPforSTAD = {};
         IPPforSTAD.fTextParameterF1 = 0.001f;
         IPPforSTAD.fPhotoParameterD1 = 0.0001;
         IPPforSTAD.Ver10Parameter[7] = 60;    // effect
@@ -43,20 +34,10 @@ struct TextThrough : testing::Test {
         pBaseGammaG = bases[1].data();
         pBaseGammaB = bases[2].data();
     }
-    ~TextThrough() override
-    {
-        GenerateGammaUnitSize = saved[0];
-        GenerateGammaUnitRange = saved[1];
-        GenerateGammaTableSize = saved[2];
-        GenerateNumberOfGammaTable = saved[3];
-        IPPforSTAD = savedParams;
-        LogHeap = nullptr;
-        pBaseGammaR = pBaseGammaG = pBaseGammaB = nullptr;
-    }
+    ~TextThrough() override { LogHeap = nullptr; }
+    stadtest::WideTableScope scope;
     std::vector<double> logHeap;
     std::vector<std::vector<UInt16>> bases;
-    UInt32 saved[4];
-    tagSTAD_PARAMS savedParams;
 };
 
 struct Text {

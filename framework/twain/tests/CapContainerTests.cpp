@@ -317,7 +317,7 @@ TEST(CapExtendedOneValueTest, FixedRecordsRefuseAnyOtherBytesInEitherContainer)
     EXPECT_EQ(std::memcmp(reinterpret_cast<void*>(cap->GetCurrentValue()), other, 70), 0);
 }
 
-TEST(CapArrayTest, GetPacksItemsAndCurrentAndDefaultAnswerNothing)
+TEST(CapArrayTest, GetPacksItemsAndCurrentAndDefaultAnswerArrays)
 {
     const UInt32 items[] = {0, 32, 64, 128, 192, 224, 255};
     CapPtr<CCapArray> cap(new CCapArray(ICAP_CUSTHALFTONE, TWTY_UINT8, 0, nullptr, items, 7));
@@ -328,12 +328,26 @@ TEST(CapArrayTest, GetPacksItemsAndCurrentAndDefaultAnswerNothing)
               (std::vector<UInt8>{TWTY_UINT8, 0, 0, 0, 7, 0, 0, 0, 0, 32, 64, 128, 192, 224, 255, 0,
                                   0, 0}));
 
-    Op current(ICAP_CUSTHALFTONE, 0x55);
-    current.cap.hContainer = reinterpret_cast<Handle>(0x10);
-    EXPECT_EQ(Codes([&] { cap->GetCurrentItem(&current.cap); }), kOk);
-    EXPECT_EQ(Codes([&] { cap->GetDefaultItem(&current.cap); }), kOk);
-    EXPECT_EQ(current.cap.ConType, 0x55);
-    EXPECT_EQ(current.cap.hContainer, reinterpret_cast<Handle>(0x10));
+    // A client's set replaces the current list; the default stays the list built from the table,
+    // and a reset brings it back.
+    const UInt8 narrowed[] = {10, 20};
+    Op set(ICAP_CUSTHALFTONE, TWON_ARRAY,
+           ContainerBytes().U16(TWTY_UINT8).Pad(2).U32(2).Raw(narrowed, 2).MakeHandle());
+    ASSERT_EQ(Answer(set, [&](TW_CAPABILITY* c) { cap->SetItem(c); }), kOk);
+    const std::vector<UInt8> table{TWTY_UINT8, 0, 0, 0, 7, 0, 0, 0, 0, 32, 64, 128, 192, 224,
+                                   255, 0, 0, 0};
+    Op current(ICAP_CUSTHALFTONE), def(ICAP_CUSTHALFTONE);
+    ASSERT_EQ(Answer(current, [&](TW_CAPABILITY* c) { cap->GetCurrentItem(c); }), kOk);
+    EXPECT_EQ(current.cap.ConType, TWON_ARRAY);
+    EXPECT_EQ(Bytes(current.out.get()),
+              (std::vector<UInt8>{TWTY_UINT8, 0, 0, 0, 2, 0, 0, 0, 10, 20, 0, 0, 0}));
+    ASSERT_EQ(Answer(def, [&](TW_CAPABILITY* c) { cap->GetDefaultItem(c); }), kOk);
+    EXPECT_EQ(def.cap.ConType, TWON_ARRAY);
+    EXPECT_EQ(Bytes(def.out.get()), table);
+    cap->ResetToDefault();
+    Op reset(ICAP_CUSTHALFTONE);
+    ASSERT_EQ(Answer(reset, [&](TW_CAPABILITY* c) { cap->GetCurrentItem(c); }), kOk);
+    EXPECT_EQ(Bytes(reset.out.get()), table);
 
     CapPtr<CCapArray> empty(new CCapArray(CAP_EXTENDEDCAPS, TWTY_UINT16, 0, nullptr, nullptr, 0));
     Op none(CAP_EXTENDEDCAPS);
@@ -469,6 +483,65 @@ TEST(CapEnumTest, SetFromAnEnumerationReplacesListAndIndexesOnlyWhenTheyFit)
         EXPECT_EQ(cap->GetCount(), 3u) << c.what;
         EXPECT_EQ(cap->GetCurrentValue(), 30u) << c.what;
     }
+}
+
+TEST(CapEnumTest, APrivateEnumerationOnlyNarrowsTheListItWasBuiltWith)
+{
+    static const UInt32 items[] = {0, 1, 2};
+    CapPtr<CCapEnum> cap(new CCapEnum(0x8012, TWTY_UINT16, 0, nullptr, items, 3, 0, 1));
+    struct Case {
+        const char* what;
+        Handle container;
+    };
+    const Case refused[] = {
+        {"a value it was not built with", Enumeration(TWTY_UINT16, 2, {0, 7}, 0, 0)},
+        {"a negative value", Enumeration(TWTY_INT16, 2, {0xFFFF}, 0, 0)},
+        {"another item type", Enumeration(TWTY_UINT32, 4, {0, 1}, 0, 0)},
+    };
+    for (const Case& c : refused) {
+        Op op(0x8012, TWON_ENUMERATION, c.container);
+        EXPECT_EQ(Answer(op, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kBadValue) << c.what;
+        EXPECT_EQ(cap->GetCount(), 3u) << c.what;
+        EXPECT_EQ(cap->GetCurrentValue(), 1u) << c.what;
+    }
+    Op narrowed(0x8012, TWON_ENUMERATION, Enumeration(TWTY_UINT16, 2, {2, 0}, 0, 1));
+    ASSERT_EQ(Answer(narrowed, [&](TW_CAPABILITY* p) { cap->SetItem(p); }), kOk);
+    EXPECT_EQ(cap->GetCount(), 2u);
+    EXPECT_EQ(cap->GetCurrentValue(), 2u);
+
+    // A standard capability's list is the client's to replace, as before.
+    auto standard = NativeResolutions();
+    Op any(0, TWON_ENUMERATION, Enumeration(TWTY_FIX32, 4, {Fix(123)}, 0, 0));
+    EXPECT_EQ(Answer(any, [&](TW_CAPABILITY* p) { standard->SetItem(p); }), kOk);
+}
+
+TEST(CapResetTest, EveryContainerKindGoesBackToWhatItWasBuiltWith)
+{
+    auto one = UInt16One(75);
+    Op setOne(0x1234, TWON_ONEVALUE, OneValue(TWTY_INT8, 3));
+    ASSERT_EQ(Answer(setOne, [&](TW_CAPABILITY* p) { one->SetItem(p); }), kOk);
+    one->ResetToDefault();
+    EXPECT_EQ(one->GetCurrentValue(), 75u);
+    EXPECT_EQ(one->GetItemType(), TWTY_UINT16);
+
+    auto en = NativeResolutions();
+    Op setEnum(0, TWON_ENUMERATION, Enumeration(TWTY_UINT16, 2, {10, 20}, 1, 0));
+    ASSERT_EQ(Answer(setEnum, [&](TW_CAPABILITY* p) { en->SetItem(p); }), kOk);
+    en->ResetToDefault();
+    EXPECT_EQ(en->GetItemType(), TWTY_FIX32);
+    EXPECT_EQ(en->GetCount(), 6u);
+    EXPECT_EQ(en->GetCurrentValue(), Fix(1600));
+    EXPECT_EQ(en->GetDefaultItem(), Fix(1600));
+
+    CapPtr<CCapRange> range(new CCapRange(0x9001, TWTY_UINT16, 0, nullptr, 400, 25, 1, 100, 150));
+    Op setRange(0x9001, TWON_RANGE, Range(TWTY_UINT16, 1, 9, 2, 3, 5));
+    ASSERT_EQ(Answer(setRange, [&](TW_CAPABILITY* p) { range->SetItem(p); }), kOk);
+    range->ResetToDefault();
+    EXPECT_EQ(range->GetCurrentValue(), 150u);
+    EXPECT_EQ(range->GetDefaultValue(), 100u);
+    EXPECT_EQ(range->GetMaxValue(), 400u);
+    EXPECT_EQ(range->GetMinValue(), 25u);
+    EXPECT_EQ(range->GetStepValue(), 1u);
 }
 
 TEST(CapRangeTest, GetAnswersEverySlotAndCurrentAndDefaultOneValues)

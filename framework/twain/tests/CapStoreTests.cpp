@@ -53,6 +53,11 @@ TEST_F(CapStoreTest, ServesEveryRowOfTheTableByIdInTableOrder)
         }
         EXPECT_EQ(found, held) << std::hex << d.id;
         TW_CAPABILITY cap{TW_UINT16(d.id), TWON_DONTCARE16, nullptr};
+        // The interface mode is the device's answer; without a source controller there is none.
+        if (d.id == 0x8421) {
+            EXPECT_THROW(held->GetItem(&cap), CTwException);
+            continue;
+        }
         ASSERT_NO_THROW(held->GetItem(&cap)) << std::hex << d.id;
         EXPECT_EQ(cap.ConType, d.conType) << std::hex << d.id;
         ASSERT_NE(cap.hContainer, nullptr);

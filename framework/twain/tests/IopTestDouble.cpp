@@ -2,7 +2,7 @@
 // protocol manager as the test program's script says, records the calls, and raises the
 // notifications that script events carry (NotifyTestScript).
 #include "framework/twain/CCapMgr.h"
-#include "framework/twain/CFIop.h"
+#include "framework/film/CFIop.h"
 #include "framework/twain/CTwException.h"
 #include "framework/twain/TPM.h"
 #include "framework/twain/tests/IopTestScript.h"
@@ -28,6 +28,18 @@ IopTestScript& Call(const char* name)
 }
 
 } // namespace
+
+// The controller's base registers itself and keeps the notification procedure, nothing more.
+CIop::CIop(CIopNotifyProc notify) : m_notify(notify), m_idleTimer(this, &CIop::Idle)
+{
+    sIop = this;
+}
+
+CIop::~CIop()
+{
+    if (sIop == this)
+        sIop = nullptr;
+}
 
 CFIop::CFIop(CIopNotifyProc notify) : CIop(notify)
 {
@@ -124,3 +136,5 @@ void CIop::ProcessNextEvent(EventRecord* event)
     Notify(script->code, script->data);
     script->stateAfter = tpm::GetState();
 }
+
+bool CIop::IsFilmUnitConnected() { return Script().filmUnitConnected; }

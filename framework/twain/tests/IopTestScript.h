@@ -35,6 +35,7 @@ struct IopTestScript {
     SInt32 xferCountAtEnd = 0x7FFF; // another value: CAP_XFERCOUNT set to it at the end of a transfer
     SInt16 pendingGet = 0;
     SInt16 pendingReset = 0;
+    bool filmUnitConnected = true;
 
     // Seen.
     char calls[4096] = {};

@@ -205,7 +205,8 @@ struct Records {
     TW_STATUS status{};
     TW_USERINTERFACE ui{1, 0, nullptr};
     TW_IMAGEINFO info{};
-    TW_IMAGELAYOUT layout{};
+    // A layout of one inch square at the origin: an empty frame scans nothing and is refused.
+    TW_IMAGELAYOUT layout{{{0, 0}, {0, 0}, {1, 0}, {1, 0}}, 0, 0, 0};
     TW_IMAGEMEMXFER memory{};
     TW_HANDLE native = nullptr;
     TW_SETUPFILEXFER2 file{};
@@ -256,7 +257,8 @@ TEST_F(StateTest, EveryOperationInEveryStateAnswersByTheState)
           {TWRC_NOTDSEVENT, 0, 6}, {TWRC_NOTDSEVENT, 0, 8}, {TWRC_NOTDSEVENT, 0, 9}}},
         {"end of transfer", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER,
          [](Records& r) -> void* { return &r.pending; },
-         {Seq(F, 3), Seq(F, 4), Seq(F, 5), Ok(6), Seq(C, 5), Seq(F, 5)}},
+         // The double answers no transfers left: back to 5.
+         {Seq(F, 3), Seq(F, 4), Seq(F, 5), Ok(5), Seq(C, 5), Seq(F, 5)}},
         {"pending get", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET,
          [](Records& r) -> void* { return &r.pending; },
          {Seq(F, 3), Ok(4), Ok(5), Ok(6), Ok(8), Ok(9)}},
@@ -358,6 +360,16 @@ TEST_F(StateTest, OpenNegotiateEnableWithoutInterfaceDisableAndClose)
     ASSERT_NE(reset.hContainer, nullptr);
     EXPECT_EQ(reinterpret_cast<TW_ONEVALUE*>(*reset.hContainer)->Item, Fix32Word(75));
     DisposeHandle(reset.hContainer);
+    EXPECT_EQ(CurrentValue(ICAP_XRESOLUTION), Fix32Word(75)) << "the reset is kept";
+    // An array capability answers its list to current and default requests.
+    for (TW_UINT16 MSG : {MSG_GETCURRENT, MSG_GETDEFAULT}) {
+        TW_CAPABILITY list{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(Entry(DG_CONTROL, DAT_CAPABILITY, MSG, &list), TWRC_SUCCESS) << MSG;
+        EXPECT_EQ(list.ConType, TWON_ARRAY) << MSG;
+        ASSERT_NE(list.hContainer, nullptr) << MSG;
+        EXPECT_GT(reinterpret_cast<TW_ARRAY*>(*list.hContainer)->NumItems, 10u) << MSG;
+        DisposeHandle(list.hContainer);
+    }
     TW_CAPABILITY unknown{0x7777, 0, nullptr};
     EXPECT_EQ(Entry(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &unknown), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_BADCAP);
@@ -418,14 +430,15 @@ TEST_F(StateTest, CloseOutsideStateFourFailsButTheBundleStillCleansUp)
     EXPECT_EQ(State(), 4);
 }
 
-// The product's framework: its source controller is not built yet, so the open fails there.
-TEST_F(StateTest, TheProductFrameworkRefusesTheOpenAndLetsTheScannerGo)
+// The product's framework in a root where no scanner is plugged in: its source controller finds
+// none, says so once, and the open fails and lets the scanner go.
+TEST_F(StateTest, TheProductFrameworkRefusesTheOpenWithoutItsScannerAndLetsTheScannerGo)
 {
     InstallFramework(KORVEX_FRAMEWORK);
     EXPECT_EQ(Open(), TWRC_FAILURE);
     EXPECT_FALSE(FrameworkLoaded());
     EXPECT_FALSE(GuardHeldByThisProcess());
-    EXPECT_TRUE(alerts_test::Shown().empty());
+    EXPECT_EQ(alerts_test::Shown().size(), 1u);
     EXPECT_EQ(Calls(), "") << "the test double is not in the product";
 }
 
@@ -629,16 +642,37 @@ TEST_F(StateTest, ControllerFailuresMoveTheState)
     }
 }
 
-TEST_F(StateTest, EndOfTransferStaysWhileImagesRemain)
+TEST_F(StateTest, EndOfTransferMovesByTheCountItReturns)
+{
+    // Whatever CAP_XFERCOUNT reads afterwards, the client acts on the count it is given.
+    struct Case {
+        TW_UINT16 count;
+        SInt32 xferCount;
+        int state;
+    };
+    for (const Case& c : {Case{2, 1, 6}, Case{1, 0, 6}, Case{0, -1, 5}, Case{0, 3, 5},
+                          Case{0, 0, 5}}) {
+        SCOPED_TRACE(std::to_string(c.count) + " left, CAP_XFERCOUNT " +
+                     std::to_string(c.xferCount));
+        sScript = IopTestScript{};
+        Reach(6);
+        sScript.pendingCount = c.count;
+        sScript.xferCountAtEnd = c.xferCount;
+        TW_PENDINGXFERS pending{};
+        EXPECT_EQ(Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+        EXPECT_EQ(pending.Count, c.count);
+        EXPECT_EQ(State(), c.state);
+        Disable();
+        Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
+    }
+}
+
+TEST_F(StateTest, AFailedEndOfTransferEndsTheTransfers)
 {
     Reach(6);
     sScript.pendingCount = 2;
-    TW_PENDINGXFERS pending{};
-    EXPECT_EQ(Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
-    EXPECT_EQ(pending.Count, 2);
-    EXPECT_EQ(State(), 6) << "CAP_XFERCOUNT still reads 1";
-
     sScript.pendingXfer = -1;
+    TW_PENDINGXFERS pending{};
     EXPECT_EQ(Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_FAILURE);
     EXPECT_EQ(pending.Count, 0);
     EXPECT_EQ(Condition(), TWCC_SEQERROR);
@@ -648,6 +682,17 @@ TEST_F(StateTest, EndOfTransferStaysWhileImagesRemain)
     EXPECT_EQ(Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_SEQERROR);
     EXPECT_EQ(State(), 5);
+}
+
+TEST_F(StateTest, AFileTransferWithoutItsSetUpRecordIsRefused)
+{
+    Reach(6);
+    EXPECT_EQ(Entry(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE);
+    EXPECT_EQ(State(), 6) << "the transfer may still be made";
+    EXPECT_EQ(Calls(), "") << "the controller is not asked";
+    TW_SETUPFILEXFER2 file{};
+    EXPECT_EQ(Entry(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &file), TWRC_XFERDONE);
 }
 
 TEST_F(StateTest, EmptyStripsAreRepeatedForTheClientsThatNeedIt)
@@ -706,7 +751,8 @@ TEST_F(StateTest, ImageLayoutIsTheCurrentFrame)
 {
     Reach(4);
     TW_IMAGELAYOUT layout{};
-    layout.Frame = {UTwHelper::FloatToFix32(0.5), UTwHelper::FloatToFix32(1), UTwHelper::FloatToFix32(4.25), UTwHelper::FloatToFix32(6)};
+    // Whole inches: the frame is kept in whole pixels at the resolution (75 dpi).
+    layout.Frame = {UTwHelper::FloatToFix32(1), UTwHelper::FloatToFix32(1), UTwHelper::FloatToFix32(4), UTwHelper::FloatToFix32(6)};
     layout.DocumentNumber = 9;
     ASSERT_EQ(Entry(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS);
     for (TW_UINT16 msg : {MSG_GET, MSG_GETDEFAULT, MSG_RESET}) {

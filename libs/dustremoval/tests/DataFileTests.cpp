@@ -10,6 +10,7 @@
 #include "libs/dustremoval/tests/Scene.h"
 #include "libs/dustremoval/tests/VoraTestSupport.h"
 #include "testsupport/TempRoot.h"
+#include "testsupport/ThreadSetting.h"
 
 using namespace quenby;
 using namespace voratest;
@@ -93,6 +94,27 @@ TEST(VoraShippedFile, HoldsExactlyTheTwentyFourRecords)
     }
 }
 
+namespace {
+
+// The scene's two images written as the driver writes them, one whole run over them with a
+// 20 MB budget, and the visible file read back.
+unsigned char CleanFiles(const testsupport::TempRoot& root, const Scene& s,
+                         const std::vector<UInt8>& file, UInt16 level, std::vector<UInt8>* out)
+{
+    const auto visPath = root.root() / "~VisFile.tmp";
+    const auto irPath = root.root() / "~IrFile.tmp";
+    WriteFile(visPath, s.visible);
+    WriteFile(irPath, s.infrared);
+    FSSpec visSpec = SpecOf(visPath), irSpec = SpecOf(irPath);
+    tagVORA1_IMAGE_INFO vis = s.visInfo, ir = s.irInfo;
+    const unsigned char r = Vora1Execute(&visSpec, &vis, &irSpec, &ir, 20971520, file.data(),
+                                         UInt32(file.size()), kProduct, level, 10, nullptr);
+    *out = ReadFile(visPath);
+    return r;
+}
+
+}  // namespace
+
 TEST(VoraShippedFile, CleansFilmScansAtEveryResolution)
 {
     const std::vector<UInt8> file = ShippedFile();
@@ -103,16 +125,8 @@ TEST(VoraShippedFile, CleansFilmScansAtEveryResolution)
                 SCOPED_TRACE(testing::Message() << "film " << int(film) << ", " << dpi
                                                 << " dpi, level " << level);
                 Scene s = ScaledScene(dpi, film, 12);
-                auto visPath = root.root() / "~VisFile.tmp";
-                auto irPath = root.root() / "~IrFile.tmp";
-                WriteFile(visPath, s.visible);
-                WriteFile(irPath, s.infrared);
-                FSSpec visSpec = SpecOf(visPath), irSpec = SpecOf(irPath);
-                tagVORA1_IMAGE_INFO vis = s.visInfo, ir = s.irInfo;
-                ASSERT_EQ(Vora1Execute(&visSpec, &vis, &irSpec, &ir, 20971520, file.data(),
-                                       UInt32(file.size()), kProduct, level, 10, nullptr),
-                          kVoraOk);
-                std::vector<UInt8> out = ReadFile(visPath);
+                std::vector<UInt8> out;
+                ASSERT_EQ(CleanFiles(root, s, file, level, &out), kVoraOk);
                 ASSERT_EQ(out.size(), s.visible.size());
                 int missed = 0, worst = 0, changedFar = 0, visibleDefects = 0;
                 const int reach = 2 + dpi / 400;
@@ -135,4 +149,21 @@ TEST(VoraShippedFile, CleansFilmScansAtEveryResolution)
                 if (::testing::Test::HasFailure())
                     return;
             }
+}
+
+TEST(VoraShippedFile, ThreadsChangeNoByte)
+{
+    const std::vector<UInt8> file = ShippedFile();
+    testsupport::TempRoot root;
+    for (UInt8 film : {0, 1})
+        for (UInt32 dpi : {800u, 3200u}) {
+            const Scene s = ScaledScene(dpi, film, 12);
+            std::vector<UInt8> out[2];
+            for (int run = 0; run < 2; ++run) {
+                const testsupport::ThreadSetting setting(run == 0 ? 1 : 6);
+                ASSERT_EQ(CleanFiles(root, s, file, 2, &out[run]), kVoraOk);
+            }
+            EXPECT_NE(out[0], s.visible);
+            EXPECT_TRUE(out[0] == out[1]) << int(film) << " " << dpi;
+        }
 }

@@ -1,94 +1,111 @@
-// The apply phase on the widest line the library takes (30,000 pixels, a 35 mm frame at
-// about 21,000 dpi or a letter page at 3,500 dpi), at 8 and 16 bits, against copying the line
-// and against a plain per-pixel YUV round trip; and one analysis of a 1,200 x 800 crop.
-
-#include <benchmark/benchmark.h>
-
+// The restoration of the shared 6000 x 4000 picture (8 and 16 bits) with the installed
+// parameters for a print photo at level 1: the analysis (which also corrects the image in
+// place) and the apply phase, line by line as the pipeline calls it, with one thread and with
+// every core. Beside ImageMagick's -auto-level (an analysis and a stretch) and -color-matrix,
+// and libvips' stats and recomb.
 #include <cstring>
+#include <fstream>
 #include <vector>
 
-#include "libs/restoration/tests/FadedPhoto.h"
+#include "libs/restoration/Tamrel.h"
+#include "testsupport/BenchReport.h"
+
+using namespace testsupport;
 
 namespace {
 
-using namespace derodtest;
+constexpr char kProduct[] = "QZ-71045K       ";
 
-struct Prepared {
-    Image line;
-    tagDEROD_RC_BIT_INFO_DAT records[2];
-    tagDEROD_LINE_INFO info;
-
-    explicit Prepared(uint8_t bits) : line(Faded(NaturalPhoto(30000, 1, bits)))
-    {
-        Image crop = Faded(NaturalPhoto(300, 200, bits));
-        const std::vector<uint8_t> c = BuildContainer({Keyed(0, 0, 0, 1)});
-        const tagDEROD_DOC_INFO doc{0, 0, 0x3000};
-        DERODInciry(c.data(), uint32_t(c.size()), kProduct, &doc, records, 1, &crop.info,
-                    crop.bytes.data());
-        info = LineOf(30000, bits);
-    }
-};
-
-void BM_Execute(benchmark::State& state)
+const std::vector<uint8_t>& Container()
 {
-    const Prepared p(uint8_t(state.range(0)));
-    std::vector<uint8_t> out(p.info.dwBytes);
-    for (auto _ : state) {
-        DERODExecute(p.records, &p.info, p.line.bytes.data(), out.data());
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * p.info.dwBytes);
+    static const std::vector<uint8_t> file = FileBytes(IPPDEF_FILE);
+    return file;
 }
-BENCHMARK(BM_Execute)->Arg(8)->Arg(16);
 
-void BM_CopyLine(benchmark::State& state)
+tagDEROD_IMAGE_INFO InfoOf(const BenchImage& img)
 {
-    const Prepared p(uint8_t(state.range(0)));
-    std::vector<uint8_t> out(p.info.dwBytes);
-    for (auto _ : state) {
-        std::memcpy(out.data(), p.line.bytes.data(), p.info.dwBytes);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * p.info.dwBytes);
+    return {img.width, img.height, uint32_t(img.rowBytes()), 0, 3, uint8_t(img.bits)};
 }
-BENCHMARK(BM_CopyLine)->Arg(8)->Arg(16);
 
-// The floor of a per-pixel double-precision method: one YUV round trip per pixel.
-void BM_PlainYuvRoundTrip(benchmark::State& state)
+uint32_t Analyse(uint8_t* pixels, const BenchImage& img, tagDEROD_RC_BIT_INFO_DAT records[2])
 {
-    const Prepared p(8);
-    std::vector<uint8_t> out(p.info.dwBytes);
-    for (auto _ : state) {
-        const uint8_t* in = p.line.bytes.data();
-        for (uint32_t x = 0; x < 30000; ++x, in += 3) {
-            const double y = 0.299 * in[0] + 0.587 * in[1] + 0.114 * in[2];
-            const double u = 0.511 * in[0] - 0.428 * in[1] - 0.083 * in[2];
-            const double v = -0.172 * in[0] - 0.339 * in[1] + 0.511 * in[2];
-            out[3 * x] = uint8_t(std::clamp(y + 1.371 * u, 0.0, 255.0));
-            out[3 * x + 1] = uint8_t(std::clamp(y - 0.698 * u - 0.336 * v, 0.0, 255.0));
-            out[3 * x + 2] = uint8_t(std::clamp(y + 1.732 * v, 0.0, 255.0));
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * p.info.dwBytes);
+    const tagDEROD_DOC_INFO doc{0, 0, 0x3000};
+    const tagDEROD_IMAGE_INFO info = InfoOf(img);
+    return DERODInciry(Container().data(), uint32_t(Container().size()), kProduct, &doc, records,
+                       1, &info, pixels);
 }
-BENCHMARK(BM_PlainYuvRoundTrip);
 
 void BM_Analysis(benchmark::State& state)
 {
-    const Image faded = Faded(NaturalPhoto(1200, 800, 8));
-    const std::vector<uint8_t> c = BuildContainer({Keyed(0, 0, 0, 1)});
-    const tagDEROD_DOC_INFO doc{0, 0, 0x3000};
+    const ThreadSetting threads(state.range(0));
+    const BenchImage& img = SharedBenchImage(uint16_t(state.range(1)));
+    std::vector<uint8_t> work(img.bytes.size());
     tagDEROD_RC_BIT_INFO_DAT records[2];
     for (auto _ : state) {
         state.PauseTiming();
-        Image crop = faded;
+        std::memcpy(work.data(), img.bytes.data(), work.size());
         state.ResumeTiming();
-        DERODInciry(c.data(), uint32_t(c.size()), kProduct, &doc, records, 1, &crop.info,
-                    crop.bytes.data());
-        benchmark::DoNotOptimize(crop.bytes.data());
+        if (Analyse(work.data(), img, records) != 0) {
+            state.SkipWithError("the analysis failed");
+            break;
+        }
+        benchmark::DoNotOptimize(work.data());
     }
+    ReportMegapixels(state, img.megapixels());
 }
-BENCHMARK(BM_Analysis)->Unit(benchmark::kMillisecond);
+
+void BM_Apply(benchmark::State& state)
+{
+    const ThreadSetting threads(state.range(0));
+    const BenchImage& img = SharedBenchImage(uint16_t(state.range(1)));
+    tagDEROD_RC_BIT_INFO_DAT records[2];
+    {
+        std::vector<uint8_t> work = img.bytes;
+        if (Analyse(work.data(), img, records) != 0) {
+            state.SkipWithError("the analysis failed");
+            return;
+        }
+    }
+    const tagDEROD_LINE_INFO line{img.width, uint32_t(img.rowBytes()), 3, uint8_t(img.bits)};
+    std::vector<uint8_t> out(img.bytes.size());
+    for (auto _ : state) {
+        for (uint32_t y = 0; y < img.height; ++y)
+            if (DERODExecute(records, &line, img.row(y), out.data() + y * img.rowBytes()) != 0) {
+                state.SkipWithError("the apply failed");
+                return;
+            }
+        benchmark::DoNotOptimize(out.data());
+    }
+    ReportMegapixels(state, img.megapixels());
+}
+
+void BM_ImageMagickAutoLevel(benchmark::State& state)
+{
+    ImageMagickOn(state, {"-auto-level"});
+}
+
+void BM_ImageMagickColorMatrix(benchmark::State& state)
+{
+    ImageMagickOn(state, {"-color-matrix", "1.1 -0.05 0 0.02 1 0 0 -0.04 0.95"});
+}
+
+void BM_VipsStats(benchmark::State& state)
+{
+    VipsOn(state, "stats", {});
+}
+
+void BM_VipsRecomb(benchmark::State& state)
+{
+    const std::string matrix = SharedOutsideImages().folder.file("matrix.mat");
+    std::ofstream(matrix) << "3 3\n1.1 -0.05 0\n0.02 1 0\n0 -0.04 0.95\n";
+    VipsOn(state, "recomb", {matrix});
+}
 
 } // namespace
+
+BENCHMARK(BM_Analysis)->ArgNames({"threads", "bits"})->ArgsProduct({{1, 0}, {8, 16}})->Apply(BestOfThree);
+BENCHMARK(BM_Apply)->ArgNames({"threads", "bits"})->ArgsProduct({{1, 0}, {8, 16}})->Apply(BestOfThree);
+BENCHMARK(BM_ImageMagickAutoLevel)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
+BENCHMARK(BM_ImageMagickColorMatrix)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
+BENCHMARK(BM_VipsStats)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
+BENCHMARK(BM_VipsRecomb)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);

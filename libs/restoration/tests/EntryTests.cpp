@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -146,6 +147,76 @@ TEST_F(DerodEntry, LineChecks)
     }
     const tagDEROD_LINE_INFO widest{30000, 30000 * 3, 3, 8};
     EXPECT_EQ(DERODExecute(a.records, &widest, source.data(), destination.data()), 0u);
+}
+
+TEST_F(DerodEntry, RecordsThatLeaveTheirBuffersAreRefused)
+{
+    // Every image below lies in a buffer of exactly height x row bytes, bordered by guards the
+    // library must neither read as pixels nor overwrite.
+    struct Case {
+        uint32_t width, height, rowBytes, offset;
+        uint8_t bits;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {10, 4, 29, 0, 8, 20},            // rows one byte short of their pixels
+        {10, 4, 59, 0, 16, 20},
+        {10, 4, 30, 30, 8, 20},           // a lead-in of a whole row
+        {10, 4, 30, 0xFFFFFFF0, 8, 20},   // an offset far past the buffer
+    };
+    for (const Case& c : cases) {
+        const size_t size = size_t(c.rowBytes) * c.height;
+        std::vector<uint8_t> buffer(size + 64, 0x5A);
+        tagDEROD_IMAGE_INFO info{c.width, c.height, c.rowBytes, c.offset, 3, c.bits};
+        tagDEROD_DOC_INFO doc{0, 0, 0x3000};
+        tagDEROD_RC_BIT_INFO_DAT records[2];
+        std::memset(records, 0xA5, sizeof records);
+        const auto& container = Photo();
+        EXPECT_EQ(DERODInciry(container.data(), uint32_t(container.size()), kProduct, &doc,
+                              records, 0, &info, buffer.data()),
+                  c.code)
+            << c.width << " px in " << c.rowBytes << " bytes after " << c.offset;
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0x5A; }));
+        const tagDEROD_RC_BIT_INFO_DAT cleared{};
+        EXPECT_EQ(std::memcmp(&records[1], &cleared, sizeof cleared), 0);
+    }
+
+    // The lead-in may be anything shorter than a row, and rows may hold exactly their pixels.
+    Image tight = Busy(10, 4, 16, 0, 5);
+    EXPECT_EQ(Analyse(tight, Photo()).result, 0u);
+    Image led(10, 4, 8, 7);
+    led.info.dwOffset = 6;
+    EXPECT_EQ(Analyse(led, Photo()).result, 0u);
+}
+
+TEST_F(DerodEntry, LinesWhoseBytesDoNotFitTheirPixelsAreRefused)
+{
+    Image image(8, 8, 8);
+    image.Fill(120, 110, 100);
+    Analysis a = Analyse(image, Photo());
+    ASSERT_EQ(a.result, 0u);
+    struct Case {
+        tagDEROD_LINE_INFO line;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {{100, 299, 3, 8}, 20},           // the steps would write past the copied bytes
+        {{100, 599, 3, 16}, 20},
+        {{100, 0, 3, 8}, 20},
+        {{100, 0xFFFFFFF0, 3, 8}, 20},    // a copy from far outside the line
+        {{100, 300 + 64, 3, 8}, 20},
+        {{100, 300 + 63, 3, 8}, 0},       // row alignment padding is copied along
+        {{100, 600 + 2, 3, 16}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> source(700, 60), destination(700, 1);
+        EXPECT_EQ(DERODExecute(a.records, &c.line, source.data(), destination.data()), c.code)
+            << c.line.dwPixels << " px in " << c.line.dwBytes << " bytes";
+        // A refused line leaves the destination alone; a taken one is written to its bytes only.
+        const size_t written = c.code != 0 ? 0 : c.line.dwBytes;
+        EXPECT_TRUE(std::all_of(destination.begin() + ptrdiff_t(written), destination.end(),
+                                [](uint8_t b) { return b == 1; }));
+    }
 }
 
 TEST_F(DerodEntry, AnalysisInPlaceEqualsLineByLineApply)

@@ -7,6 +7,7 @@
 #include "platform/powerplant/LCheckBox.h"
 #include "platform/powerplant/LException.h"
 #include "platform/powerplant/LGABevelButtonImp.h"
+#include "platform/powerplant/UDrawingState.h"
 #include "platform/powerplant/LPushButton.h"
 #include "platform/powerplant/LRadioButton.h"
 #include "platform/ui/IconServices.h"
@@ -200,6 +201,45 @@ TEST_F(Buttons, TheDrawnBevelShowsItsStateInTheIconTransformAndFace)
     bevel->GetDataTag(0, kControlBevelButtonGraphicAlignTag, sizeof back, &back);
     EXPECT_EQ(back, kControlBevelButtonAlignLeft);
     EXPECT_THROW(bevel->GetDataTag(0, 'zzzz', sizeof back, &back), LException);
+}
+
+TEST_F(Buttons, WipingTheTitleStaysInsideTheFace)
+{
+    ControlButtonContentInfo text{kControlContentTextOnly, {0}};
+    auto* bevel = new LBevelButton(Info('bev ', 200, 20, 60, 40), 'bevl', kControlBevelButtonNormalBevelProc,
+                                   kControlBehaviorPushbutton, text, 0, 0, P("Scanning"), 0,
+                                   kControlBevelButtonAlignCenter, LGABevelButtonImp::class_ID);
+    auto* imp = dynamic_cast<LGABevelButtonImp*>(bevel->GetControlImp());
+    ASSERT_NE(imp, nullptr);
+    window->Refresh();
+    window->UpdatePort();
+    ASSERT_TRUE(bevel->FocusDraw());
+    Rect face;
+    imp->CalcFaceClipRect(face);
+    Rect frame;
+    bevel->CalcLocalFrameRect(frame);
+    EXPECT_EQ(face.left, frame.left + 1);
+    EXPECT_EQ(face.bottom, frame.bottom - 1);
+    {
+        StClipRgnState keep;
+        imp->ClipToFace();
+        const Rect b = panetests::ClipBounds();
+        EXPECT_TRUE(EqualRect(&b, &face));
+    }
+    // The title's rectangle reaches the edge of a narrow button: the wipe leaves the edge.
+    const RGBColor red{0xFFFF, 0, 0};
+    RGBForeColor(&red);
+    PaintRect(&frame);
+    imp->WipeTitle();
+    int w = 0, h = 0;
+    auto rgb = qdtest::PortRGB(window->GetMacPort(), &w, &h);
+    auto at = [&](int x, int y) { return &rgb[size_t((y * w + x) * 3)]; };
+    Rect title;
+    imp->CalcTitleRect(title);
+    // The window's local coordinates are its port's.
+    const int y = (title.top + title.bottom) / 2;
+    EXPECT_EQ(at(frame.left, y)[1], 0);                            // the frame's own edge stays red
+    EXPECT_EQ(at((title.left + title.right) / 2, y)[1], 0xDD);  // wiped to the face
 }
 
 TEST_F(Buttons, ABevelButtonWithAMenuBroadcastsTheChosenItem)

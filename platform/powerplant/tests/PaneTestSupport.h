@@ -124,6 +124,17 @@ struct RGB {
     bool operator==(const RGB& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
+// The bounds of the current port's clip region.
+inline Rect ClipBounds()
+{
+    RgnHandle clip = NewRgn();
+    GetClip(clip);
+    Rect bounds;
+    GetRegionBounds(clip, &bounds);
+    DisposeRgn(clip);
+    return bounds;
+}
+
 // A pixel of the window's port, at port coordinates.
 inline RGB PortPixel(LWindow* w, int h, int v)
 {

@@ -140,7 +140,9 @@ TEST_F(Panes, ScrollToPanelAndReconcileAfterGrowth)
     s.view->GetScrollPosition(pos);
     EXPECT_EQ(pos.h, 380 - 200);
     EXPECT_EQ(pos.v, 290 - 100);
-    // The frame grows by 100 x 50: the image scrolls back so that it still covers it.
+    // The frame grows by 100 x 50: with reconciling on, the image scrolls back so that it
+    // still covers it.
+    s.view->SetReconcileOverhang(true);
     s.view->ResizeFrameBy(100, 50, false);
     s.view->GetScrollPosition(pos);
     EXPECT_EQ(pos.h, 400 - 300);

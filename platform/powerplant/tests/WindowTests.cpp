@@ -105,6 +105,8 @@ TEST_F(Windows, ShowHideSelectAndCloseKeepOneActiveWindow)
     EXPECT_EQ(a->GetWindowClassOf(), kDocumentWindowClass);
     EXPECT_EQ(a->GetWindowKindOf(), PP_Window_Kind);
     EXPECT_EQ(LWindow::FetchWindowObject(a->GetMacWindow()), a);
+    SetWindowKind(a->GetMacWindow(), 19999);  // an owner's own kind keeps the window its object
+    EXPECT_EQ(LWindow::FetchWindowObject(a->GetMacWindow()), a);
     EXPECT_EQ(UDesktop::FetchTopRegular(), nullptr);  // none shown yet
 
     a->Show();

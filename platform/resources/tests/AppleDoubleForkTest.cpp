@@ -111,4 +111,62 @@ TEST_F(AppleDoubleForkTest, FileWithoutForkAndDamagedFork)
     EXPECT_EQ(text, "data");
 }
 
+// A resource file's reference number is an access path of the File Manager: FCB information
+// names its file, and no open data fork ever gets the same number.
+TEST_F(AppleDoubleForkTest, ResourceFilesAnswerFileControlBlockInformation)
+{
+    FSSpec settings = spec("Settings");
+    FSpCreateResFile(&settings, 'QW36', 'Calb', smSystemScript);
+    ASSERT_EQ(ResError(), noErr);
+    SInt16 resRef = FSpOpenResFile(&settings, fsRdPerm);
+    ASSERT_GT(resRef, 1) << ResError();
+
+    std::string dataPath = (m_root.root() / "Data").string();
+    WriteFile(dataPath, {'a', 'b', 'c'});
+    FSSpec data = spec("Data");
+    std::vector<SInt16> dataRefs;
+    for (int i = 0; i < 4; ++i) {
+        SInt16 ref = 0;
+        ASSERT_EQ(FSpOpenDF(&data, fsRdPerm, &ref), noErr);
+        EXPECT_NE(ref, resRef);
+        dataRefs.push_back(ref);
+    }
+    EXPECT_EQ(FSClose(resRef), rfNumErr);  // not a fork the File Manager reads
+
+    Str255 name{};
+    FCBPBRec pb{};
+    pb.ioRefNum = resRef;
+    pb.ioNamePtr = name;
+    ASSERT_EQ(PBGetFCBInfoSync(&pb), noErr);
+    EXPECT_EQ(Pascal(name), "Settings");
+    SInt32 parent = pb.ioFCBParID, expected = settings.parID;
+    EXPECT_EQ(parent, expected);
+    EXPECT_EQ(pb.ioFCBVRefNum, settings.vRefNum);
+    EXPECT_TRUE(pb.ioFCBFlags & kioFCBResourceMask);
+    EXPECT_GT(pb.ioFCBEOF, 0);  // the empty map the file was made with
+
+    FSSpec again{};
+    ASSERT_EQ(FSMakeFSSpec(pb.ioFCBVRefNum, pb.ioFCBParID, name, &again), noErr);
+
+    pb = FCBPBRec{};
+    pb.ioRefNum = dataRefs[0];
+    pb.ioNamePtr = name;
+    SInt32 count = 2;
+    char buffer[2];
+    FSRead(dataRefs[0], &count, buffer);
+    ASSERT_EQ(PBGetFCBInfoSync(&pb), noErr);
+    EXPECT_EQ(Pascal(name), "Data");
+    EXPECT_FALSE(pb.ioFCBFlags & kioFCBResourceMask);
+    EXPECT_EQ(pb.ioFCBEOF, 3);
+    EXPECT_EQ(pb.ioFCBCrPs, 2);
+
+    for (SInt16 ref : dataRefs)
+        FSClose(ref);
+    CloseResFile(resRef);
+    pb.ioRefNum = resRef;
+    EXPECT_EQ(PBGetFCBInfoSync(&pb), rfNumErr);
+    pb.ioFCBIndx = 1;  // walking every path is not offered
+    EXPECT_EQ(PBGetFCBInfoSync(&pb), paramErr);
+}
+
 } // namespace

@@ -56,13 +56,17 @@ TEST_F(MenuManager, AppendMenuReadsMetacharactersAndLiteralCallsDoNot)
     EXPECT_FALSE(attrs & kMenuItemAttrSeparator);  // ... until the attribute is cleared
     EXPECT_EQ(Text(m, 2), "-5 EV");
 
-    int object = 0;
-    EXPECT_EQ(SetMenuItemRefCon(m, 2, UInt32('miON')), noErr);
-    UInt32 ref = 0;
+    EXPECT_EQ(SetMenuItemRefCon(m, 2, URefCon('miON')), noErr);
+    URefCon ref = 0;
     GetMenuItemRefCon(m, 2, &ref);
-    EXPECT_EQ(ref, UInt32('miON'));
+    EXPECT_EQ(ref, URefCon('miON'));
+    // Items keep whole pointers: the pages hang their item objects on them.
+    static_assert(sizeof(URefCon) == sizeof(void*));
+    int object = 0;
+    EXPECT_EQ(SetMenuItemRefCon(m, 1, reinterpret_cast<URefCon>(&object)), noErr);
+    GetMenuItemRefCon(m, 1, &ref);
+    EXPECT_EQ(reinterpret_cast<int*>(ref), &object);
     EXPECT_EQ(SetMenuItemRefCon(m, 9, 1), menuItemNotFoundErr);
-    (void)object;
     DisposeMenu(m);
     EXPECT_EQ(SetMenuItemRefCon(m, 1, 1), menuInvalidErr);
 }

@@ -18,7 +18,7 @@ protected:
     {
         const fs::path output = m_root.path() / "hollin-output.txt";
         ToolRun run;
-        run.status = testsupport::RunProgram(BuildDir() + "/bin/Hollin", {}, output.string());
+        run.status = testsupport::RunProgram(HOLLIN_PROGRAM, {}, output.string());
         run.messages = ReadText(output);
         return run;
     }

@@ -1,11 +1,11 @@
 // The POSIX paths of items, existing or not yet, and the bound on their length.
 #include "LoginItemFixture.h"
 
-#include "tools/loginitem/CFHeld.h"
+#include "platform/cf/CFOwned.h"
 #include "tools/loginitem/ItemPath.h"
 
 using namespace loginitemtest;
-using loginitem::CFHeld;
+using platform::cf::Owned;
 
 namespace {
 
@@ -19,7 +19,7 @@ class ItemPath : public LoginItemTest {
 protected:
     std::string PathOf(const FSSpec& spec)
     {
-        CFHeld<CFStringRef> path(loginitem::PathFromFSSpec(&spec));
+        Owned<CFStringRef> path(loginitem::PathFromFSSpec(&spec));
         return Text(path.get());
     }
 };

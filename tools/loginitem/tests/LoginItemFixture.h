@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,18 +26,6 @@ inline std::string ReadText(const fs::path& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-inline std::string SourceDir()
-{
-    const char* dir = std::getenv("VELMORA_SOURCE_DIR");
-    return dir ? dir : "..";
-}
-
-inline std::string BuildDir()
-{
-    const char* dir = std::getenv("VELMORA_BUILD_DIR");
-    return dir ? dir : ".";
 }
 
 // One login item as the login window's list holds it, in the JSON the reader prints.
@@ -121,7 +108,7 @@ private:
         EXPECT_FALSE(python.empty()) << "python3 is needed to read the property lists back";
         return python;
     }
-    std::string Script() const { return SourceDir() + "/tools/loginitem/tests/plist_io.py"; }
+    std::string Script() const { return PLIST_IO_SCRIPT; }
     std::string Output() const { return (m_root.path() / "python-output.txt").string(); }
 };
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "platform/quickdraw/ColorIconFormat.h"
+
 #include "platform/quickdraw/PictFormat.h"
 
 #include <cstring>
@@ -280,6 +282,32 @@ TEST_F(RescompileTest, PictureFromPngIsTheEncodersPictureAtItsResolution)
         for (int x = 0; x < 16; ++x)
             rgba.insert(rgba.end(), {uint8_t(x * 16), uint8_t(y * 16), 0x80, 0xFF});
     EXPECT_EQ(pict, pict::EncodeRGBA(rgba.data(), 16, 16, 64, 144));
+}
+
+TEST_F(RescompileTest, ColourIconsKeepTheirOwnColoursAndMask)
+{
+    writePng("size-box.png", 16, [](int x, int y) -> uint32_t {
+        if (x + y < 15)
+            return 0x00000000;                            // transparent above the diagonal
+        return (x + y) % 4 == 0 ? 0x336699FF : 0xEEEEEEFF;  // two colours in stripes
+    });
+    auto res = compileAndRead("resource 'cicn' (19000) { png \"size-box.png\"; }");
+    const auto& bytes = res.at("cicn 19000").data;
+    cicn::Image img;
+    ASSERT_TRUE(cicn::Decode(bytes.data(), bytes.size(), img));
+    EXPECT_EQ(img.width, 16);
+    EXPECT_EQ(img.height, 16);
+    EXPECT_EQ(img.depth, 8);
+    EXPECT_EQ(img.colours.size(), 3u);  // white under the holes, then the two in use
+    EXPECT_FALSE(cicn::MaskAt(img, 0, 0));
+    EXPECT_TRUE(cicn::MaskAt(img, 15, 15));
+    const RGBColor stripe = cicn::ColourOf(img, cicn::IndexAt(img, 15, 13));  // 28 % 4 == 0
+    EXPECT_EQ(stripe.red, 0x3333);
+    EXPECT_EQ(stripe.green, 0x6666);
+    EXPECT_EQ(stripe.blue, 0x9999);
+    EXPECT_EQ(cicn::ColourOf(img, cicn::IndexAt(img, 15, 14)).red, 0xEEEE);
+    // The black-and-white image holds the dark pixels.
+    EXPECT_TRUE(img.bw[13 * size_t(img.bwRowBytes) + 1] & 0x01);
 }
 
 TEST_F(RescompileTest, LayoutsGiveTheObjectStreamAndItsWindowRecord)

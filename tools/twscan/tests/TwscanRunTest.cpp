@@ -65,8 +65,9 @@ TEST_F(TwscanRun, ListsTheTestSource)
     Install({"TestSource"});
     const RunResult r = Run({"--list"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Velmora Test Source (Velmora Project, Test Sources, version 1.0 "
-                         "\"1.0 test\", TWAIN 1.9)"),
+    // The version as the source writes it, not its packed numbers.
+    EXPECT_NE(r.out.find("Velmora Test Source (Velmora Project, Test Sources, version 1.0 test, "
+                         "TWAIN 1.9)"),
               std::string::npos)
         << r.out;
 }

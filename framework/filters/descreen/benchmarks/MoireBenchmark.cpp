@@ -1,82 +1,84 @@
-// Descreening speed in megapixels per second of input, beside a plain 5 x 5 box filter over the
-// same image in the same run.
-#include <benchmark/benchmark.h>
-
-#include <random>
+// Descreening of the shared 6000 x 4000 picture (colour, 8 and 16 bits, 800 dpi) in bands of
+// 64 rows, unreduced and reduced 2 x 2, with one thread and with every core; beside
+// ImageMagick's and libvips' Gaussian blur (a weighted mean over a small neighbourhood) and
+// their halving resize (a weighted mean with a reduction).
 #include <vector>
 
 #include "framework/filters/descreen/Moire.h"
+#include "testsupport/BenchReport.h"
+
+using namespace testsupport;
 
 namespace {
 
 constexpr char kProduct[] = "QZ-71045K       ";
-constexpr UInt32 kWidth = 2400;
-constexpr UInt32 kHeight = 1600;
 constexpr UInt32 kBand = 64;
 
-std::vector<UInt8> Scene(UInt32 channels)
+bool Descreen(const BenchImage& img, UInt16 reduce, std::vector<UInt8>& out)
 {
-    std::vector<UInt8> data(size_t(kWidth) * kHeight * channels);
-    std::mt19937 rng(1);
-    for (auto& b : data)
-        b = UInt8(rng());
-    return data;
-}
-
-void Descreen(benchmark::State& state, UInt32 dpi, UInt16 reduce, UInt16 channels)
-{
-    const std::vector<UInt8> image = Scene(channels);
-    const UInt32 rowBytes = kWidth * channels;
-    std::vector<UInt8> out;
-    for (auto _ : state) {
-        for (UInt32 row = 0; row < kHeight; row += kBand) {
-            moire::tagMOIRE_IMAGE_INFO src{channels, 8, kWidth, rowBytes, kBand, dpi, dpi, 1};
-            moire::tagMOIRE_IMAGE_INFO dst = src;
-            const UInt32 size = moire::MoireCalcDestImage(&dst, &src, reduce, reduce);
-            out.resize(size + 20 * size_t(dst.rowBytes));
-            const int status = moire::MoireExecute(&dst, out.data(), &src,
-                                                   image.data() + size_t(row) * rowBytes, reduce,
-                                                   reduce, row == 0, row + kBand == kHeight,
-                                                   kProduct);
-            if (status != 0) {
-                state.SkipWithError("MoireExecute failed");
-                return;
-            }
-            benchmark::DoNotOptimize(out.data());
-        }
+    const UInt32 rowBytes = UInt32(img.rowBytes());
+    size_t written = 0;
+    for (UInt32 row = 0; row < img.height; row += kBand) {
+        const UInt32 lines = std::min(kBand, img.height - row);
+        moire::tagMOIRE_IMAGE_INFO src{img.channels, img.bits, img.width, rowBytes, lines,
+                                       800, 800, 1};
+        moire::tagMOIRE_IMAGE_INFO dst = src;
+        if (moire::MoireCalcDestImage(&dst, &src, reduce, reduce) == 0)
+            return false;
+        const size_t room = size_t(dst.rowBytes) * (dst.height + 20);
+        if (out.size() < written + room)
+            out.resize(written + room);
+        if (moire::MoireExecute(&dst, out.data() + written, &src, img.row(row), reduce, reduce,
+                                row == 0, row + lines == img.height, kProduct) != 0)
+            return false;
+        written += size_t(dst.rowBytes) * dst.height;
     }
-    state.counters["Mpx/s"] = benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6,
-                                                 benchmark::Counter::kIsRate);
+    return true;
 }
 
-// The baseline: an unweighted 5 x 5 mean of every interior sample, written the plain way.
-void BoxFilter5x5(benchmark::State& state, UInt16 channels)
+void BM_Moire(benchmark::State& state)
 {
-    const std::vector<UInt8> image = Scene(channels);
-    const UInt32 rowBytes = kWidth * channels;
-    std::vector<UInt8> out(image.size());
+    const ThreadSetting threads(state.range(0));
+    const BenchImage& img = SharedBenchImage(uint16_t(state.range(1)));
+    const UInt16 reduce = UInt16(state.range(2));
+    std::vector<UInt8> out(img.bytes.size() + 64 * img.rowBytes());
     for (auto _ : state) {
-        for (UInt32 y = 2; y + 2 < kHeight; ++y)
-            for (UInt32 x = 2 * channels; x + 2 * channels < rowBytes; ++x) {
-                UInt32 sum = 0;
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx)
-                        sum += image[size_t(y + dy) * rowBytes + x + dx * channels];
-                out[size_t(y) * rowBytes + x] = UInt8(sum / 25);
-            }
+        if (!Descreen(img, reduce, out)) {
+            state.SkipWithError("descreening failed");
+            break;
+        }
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["Mpx/s"] = benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6,
-                                                 benchmark::Counter::kIsRate);
+    ReportMegapixels(state, img.megapixels());
 }
 
-BENCHMARK_CAPTURE(BoxFilter5x5, grey, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BoxFilter5x5, colour, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Descreen, grey_800dpi_1x1_runningSum, 800, 1, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Descreen, grey_800dpi_2x2, 800, 2, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Descreen, grey_800dpi_4x4, 800, 4, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Descreen, colour_1600dpi_1x1_runningSum, 1600, 1, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Descreen, colour_400dpi_1x1_runningSum, 400, 1, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Descreen, colour_800dpi_4x4, 800, 4, 3)->Unit(benchmark::kMillisecond);
+void BM_ImageMagickGaussianBlur(benchmark::State& state)
+{
+    ImageMagickOn(state, {"-gaussian-blur", "0x1.5"});
+}
+
+void BM_ImageMagickHalve(benchmark::State& state)
+{
+    ImageMagickOn(state, {"-filter", "Triangle", "-resize", "50%"});
+}
+
+void BM_VipsGaussBlur(benchmark::State& state)
+{
+    VipsOn(state, "gaussblur", {"1.5"});
+}
+
+void BM_VipsHalve(benchmark::State& state)
+{
+    VipsOn(state, "resize", {"0.5", "--kernel", "linear"});
+}
 
 } // namespace
+
+BENCHMARK(BM_Moire)
+    ->ArgNames({"threads", "bits", "reduce"})
+    ->ArgsProduct({{1, 0}, {8, 16}, {1, 2}})
+    ->Apply(BestOfThree);
+BENCHMARK(BM_ImageMagickGaussianBlur)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
+BENCHMARK(BM_ImageMagickHalve)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
+BENCHMARK(BM_VipsGaussBlur)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
+BENCHMARK(BM_VipsHalve)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);

@@ -1,5 +1,5 @@
 // The row workers with the installed block on synthetic scans in all four pixel layouts:
-// specks and thin scratches go, flat areas, edges and clean text stay as scanned.
+// specks go, flat areas, edges, a print's finest lines and clean text stay as scanned.
 #include <gtest/gtest.h>
 
 #include "framework/filters/dustscratch/tests/Vora2TestSupport.h"
@@ -70,34 +70,78 @@ TEST(Vora2Workers, EveryRequestOfThePipelineHasARecord)
             }
 }
 
-TEST(Vora2Workers, PhotoRemovesSpecksAndScratchesAndKeepsEdges)
+TEST(Vora2Workers, PhotoRemovesSpecksAndKeepsEdges)
 {
     const std::vector<uint8_t> file = InstalledFile();
     ASSERT_FALSE(file.empty());
+    // The widest speck each level takes at each resolution.
     struct Case {
         UInt32 res;
-        UInt32 largest[3];  // the widest speck of each level, in pixels
-    } cases[] = {{400, {2, 2, 3}}, {800, {3, 4, 5}}, {1600, {5, 8, 10}}, {3200, {10, 15, 20}}};
+        UInt32 largest[3];
+    } cases[] = {{400, {1, 2, 3}}, {800, {1, 2, 3}}, {1600, {2, 4, 4}}, {3200, {4, 8, 9}}};
     for (const Case& c : cases)
         for (UInt32 bits : kBits)
             for (UInt16 level = 0; level <= 2; ++level) {
                 const UInt32 s = c.largest[level];
                 // Two smooth areas meeting at a vertical edge, with dust on both, all of it
-                // inside the margins of the widest shape (19 pixels).
+                // inside the margins of the widest shape (16 pixels).
                 Image clean = Flat(200, 150, bits, 180);
                 clean.rect(100, 0, 100, 150, 120);
                 Image dusty = clean;
                 dusty.rect(40, 40, s, s, 40);
                 dusty.rect(140, 45, s, (s + 1) / 2, 240);
                 dusty.rect(45, 100, 1, 1, 60);
-                dusty.rect(60, 30, 1, 80, 70);      // a thin scratch down the left area
-                dusty.rect(110, 115, 60, 2, 20);    // and one across the right area
                 const BandRun run = RunBands(dusty, {16}, level, 0x3000, c.res, file);
                 ASSERT_EQ(run.status, 0);
                 EXPECT_TRUE(Near(run.out, clean, 0)) << c.res << " dpi, " << bits
                                                      << " bits, level " << level;
                 EXPECT_TRUE(WideWrites(run.out, dusty));
             }
+}
+
+TEST(Vora2Workers, PhotoKeepsLinesAsThinAsAPrintsFinestDetail)
+{
+    // A print's finest lines are one pixel wide at 400 and 800 dpi, two at 1600 and four at
+    // 3200: those stay at every level. Thinner scratches go where the square is large enough.
+    const std::vector<uint8_t> file = InstalledFile();
+    struct Case {
+        UInt32 res, width;
+        bool goes[3];
+    } cases[] = {{400, 1, {false, false, false}}, {800, 1, {false, false, false}},
+                 {1600, 2, {false, false, false}}, {1600, 1, {false, true, true}},
+                 {3200, 4, {false, false, false}}, {3200, 2, {false, true, true}},
+                 {3200, 1, {true, true, true}}};
+    for (const Case& c : cases)
+        for (UInt32 bits : kBits)
+            for (UInt16 level = 0; level <= 2; ++level)
+                for (bool across : {false, true}) {
+                    // The line crosses the whole image, so it has no ends a square could take
+                    // for specks.
+                    Image clean = Flat(160, 120, bits, 180);
+                    Image lined = clean;
+                    if (across)
+                        lined.rect(0, 60, 160, c.width, 80);
+                    else
+                        lined.rect(80, 0, c.width, 120, 80);
+                    const BandRun run = RunBands(lined, {16}, level, 0x3000, c.res, file);
+                    ASSERT_EQ(run.status, 0);
+                    // Off the line nothing moves; a line that goes is ground wherever its whole
+                    // neighbourhood is in the image (16 pixels in from the edges at most).
+                    Image expected = lined;
+                    Image got = run.out;
+                    for (UInt32 y = 0; y < 120; ++y)
+                        for (UInt32 x = 0; x < 160; ++x) {
+                            const bool onLine = lined.level(x, y, 0) != clean.level(x, y, 0);
+                            const bool inner = x >= 16 && x < 144 && y >= 16 && y < 104;
+                            if (onLine && c.goes[level] && inner)
+                                std::memcpy(expected.at(x, y), clean.at(x, y), bits / 8);
+                            else if (onLine && c.goes[level])
+                                std::memcpy(got.at(x, y), expected.at(x, y), bits / 8);
+                        }
+                    EXPECT_TRUE(Near(got, expected, 0))
+                        << c.res << " dpi, " << c.width << " px, " << bits << " bits, level "
+                        << level << (across ? ", across" : ", down");
+                }
 }
 
 TEST(Vora2Workers, FlatAreasStayAsScanned)

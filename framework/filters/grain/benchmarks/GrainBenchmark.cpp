@@ -1,116 +1,70 @@
-// The grain filter over a synthetic film scan (1600 × 1200 pixels at 1200 and 3200 dpi, each
-// level, every pixel format) against ImageMagick's -enhance, its own noise-reduction filter,
-// run on the same image in the same process through a temporary file. The outside figure
-// includes starting the tool and reading and writing the file.
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
+// Grain reduction of the shared 6000 x 4000 picture (colour, 8 and 16 bits, film at 1200 dpi,
+// levels 1 and 2) through the row handshake as the pipeline drives it, with one thread and
+// with every core; beside ImageMagick's -enhance, its noise filter, and libvips' 3 x 3 median.
 #include "framework/filters/grain/tests/GrainTestSupport.h"
-#include "testsupport/OutsideTool.h"
+#include "testsupport/BenchReport.h"
 
 using namespace grain_test;
+using namespace testsupport;
 
 namespace {
 
-constexpr uint32_t kWidth = 1600, kHeight = 1200;
-
-Image FilmScan(uint16_t channels, uint16_t bits)
+// The whole image through the handshake into an output the benchmark keeps: each row copied
+// to `input`, the output row straight into place.
+bool Reduce(const BenchImage& img, uint16_t level, std::vector<uint8_t>& out)
 {
-    Image img(kWidth, kHeight, channels, bits);
-    Noise n(42);
-    for (uint32_t y = 0; y < kHeight; ++y)
-        for (uint32_t x = 0; x < kWidth; ++x)
-            for (int c = 0; c < channels; ++c) {
-                double v = 60 + 0.08 * x + 0.05 * y + 12 * c + ((x / 200 + y / 150) % 2) * 60;
-                v = std::clamp(v + 8 * n(), 0.0, 255.0);
-                img.set(x, y, c, bits == 8 ? uint32_t(v) : uint32_t(v * 257));
-            }
-    return img;
-}
-
-const std::vector<uint8_t>& ParamFile()
-{
-    static const std::vector<uint8_t> file = InstalledFile();
-    return file;
+    static std::vector<uint8_t> file = InstalledFile();
+    vuvur::tagVUVUR_DOCUMENT_INFO doc{1, 0, 0x3000};
+    vuvur::tagVUVUR_IMAGE_INFO info{img.width, img.height, 1200, 1200, img.channels, img.bits};
+    vuvur::tagVUVUR_LINE_INFO line{};
+    std::string product = kProduct;
+    if (vuvur::VuvuRInit(file.data(), uint32_t(file.size()), product.data(), &doc, &info, level,
+                         &line) != 0)
+        return false;
+    const size_t rb = img.rowBytes();
+    uint32_t taken = 0, produced = 0;
+    bool ok = true;
+    while (ok && produced < img.height) {
+        if (line.input)
+            std::memcpy(line.input, img.row(taken++), rb);
+        line.output = out.data() + produced * rb;
+        ok = vuvur::VuvuRLine(&line) == 0;
+        produced += line.produced;
+    }
+    vuvur::VuvuREnd();
+    return ok;
 }
 
 void BM_VuvuR(benchmark::State& state)
 {
-    const uint16_t channels = uint16_t(state.range(0)), bits = uint16_t(state.range(1));
-    Request q;
-    q.resolution = uint32_t(state.range(2));
-    q.level = uint16_t(state.range(3));
-    const Image img = FilmScan(channels, bits);
+    const ThreadSetting threads(state.range(0));
+    const BenchImage& img = SharedBenchImage(uint16_t(state.range(1)));
+    std::vector<uint8_t> out(img.bytes.size());
     for (auto _ : state) {
-        const RunResult r = RunJob(ParamFile(), img, q);
-        if (r.initError || r.lineError) {
+        if (!Reduce(img, uint16_t(state.range(2)), out)) {
             state.SkipWithError("the filter failed");
             break;
         }
-        benchmark::DoNotOptimize(r.out.bytes.data());
+        benchmark::DoNotOptimize(out.data());
     }
-    state.counters["Mpx/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6,
-                                                 benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void WritePnm(const Image& img, const std::string& path)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fprintf(f, "P%d\n%u %u\n%u\n", img.channels == 3 ? 6 : 5, img.width, img.height,
-                 img.bits == 8 ? 255 : 65535);
-    // PNM keeps 16-bit samples most significant byte first.
-    std::vector<uint8_t> bytes = img.bytes;
-    if (img.bits == 16)
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            std::swap(bytes[i], bytes[i + 1]);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    ReportMegapixels(state, img.megapixels());
 }
 
 void BM_ImageMagickEnhance(benchmark::State& state)
 {
-    const std::string tool = testsupport::FindImageMagick();
-    if (tool.empty()) {
-        state.SkipWithError("ImageMagick is not installed; the outside baseline is skipped");
-        return;
-    }
-    const uint16_t channels = uint16_t(state.range(0)), bits = uint16_t(state.range(1));
-    char folder[] = "/tmp/grainbench.XXXXXX";
-    if (!mkdtemp(folder)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const std::string in = std::string(folder) + "/in.pnm", out = std::string(folder) + "/out.pnm";
-    WritePnm(FilmScan(channels, bits), in);
-    const std::vector<std::string> args = {in, "-enhance", out};
-    for (auto _ : state) {
-        if (testsupport::RunProgram(tool, args) != 0) {
-            state.SkipWithError("ImageMagick failed");
-            break;
-        }
-    }
-    std::filesystem::remove_all(folder);
-    state.counters["Mpx/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6,
-                                                 benchmark::Counter::kIsIterationInvariantRate);
+    ImageMagickOn(state, {"-enhance"});
+}
+
+void BM_VipsMedian3x3(benchmark::State& state)
+{
+    VipsOn(state, "rank", {"3", "3", "4"});
 }
 
 } // namespace
 
 BENCHMARK(BM_VuvuR)
-    ->ArgNames({"channels", "bits", "dpi", "level"})
-    ->ArgsProduct({{1, 3}, {8, 16}, {1200, 3200}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->UseRealTime();
-BENCHMARK(BM_ImageMagickEnhance)
-    ->ArgNames({"channels", "bits"})
-    ->ArgsProduct({{1, 3}, {8, 16}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->UseRealTime();
+    ->ArgNames({"threads", "bits", "level"})
+    ->ArgsProduct({{1, 0}, {8, 16}, {1, 2}})
+    ->Apply(BestOfThree);
+BENCHMARK(BM_ImageMagickEnhance)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
+BENCHMARK(BM_VipsMedian3x3)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);

@@ -1,0 +1,23 @@
+// The driver's windows, until they are built: no pane classes to register, no main window, no
+// sound; a save folder may be used when it is a folder the user can write.
+#include "framework/twain/DriverWindows.h"
+
+#include <unistd.h>
+
+void RegisterDriverPaneClasses() {}
+void RegisterMainUIClasses(bool) {}
+bool IsUIOffWindow(LWindow*) { return false; }
+bool SaveMainWindowSettings(LWindow*) { return false; }
+CThread* NewSoundThread(const FSSpec&, SInt32) { return nullptr; }
+
+OSErr CPrefsWindow::CheckFolderAccess(const FSSpec& folder)
+{
+    FSRef ref;
+    OSErr err = FSpMakeFSRef(&folder, &ref);
+    UInt8 path[1024];
+    if (err == noErr)
+        err = FSRefMakePath(&ref, path, sizeof path);
+    if (err != noErr)
+        return err;
+    return access(reinterpret_cast<const char*>(path), W_OK | X_OK) == 0 ? noErr : OSErr(permErr);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The analyses' passes over the analysis area, split by rows over the call's threads. Each
+// part counts into a state of its own; the caller adds the parts up in their order. The
+// analyses only count and add whole numbers (levels, pixels), which doubles hold exactly
+// for any image the library takes, so the totals do not depend on the split.
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "libs/parallel/ParallelFor.h"
+#include "libs/restoration/Tamrel.h"
+
+// Rows per part: enough pixels that starting a thread is worth it.
+inline size_t DerodRowGrain(uint32_t width)
+{
+    return std::max<size_t>(1, (size_t(1) << 16) / std::max<uint32_t>(1, width));
+}
+
+// The parts of an area's rows.
+inline parallel::Split AreaSplit(const tagDEROD_IMAGE_INFO& area)
+{
+    return parallel::Split(area.dwHeight, DerodRowGrain(area.dwWidth));
+}
+
+// Calls visit(states[part], rgb) for every pixel of the area (3 samples of 8 or 16 bits, host
+// order); `states` holds one state per part of `split`.
+template <typename State, typename Visit>
+void ScanArea(const parallel::Split& split, const tagDEROD_IMAGE_INFO& area,
+              const uint8_t* pixels, std::vector<State>& states, Visit visit)
+{
+    split.Run([&](size_t part, size_t top, size_t bottom) {
+        State& state = states[part];
+        for (size_t y = top; y < bottom; ++y) {
+            const uint8_t* p = pixels + y * area.dwRowBytes;
+            uint32_t rgb[3];
+            if (area.bBits == 8) {
+                for (uint32_t x = 0; x < area.dwWidth; ++x, p += 3) {
+                    rgb[0] = p[0], rgb[1] = p[1], rgb[2] = p[2];
+                    visit(state, rgb);
+                }
+            } else {
+                for (uint32_t x = 0; x < area.dwWidth; ++x, p += 6) {
+                    uint16_t s[3];
+                    std::memcpy(s, p, sizeof s);
+                    rgb[0] = s[0], rgb[1] = s[1], rgb[2] = s[2];
+                    visit(state, rgb);
+                }
+            }
+        }
+    });
+}
+
+// The same with every part's state starting as `initial`; returns the states in part order.
+template <typename State, typename Visit>
+std::vector<State> ScanArea(const tagDEROD_IMAGE_INFO& area, const uint8_t* pixels,
+                            const State& initial, Visit visit)
+{
+    const parallel::Split split = AreaSplit(area);
+    std::vector<State> states(split.parts(), initial);
+    ScanArea(split, area, pixels, states, visit);
+    return states;
+}

@@ -1,0 +1,125 @@
+// How the speed benchmarks run and report, the same in every folder: ours with one thread
+// and with every core (the thread setting the filters and libraries read), the outside tools
+// measured once per benchmark run, all as the time per megapixel of the shared image, and
+// ours the best of three repetitions (the machine is shared, and only slowdowns are noise).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "testsupport/OutsideBench.h"
+#include "testsupport/ThreadSetting.h"
+
+namespace testsupport {
+
+// Time per megapixel, which the "best" statistic can take the least of like a time (the best
+// of a rate would be its largest); the table turns it into megapixels per second.
+inline void ReportMegapixels(benchmark::State& state, double megapixels)
+{
+    state.counters["per_MP"] = benchmark::Counter(
+        megapixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Apply to our benchmarks: three repetitions, reported as their best. Their first argument is
+// the thread setting (1, or 0 for every core).
+inline void BestOfThree(benchmark::internal::Benchmark* b)
+{
+    b->Repetitions(3)
+        ->ComputeStatistics("best",
+                            [](const std::vector<double>& v) {
+                                return *std::min_element(v.begin(), v.end());
+                            })
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+// An outside tool's figures, measured by `measure` inside the single iteration.
+template <typename Measure>
+void RunOutside(benchmark::State& state, double megapixels, Measure measure)
+{
+    OutsideSpeed speed;
+    for (auto _ : state) {
+        speed = measure();
+        state.SetIterationTime(speed.ok ? speed.best : 1.0);
+    }
+    if (!speed.ok) {
+        state.SkipWithError(speed.error.c_str());
+        return;
+    }
+    state.counters["per_MP_1t"] = speed.oneThread / megapixels;  // seconds
+    state.counters["per_MP_best"] = speed.best / megapixels;
+    state.counters["best_threads"] = speed.bestThreads;
+}
+
+// Apply to an outside tool's benchmark: one iteration, its time the tool's best.
+inline void OutsideOnce(benchmark::internal::Benchmark* b)
+{
+    b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+// The shared image as PNM and as vips' own file, written once per process.
+struct OutsideImages {
+    BenchFolder folder;
+    std::string pnm[2];   // 8, 16 bits
+    std::string vips[2];
+
+    const std::string& Pnm(uint16_t bits)
+    {
+        std::string& p = pnm[bits == 8 ? 0 : 1];
+        if (p.empty()) {
+            p = folder.file(bits == 8 ? "image8.ppm" : "image16.ppm");
+            WritePnm(SharedBenchImage(bits), p);
+        }
+        return p;
+    }
+    const std::string& Vips(uint16_t bits)
+    {
+        std::string& v = vips[bits == 8 ? 0 : 1];
+        if (v.empty())
+            v = VipsImage(folder, Pnm(bits), bits == 8 ? "image8" : "image16");
+        return v;
+    }
+};
+
+inline OutsideImages& SharedOutsideImages()
+{
+    static OutsideImages images;
+    return images;
+}
+
+// An outside benchmark: ImageMagick's operation on the shared picture of state.range(0) bits.
+inline void ImageMagickOn(benchmark::State& state, const std::vector<std::string>& operation)
+{
+    const uint16_t bits = uint16_t(state.range(0));
+    OutsideImages& images = SharedOutsideImages();
+    RunOutside(state, SharedBenchImage(bits).megapixels(),
+               [&] { return MeasureImageMagick(images.folder, images.Pnm(bits), operation); });
+}
+
+// An outside benchmark: `vips <operation> <picture> [<output>] <arguments>` on the picture of
+// state.range(0) bits.
+inline void VipsOn(benchmark::State& state, const std::string& operation,
+                   const std::vector<std::string>& arguments, bool writesImage = true)
+{
+    const uint16_t bits = uint16_t(state.range(0));
+    OutsideImages& images = SharedOutsideImages();
+    RunOutside(state, SharedBenchImage(bits).megapixels(), [&] {
+        return MeasureVips(images.folder, images.Vips(bits), operation,
+                           writesImage ? images.folder.file("out.v") : "", arguments);
+    });
+}
+
+// A file's bytes, empty when it cannot be read (the parameter file of a benchmark).
+inline std::vector<uint8_t> FileBytes(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace testsupport
