@@ -115,7 +115,12 @@ void DeviceEngine::startRun(const ChipAccess& chip, bool scan)
     Run run;
     run.kind = RunKind::feed;
     run.direction = Backward(chip) ? -1 : 1;
-    run.motorOn[0] = true;
+    // A scan started with the carriage motor's phases off (0x6B bit 7 clear) reads its lines
+    // where the carriage stands: the chip steps through its feed and lines, the motor holds no
+    // current and does not turn. The driver switches the phases on for every scan that travels;
+    // runs and homings outside a scan turn the motor whatever the bit says.
+    const bool stationary = scan && !(chip.reg(0x6B) & 0x80);
+    run.motorOn[0] = !stationary;
     // The adapter's motor runs while powered: 0x6B bit 0 set and 0x6C bit 4 clear.
     run.motorOn[1] = chip.filmAdapterAttached() && (chip.reg(0x6B) & 0x01) && !(chip.reg(0x6C) & 0x10);
     run.startTime = t;
@@ -148,6 +153,9 @@ void DeviceEngine::startRun(const ChipAccess& chip, bool scan)
         m_scan.duty = LampDuty(chip);
         m_scan.direction = m_scan.format.backward ? -1 : 1;
         m_scan.lineInterval = std::max(m_scan.format.lineSeconds, kShortestLine);
+        m_scan.stationary = stationary;
+        if (stationary)
+            m_scan.format.inchPerLine = 0;
         m_scan.positionsPerLine = m_scan.format.inchPerLine * kPositionsPerInch;
         m_scan.slowDown = Table(chip, MotorTable::scanDown, true);
         m_lampTimer = t;
@@ -184,7 +192,8 @@ void DeviceEngine::begin(Run run)
     m_run = std::move(run);
     for (int i = 0; i < 2; ++i)
         m_run.startPosition[i] = m_motor[i].position;
-    m_lastRunStalled = m_run.motion.stalls();
+    // A motor without current loses no steps: it was never asked to take them.
+    m_lastRunStalled = m_run.motion.stalls() && (m_run.motorOn[0] || m_run.motorOn[1]);
     planEnd();
 }
 
@@ -253,7 +262,7 @@ void DeviceEngine::beginLines(double t)
     m_scan.infraredLight = m_scan.format.transparency ? m_lamps.light(LampId::infrared, t) : 0;
     m_scan.view.light = m_scan.light;
     m_scan.view.infraredLight = m_scan.infraredLight;
-        m_scan.linesStart = t;
+    m_scan.linesStart = t;
     m_scan.nextLineTime = t + m_scan.lineInterval;
     m_scan.linesRunning = m_scan.format.programmedLines > 0 && !m_scan.stopped;
     m_lampTimer = t;
@@ -296,7 +305,7 @@ void DeviceEngine::endLines(double t)
     Run run;
     run.kind = RunKind::feed;
     run.direction = m_scan.direction;
-    run.motorOn[0] = true;
+    run.motorOn[0] = !m_scan.stationary;
     run.startTime = t;
     if (m_scan.positionsPerLine > 0 && m_scan.lineInterval > 0)
         run.motion.startMoving(m_scan.positionsPerLine / kPositionsPerStep / m_scan.lineInterval);

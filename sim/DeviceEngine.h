@@ -121,6 +121,7 @@ private:
         int64_t startPosition = 0;
         double lineInterval = 0;    // seconds from one line to the next
         double positionsPerLine = 0;
+        bool stationary = false;    // the carriage motor's phases were off when it started
         Stretch slowDown;           // table 3 walked back after the last line
         int direction = 1;
         double linesStart = 0;

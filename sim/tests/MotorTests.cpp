@@ -179,6 +179,33 @@ TEST(EngineMotors, AScanRunsItsFastMoveThenStartsAgainUpTable1)
     EXPECT_FALSE(rig.engine->lastRunStalled());
 }
 
+TEST(EngineMotors, AScanWithTheMotorPhasesOffReadsWhereTheCarriageStands)
+{
+    // The driver's one-line lamp and level checks: the chip steps through feed and lines with
+    // no current in the carriage motor, which stays put however often they run; with the phases
+    // on the same scan travels.
+    for (const bool phases : {false, true}) {
+        EngineRig rig;
+        rig.warmLamps();
+        rig.engine->setCarriagePosition(4000);
+        simtest::ScanSetup setup;
+        setup.lines = 1;
+        setup.feed = 1;
+        for (int scan = 0; scan < 3; ++scan) {
+            setup.apply(rig);
+            if (!phases)
+                rig.write({0x6B, 0x00, 0x0F, 0xFF});
+            rig.clock += 10;
+            EXPECT_FALSE(rig.moving());
+        }
+        if (phases)
+            EXPECT_GT(rig.engine->carriagePosition(), 4000);
+        else
+            EXPECT_EQ(rig.engine->carriagePosition(), 4000);
+        EXPECT_FALSE(rig.engine->lastRunStalled());
+    }
+}
+
 TEST(EngineHoming, OneMotorHomingMovesFastThenCreepsToTheSensor)
 {
     EngineRig rig;

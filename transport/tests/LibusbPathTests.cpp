@@ -100,6 +100,8 @@ TEST_F(LibusbPath, AScanOfTheChartComesThroughLibusb)
     const UInt32 lines = 60;
     const UInt16 pixels = 96;
     double times[3] = {2.0, 2.0, 2.0};
+    // The motor's phases on, as the chip API's scan set-up switches them for a scan that travels.
+    ASSERT_EQ(ScanObj.WriteRegisterBit(0x6B, 0x80, true), 1);
     ASSERT_EQ(GSetScanParameter(19200, pixels, 600, lines, 1600, 1600, 0, 0, 8, 0, 2.0, nullptr, times, 0, 0, 0, 0, 0,
                                 0, 0, 0, 1, 1, 0, 0, 0, 0, 1),
               1);

@@ -10,6 +10,7 @@
 #include "sim/Glass.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,12 +38,19 @@ protected:
         ChipApiTest::TearDown();
     }
     // A scanner whose clock advances a millisecond at each look, plus what the test adds; with
-    // a glass, that lies on it in place of the engine's own.
+    // a glass, that lies on it in place of the engine's own. It never runs slower than the
+    // host's clock, as a real scanner does not: the driver bounds its waits on the host's clock,
+    // and on a loaded machine the looks alone would leave a homing carriage behind those bounds.
     void plugScanner(std::shared_ptr<const sim::Glass> glass = nullptr)
     {
         m_scanner = plug();
         sim::EngineOptions options;
-        options.clock = [this] { return double(m_micros.fetch_add(kLookMicros)) * 1e-6; };
+        const auto plugged = std::chrono::steady_clock::now();
+        options.clock = [this, plugged] {
+            const auto host = std::chrono::steady_clock::now() - plugged;
+            const int64_t hostMicros = std::chrono::duration_cast<std::chrono::microseconds>(host).count();
+            return double(m_micros.fetch_add(kLookMicros) + hostMicros) * 1e-6;
+        };
         if (glass)
             options.glass = std::move(glass);
         auto engine = std::make_unique<sim::DeviceEngine>(options);
