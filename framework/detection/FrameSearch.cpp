@@ -52,22 +52,6 @@ int MountFrames(const unsigned char* image, const CAPS2_IMAGE_INFO* info, OwnedL
     return kSearchDone;
 }
 
-// Model 2760 tells the frame size on its second large guide by where the frame's left edge lies.
-int FormatOf2760(int32_t left)
-{
-    if (left >= 761 && left <= 845)
-        return kFormatBlowne45;
-    if (left >= 691 && left <= 760)
-        return kFormatBlowne60;
-    if (left >= 631 && left <= 690)
-        return kFormatBlowne70;
-    if (left >= 571 && left <= 630)
-        return kFormatBlowne80;
-    if (left >= 511 && left <= 570)
-        return kFormatBlowne90;
-    return kFormat35Full;
-}
-
 int LargeFrame(const unsigned char* image, const CAPS2_IMAGE_INFO* info, int holder, int mode, OwnedList& final)
 {
     const SnakesParameter edges{0, 0, 0, 0, holder == kHolderLargeGuide ? 40 : 320, 40, 0, 0, 1300.0, 0};
@@ -96,7 +80,7 @@ int LargeFrame(const unsigned char* image, const CAPS2_IMAGE_INFO* info, int hol
     if (holder == kHolderLargeGuide)
         final->format[0] = found->format[0];
     else
-        final->format[0] = param.Scanner == kModel2760 ? FormatOf2760(found->rect[0].left) : kFormat35Full;
+        final->format[0] = search::LargeGuide2Format(param.Scanner, found->rect[0].left);
     final->count = 1;
     return kSearchDone;
 }
@@ -129,6 +113,23 @@ void Convert(const FilmPosition& final, bool turned, CAPS2_SEARCH_RESULT* result
 }
 
 } // namespace
+
+int search::LargeGuide2Format(int model, int32_t left)
+{
+    if (model != kModel2760)
+        return kFormat35Full;
+    if (left >= 761 && left <= 845)
+        return kFormatBlowne45;
+    if (left >= 691 && left <= 760)
+        return kFormatBlowne60;
+    if (left >= 631 && left <= 690)
+        return kFormatBlowne70;
+    if (left >= 571 && left <= 630)
+        return kFormatBlowne80;
+    if (left >= 511 && left <= 570)
+        return kFormatBlowne90;
+    return kFormat35Full;
+}
 
 int CAPS2_SearchOnPreview(CAPS2_IMAGE_INFO* info, unsigned char* data, CAPS2_SEARCH_RESULT* result, int mode)
 {

@@ -32,6 +32,10 @@ int FindStripAreas(const unsigned char* image, const CAPS2_IMAGE_INFO* info, Str
 int SearchStrips(const unsigned char* image, const CAPS2_IMAGE_INFO* info, StripHolder holder, int mode,
                  OwnedList& final);
 
+// The format of the single frame on the second large guide (holder 4): model 2760 tells the
+// frame's size by where its left edge lies; 0 otherwise.
+int LargeGuide2Format(int model, int32_t left);
+
 // A frame rectangle held to the preview's pixels.
 void HoldToPreview(CapsRect& r, const CAPS2_IMAGE_INFO* info);
 
