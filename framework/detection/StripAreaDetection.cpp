@@ -223,6 +223,10 @@ CapsRect DetectSleeveFilmGuideCIS(const unsigned char* data, const CAPS2_IMAGE_I
     double bestMean = 0;
     for (int i = 0; i < 6; ++i) {
         const int top = pitch * i, bottom = top + fixedHeight;
+        // A candidate below the preview's end holds nothing to measure: its empty marker
+        // columns would pass as dark.
+        if (top >= height)
+            break;
         int meanTop = top, meanBottom = bottom;
         if (!is47 && i == 0)
             meanTop += 75;

@@ -232,6 +232,13 @@ TEST(ContactSensorStripArea, FixedHeightsAndCandidates)
     p.Scanner = kModel930; // the same fall-back for model 930
     r = cis(tall);
     EXPECT_EQ(r.bottom, 2900);
+    // Candidates below a short preview's end are not measured (their marker columns would read
+    // dark): none qualifies here either.
+    TestPreview shorter(300, 1890);
+    shorter.FillGrey(0, 0, 40, 1890, 9000);
+    r = cis(shorter);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom, 1890);
 
     p.Scanner = kModel5710; // other models: the template
     r = cis(tall);
