@@ -18,17 +18,18 @@ struct AreaProbe {
     const CAPS2_IMAGE_INFO* info;
     int x0, x1;
 
-    int RowMax(int y) const { return CalcMax(data, info, x0, y, x1, y + 1); }
-    int RowMean(int y) const { return int(CalcMean(data, info, x0, y, x1, y + 1)); }
-    int ColumnMax(int x, int y0, int y1) const { return CalcMax(data, info, x, y0, x + 1, y1); }
+    int RowMax(int y) const { return CalcMax(data, info, x0, y, x1, ClampToInt32(int64_t(y) + 1)); }
+    int RowMean(int y) const { return int(CalcMean(data, info, x0, y, x1, ClampToInt32(int64_t(y) + 1))); }
+    int ColumnMax(int x, int y0, int y1) const { return CalcMax(data, info, x, y0, ClampToInt32(int64_t(x) + 1), y1); }
 };
 
 // The top past a bright leader: the first row whose maximum falls sharply below the leader's.
-// B when no row does.
+// B when no row does. Rows above the image read 0 and qualify never, so the scan starts on it.
 int TopPastLeader(const AreaProbe& probe, int top, int bottom, int leader, const CapsParameter* p, bool& shifted)
 {
-    int previous = probe.RowMax(top);
-    for (int y = top + 1; y < bottom; ++y) {
+    const int first = std::max(top, 0);
+    int previous = probe.RowMax(first);
+    for (int y = first + 1; y < bottom; ++y) {
         const int current = probe.RowMax(y);
         if (current < leader * p->SleeveFilmguideRatio && previous - current > 5000) {
             shifted = y - top > 44;
@@ -46,8 +47,9 @@ int BrightBandEnd(const AreaProbe& probe, int top, int bottom0, const CapsParame
     const double bright = p->SleeveFilmguideLuminanceY * p->SleeveFilmguideRatio;
     bool open = false;
     int lastBright = -1;
-    int previous = top < bottom0 ? probe.RowMean(top) : 0;
-    for (int y = top; y < bottom0; ++y) {
+    const int first = std::max(top, 0); // rows above the image are not bright and open nothing
+    int previous = first < bottom0 ? probe.RowMean(first) : 0;
+    for (int y = first; y < bottom0; ++y) {
         const int mean = probe.RowMean(y);
         if (mean > bright) {
             lastBright = y;
@@ -74,7 +76,7 @@ int CutBetweenStrips(const AreaProbe& probe, int top, int bandEnd, bool monochro
     if (n <= p->SleeveFilmguideLuminanceY)
         return -1;
     int below = probe.RowMax(bandEnd + 1);
-    for (int y = bandEnd; y > top; --y) {
+    for (int y = bandEnd; y > top && y >= 0; --y) { // the reads stay on the image
         const int c = probe.RowMax(y);
         const int c1 = probe.RowMax(y - 1);
         bool cut;
@@ -119,22 +121,23 @@ int BottomEdge(const unsigned char* data, const CAPS2_IMAGE_INFO* info, int left
 // greatest fall of the column maximum within 20 columns.
 int TrimmedSide(const AreaProbe& probe, int side, int top, int bottom, int step, const CapsParameter* p)
 {
-    const int x0 = step > 0 ? side : side - 20, x1 = step > 0 ? side + 20 : side;
+    const int64_t far = int64_t(side) + 20 * step;
+    const int x0 = ClampToInt32(std::min<int64_t>(side, far)), x1 = ClampToInt32(std::max<int64_t>(side, far));
     if (CalcMax(probe.data, probe.info, x0, top, x1, bottom) <= p->SleeveFilmguideLuminanceX)
         return side;
-    int placed = side;
+    int64_t placed = side;
     int greatest = 0;
     int previous = probe.ColumnMax(side, top, bottom);
     for (int i = 1; i < 20; ++i) {
-        const int x = side + i * step;
-        const int current = probe.ColumnMax(x, top, bottom);
+        const int64_t x = int64_t(side) + i * step;
+        const int current = probe.ColumnMax(ClampToInt32(x), top, bottom);
         if (previous - current > greatest) {
             greatest = previous - current;
             placed = x + step;
         }
         previous = current;
     }
-    return placed;
+    return ClampToInt32(placed);
 }
 
 } // namespace
@@ -193,9 +196,9 @@ int DetectSleeveFilmGuide(const unsigned char* data, const CAPS2_IMAGE_INFO* inf
 
     *area = {left, top, right, bottom, kUnmeasuredEdge, kUnmeasuredEdge, kUnmeasuredEdge, kUnmeasuredEdge};
     int answer = 0;
-    if (bottom - top > 50)
+    if (int64_t(bottom) - top > 50)
         answer |= kStripFound;
-    if (bottom0 - bottom > 100)
+    if (int64_t(bottom0) - bottom > 100)
         answer |= kStripEndedHigh;
     return answer;
 }
