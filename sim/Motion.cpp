@@ -86,7 +86,7 @@ Stretch Cruise(const Stretch& after, uint64_t n, double fallbackPeriod, int unit
     return s;
 }
 
-bool CanFollow(double from, double to, int unit, double current, bool fromRest)
+bool CanFollow(double from, double to, double fullSteps, double current, bool fromRest)
 {
     if (to > kTopSpeed)
         return false;
@@ -94,8 +94,29 @@ bool CanFollow(double from, double to, int unit, double current, bool fromRest)
         return to <= kPullInSpeed;
     const double fastest = std::max(from, to);
     const double room = kPeakAcceleration * current * std::max(0.0, 1.0 - fastest / kTopSpeed);
-    const double asked = (to * to - from * from) * unit / 2.0;
+    const double asked = (to * to - from * from) / (2.0 * fullSteps);
     return asked >= 0 ? asked <= room : -asked <= kBrakingFactor * room;
+}
+
+bool MotorRun::follows(double speed, int unit, double current, bool fromRest)
+{
+    m_fullSteps += 1.0 / unit;
+    if (fromRest)
+        m_recent.clear();
+    // The oldest step still within the window is where the acceleration is measured from.
+    size_t drop = 0;
+    while (drop < m_recent.size() && m_fullSteps - m_recent[drop].fullSteps > kFollowWindow + 1e-9)
+        ++drop;
+    m_recent.erase(m_recent.begin(), m_recent.begin() + std::ptrdiff_t(drop));
+    bool ok = true;
+    if (fromRest || m_recent.empty()) {
+        ok = CanFollow(m_lastSpeed, speed, 1.0 / unit, current, fromRest);
+    } else {
+        const Sample& from = m_recent.front();
+        ok = CanFollow(from.speed, speed, m_fullSteps - from.fullSteps, current, false);
+    }
+    m_recent.push_back({speed, m_fullSteps});
+    return ok;
 }
 
 void MotorRun::add(Stretch s)
@@ -110,12 +131,17 @@ void MotorRun::add(Stretch s)
         for (uint64_t i = 0; i < checked && m_stall == UINT64_MAX; ++i) {
             const double speed = SpeedOf(s.stepSeconds(i), s.unit);
             const bool fromRest = (m_total == 0 && i == 0 && !m_moving) || (i == 0 && s.fromRest);
-            if (!CanFollow(m_lastSpeed, speed, s.unit, s.current, fromRest))
+            if (!follows(speed, s.unit, s.current, fromRest))
                 m_stall = m_total + i;
             m_lastSpeed = speed;
         }
     }
     m_lastSpeed = SpeedOf(s.stepSeconds(s.steps() - 1), s.unit);
+    if (s.seconds.empty() && s.repeat > 1) {
+        // The cruise's other steps, at its speed, move the window on.
+        m_fullSteps += double(s.repeat - 1) / s.unit;
+        m_recent.assign(1, {m_lastSpeed, m_fullSteps});
+    }
     double seconds = 0;
     if (s.seconds.empty())
         seconds = s.period * double(s.repeat);

@@ -20,6 +20,12 @@
 // fast tables; codes 0..3 give 100, 80, 60, 40 %). From standstill it starts only at up to
 // kPullInSpeed. Slowing down, friction helps (1.25 times the acceleration). A step it cannot
 // follow stalls the motor: the chip steps on, the carriage stays where it was.
+//
+// The acceleration a step asks is judged over the last kFollowWindow full steps, not from one
+// step to the next: the rotor's inertia carries it over the jitter of single step periods. The
+// chip's timer counts whole ticks, so near top speed a smooth ramp comes out as runs of equal
+// periods with one tick off between them, and each such step alone would ask several times the
+// ramp's acceleration.
 #pragma once
 
 #include "sim/ScanEngine.h"
@@ -39,6 +45,7 @@ constexpr double kPeakAcceleration = 600000;   // full steps a second squared, a
 constexpr double kPullInSpeed = 1000;          // the fastest start from standstill
 constexpr double kBrakingFactor = 1.25;
 constexpr double kCurrentShare[4] = {1.0, 0.8, 0.6, 0.4};
+constexpr double kFollowWindow = 4;            // full steps over which an acceleration is judged
 // A run whose table has no entries steps at this many full steps a second, without ramps (as
 // fast as the motor starts from standstill).
 constexpr double kUntabledSpeed = kPullInSpeed;
@@ -82,6 +89,7 @@ public:
     {
         m_lastSpeed = speed;
         m_moving = true;
+        m_recent.push_back({speed, 0});
     }
     void add(Stretch s);
     // Steps done after `seconds` of the run, and whether the run has ended by then.
@@ -107,11 +115,20 @@ private:
     uint64_t m_total = 0;
     double m_duration = 0;
     uint64_t m_stall = UINT64_MAX;
+    // Whether the motor follows a step at `speed`; keeps the window of recent steps.
+    bool follows(double speed, int unit, double current, bool fromRest);
+
+    struct Sample {
+        double speed;      // full steps a second
+        double fullSteps;  // travelled since the run started
+    };
+    std::vector<Sample> m_recent;  // the steps of the last kFollowWindow full steps
+    double m_fullSteps = 0;
     double m_lastSpeed = 0;  // full steps a second at the end of the last step
     bool m_moving = false;
 };
 
-// Whether a motor at `from` full steps a second can take its next microstep at `to`.
-bool CanFollow(double from, double to, int unit, double current, bool fromRest);
+// Whether a motor at `from` full steps a second can reach `to` over `fullSteps` full steps.
+bool CanFollow(double from, double to, double fullSteps, double current, bool fromRest);
 
 } // namespace sim

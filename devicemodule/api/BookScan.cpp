@@ -25,7 +25,6 @@ constexpr UInt8 kGpioMirrorBit = 0x40;
 constexpr UInt8 kAsicPropertyId = 28;
 constexpr int kAsicConnectionByte = 14;
 constexpr UInt16 kLampTimeout = 12;
-constexpr UInt16 kFilmTopOffset = 1260;
 
 } // namespace
 
@@ -262,7 +261,7 @@ int CBookScan::SetScanParameter(tagScanParameter* r)
     }
     m_ScanParam.left = static_cast<UInt16>(r->left + m_ViewLeft);
     if (m_FilmFlag)
-        m_ScanParam.top = r->top >= kFilmTopOffset ? static_cast<UInt16>(r->top - kFilmTopOffset) : 0;
+        m_ScanParam.top = r->top >= kFilmCalibrationSteps ? static_cast<UInt16>(r->top - kFilmCalibrationSteps) : 0;
     else
         m_ScanParam.top = static_cast<UInt16>(r->top + m_ViewTop);
     m_ScanParam.bitsPerSample = (r->bitsPerPixel == 16 || r->bitsPerPixel == 48) ? 16 : 8;

@@ -107,6 +107,9 @@ public:
     static constexpr UInt32 kMaxFilmLength = 33504;
     static constexpr UInt32 kMaxScanBytes = 0x55555555;
     static constexpr UInt32 kWarmedUp = 1001;
+    // The film adapter's calibration position, the holder's clear window, lies this many steps
+    // past the mark; the film procedures count their scan tops from there.
+    static constexpr UInt16 kFilmCalibrationSteps = 1260;
     // The lamp's whole PWM period: the lamp on all the time.
     static constexpr UInt16 kFullLuminance = 400;
     static constexpr int kGammaBytes = 3 * 65536;

@@ -15,6 +15,7 @@ constexpr UInt32 kClearedJobFlags = 0xFFE00000;  // bits 31 down to 21
 constexpr UInt16 kJobChipSetting = 128;
 constexpr UInt32 kHomeWaitTicks = 15 * 60;  // a pass of the wait for home, and the go-home bound
 constexpr int kHomePollMs = 200;
+constexpr int kContinuedRunUp = 1000;  // steps a continued film frame starts before its top
 
 // One slope record: target (a y resolution, 1 fast move, -1 go home, -2 after the film
 // adapter unit), curve, curve settings A and B, count.
@@ -151,17 +152,16 @@ int CBookScan::Scan(sUniScanParam* p)
 {
     SetLampPWM(p);
     if (!m_Scanning && m_Continued) {
-        // A film scan continued from the previous one: the carriage stands near the new top.
-        const int d = int(p->top) - int(m_pChip->GetMotorPosition());
-        if (d < 0) {
-            GoPos(1000 - d);
-            p->top = UInt16(p->top - m_pChip->GetMotorPosition());
-        } else if (d > 1000) {
-            p->top = UInt16(p->top - m_pChip->GetMotorPosition());
-        } else {
-            GoPos(d - 1000);
-            p->top = UInt16(p->top - m_pChip->GetMotorPosition());
-        }
+        // A film scan continued from the previous one, from wherever the carriage stands. Its
+        // top counts from the adapter's calibration position, the carriage's position from home.
+        // A carriage past the top, or less than the run-up before it, goes back to 1000 steps
+        // before it (backwards: a forward move would overshoot and wrap the feed).
+        const int origin = m_FilmFlag ? int(m_ViewTop) + kFilmCalibrationSteps : 0;
+        const int target = int(p->top) + origin;
+        const int d = target - int(m_pChip->GetMotorPosition());
+        if (d <= kContinuedRunUp)
+            GoPos(d - kContinuedRunUp);
+        p->top = UInt16(target - int(m_pChip->GetMotorPosition()));
     }
     if (!(p->flags & kScanFlagStationary)) {
         if (m_LampSelector == 0) {

@@ -23,9 +23,6 @@ constexpr FilmCurve kFilmCurves[] = {{6950, 1, 0, 2, 840}, {4500, 2, 0, 2, 840},
                                      {1500, 4, 2, 4, 840}, {600, 5, 2, 2, 512},  {380, 5, 1, 2, 512},
                                      {370, 5, 0, 4, 512},  {52, 6, 2, 4, 512},   {-1e300, 7, 3, 4, 512}};
 
-// Past the mark, where the film holder's clear window lies under the adapter's lamp.
-constexpr int kFilmCalibrationOffset = 1260;
-
 template <size_t N>
 int WriteSlopes(CChip* chip, const Slope (&table)[N])
 {
@@ -61,7 +58,7 @@ int CFAUScan::SetTPUMode(tagTPUParameter* p)
 int CFAUScan::GoTOCalPos()
 {
     m_pChip->SetMotorPhase(1, 0);
-    GoPos(int(m_ViewTop) + kFilmCalibrationOffset);
+    GoPos(int(m_ViewTop) + kFilmCalibrationSteps);
     m_pChip->SelectHomeSensor(0);
     m_CalibrationState = 1;
     return 1;

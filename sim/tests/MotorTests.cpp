@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using simtest::EngineRig;
 using simtest::Positions;
 using simtest::SpeedRamp;
@@ -146,16 +148,36 @@ TEST(EngineMotors, ATableThatAsksMoreThanTheMotorCanGiveLosesItsSteps)
 
 TEST(EngineMotors, LessCurrentLetsATableAskLess)
 {
-    // 1000 to 1265 full steps a second in one step at unit 1: 300000 steps a second squared,
-    // within full current's torque, beyond 40 % of it.
+    // From 1000 to 2280 full steps a second at unit 1, the squared speed 600000 more each step:
+    // 300000 steps a second squared, within full current's torque, beyond 40 % of it.
     for (int vref : {0, 3}) {
         EngineRig rig;
         rig.write({0x68, 0x00, 0x80, uint8_t(vref << 4)});  // bits 5-4: the fast tables' current
-        rig.writeTable(sim::MotorTable::fast, {2667, 2667, 2667, 2108});
+        rig.writeTable(sim::MotorTable::fast, {2667, 2108, 1798, 1594, 1446, 1333, 1243, 1170});
         rig.fastRun(100, false);
         rig.clock = 10;
         EXPECT_EQ(rig.engine->lastRunStalled(), vref == 3) << vref;
     }
+}
+
+TEST(Motion, ATimerQuantisedRampNearTopSpeedIsFollowed)
+{
+    // 40000 full steps a second squared from 7000 to 9000 full steps a second, in whole ticks of
+    // 0.375 us: periods repeat and then drop by a tick, a jump that alone would ask 270000 where
+    // the torque gives 150000. The rotor rides over it; a real jump of that size still stalls.
+    sim::MotorRun ramp;
+    ramp.startMoving(7000);
+    std::vector<uint16_t> entries;
+    for (double u = 7000.0 * 7000.0; u <= 9000.0 * 9000.0; u += 80000)
+        entries.push_back(uint16_t(std::lround(1e6 / (std::sqrt(u) * 0.375))));
+    ramp.add(sim::TableStretch(entries, 0.375e-6, 1, 1.0));
+    EXPECT_FALSE(ramp.stalls());
+
+    sim::MotorRun jump;
+    jump.startMoving(7000);
+    jump.add(sim::TableStretch({381, 381, 381, 381, 296, 296, 296, 296}, 0.375e-6, 1, 1.0));  // 7000, then 9000
+    EXPECT_TRUE(jump.stalls());
+    EXPECT_EQ(jump.stallStep(), 4u);
 }
 
 TEST(EngineMotors, AScanRunsItsFastMoveThenStartsAgainUpTable1)

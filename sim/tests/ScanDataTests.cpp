@@ -369,30 +369,50 @@ TEST(ScanData, LineArtPacksEightPixelsABytePerThreshold)
         }
 }
 
+// The green sample of a one-line scan at a place of the film area (dots from the glass's
+// corner), with the lamp registers 0x03 and 0xA6 and the timing of 0x05 (0x80: the film's
+// channel times, 0xC0: one time for all channels); `transparency` tells the path it took.
+int FilmSample(uint8_t lamp03, uint8_t infrared, double xDots, double yDots, uint8_t timing05 = 0x80,
+               bool* transparency = nullptr)
+{
+    EngineRig rig;
+    rig.warmLamps(lamp03, infrared);
+    ScanSetup setup;
+    setup.lamp = lamp03 != 0;
+    setup.lampBits = lamp03;
+    setup.linePeriod = 28800;  // 10.8 ms
+    setup.lines = 1;
+    setup.pixels = 32;
+    setup.channelCode = 2;
+    setup.sixteenBit = true;
+    setup.startX = uint32_t(std::lround(sim::kGlassLeftPixel + xDots));
+    setup.resolution = 2400;
+    setup.feed = uint32_t((sim::kGlassTopInch + yDots / 3200) * sim::kFullStepsPerInch);
+    setup.apply(rig);
+    rig.write({0x05, timing05, 0x0F, 0xFF});
+    rig.clock += 10;
+    std::vector<uint8_t> raw;
+    rig.readScan(rig.engine->scanFormat().lineBytes, raw);
+    if (transparency)
+        *transparency = rig.engine->scanFormat().transparency;
+    else
+        EXPECT_TRUE(rig.engine->scanFormat().transparency);
+    return raw.size() >= 2 ? (raw[0] | (raw[1] << 8)) : -1;
+}
+
+const sim::Speck* LargestDust(const sim::FilmScene& film)
+{
+    const sim::Speck* dust = nullptr;
+    for (const sim::Speck& s : film.specks())
+        if (!s.scratch() && (!dust || s.radius > dust->radius))
+            dust = &s;
+    return dust;
+}
+
 TEST(ScanData, TransparencyShowsFilmFramesAndTheInfraredLampItsSpecks)
 {
-    // Places of the film area (dots from the glass's corner) under the first sample of a line.
     auto scanFilm = [](uint8_t lamp03, uint8_t infrared, double xDots, double yDots) {
-        EngineRig rig;
-        rig.warmLamps(lamp03, infrared);
-        ScanSetup setup;
-        setup.lamp = lamp03 != 0;
-        setup.lampBits = lamp03;
-        setup.linePeriod = 28800;  // 10.8 ms
-        setup.lines = 1;
-        setup.pixels = 32;
-        setup.channelCode = 2;
-        setup.sixteenBit = true;
-        setup.startX = uint32_t(std::lround(sim::kGlassLeftPixel + xDots));
-        setup.resolution = 2400;
-        setup.feed = uint32_t((sim::kGlassTopInch + yDots / 3200) * sim::kFullStepsPerInch);
-        setup.apply(rig);
-        rig.write({0x05, 0x80, 0x0F, 0xFF});
-        rig.clock += 10;
-        std::vector<uint8_t> raw;
-        rig.readScan(rig.engine->scanFormat().lineBytes, raw);
-        EXPECT_TRUE(rig.engine->scanFormat().transparency);
-        return raw.size() >= 2 ? (raw[0] | (raw[1] << 8)) : -1;
+        return FilmSample(lamp03, infrared, xDots, yDots);
     };
     const auto scene = sim::BuiltInFilm("negative35");  // the engine's own
     const sim::FilmScene& film = *scene;
@@ -402,15 +422,54 @@ TEST(ScanData, TransparencyShowsFilmFramesAndTheInfraredLampItsSpecks)
     const int holder = scanFilm(0x30, 0, midX, 500);
     EXPECT_GT(rebate, 4 * holder);
     // The largest speck of dust, in the infrared, against clear film beside it.
-    const sim::Speck* dust = nullptr;
-    for (const sim::Speck& s : film.specks())
-        if (!s.scratch() && (!dust || s.radius > dust->radius))
-            dust = &s;
+    const sim::Speck* dust = LargestDust(film);
     ASSERT_NE(dust, nullptr);
     const int speck = scanFilm(0x00, 1, dust->x - 1, dust->y);
     const int clearInfrared = scanFilm(0x00, 1, dust->x - 1, dust->y + dust->radius + 40);
     EXPECT_GT(clearInfrared, 4 * speck);
     EXPECT_LT(scanFilm(0x00, 0, midX, first.top + 100), 2000);  // no lamp: dark
+}
+
+// The lamps as the chip driver switches them, each exposure scanned with one time for all
+// channels as the infrared procedure's are: the adapter's path follows its tube select (0x03
+// bit 5) or the infrared lamp, the film lamp lights the film only while the tube burns (bits
+// 5-4), the infrared lamp (its switch-on puts the tube out) shows the dust and not the picture,
+// and the flatbed lamp keeps the reflective path.
+TEST(ScanData, TheAdaptersLightPathFollowsTheLampsTheDriverSwitches)
+{
+    const auto scene = sim::BuiltInFilm("negative35");
+    const sim::FilmScene& film = *scene;
+    const sim::DotRect& first = film.holder().frames[0];
+    const double midX = first.left + first.width() / 2;
+    // Two clean places of the strip: its orange mask beside the frame, and the frame's dense picture.
+    const double rebateY = first.bottom + 60, pictureY = first.top + first.height() / 2;
+    ASSERT_EQ(film.speckAt(midX, rebateY), nullptr);
+    ASSERT_EQ(film.speckAt(midX, pictureY), nullptr);
+    const sim::Speck* dust = LargestDust(film);
+    ASSERT_NE(dust, nullptr);
+    constexpr uint8_t kOneTime = 0xC0;
+    bool transparency = false;
+
+    // The film lamp: tube selected and lit.
+    const int rebate = FilmSample(0x30, 0x00, midX, rebateY, kOneTime, &transparency);
+    EXPECT_TRUE(transparency);
+    EXPECT_GT(rebate, 3 * FilmSample(0x30, 0x00, midX, pictureY, kOneTime));
+    EXPECT_GT(rebate, 4 * FilmSample(0x30, 0x00, midX, 500, kOneTime));  // the holder's plastic
+
+    // The infrared lamp with the tube selected but out: clear film wherever the picture is, dark dust.
+    const int infraredRebate = FilmSample(0x20, 0x01, midX, rebateY, kOneTime, &transparency);
+    EXPECT_TRUE(transparency);
+    const int infraredPicture = FilmSample(0x20, 0x01, midX, pictureY, kOneTime);
+    EXPECT_NEAR(infraredPicture, infraredRebate, infraredRebate / 10);
+    EXPECT_GT(infraredRebate, 4 * FilmSample(0x20, 0x01, dust->x - 1, dust->y, kOneTime));
+
+    // The tube selected, nothing lit: dark.
+    EXPECT_LT(FilmSample(0x20, 0x00, midX, rebateY, kOneTime, &transparency), 2000);
+    EXPECT_TRUE(transparency);
+
+    // The flatbed lamp: the reflective path, whatever lies in the adapter.
+    FilmSample(0x10, 0x00, midX, rebateY, kOneTime, &transparency);
+    EXPECT_FALSE(transparency);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The film and infrared procedures on the virtual scanner's film adapter, through the chip
 // driver and the real transport: a preview of a negative with the gains balanced, two frames
 // of a strip as a kept-carriage run (the second continued), their edges where the holder puts
-// them across the sensor, the film calibration file kept and reused, and the infrared pass with the dust where
-// the film has it, after which the film lamp burns again.
+// them across the sensor and along the travel, the film calibration file kept and reused, and
+// the infrared pass with the dust where the film has it, after which the film lamp burns again.
 
 #include "devicemodule/api/tests/FilmProbe.h"
 #include "devicemodule/api/tests/FlatbedOnScannerFixture.h"
@@ -131,16 +131,20 @@ TEST_F(FilmOnScannerTest, NegativeFramesWhereTheHolderPutsThemAndTheInfraredDust
     EXPECT_EQ(m_film->m_Continued, 0u);
     EXPECT_EQ(std::filesystem::last_write_time(prefs("RHV5417M.shd")), calibrated);  // reused, not redone
 
-    // The frame's left edge within a pixel at 1600 dpi of the holder's geometry, in a row
-    // through the picture. (Along the travel the film start of scan does not yet put the
-    // frames where the holder has them: see the film README's note.)
-    const int row = (kMargin + 100) / kDotsPerPixel;
+    // The frame's left and top edges within a pixel at 1600 dpi of the holder's geometry, in a
+    // row and a column through the picture: the area asked for starts kMargin dots before the
+    // frame's corner (its left edge, its top rounded to a whole dot).
+    const int through = (kMargin + 100) / kDotsPerPixel;
     for (const auto* image : {&one, &two}) {
         const sim::DotRect& frame = image == &one ? first : second;
-        const double areaLeft = frame.left - kMargin;
-        const int left = Edge([&](int c) { return Green(*image, row, c); }, 70, 130);
-        EXPECT_NEAR(left, (frame.left - areaLeft) / kDotsPerPixel, 1) << (image == &one ? "first" : "second");
-        EXPECT_GT(Green(*image, row, 80), 3 * Green(*image, row, 120));  // negative: the picture is dense
+        const char* which = image == &one ? "first" : "second";
+        const double areaLeft = frame.left - kMargin, areaTop = double(std::lround(frame.top) - kMargin);
+        const int left = Edge([&](int c) { return Green(*image, through, c); }, 70, 130);
+        EXPECT_NEAR(left, (frame.left - areaLeft) / kDotsPerPixel, 1) << which;
+        const int top = Edge([&](int r) { return Green(*image, r, through); }, 70, 130);
+        EXPECT_NEAR(top, (frame.top - areaTop) / kDotsPerPixel, 1) << which;
+        EXPECT_GT(Green(*image, through, 80), 3 * Green(*image, through, 120)) << which;  // negative: a dense picture
+        EXPECT_GT(Green(*image, 80, through), 3 * Green(*image, 120, through)) << which;
     }
 
     // The infrared pass: a new procedure for the new light source, over the largest speck of

@@ -268,6 +268,32 @@ TEST_F(FilmProcedureTest, ContinuedFramesKeepOffsetsAndShading)
     EXPECT_EQ(StatusOf(scan), kDeviceFailure);
 }
 
+// A continued frame starts from wherever the carriage stands: the frame's top (counted from the
+// calibration position) is where the carriage stands plus the feed sent, and a carriage past it
+// or too close to it goes back, never forward, to the run-up of 1000 steps before it.
+TEST_F(FilmProcedureTest, ContinuedFrameStartsFromTheCarriageAtItsTop)
+{
+    const int origin = CBookScan::m_ViewTop + CBookScan::kFilmCalibrationSteps;
+    constexpr UInt16 kTop = 6000;  // a film area top of 7260
+    struct Case {
+        int carriage;
+        int feed;  // the top sent to the chip
+    };
+    for (const Case& c : {Case{2000, origin + kTop - 2000}, Case{origin + kTop - 400, 1000},
+                          Case{origin + kTop, 1000}, Case{origin + kTop + 3000, 1000}}) {
+        FilmProbe scan;
+        scan.m_Continued = 1;
+        Script().carriage = c.carriage;
+        Script().scans.clear();
+        sUniScanParam p = scan.m_ScanParam;
+        p.top = kTop;
+        ASSERT_EQ(scan.Scan(&p), 1);
+        ASSERT_EQ(Script().scans.size(), 1u);
+        EXPECT_EQ(Script().scans.back().top, c.feed) << c.carriage;
+        EXPECT_EQ(Script().carriage + Script().scans.back().top, origin + kTop) << c.carriage;
+    }
+}
+
 class FilmCalibrationTest : public FilmProcedureTest {
 protected:
     void SetUp() override
