@@ -2,7 +2,8 @@
 // driver and the real transport: a preview of a negative with the gains balanced, two frames
 // of a strip as a kept-carriage run (the second continued), their edges where the holder puts
 // them across the sensor and along the travel, the film calibration file kept and reused, and
-// the infrared pass with the dust where the film has it, after which the film lamp burns again.
+// the infrared pass with the dust where the film has it, after which the film lamp burns again;
+// a second infrared pass reuses the infrared calibration file.
 
 #include "devicemodule/api/tests/FilmProbe.h"
 #include "devicemodule/api/tests/FlatbedOnScannerFixture.h"
@@ -157,32 +158,40 @@ TEST_F(FilmOnScannerTest, NegativeFramesWhereTheHolderPutsThemAndTheInfraredDust
     char** handle = m_film->GetHandle();
     const UInt32 port = m_film->PortType();
     m_film.reset();
-    m_infrared = std::make_unique<InfraredProbe>();
-    m_infrared->SetHandle(handle);
-    m_infrared->SetPortType(port);
-    ASSERT_TRUE(selectLight(*m_infrared, true));
     const sim::DotRect around{dust->y - kSide / 2, dust->x - kSide / 2, dust->y + kSide / 2, dust->x + kSide / 2};
-    tagScanParameter r = CornerRequest({around.top + kMargin, around.left + kMargin, 0, 0}, 0, 0);
-    const std::vector<UInt8> infrared = scanWith(*m_infrared, r);
-    EXPECT_TRUE(std::filesystem::exists(prefs("RHV5417E.shd")));  // calibrated for want of a file
-    int darkest = 255, atRow = -1, atColumn = -1;
-    const int side = kSide / kDotsPerPixel;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            if (Green(infrared, y, x) < darkest) {
-                darkest = Green(infrared, y, x);
-                atRow = y;
-                atColumn = x;
-            }
     const double expectRow = (dust->y - std::lround(around.top)) / kDotsPerPixel;
     const double expectColumn = (dust->x - UInt16(around.left)) / kDotsPerPixel;
-    EXPECT_NEAR(atRow, expectRow, dust->radius / kDotsPerPixel + 1);
-    EXPECT_NEAR(atColumn, expectColumn, dust->radius / kDotsPerPixel + 1);
-    const int clear = Green(infrared, 5, 5);
-    EXPECT_GT(clear, 3 * darkest) << "clear " << clear << " dust " << darkest;
-    // The infrared lamp handed back: the film lamp burns.
-    EXPECT_EQ(m_infrared->m_pChip->GetLampStatus(2), 0);
-    EXPECT_EQ(m_infrared->m_pChip->GetLampStatus(1), 1);
+    // A new infrared procedure, as the controller makes one for the light source, scans the
+    // area around the speck: the darkest pixel is the speck's, on clear film.
+    auto infraredPass = [&](const char* pass) {
+        m_infrared = std::make_unique<InfraredProbe>();
+        m_infrared->SetHandle(handle);
+        m_infrared->SetPortType(port);
+        ASSERT_TRUE(selectLight(*m_infrared, true)) << pass;
+        const std::vector<UInt8> infrared =
+            scanWith(*m_infrared, CornerRequest({around.top + kMargin, around.left + kMargin, 0, 0}, 0, 0));
+        int darkest = 255, atRow = -1, atColumn = -1;
+        const int side = kSide / kDotsPerPixel;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                if (Green(infrared, y, x) < darkest) {
+                    darkest = Green(infrared, y, x);
+                    atRow = y;
+                    atColumn = x;
+                }
+        EXPECT_NEAR(atRow, expectRow, dust->radius / kDotsPerPixel + 1) << pass;
+        EXPECT_NEAR(atColumn, expectColumn, dust->radius / kDotsPerPixel + 1) << pass;
+        const int clear = Green(infrared, 5, 5);
+        EXPECT_GT(clear, 3 * darkest) << pass << ": clear " << clear << " dust " << darkest;
+        // The infrared lamp handed back: the film lamp burns.
+        EXPECT_EQ(m_infrared->m_pChip->GetLampStatus(2), 0) << pass;
+        EXPECT_EQ(m_infrared->m_pChip->GetLampStatus(1), 1) << pass;
+    };
+    infraredPass("first");
+    ASSERT_TRUE(std::filesystem::exists(prefs("RHV5417E.shd")));  // calibrated for want of a file
+    const auto infraredCalibrated = std::filesystem::last_write_time(prefs("RHV5417E.shd"));
+    infraredPass("again");
+    EXPECT_EQ(std::filesystem::last_write_time(prefs("RHV5417E.shd")), infraredCalibrated);  // loaded, not redone
 }
 
 } // namespace
