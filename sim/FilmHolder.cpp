@@ -32,6 +32,14 @@ constexpr double kSlideLeft = 11345, kSlideRight = 15628, kSlideHeight = 2898;
 // 120: frames 56 mm across, the first at 4989.
 constexpr double kMediumTop = 4989, kMediumLeft = 10085, kMediumRight = 17140;
 constexpr double kMediumGapMm = 4, kMediumStripMm = 61;
+// The holder grips a strip this far in along its long edges.
+constexpr double kGripMm = 1;
+
+DotRect Gripped(const DotRect& strip)
+{
+    const double grip = kGripMm * kDotsPerMm;
+    return {strip.top, strip.left + grip, strip.bottom, strip.right - grip};
+}
 
 void AddStrip35(FilmHolder& h)
 {
@@ -44,6 +52,7 @@ void AddStrip35(FilmHolder& h)
         DotRect strip{kStripFrameTop - gap / 2, centre - half, kStripFrameTop + 5 * kStripFramePitch + kStripFrameHeight + gap / 2,
                       centre + half};
         h.film.push_back(strip);
+        h.windows.push_back(Gripped(strip));
         for (int f = 0; f < 6; ++f) {
             const double top = kStripFrameTop + f * kStripFramePitch;
             h.frames.push_back({top, left, top + kStripFrameHeight, left + kStripFrameWidth});
@@ -57,6 +66,7 @@ void AddSlides(FilmHolder& h)
         const DotRect opening{top, kSlideLeft, top + kSlideHeight, kSlideRight};
         h.frames.push_back(opening);
         h.film.push_back(opening);  // the mount around it is opaque
+        h.windows.push_back(opening);
     }
 }
 
@@ -68,6 +78,7 @@ void AddMedium(FilmHolder& h, double frameHeightMm)
     for (; top + height <= kOpeningBottom - gap; top += height + gap)
         h.frames.push_back({top, kMediumLeft, top + height, kMediumRight});
     h.film.push_back({kMediumTop - gap / 2, centre - half, top - gap / 2, centre + half});
+    h.windows.push_back(Gripped(h.film.back()));
 }
 
 } // namespace
@@ -103,6 +114,9 @@ FilmHolder MakeHolder(HolderKind kind, double frameHeightMm)
         break;
     case HolderKind::medium120:
         AddMedium(h, frameHeightMm);
+        break;
+    case HolderKind::none:
+        h.windows.push_back(h.opening);
         break;
     }
     return h;

@@ -20,6 +20,7 @@ enum class HolderKind {
     strip35,    // two strips of six 36 x 24 mm frames, 38 mm apart
     slides,     // four mounted 35 mm slides (23 x 34 mm openings in 50 mm mounts)
     medium120,  // a strip of 120 film: 56 mm wide frames
+    none,       // no holder in the adapter: its whole opening is lit
 };
 
 constexpr double kDotsPerMm = 3200 / 25.4;
@@ -28,6 +29,10 @@ struct FilmHolder {
     HolderKind kind = HolderKind::strip35;
     DotRect opening;      // the holder's opening over the sensor; the rest of it is opaque
     DotRect clearWindow;  // open, no film: the lamp's white shading is taken here
+    // Where the holder's plastic lets light through: over each strip, a millimetre in from its
+    // long edges (the holder grips them) so that the plastic between two strips is a bar of its
+    // own; a slide mount's opening. Film lies in them; without film they show bare light.
+    std::vector<DotRect> windows;
     std::vector<DotRect> frames;   // the pictures
     std::vector<DotRect> film;     // where film lies (strips, or the mounts' openings)
     // Holes through the film along both edges of every strip (35 mm): `across` wide, `along`

@@ -45,6 +45,11 @@ bool Speck::covers(double px, double py) const
 
 FilmScene::FilmScene(FilmSceneOptions options) : m_options(options), m_holder(MakeHolder(options.holder, options.frameHeightMm))
 {
+    if (!options.loaded) {
+        m_holder.frames.clear();
+        m_holder.film.clear();
+        m_holder.perforations.present = false;
+    }
     // Dust and scratches, away from the frames' edges so that each lies on a picture.
     for (size_t f = 0; f < m_holder.frames.size(); ++f) {
         const DotRect& r = m_holder.frames[f];
@@ -124,6 +129,8 @@ Colour FilmScene::cleanVisible(double x, double y) const
         return {kOpaque, kOpaque, kOpaque};
     if (h.clearWindow.contains(x, y))
         return {1, 1, 1};
+    if (std::none_of(h.windows.begin(), h.windows.end(), [&](const DotRect& w) { return w.contains(x, y); }))
+        return {kOpaque, kOpaque, kOpaque};
     bool onFilm = false;
     for (const DotRect& f : h.film) {
         if (h.perforated(f, x, y))
@@ -131,7 +138,7 @@ Colour FilmScene::cleanVisible(double x, double y) const
         onFilm = onFilm || f.contains(x, y);
     }
     if (!onFilm)
-        return {kOpaque, kOpaque, kOpaque};
+        return {1, 1, 1};  // bare light through the holder's window
     // The scene radiance of the picture; the film between frames stays unexposed.
     Colour s{0, 0, 0};
     for (size_t f = 0; f < h.frames.size(); ++f) {
@@ -186,6 +193,13 @@ std::shared_ptr<const FilmScene> BuiltInFilm(const char* name)
         o.stock = FilmStock::positive;
     } else if (std::strcmp(name, "negative120") == 0) {
         o.holder = HolderKind::medium120;
+    } else if (std::strcmp(name, "positive120") == 0) {
+        o.holder = HolderKind::medium120;
+        o.stock = FilmStock::positive;
+    } else if (std::strcmp(name, "empty35") == 0) {
+        o.loaded = false;
+    } else if (std::strcmp(name, "noholder") == 0) {
+        o.holder = HolderKind::none;
     } else {
         return nullptr;
     }

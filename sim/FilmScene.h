@@ -21,6 +21,7 @@ struct FilmSceneOptions {
     HolderKind holder = HolderKind::strip35;
     double frameHeightMm = 56;  // 120 film
     FilmStock stock = FilmStock::negative;
+    bool loaded = true;         // false: the holder without film, its windows showing bare light
     double grain = 0.03;        // the grain's spread, as a share of the transmittance
     int specksPerFrame = 6;     // dust
     int scratchesPerFrame = 1;
@@ -73,7 +74,8 @@ private:
     int m_cellRows = 0;
 };
 
-// The built-in film scene of a name: "negative35", "positive35", "slides", "negative120";
+// The built-in film scene of a name: "negative35", "positive35", "slides", "negative120",
+// "positive120", "empty35" (the strip holder without film), "noholder" (nothing in the adapter);
 // null for any other name.
 std::shared_ptr<const FilmScene> BuiltInFilm(const char* name);
 

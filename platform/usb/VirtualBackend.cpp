@@ -181,7 +181,8 @@ bool readGlass(CFDictionaryRef entry, const std::string& configPath, sim::Scanne
     if (!image.empty() && image.front() != '/')
         image = configPath.substr(0, configPath.find_last_of('/') + 1) + image;
     config.glassImage = image;
-    // What lies in the film adapter: "Film" (negative35, positive35, slides, negative120).
+    // What lies in the film adapter: "Film" (a name of sim::BuiltInFilm: negative35, positive35,
+    // slides, negative120, positive120, empty35, noholder).
     std::string film;
     if (!readString(entry, "Film", film))
         return false;

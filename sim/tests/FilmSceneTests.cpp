@@ -167,3 +167,23 @@ TEST(FilmSceneTest, BuiltInFilmsByName)
 }
 
 } // namespace
+
+// The holder's plastic: a bar between the two strips where it grips their edges, bare light in
+// its windows when no film lies there, and the whole opening lit without a holder.
+TEST(FilmSceneTest, HolderWindowsEmptyHolderAndNoHolder)
+{
+    const auto loaded = sim::BuiltInFilm("negative35");
+    const auto empty = sim::BuiltInFilm("empty35");
+    const auto none = sim::BuiltInFilm("noholder");
+    const DotRect& strip = loaded->holder().film[0];
+    const double y = loaded->holder().frames[0].top + 500;
+    EXPECT_EQ(loaded->visible(strip.left + 60, y).g, FilmScene::kOpaque);  // gripped edge
+    EXPECT_GT(loaded->visible(strip.left + 200, y).g, 0.2);                 // film base
+    const double bar = (loaded->holder().film[0].right + loaded->holder().film[1].left) / 2;
+    for (const auto* scene : {loaded.get(), empty.get()})
+        EXPECT_EQ(scene->visible(bar, y).g, FilmScene::kOpaque);
+    EXPECT_TRUE(empty->holder().frames.empty());
+    EXPECT_EQ(empty->visible(strip.left + 700, y).g, 1.0);
+    EXPECT_EQ(none->visible(bar, y).g, 1.0);
+    EXPECT_EQ(sim::BuiltInFilm("positive120")->options().stock, FilmStock::positive);
+}

@@ -48,8 +48,8 @@ TEST(ParameterFile, InstalledFileFillsTheRecord)
     EXPECT_EQ(r.Debug_flag, 0);
     EXPECT_EQ(r.FilmGuideNumber, 4);
     EXPECT_EQ(r.SleeveNumber, 2);
-    EXPECT_EQ(r.Sleeve[1].left, 322);
-    EXPECT_EQ(r.Sleeve[1].bottom, 1862);
+    EXPECT_EQ(r.Sleeve[1].left, 323);
+    EXPECT_EQ(r.Sleeve[1].bottom, 1875);
     EXPECT_EQ(r.MountNumber, 4);
     EXPECT_EQ(r.Mount[3].left, 267);
     EXPECT_EQ(r.Mount[3].top, 1686);
@@ -89,7 +89,9 @@ TEST(ParameterFile, InstalledTemplatesCoverTheReducedPreview)
             }
         }
         EXPECT_EQ(mask[0], 0) << t;
-        EXPECT_GT(covered, 300) << t;
+        // The strip holder covers least: its windows leave the bands above and below the strips
+        // and the bar between them (about 180 blocks).
+        EXPECT_GT(covered, 150) << t;
         EXPECT_LT(covered, columns * rows - 300) << t;
         if (t == kGuideSleeve135) {
             EXPECT_EQ(mask[size_t(60) * columns + 8], 255);  // strip 1

@@ -140,7 +140,7 @@ TEST_F(DriverFolderTest, ReadsTheInstalledFileByItsSpec)
     FSSpec spec = Spec("Velmora 5710K Frames.txt");
     ASSERT_EQ(CAPS2_Initialize(&spec), 0) << LastCapsReadReport().reason;
     EXPECT_EQ(param.Scanner, kModel5710);
-    EXPECT_EQ(param.Sleeve[0].right, 228);
+    EXPECT_EQ(param.Sleeve[0].right, 227);
     EXPECT_EQ(param.Blowne120.type, kFormatBlowne120);
 }
 
