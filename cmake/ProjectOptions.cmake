@@ -17,11 +17,16 @@ set(CMAKE_BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
 # ccache, set up so that a fresh clone in another folder hits what an earlier build cached:
 # paths under the clone are hashed relative to it (base_dir), debug information names the clone
 # as "." (so the working folder need not be hashed), and the precompiled test header is
-# accepted (sloppiness).
+# accepted (sloppiness). The inode cache keeps each file's hash by inode and time: without it
+# every hit hashed the ~140 MB precompiled header again (2.6 CPU-s a hit instead of ~0.3).
+# The settings travel in the environment through env(1), which starts several times faster than
+# `cmake -E env` (it runs once per compile).
 find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-    set(ccache_launcher ${CMAKE_COMMAND} -E env
+find_program(ENV_PROGRAM env)
+if(CCACHE_PROGRAM AND ENV_PROGRAM)
+    set(ccache_launcher ${ENV_PROGRAM}
         CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+        CCACHE_INODECACHE=true
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
         ${CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${ccache_launcher})
@@ -39,3 +44,7 @@ if(VELMORA_SANITIZE)
     add_compile_options(${sanitize_flags})
     add_link_options(${sanitize_flags})
 endif()
+
+# Unity builds: sources compiled in batches (cmake/Unity.cmake, applied once every target exists).
+# Off by default until a whole sanitizer build and test run have passed with them.
+option(VELMORA_UNITY_BUILD "Compile each target's sources in batches (unity build)" OFF)

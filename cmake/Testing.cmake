@@ -65,8 +65,12 @@ endfunction()
 add_executable(velmora_test_pch ${CMAKE_CURRENT_LIST_DIR}/TestPchMain.cpp)
 target_link_libraries(velmora_test_pch PRIVATE GTest::gtest GTest::gmock)
 target_compile_options(velmora_test_pch PRIVATE -O0)
+# The project header is named from the root (not by its absolute path), so the generated header
+# is the same in every clone and the compiler cache can reuse what another clone built.
 target_precompile_headers(velmora_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>
-                          ${PROJECT_SOURCE_DIR}/testsupport/TreePath.h)
+                          [["testsupport/TreePath.h"]])
+set_target_properties(velmora_test_pch PROPERTIES
+    CXX_COMPILER_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/FreshPch.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
 set_target_properties(velmora_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/static)
 
 # target_tree_paths(<target> NAME path [NAME path ...])
