@@ -16,7 +16,12 @@ constexpr double kMarkRightPixel = 720;        // the mark spans the sensor's le
 constexpr double kMarkBottomInch = 360 / 3200.0;
 constexpr double kStripEndInch = 0.35;         // the white strip from behind home to here
 constexpr double kGlassLeftPixel = 1022;       // 302 pixels right of the mark
-constexpr double kGlassTopInch = 1748 / 3200.0;  // 0.43 inch below the mark
+// 1428/3200 inch below the mark, so that the glass starts where the driver's scans put it. The
+// driver takes its origin 1388/3200 inch below the line of its mark search in which the green
+// channel first sees the white strip. That search scans without realigning the colour rows:
+// its green trails the red row, whose place a realigned scan line has, by 48/3200 inch, and it
+// drops the scan's first line (8/3200 inch at 400 dpi): 1388 + 48 - 8 = 1428.
+constexpr double kGlassTopInch = 1788 / 3200.0;
 constexpr double kFilmLeftPixel = 9500;        // the film holder's left edge
 
 constexpr double kWhiteStripReflectance = 0.92;

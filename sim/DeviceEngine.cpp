@@ -10,7 +10,7 @@ namespace sim {
 namespace {
 
 constexpr uint64_t kEndless = std::numeric_limits<uint64_t>::max();
-constexpr double kShortestLine = 1e-4;  // a line period of 0 still takes the sensor some time
+constexpr double kShortestLine = 1e-4;   // a line period of 0 still takes the sensor some time
 
 double WallSeconds()
 {
@@ -28,6 +28,24 @@ uint32_t LittleEndian(const uint8_t* bytes, size_t count)
     for (size_t i = 0; i < count && i < 4; ++i)
         value |= uint32_t(bytes[i]) << (8 * i);
     return value;
+}
+
+bool Backward(const ChipAccess& chip)
+{
+    return (((chip.reg(0x02) >> 2) ^ (chip.reg(0x09) >> 3)) & 1) != 0;
+}
+
+// Seconds of one microstep at `unit` for a run whose table has no entries.
+double UntabledStep(int unit)
+{
+    return 1.0 / (kUntabledSpeed * unit);
+}
+
+Stretch Table(const ChipAccess& chip, MotorTable table, bool reversed = false)
+{
+    const bool fast = table == MotorTable::fast || table == MotorTable::fastDown;
+    return TableStretch(ReadTable(chip, table), EntrySeconds(chip), StepUnit(chip, fast), CurrentShare(chip, table),
+                        reversed);
 }
 
 } // namespace
@@ -52,119 +70,170 @@ double DeviceEngine::now() const
     return (WallSeconds() - m_wallStart) * m_options.timeScale;
 }
 
-void DeviceEngine::advance(const ChipAccess& chip)
+void DeviceEngine::advance(const ChipAccess&)
 {
-    const double t = now();
-    advanceRun(chip, t);
-    advanceLines(t);
+    advanceAt(now());
+}
+
+void DeviceEngine::advanceTo(ChipAccess& chip, double t)
+{
+    advanceAt(t);
+    lampTimeOut(chip, t);
+}
+
+void DeviceEngine::advanceAt(double t)
+{
+    // A run may end in lines, and lines in the run that slows the carriage down.
+    for (int pass = 0; pass < 3; ++pass) {
+        advanceRun(t);
+        advanceLines(t);
+    }
+}
+
+void DeviceEngine::addFastMove(const ChipAccess& chip, MotorRun& motion) const
+{
+    const Stretch up = Table(chip, MotorTable::fast);
+    const int unit = StepUnit(chip, true);
+    motion.add(up);
+    motion.add(Cruise(up, Feed(chip), UntabledStep(unit), unit, up.current));
+    // Down the same table, or the deceleration table with the long curve (0x02 bit 0).
+    motion.add((chip.reg(0x02) & 0x01) ? Table(chip, MotorTable::fastDown, true) : Table(chip, MotorTable::fast, true));
 }
 
 void DeviceEngine::startRun(const ChipAccess& chip, bool scan)
 {
-    m_run = Run{};
     m_scan.active = false;
     m_scan.linesRunning = false;
     const double t = now();
-    const bool backward = (((chip.reg(0x02) >> 2) ^ (chip.reg(0x09) >> 3)) & 1) != 0;
-    m_run.kind = RunKind::feed;
-    m_run.direction = backward ? -1 : 1;
-    m_run.motorOn[0] = true;
+    Run run;
+    run.kind = RunKind::feed;
+    run.direction = Backward(chip) ? -1 : 1;
+    // A scan started with the carriage motor's phases off (0x6B bit 7 clear) reads its lines
+    // where the carriage stands: the chip steps through its feed and lines, the motor holds no
+    // current and does not turn. The driver switches the phases on for every scan that travels;
+    // runs and homings outside a scan turn the motor whatever the bit says.
+    const bool stationary = scan && !(chip.reg(0x6B) & 0x80);
+    run.motorOn[0] = !stationary;
     // The adapter's motor runs while powered: 0x6B bit 0 set and 0x6C bit 4 clear.
-    m_run.motorOn[1] = chip.filmAdapterAttached() && (chip.reg(0x6B) & 0x01) && !(chip.reg(0x6C) & 0x10);
-    m_run.speed = kRunStepsPerSecond * ((chip.reg(0x02) & 0x08) ? 2.0 : 1.0);
-    // Acceleration (table 1, 0x21 x 4 steps) and deceleration (fast table, 0x6A x 4) at half speed.
-    m_run.rampSeconds = 2.0 * 4.0 * (chip.reg(0x21) + chip.reg(0x6A)) / m_run.speed;
-    m_run.steps = Feed(chip);
-    m_run.startTime = t;
-    m_run.stopAtSelectedHome = backward;
-    m_run.selectedMotor = (chip.reg(0x6C) & 0x80) ? 0 : 1;
-    m_run.scanAfter = scan;
-    for (int i = 0; i < 2; ++i)
-        m_run.startPosition[i] = m_motor[i].position;
+    run.motorOn[1] = chip.filmAdapterAttached() && (chip.reg(0x6B) & 0x01) && !(chip.reg(0x6C) & 0x10);
+    run.startTime = t;
+    run.stopAtSelectedHome = run.direction < 0;
+    run.selectedMotor = (chip.reg(0x6C) & 0x80) ? 0 : 1;
+    run.scanAfter = scan;
+    const bool fast = (chip.reg(0x02) & 0x08) != 0;
+    const int unit = StepUnit(chip, false);
+    const Stretch up = Table(chip, MotorTable::scanUp);
+    if (fast) {
+        addFastMove(chip, run.motion);
+    } else {
+        run.motion.add(up);
+        run.motion.add(Cruise(up, Feed(chip), UntabledStep(unit), unit, up.current));
+    }
     if (scan) {
+        Stretch again = up;
+        again.fromRest = true;  // the fast move stopped the motor
+        if (fast)
+            run.motion.add(again);
         m_lamps.follow(chip, t);
         m_scan = Scan{};
         m_scan.active = true;
         m_scan.format = ReadScanFormat(chip);
         m_scan.view = ReadSensorView(chip, m_scan.format, 0, 0, m_options.glass.get());
+        m_scan.view.noise = m_options.noise;
+        m_scan.view.noiseSeed = ++m_scanSerial;
         m_scan.path = ChipImagePath(chip, m_scan.format);
         m_scan.duty = LampDuty(chip);
+        m_scan.direction = m_scan.format.backward ? -1 : 1;
+        m_scan.lineInterval = std::max(m_scan.format.lineSeconds, kShortestLine);
+        m_scan.stationary = stationary;
+        m_scan.adapterMoves = run.motorOn[1];
+        m_scan.adapterPerLine = m_scan.format.inchPerLine * kPositionsPerInch;
+        if (stationary)
+            m_scan.format.inchPerLine = 0;
+        m_scan.positionsPerLine = m_scan.format.inchPerLine * kPositionsPerInch;
+        m_scan.slowDown = Table(chip, MotorTable::scanDown, true);
+        m_lampTimer = t;
     }
-    planRun();
+    begin(std::move(run));
 }
 
 void DeviceEngine::startHoming(const ChipAccess& chip, RunKind kind, int64_t limit)
 {
-    m_run = Run{};
-    m_run.kind = kind;
-    m_run.direction = -1;
-    m_run.speed = kHomingStepsPerSecond;
-    m_run.motorOn[0] = true;
-    m_run.motorOn[1] = kind == RunKind::homing2 && chip.filmAdapterAttached();
-    // A limit of 0 sets none; the run still ends after twice the travel.
-    m_run.steps = limit > 0 ? limit : 2 * kCarriageTravel;
-    m_run.startTime = now();
+    Run run;
+    run.kind = kind;
+    run.direction = -1;
+    run.motorOn[0] = true;
+    run.motorOn[1] = kind == RunKind::homing2 && chip.filmAdapterAttached();
+    run.startTime = now();
+    if (chip.reg(0x02) & 0x08)
+        addFastMove(chip, run.motion);
+    // Then it creeps on at table 1's speed; a limit of 0 sets none, and the homing ends after
+    // twice the travel.
+    Stretch creep = Table(chip, MotorTable::scanUp);
+    creep.fromRest = true;
+    const int unit = StepUnit(chip, false);
+    const uint64_t steps = limit > 0 ? uint64_t(limit) : uint64_t(2 * kCarriageTravel / (kPositionsPerStep / unit));
+    run.motion.add(creep);
+    if (run.motion.totalSteps() < steps)
+        run.motion.add(Cruise(creep, steps - run.motion.totalSteps(), UntabledStep(unit), unit, creep.current));
+    begin(std::move(run));
+    if (limit > 0 && uint64_t(limit) < m_run.endSteps)
+        endAtStep(uint64_t(limit));
+}
+
+void DeviceEngine::begin(Run run)
+{
+    m_run = std::move(run);
     for (int i = 0; i < 2; ++i)
         m_run.startPosition[i] = m_motor[i].position;
-    planRun();
+    // A motor without current loses no steps: it was never asked to take them.
+    m_lastRunStalled = m_run.motion.stalls() && (m_run.motorOn[0] || m_run.motorOn[1]);
+    planEnd();
 }
 
-int64_t DeviceEngine::reach(int motor) const
+void DeviceEngine::planEnd()
 {
-    if (motor == 0 && m_locked)
-        return 0;
-    const int64_t travel = motor == 0 ? kCarriageTravel : kAdapterTravel;
-    return m_run.direction < 0 ? m_run.startPosition[motor] : travel - m_run.startPosition[motor];
-}
-
-void DeviceEngine::planRun()
-{
-    // How far the run goes: its steps, unless home or the end of the bed ends it first.
-    int64_t distance = m_run.steps;
-    if (m_run.kind == RunKind::feed) {
-        for (int i = 0; i < 2; ++i) {
-            if (!m_run.motorOn[i])
-                continue;
-            const bool homeStops = m_run.direction < 0 && m_run.stopAtSelectedHome && i == m_run.selectedMotor;
-            const bool endStops = m_run.direction > 0 && !(i == 0 && m_locked);
-            if (homeStops && !(i == 0 && m_locked))
-                distance = std::min(distance, reach(i));
-            if (endStops)
-                distance = std::min(distance, reach(i));
-        }
-    } else {
-        // Homing: each motor stops at its own sensor; the run ends when all are home.
-        int64_t farthest = 0;
-        bool allCanReach = true;
-        for (int i = 0; i < 2; ++i) {
-            if (!m_run.motorOn[i])
-                continue;
-            if (i == 0 && m_locked && m_run.startPosition[0] != 0)
-                allCanReach = false;
-            farthest = std::max(farthest, reach(i));
-        }
-        if (allCanReach)
-            distance = std::min(distance, farthest);
+    Run& r = m_run;
+    uint64_t end = r.motion.totalSteps();
+    auto homeAt = [&](int motor) {
+        // The chip stops stepping at the step that brings the motor onto its sensor.
+        if (motor == 0 && m_locked && r.startPosition[0] > 0)
+            return r.motion.totalSteps() + 1;
+        return r.motion.stepsFor(r.startPosition[motor]);
+    };
+    if (r.kind == RunKind::feed && r.stopAtSelectedHome && r.motorOn[r.selectedMotor]) {
+        end = std::min(end, homeAt(r.selectedMotor));
+    } else if (r.kind == RunKind::homing1 || r.kind == RunKind::homing2) {
+        // Each motor stops at its own sensor; the homing ends when all are home.
+        uint64_t last = 0;
+        for (int i = 0; i < 2; ++i)
+            if (r.motorOn[i])
+                last = std::max(last, homeAt(i));
+        end = std::min(end, last);
     }
-    m_run.distance = std::max<int64_t>(distance, 0);
-    m_run.endTime = m_run.startTime + m_run.rampSeconds + double(m_run.distance) / m_run.speed;
+    endAtStep(end);
 }
 
-void DeviceEngine::advanceRun(const ChipAccess&, double t)
+void DeviceEngine::endAtStep(uint64_t steps)
+{
+    m_run.endSteps = std::min(steps, m_run.motion.totalSteps());
+    m_run.endTime = m_run.startTime + m_run.motion.timeOfStep(m_run.endSteps);
+}
+
+void DeviceEngine::advanceRun(double t)
 {
     if (m_run.kind == RunKind::none || m_stuck)
         return;  // a stuck motor turns without getting anywhere
-    const double moving = std::max(0.0, t - m_run.startTime - m_run.rampSeconds / 2);
-    const int64_t moved = t >= m_run.endTime ? m_run.distance
-                                               : std::min<int64_t>(m_run.distance, int64_t(moving * m_run.speed));
+    const uint64_t steps = t >= m_run.endTime ? m_run.endSteps : m_run.motion.stepsAt(t - m_run.startTime);
+    const int64_t moved = m_run.motion.positionsAt(steps);
     for (int i = 0; i < 2; ++i) {
         if (!m_run.motorOn[i] || (i == 0 && m_locked))
             continue;
-        m_motor[i].position = m_run.startPosition[i] + m_run.direction * std::min(moved, reach(i));
+        m_motor[i].position = std::clamp<int64_t>(m_run.startPosition[i] + m_run.direction * moved, 0, travel(i));
     }
     if (t < m_run.endTime)
         return;
-    const bool scanAfter = m_run.scanAfter;
+    const bool scanAfter = m_run.scanAfter && m_run.endSteps >= m_run.motion.totalSteps();
     const double endTime = m_run.endTime;
     m_run = Run{};
     if (scanAfter)
@@ -173,39 +242,81 @@ void DeviceEngine::advanceRun(const ChipAccess&, double t)
 
 void DeviceEngine::beginLines(double t)
 {
+    if (!m_scan.active)
+        return;
     m_scan.startPosition = m_motor[0].position;
-    m_scan.startYInch = double(m_motor[0].position) / kStepsPerInch;
-    // The light the lines see: the scan's lamp as it burns when they start.
+    m_scan.adapterStart = m_motor[1].position;
+    m_scan.startYInch = double(m_motor[0].position) / kPositionsPerInch;
+    // A carriage that lost its steps, or cannot move, scans the same line over and over.
+    if (m_lastRunStalled || m_locked) {
+        m_scan.positionsPerLine = 0;
+        m_scan.format.inchPerLine = 0;
+    }
     const LampId lamp = m_scan.format.transparency ? LampId::transparency : LampId::flatbed;
-    m_scan.view.light = m_lamps.light(lamp, t) * m_scan.duty;
-    m_scan.view.infraredLight = m_scan.format.transparency ? m_lamps.light(LampId::infrared, t) : 0;
-    m_scan.nextLineTime = t + std::max(m_scan.format.linePeriodSeconds, kShortestLine);
+    m_scan.light = m_lamps.light(lamp, t) * m_scan.duty;
+    m_scan.infraredLight = m_scan.format.transparency ? m_lamps.light(LampId::infrared, t) : 0;
+    m_scan.view.light = m_scan.light;
+    m_scan.view.infraredLight = m_scan.infraredLight;
+    m_scan.linesStart = t;
+    m_scan.nextLineTime = t + m_scan.lineInterval;
     m_scan.linesRunning = m_scan.format.programmedLines > 0 && !m_scan.stopped;
+    m_lampTimer = t;
 }
 
 void DeviceEngine::advanceLines(double t)
 {
-    if (!m_scan.linesRunning || t < m_scan.nextLineTime)
+    // A stuck motor never reports its steps done: no line comes.
+    if (!m_scan.linesRunning || t < m_scan.nextLineTime || m_stuck)
         return;
     const ScanFormat& f = m_scan.format;
-    const double period = std::max(f.linePeriodSeconds, kShortestLine);
+    const double period = m_scan.lineInterval;
     uint64_t lines = uint64_t((t - m_scan.nextLineTime) / period) + 1;
     lines = std::min<uint64_t>(lines, f.programmedLines - m_scan.linesScanned);
     // With its memory full the chip holds the motor until the host reads.
     const uint64_t room = f.lineBytes ? (kBufferBytes - std::min<uint64_t>(kBufferBytes, bytesAvailable())) / f.lineBytes
                                       : lines;
     const bool held = room < lines;
+    m_scan.held = held;
     lines = std::min(lines, room);
     m_scan.linesScanned += lines;
     m_lineCounter = uint32_t((m_lineCounter + lines) & 0xFFFFFF);
+    const double lastLine = m_scan.nextLineTime + double(lines) * period - period;
     m_scan.nextLineTime = held ? t + period : m_scan.nextLineTime + double(lines) * period;
-    if (!m_locked) {
-        const int direction = f.backward ? -1 : 1;
-        const int64_t travelled = int64_t(double(m_scan.linesScanned) * kStepsPerInch / std::max(f.yDpiExact, 1.0));
-        m_motor[0].position = std::clamp<int64_t>(m_scan.startPosition + direction * travelled, 0, kCarriageTravel);
+    if (!m_locked && !m_stuck) {
+        const int64_t travelled = int64_t(double(m_scan.linesScanned) * m_scan.positionsPerLine);
+        m_motor[0].position = std::clamp<int64_t>(m_scan.startPosition + m_scan.direction * travelled, 0, kCarriageTravel);
+    }
+    // The adapter's lamp, driven with the scan, keeps pace with the lines.
+    if (m_scan.adapterMoves && !m_stuck) {
+        const int64_t travelled = int64_t(double(m_scan.linesScanned) * m_scan.adapterPerLine);
+        m_motor[1].position = std::clamp<int64_t>(m_scan.adapterStart + m_scan.direction * travelled, 0, kAdapterTravel);
     }
     if (m_scan.linesScanned >= f.programmedLines)
-        m_scan.linesRunning = false;  // the motor stops with the last line
+        endLines(lastLine);
+}
+
+void DeviceEngine::endLines(double t)
+{
+    if (!m_scan.linesRunning)
+        return;
+    m_scan.linesRunning = false;
+    m_lampTimer = t;
+    // The carriage slows down along table 3 from the lines' speed.
+    Run run;
+    run.kind = RunKind::feed;
+    run.direction = m_scan.direction;
+    run.motorOn[0] = !m_scan.stationary;
+    run.motorOn[1] = m_scan.adapterMoves;
+    run.startTime = t;
+    const double perLine = m_scan.positionsPerLine > 0 ? m_scan.positionsPerLine
+                           : m_scan.adapterMoves       ? m_scan.adapterPerLine
+                                                       : 0;
+    if (perLine > 0 && m_scan.lineInterval > 0)
+        run.motion.startMoving(perLine / kPositionsPerStep / m_scan.lineInterval);
+    run.motion.add(m_scan.slowDown);
+    const bool stalled = m_lastRunStalled;
+    begin(std::move(run));
+    m_lastRunStalled = m_lastRunStalled || stalled;
 }
 
 uint64_t DeviceEngine::bytesAvailable() const
@@ -213,7 +324,8 @@ uint64_t DeviceEngine::bytesAvailable() const
     const ScanFormat& f = m_scan.format;
     if (!m_scan.active)
         return 0;
-    const bool complete = !m_scan.stopped && m_run.kind == RunKind::none && !m_scan.linesRunning;
+    const bool complete = !m_scan.stopped && !m_scan.linesRunning && m_run.kind != RunKind::feed &&
+                          m_scan.linesScanned >= f.programmedLines;
     if (complete && m_options.blankContinuation)
         return kEndless;
     return m_scan.linesScanned * f.lineBytes - std::min(m_scan.bytesServed, m_scan.linesScanned * f.lineBytes);
@@ -221,7 +333,8 @@ uint64_t DeviceEngine::bytesAvailable() const
 
 bool DeviceEngine::scanDataEnded() const
 {
-    return m_scan.active && m_run.kind == RunKind::none && !m_scan.linesRunning && bytesAvailable() == 0;
+    const bool complete = m_scan.stopped || m_scan.linesScanned >= m_scan.format.programmedLines;
+    return m_scan.active && complete && !m_scan.linesRunning && bytesAvailable() == 0;
 }
 
 bool DeviceEngine::homeSensor(const ChipAccess& chip) const
@@ -235,7 +348,8 @@ EngineStatus DeviceEngine::status(const ChipAccess& chip)
 {
     advance(chip);
     EngineStatus s;
-    s.motorMoving = m_run.kind != RunKind::none || m_scan.linesRunning;
+    // A motor held while the chip's memory is full stands still.
+    s.motorMoving = m_run.kind != RunKind::none || (m_scan.linesRunning && !m_scan.held);
     s.homeSensorActive = homeSensor(chip);
     const uint64_t available = bytesAvailable();
     s.dataReady = available > 0;
@@ -258,6 +372,7 @@ size_t DeviceEngine::readScanData(ChipAccess& chip, uint8_t* data, size_t length
         m_scan.bytesServed += n;
         return n;
     }
+    const LampId lamp = f.transparency ? LampId::transparency : LampId::flatbed;
     size_t done = 0;
     while (done < n) {
         const int64_t index = int64_t(m_scan.bytesServed / f.lineBytes);
@@ -267,6 +382,13 @@ size_t DeviceEngine::readScanData(ChipAccess& chip, uint8_t* data, size_t length
             std::fill(data + done, data + done + take, 0);  // blank continuation
         } else {
             if (index != m_scan.lineIndex) {
+                // The light the lamps gave when the lines started, for as long as they give any: a
+                // lamp that fails, times out or is switched off mid-scan leaves the lines after
+                // it dark.
+                const double when = m_scan.linesStart + double(index + 1) * m_scan.lineInterval;
+                m_scan.view.light = m_lamps.light(lamp, when) > 0 ? m_scan.light : 0;
+                m_scan.view.infraredLight = m_lamps.light(LampId::infrared, when) > 0 ? m_scan.infraredLight : 0;
+                m_scan.view.noiseLine = uint64_t(index);
                 RenderRawLine(f, m_scan.view, m_scan.startYInch, index, m_scan.line, m_scan.path);
                 m_scan.lineIndex = index;
             }
@@ -281,9 +403,10 @@ size_t DeviceEngine::readScanData(ChipAccess& chip, uint8_t* data, size_t length
 void DeviceEngine::stopScan()
 {
     m_scan.stopped = true;
-    m_scan.linesRunning = false;
-    if (m_run.scanAfter)
-        m_run = Run{};
+    if (m_scan.linesRunning)
+        endLines(now());
+    else if (m_run.scanAfter)
+        m_run = Run{};  // still on its way to the first line: it stops there
 }
 
 void DeviceEngine::cancel(ChipAccess& chip)
@@ -295,11 +418,43 @@ void DeviceEngine::cancel(ChipAccess& chip)
     m_scan.bytesServed = m_scan.linesScanned * m_scan.format.lineBytes;  // what was left is dropped
 }
 
+void DeviceEngine::registersLost(ChipAccess& chip)
+{
+    advance(chip);
+    // The chip stops stepping at once, and what it held of the scan is gone.
+    m_run = Run{};
+    m_scan.linesRunning = false;
+    m_scan.stopped = true;
+    m_scan.active = false;
+    m_lamps.follow(chip, now());
+}
+
+void DeviceEngine::lampTimeOut(ChipAccess& chip, double t)
+{
+    const uint8_t r03 = chip.reg(0x03);
+    if (m_scan.linesRunning || m_run.kind != RunKind::none)
+        m_lampTimer = std::max(m_lampTimer, t);  // a running scan or run keeps the lamp lit
+    // Bit 7 arms the time-out of bits 3-0 minutes, times 1, 2 or 4 by 0x05 bits 5-4.
+    if (!(r03 & 0x80) || !(r03 & 0x10) || !(r03 & 0x0F))
+        return;
+    const uint8_t code = (chip.reg(0x05) >> 4) & 0x03;
+    const double minutes = double(r03 & 0x0F) * (code == 0 ? 1 : code == 1 ? 2 : 4);
+    const double limit = minutes * 60 * deviceSecondsPerHostSecond();
+    if (t - m_lampTimer < limit)
+        return;
+    chip.setReg(0x03, uint8_t(r03 & ~0x10));
+    m_lamps.follow(chip, m_lampTimer + limit);
+}
+
 void DeviceEngine::chipRegisterWritten(ChipAccess& chip, uint8_t reg, uint8_t value)
 {
     advance(chip);
-    if (reg == 0x03 || reg == 0xA6)
+    if (reg == 0x03) {
+        m_lampTimer = now();  // switching, or setting the time-out, starts it again
         followLamps(chip);
+    } else if (reg == 0xA6) {
+        followLamps(chip);
+    }
     switch (reg) {
     case 0x0F:
         startRun(chip, (chip.reg(0x01) & 0x01) != 0);
@@ -362,6 +517,7 @@ void DeviceEngine::powerCycle()
     m_scan = Scan{};
     m_scan.view.glass = m_options.glass.get();
     m_lineCounter = 0;
+    m_lastRunStalled = false;
     m_lamps.powerCycle();
 }
 

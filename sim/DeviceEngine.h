@@ -1,11 +1,23 @@
 // The virtual scanner's motors and scan data: two motors (carriage, film adapter) with home
-// sensors at position 0, runs by feed, homing by the USB controller, the line counter and the
-// scan itself, rendered from the glass. Time is the device's own, running `timeScale` times
-// faster than the wall clock (or driven by a test's clock); events keep the device's order.
+// sensors at position 0, runs and homing stepped from the motor tables the driver writes (see
+// Motion.h), the line counter and the scan itself, rendered from the glass; the lamp time-out.
+// Time is the device's own, running `timeScale` times faster than the wall clock (or driven by
+// a test's clock); events keep the device's order.
+//
+// A run (0x0F) moves every powered motor: with fast move (0x02 bit 3) up table 4, the feed
+// (0x3D-0x3F microsteps) at its last speed and down table 4 again (table 5 with the long curve,
+// 0x02 bit 0); without, up table 1 and the feed at its speed. Direction: 0x02 bit 2 XOR 0x09
+// bit 3; backward runs end at the selected home sensor (0x6C bit 7: the carriage's). With scan
+// enable (0x01 bit 0) the lines follow: after a fast move the motor starts again up table 1,
+// then the lines come at table 1's last speed, one every 0x1E + 1 line periods; after the
+// programmed lines (0x25-0x27) the carriage slows down table 3. Homing by the USB controller
+// (0x1A one motor, 0x1D both) makes the fast move, then creeps on at table 1's speed until each
+// motor is home or the step limit is reached.
 #pragma once
 
 #include "sim/Glass.h"
 #include "sim/Lamp.h"
+#include "sim/Motion.h"
 #include "sim/ScanEngine.h"
 #include "sim/ScanFormat.h"
 
@@ -25,16 +37,15 @@ struct EngineOptions {
     bool blankContinuation = true;
     // What lies on the glass; empty = the test chart.
     std::shared_ptr<const Glass> glass;
+    // The sensor's noise, as a share of a real sensor's (0: none, so that a scan repeats exactly).
+    double noise = 0;
 };
 
 class DeviceEngine final : public ScanEngine {
 public:
-    // Travel and speeds in motor steps.
-    static constexpr int64_t kCarriageTravel = 60000;  // home to the end of the bed
-    static constexpr int64_t kAdapterTravel = 20000;
-    static constexpr double kStepsPerInch = 4800.0;
-    static constexpr double kRunStepsPerSecond = 40000.0;
-    static constexpr double kHomingStepsPerSecond = 30000.0;
+    // Travel in positions (eighths of a full step, 12800 an inch).
+    static constexpr int64_t kCarriageTravel = int64_t(12.5 * kPositionsPerInch);  // home to the end of the bed
+    static constexpr int64_t kAdapterTravel = kCarriageTravel;  // its lamp travels over the film with the sensor
     static constexpr uint32_t kBufferBytes = 8u << 20;  // the chip's DRAM holds this much scan data
 
     explicit DeviceEngine(EngineOptions options = {});
@@ -47,15 +58,21 @@ public:
     size_t readScanData(ChipAccess& chip, uint8_t* data, size_t length) override;
     void cancel(ChipAccess& chip) override;
     void powerCycle() override;
+    double deviceTime() const override { return now(); }
+    double deviceSecondsPerHostSecond() const override { return m_options.clock ? 1.0 : m_options.timeScale; }
+    void advanceTo(ChipAccess& chip, double deviceTime) override;
+    void registersLost(ChipAccess& chip) override;
 
     // For tests and the film path.
     int64_t carriagePosition() const { return m_motor[0].position; }
     int64_t adapterPosition() const { return m_motor[1].position; }
-    void setCarriagePosition(int64_t steps) { m_motor[0].position = std::clamp<int64_t>(steps, 0, kCarriageTravel); }
-    void setAdapterPosition(int64_t steps) { m_motor[1].position = std::clamp<int64_t>(steps, 0, kAdapterTravel); }
+    void setCarriagePosition(int64_t positions) { m_motor[0].position = std::clamp<int64_t>(positions, 0, kCarriageTravel); }
+    void setAdapterPosition(int64_t positions) { m_motor[1].position = std::clamp<int64_t>(positions, 0, kAdapterTravel); }
     const ScanFormat& scanFormat() const { return m_scan.format; }
     const SensorView& sensorView() const { return m_scan.view; }
     double scanStartYInch() const { return m_scan.startYInch; }
+    // The last run lost its steps: a step of its tables asked more than the motor could give.
+    bool lastRunStalled() const { return m_lastRunStalled; }
 
     // Faults: the motors turn but never get anywhere and a run never ends (until stopped), or
     // the carriage is locked (its runs take their time but it stays where it is).
@@ -76,27 +93,36 @@ private:
         bool motorOn[2] = {false, false};
         int direction = 1;          // +1 away from home
         double startTime = 0;
-        double speed = kRunStepsPerSecond;
-        double rampSeconds = 0;     // acceleration and deceleration
-        int64_t steps = 0;          // to go at start
+        MotorRun motion;
         int64_t startPosition[2] = {0, 0};
         bool stopAtSelectedHome = false;
-        bool bothHome = false;      // two-motor homing: each stops at its own sensor
-        bool scanAfter = false;
         int selectedMotor = 0;      // the home sensor 0x6C bit 7 selects
-        int64_t distance = 0;       // where the run really ends
+        bool scanAfter = false;     // the lines follow the motion
+        uint64_t endSteps = 0;      // where the chip stops stepping (home sensor, or the last step)
         double endTime = 0;
     };
     struct Scan {
         bool active = false;
         bool linesRunning = false;
         bool stopped = false;       // cancel, or a line count of 0
+        bool held = false;          // the chip's memory is full: the motor waits for the host
         ScanFormat format;
         SensorView view;
         ChipImagePath path;
         double duty = 1;            // the lamp's PWM duty when the scan started
+        double light = 0;           // the scan's lamp when the lines started, times the duty
+        double infraredLight = 0;
         double startYInch = 0;
         int64_t startPosition = 0;
+        double lineInterval = 0;    // seconds from one line to the next
+        double positionsPerLine = 0;
+        bool stationary = false;    // the carriage motor's phases were off when it started
+        bool adapterMoves = false;  // the film adapter's motor runs with the scan
+        int64_t adapterStart = 0;
+        double adapterPerLine = 0;  // positions the adapter's lamp moves a line
+        Stretch slowDown;           // table 3 walked back after the last line
+        int direction = 1;
+        double linesStart = 0;
         double nextLineTime = 0;
         uint64_t linesScanned = 0;
         uint64_t bytesServed = 0;
@@ -106,14 +132,21 @@ private:
 
     double now() const;
     void advance(const ChipAccess& chip);
-    void advanceRun(const ChipAccess& chip, double t);
+    void advanceAt(double t);
+    void advanceRun(double t);
     void advanceLines(double t);
     void startRun(const ChipAccess& chip, bool scan);
     void startHoming(const ChipAccess& chip, RunKind kind, int64_t limit);
-    void planRun();
-    int64_t reach(int motor) const;  // steps a motor can go before home or the end stops it
+    // The fast move of a run or a homing: up table 4, the feed, down again.
+    void addFastMove(const ChipAccess& chip, MotorRun& motion) const;
+    void begin(Run run);
+    void planEnd();
+    void endAtStep(uint64_t steps);
+    int64_t travel(int motor) const { return motor == 0 ? kCarriageTravel : kAdapterTravel; }
     void beginLines(double t);
+    void endLines(double t);
     void followLamps(const ChipAccess& chip);
+    void lampTimeOut(ChipAccess& chip, double t);
     void stopScan();
     bool homeSensor(const ChipAccess& chip) const;
     uint64_t bytesAvailable() const;
@@ -127,6 +160,9 @@ private:
     uint32_t m_lineCounter = 0;
     bool m_stuck = false;
     bool m_locked = false;
+    bool m_lastRunStalled = false;
+    double m_lampTimer = 0;  // when the lamp's time-out began: switched on, or a scan ran
+    uint64_t m_scanSerial = 0;
 };
 
 } // namespace sim

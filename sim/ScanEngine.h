@@ -58,6 +58,18 @@ public:
     // Vendor request 0x8D: the transfer in progress is given up.
     virtual void cancel(ChipAccess& chip) = 0;
     virtual void powerCycle() = 0;
+
+    // The device's own clock, in seconds.
+    virtual double deviceTime() const { return 0; }
+    // Device seconds to one second of the host's: the timers that watch the host (the watchdog,
+    // the lamp's time-out) count the host's seconds, also where the device's motion and lamps
+    // are run faster than the wall clock.
+    virtual double deviceSecondsPerHostSecond() const { return 1; }
+    // Lets the device's time run to `deviceTime` (what happens by itself: motors, lines, the
+    // lamp's time-out, which may change registers).
+    virtual void advanceTo(ChipAccess& /*chip*/, double /*deviceTime*/) {}
+    // The chip has just lost every register (a reset, or its watchdog): what ran stops.
+    virtual void registersLost(ChipAccess& /*chip*/) {}
 };
 
 // A device whose motors never move: carriage and adapter rest at home, no scan data.

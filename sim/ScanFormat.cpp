@@ -1,5 +1,7 @@
 #include "sim/ScanFormat.h"
 
+#include "sim/Motion.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,44 +9,23 @@ namespace sim {
 
 namespace {
 
-uint32_t TimerMultiplier(const ChipAccess& chip)
-{
-    const uint8_t code = chip.reg(0x1C) & 0x07;
-    return code <= 5 ? 1u << code : 1u;
-}
-
 // Where the carriage is for a row, rows following the scan direction from `startYInch`.
 double RowInch(const ScanFormat& f, double startYInch, int64_t row)
 {
-    const double dy = (double(row) + 0.5) / f.yDpiExact;
+    const double dy = (double(row) + 0.5) * f.inchPerLine;
     return f.backward ? startYInch - dy : startYInch + dy;
 }
 
-constexpr double kTickSeconds = 0.375e-6;
-
-// Lines per inch from the scan motor's constant speed: its step period (the last entry of
-// table 1 at word 0x4000, x the multiplier and the step unit in 0x1F) against the line period,
-// with D lines per step (0x1E) and 1600 motor steps per inch. Snapped to the nearest resolution
-// the motor runs at; 0 when the tables say nothing.
-double LinesPerInch(const ChipAccess& chip)
+// The carriage's travel in inches from one line to the next at the scan motor's constant speed
+// (the last entry of table 1 at its step unit); 0 when there is no table.
+double TravelPerLine(const ChipAccess& chip, double lineSeconds)
 {
-    const uint32_t count = uint32_t(chip.reg(0x21)) * 4;
-    const uint32_t period = Reg16(chip, 0x38);
-    if (count == 0 || period == 0)
+    const std::vector<uint16_t> table = ReadTable(chip, MotorTable::scanUp);
+    if (table.empty() || table.back() == 0)
         return 0;
-    const uint32_t entry = chip.motorMemoryWord(0x4000 + count - 1);
-    const uint32_t unit = chip.reg(0x1F) ? chip.reg(0x1F) : 1;
-    const uint32_t linesPerStep = (chip.reg(0x1E) & 0x0F) + 1;
-    if (entry == 0)
-        return 0;
-    const double y = 1600.0 * entry * unit / (double(linesPerStep) * period);
-    static const double kResolutions[] = {200.0 / 3, 100, 400.0 / 3, 150, 200, 300, 400, 600,
-                                          800, 1200, 1600, 2400, 3200, 4800, 6400};
-    double best = 0;
-    for (double r : kResolutions)
-        if (best == 0 || std::fabs(std::log(y / r)) < std::fabs(std::log(y / best)))
-            best = r;
-    return std::fabs(std::log(y / best)) < 0.2 ? best : 0;
+    const double stepSeconds = double(table.back()) * EntrySeconds(chip);
+    const double fullStepsPerSecond = 1.0 / (stepSeconds * StepUnit(chip, false));
+    return fullStepsPerSecond * lineSeconds / kFullStepsPerInch;
 }
 
 } // namespace
@@ -76,21 +57,25 @@ ScanFormat ReadScanFormat(const ChipAccess& chip)
     // The resolution register counts in 1/4800 (1/2400 through film) of the sensor set's pixels.
     f.xDpi = std::clamp<uint32_t>(uint32_t(uint64_t(resolution) * kSensorDpi / (uint64_t(unit) * f.sensorSet)), 1,
                                   kSensorDpi);
-    const double y = LinesPerInch(chip);
-    f.yDpiExact = y > 0 ? y : f.xDpi;
-    f.yDpi = uint32_t(f.yDpiExact);
+    f.programmedLines = (uint32_t(chip.reg(0x25)) << 16) | Reg16(chip, 0x26);
+    f.linePeriodSeconds = Reg16(chip, 0x38) * EntrySeconds(chip);
+    f.lineSeconds = f.linePeriodSeconds * ((chip.reg(0x1E) & 0x0F) + 1);
+    // Without a scan motor table the carriage moves a line at the resolution across.
+    const double travel = TravelPerLine(chip, f.lineSeconds);
+    f.inchPerLine = travel > 0 ? travel : 1.0 / f.xDpi;
+    f.yDpiExact = 1.0 / f.inchPerLine;
+    f.yDpi = uint32_t(std::lround(f.yDpiExact));
+    // The sensor's rows lie whole lines apart at every resolution the driver sets up.
     if (f.colour)
-        f.colourLag = uint32_t(kColourRowsAt3200 * f.yDpiExact / kSensorDpi);
+        f.colourLag = uint32_t(std::lround(kColourRowsAt3200 * f.yDpiExact / kSensorDpi));
     if (f.xDpi == kSensorDpi)
-        f.stagger = uint32_t(kStaggerAt3200 * f.yDpiExact / kSensorDpi);
+        f.stagger = uint32_t(kStaggerAt3200 * f.yDpiExact / kSensorDpi + 1e-6);
 
     const uint32_t samples = f.colour ? 3 : 1;
     if (f.lineArt)
         f.lineBytes = (f.pixels + 7) / 8;
     else
         f.lineBytes = f.pixels * samples * (f.sixteenBit ? 2 : 1);
-    f.programmedLines = (uint32_t(chip.reg(0x25)) << 16) | Reg16(chip, 0x26);
-    f.linePeriodSeconds = Reg16(chip, 0x38) * TimerMultiplier(chip) * kTickSeconds;
     return f;
 }
 

@@ -30,7 +30,9 @@ struct ScanFormat {
     uint32_t dummyPixels = 0;        // 0x34: positions at the line's start before the first pixel
     bool averaging = false;          // 0x03 bit 6: an output pixel averages its positions
     uint32_t programmedLines = 0;  // 0x25..0x27
-    double linePeriodSeconds = 0;  // 0x38/0x39 x multiplier x 0.375 us
+    double linePeriodSeconds = 0;  // 0x38/0x39 x multiplier x tick: what a line integrates
+    double lineSeconds = 0;        // from one line to the next: 0x1E low nibble + 1 line periods
+    double inchPerLine = 0;        // the carriage's travel from one line to the next
 };
 
 // The sensor's geometry: colour rows 48 lines apart and staggered rows 6 lines apart at 3200 dpi.

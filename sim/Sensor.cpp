@@ -23,6 +23,16 @@ double Pattern(int64_t pixel, int channel, uint32_t kind)
     return double(h) / 2147483648.0 - 1.0;
 }
 
+// A value of a standard normal distribution fixed by pixel, channel, scan and line: the sum of
+// four uniform values (Irwin-Hall), scaled to unit variance.
+double Normal(int64_t pixel, int channel, uint64_t scan, uint64_t line)
+{
+    double sum = 0;
+    for (uint32_t k = 0; k < 4; ++k)
+        sum += Pattern(pixel, channel, 0x1000u + k + 4u * uint32_t(line * 2654435761u ^ scan * 0x9E3779B9u));
+    return sum * std::sqrt(3.0 / 4.0);
+}
+
 // The tube gives less light towards its ends; at each pixel's centre, worked out once rather
 // than for every sample.
 double LampProfile(int64_t pixel)
@@ -56,7 +66,11 @@ double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64
     } else if (v.light > 0 && v.glass) {
         light = v.light * kSensorResponse[channel] * BedAt(*v.glass, x, yInch).channel(channel);
     }
-    return dark + light * response;
+    const double signal = light * response;
+    if (v.noise <= 0)
+        return dark + signal;
+    const double sigma = std::sqrt(kReadNoiseCounts * kReadNoiseCounts + kShotNoisePerCount * std::max(0.0, signal));
+    return dark + signal + v.noise * sigma * Normal(pixel, channel, v.noiseSeed, v.noiseLine);
 }
 
 } // namespace

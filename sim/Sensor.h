@@ -32,7 +32,17 @@ struct SensorView {
     double gain[3] = {1, 1, 1};      // front-end gain factors
     double offset[3] = {0, 0, 0};    // front-end offsets, counts added before the gain
     const Glass* glass = nullptr;    // what lies on the glass of the reflective path
+    // Noise, as a share of a real sensor's: read noise and the charge's own (shot) noise, a
+    // fixed value for each pixel, channel, line and scan (so a scan can be made again).
+    double noise = 0;
+    uint64_t noiseSeed = 0;  // the scan
+    uint64_t noiseLine = 0;
 };
+
+// A real sensor's noise in counts (unit gain): read noise, and shot noise that grows with the
+// square root of the signal.
+constexpr double kReadNoiseCounts = 20;
+constexpr double kShotNoisePerCount = 0.4;  // variance added per count of signal
 
 // Exposure and front end from the registers; the light comes from the lamps.
 SensorView ReadSensorView(const ChipAccess& chip, const ScanFormat& format, double light, double infraredLight,

@@ -23,9 +23,9 @@ std::vector<uint8_t> DeviceDescriptorBytes(const UsbDeviceInfo& info)
     put16(out, info.vendor);
     put16(out, info.product);
     put16(out, info.deviceRelease);
-    out.push_back(0);  // no strings
-    out.push_back(0);
-    out.push_back(0);
+    out.push_back(info.manufacturer.empty() ? 0 : 1);
+    out.push_back(info.productName.empty() ? 0 : 2);
+    out.push_back(0);  // no serial number
     out.push_back(uint8_t(info.configurations.size()));
     return out;
 }
@@ -66,6 +66,23 @@ std::vector<uint8_t> ConfigurationDescriptorBytes(const UsbConfiguration& config
     }
     out[2] = uint8_t(out.size());
     out[3] = uint8_t(out.size() >> 8);
+    return out;
+}
+
+std::vector<uint8_t> StringDescriptorBytes(const UsbDeviceInfo& info, uint8_t index)
+{
+    if (index == 0)
+        return {4, 3, 0x09, 0x04};  // US English
+    const std::string* text = index == 1 ? &info.manufacturer : index == 2 ? &info.productName : nullptr;
+    if (!text || text->empty())
+        return {};
+    std::vector<uint8_t> out{0, 3};
+    for (char c : *text) {
+        if (out.size() + 2 > 254)
+            break;
+        put16(out, uint8_t(c));  // the names are plain ASCII
+    }
+    out[0] = uint8_t(out.size());
     return out;
 }
 

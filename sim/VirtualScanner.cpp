@@ -52,6 +52,7 @@ VirtualScanner::VirtualScanner(ScannerConfig config)
 {
     EngineOptions options;
     options.glass = BuiltInGlass(config.scene);
+    options.noise = config.sensorNoise;
     if (!config.glassImage.empty()) {
         ImageGlassResult image = LoadImageGlass(config.glassImage, config.glassImageDpi);
         if (image.glass)
@@ -74,6 +75,8 @@ UsbDeviceInfo VirtualScanner::info() const
     device.vendor = m_config.vendor;
     device.product = m_config.product;
     device.highSpeed = !m_config.usb11;
+    device.manufacturer = "Velmora";
+    device.productName = m_config.productName;
     UsbInterface interface;
     interface.interfaceClass = 0xFF;
     interface.endpoints = {
@@ -101,6 +104,7 @@ UsbResult VirtualScanner::reset()
     m_configuration = 0;
     m_announcedIn = m_announcedOut = false;
     m_remaining = 0;
+    m_halted.fill(false);
     ++m_abortGeneration;
     m_changed.notify_all();
     return UsbResult::ok;
@@ -114,6 +118,7 @@ UsbResult VirtualScanner::setConfiguration(uint8_t value)
     if (value > 1)
         return UsbResult::stall;
     m_configuration = value;
+    m_halted.fill(false);
     return UsbResult::ok;
 }
 
@@ -145,9 +150,11 @@ UsbResult VirtualScanner::control(const UsbSetup& setup, uint8_t* data, uint32_t
     } else if ((setup.bmRequestType & 0x7F) != 0x40 || setup.bRequest != 0 || m_configuration == 0) {
         result = UsbResult::stall;
     } else {
+        catchUp();
         result = in ? vendorIn(setup, data) : vendorOut(setup, data);
         if (result == UsbResult::ok)
             done = setup.wLength;
+        m_lastAccess = m_engine->deviceTime();
     }
     if (in && done)
         entry.data.assign(data, data + done);
@@ -177,6 +184,10 @@ UsbResult VirtualScanner::standardRequest(const UsbSetup& setup, uint8_t* data, 
             return answer(DeviceDescriptorBytes(device));
         if (type == 2 && index < device.configurations.size())
             return answer(ConfigurationDescriptorBytes(device.configurations[index]));
+        if (type == 3) {
+            const std::vector<uint8_t> text = StringDescriptorBytes(device, index);
+            return text.empty() ? UsbResult::stall : answer(text);
+        }
         return UsbResult::stall;
     }
     case 0x08:  // GET_CONFIGURATION
@@ -361,9 +372,34 @@ void VirtualScanner::cancelTransfer()
     m_changed.notify_all();
 }
 
+void VirtualScanner::catchUp()
+{
+    const double now = m_engine->deviceTime();
+    const double watch = double(m_chip.reg(0x1E) >> 4) * 30.0 * m_engine->deviceSecondsPerHostSecond();
+    if ((m_chip.reg(0x01) & 0x40) && watch > 0 && now - m_lastAccess >= watch) {
+        m_engine->advanceTo(m_chip, m_lastAccess + watch);
+        loseRegistersLocked();
+    }
+    m_engine->advanceTo(m_chip, now);
+}
+
+void VirtualScanner::loseRegistersLocked()
+{
+    // The chip stops, its registers and the transfer it was announced go.
+    m_engine->registersLost(m_chip);
+    m_chip.lose();
+    m_announcedIn = m_announcedOut = false;
+    m_remaining = 0;
+    m_fillerLeft = 0;
+    m_port = Port::none;
+    m_changed.notify_all();
+}
+
 size_t VirtualScanner::serveIn(uint8_t* data, size_t length)
 {
     if (!m_announcedIn || m_remaining == 0)
+        return 0;
+    if (m_dataStall && m_port == Port::dramRead && m_engine->scanActive())
         return 0;
     size_t wanted = std::min<size_t>(length, m_remaining);
     size_t served = 0;
@@ -400,11 +436,15 @@ UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t lengt
         entry.done = done;
         entry.result = result;
         log(std::move(entry));
+        if (done)
+            m_lastAccess = m_engine->deviceTime();  // data taken: the host is there
+        if (result == UsbResult::stall)
+            m_halted[endpoint] = true;
         return result;
     };
     if (!m_connected)
         return finish(UsbResult::noDevice);
-    if (endpoint != kBulkInEndpoint || m_configuration == 0)
+    if (endpoint != kBulkInEndpoint || m_configuration == 0 || m_halted[endpoint])
         return finish(UsbResult::stall);
     if (m_failBulk) {
         --m_failBulk;
@@ -416,13 +456,20 @@ UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t lengt
         m_shortInArmed = false;
     }
     const uint64_t cancelAtStart = m_cancelGeneration, abortAtStart = m_abortGeneration;
-    const uint32_t holdMs = timeoutMs ? std::min(timeoutMs, m_config.holdLimitMs) : m_config.holdLimitMs;
+    // A device whose data stall holds the read for as long as the host lets it (without a
+    // limit of the host's: for ever); otherwise it gives up after its hold limit.
+    const auto forever = std::chrono::hours(24 * 365);
+    const auto holdLimit = m_dataStall ? (timeoutMs ? std::chrono::milliseconds(timeoutMs)
+                                                    : std::chrono::duration_cast<std::chrono::milliseconds>(forever))
+                                       : std::chrono::milliseconds(timeoutMs ? std::min(timeoutMs, m_config.holdLimitMs)
+                                                                             : m_config.holdLimitMs);
     // The limit counts from the last data that came, so a slow scan is not cut off.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+    auto deadline = std::chrono::steady_clock::now() + holdLimit;
 
     for (;;) {
         if (!m_connected)
             return finish(UsbResult::noDevice);
+        catchUp();
         if (m_cancelGeneration != cancelAtStart || m_abortGeneration != abortAtStart)
             return finish(UsbResult::aborted);
         if (m_announcedIn && m_port != Port::dramRead && m_port != Port::sramRead && m_port != Port::blockPort)
@@ -438,10 +485,11 @@ UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t lengt
             return finish(done ? UsbResult::ok : UsbResult::timeout);
         }
         if (served)
-            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+            deadline = std::chrono::steady_clock::now() + holdLimit;
         if (std::chrono::steady_clock::now() >= deadline)
             return finish(UsbResult::timeout);
-        if (m_announcedIn && m_engine->scanActive())
+        // A running scan is asked again and again; so is the watchdog while it is armed.
+        if ((m_announcedIn && m_engine->scanActive()) || (m_chip.reg(0x01) & 0x40))
             m_changed.wait_for(lock, std::chrono::milliseconds(kPollMs));
         else
             m_changed.wait_until(lock, deadline);
@@ -459,7 +507,7 @@ UsbResult VirtualScanner::bulkOut(uint8_t endpoint, const uint8_t* data, uint32_
     UsbResult result = UsbResult::ok;
     if (!m_connected) {
         result = UsbResult::noDevice;
-    } else if (endpoint != kBulkOutEndpoint || m_configuration == 0 || !m_announcedOut ||
+    } else if (endpoint != kBulkOutEndpoint || m_configuration == 0 || m_halted[endpoint] || !m_announcedOut ||
                (m_port != Port::dramWrite && m_port != Port::sramWrite && m_port != Port::blockPort)) {
         result = UsbResult::stall;
     } else if (m_failBulk) {
@@ -482,7 +530,18 @@ UsbResult VirtualScanner::bulkOut(uint8_t endpoint, const uint8_t* data, uint32_
     entry.done = done;
     entry.result = result;
     log(std::move(entry));
+    if (result == UsbResult::stall)
+        m_halted[endpoint] = true;
     return result;
+}
+
+UsbResult VirtualScanner::clearHalt(uint8_t endpoint)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_connected)
+        return UsbResult::noDevice;
+    m_halted[endpoint] = false;
+    return UsbResult::ok;
 }
 
 void VirtualScanner::abortEndpoint(uint8_t)
@@ -545,6 +604,7 @@ void VirtualScanner::powerCycle()
     m_port = Port::none;
     m_announcedIn = m_announcedOut = false;
     m_remaining = m_fillerLeft = 0;
+    m_halted.fill(false);
     ++m_abortGeneration;
     m_engine->powerCycle();
     m_changed.notify_all();
@@ -648,7 +708,14 @@ void VirtualScanner::clearRequestLog()
 void VirtualScanner::loseRegisters()
 {
     std::lock_guard lock(m_mutex);
-    m_chip.lose();
+    loseRegistersLocked();
+}
+
+void VirtualScanner::setDataStall(bool stalled)
+{
+    std::lock_guard lock(m_mutex);
+    m_dataStall = stalled;
+    m_changed.notify_all();
 }
 
 void VirtualScanner::dropControlWrites(unsigned count)

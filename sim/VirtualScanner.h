@@ -39,6 +39,10 @@ struct ScannerConfig {
     Scene scene = Scene::chart;
     std::string glassImage = {};
     double glassImageDpi = 300;
+    // The product string the device describes itself with (string descriptor 2).
+    std::string productName = "Velmora 5710K (virtual)";
+    // The sensor's noise as a share of a real sensor's (0: a scan repeats exactly).
+    double sensorNoise = 0;
 };
 
 class VirtualScanner final : public VirtualUsbDevice {
@@ -62,6 +66,8 @@ public:
     UsbResult bulkOut(uint8_t endpoint, const uint8_t* data, uint32_t length, uint32_t& done,
                       uint32_t timeoutMs) override;
     void abortEndpoint(uint8_t endpoint) override;
+    // A bulk endpoint that stalled stays halted, stalling every transfer, until cleared.
+    UsbResult clearHalt(uint8_t endpoint) override;
 
     // The model, for tests and for the scan engine's owner.
     // A DeviceEngine by default; null puts an IdleEngine in.
@@ -101,6 +107,8 @@ public:
     void setBulkWriteBusy(bool busy);          // USB register 0x18 bits 2 and 3 stay set
     void unplug();                             // every call answers noDevice, waits end
     void plugBack();
+    // The scan data stop coming: a bulk read of them waits for as long as the host lets it.
+    void setDataStall(bool stalled);
 
 private:
     enum class Port : uint8_t { none, dramRead, dramWrite, sramRead, sramWrite, blockPort };
@@ -116,6 +124,11 @@ private:
     void cancelTransfer();
     size_t serveIn(uint8_t* data, size_t length);  // bytes available now
     void log(LoggedRequest entry) { m_log.add(std::move(entry)); }
+    // What the device did by itself since the host last asked: the lamp's time-out, and the
+    // chip's watchdog (0x01 bit 6), which resets the chip when the host has been silent for
+    // 0x1E bits 7-4 times 30 seconds.
+    void catchUp();
+    void loseRegistersLocked();
     uint16_t packetSize() const { return m_config.usb11 ? 64 : 512; }
 
     mutable std::mutex m_mutex;
@@ -151,6 +164,9 @@ private:
     uint32_t m_shortIn = 0;
     bool m_shortInArmed = false;
     bool m_bulkWriteBusy = false;
+    bool m_dataStall = false;
+    std::array<bool, 256> m_halted{};  // by endpoint address
+    double m_lastAccess = 0;  // device time of the host's last request
 };
 
 } // namespace sim

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -58,6 +59,9 @@ struct UsbDeviceInfo {
     uint16_t product = 0;
     uint16_t deviceRelease = 0x0100;
     bool highSpeed = true;
+    // String descriptors 1 and 2 (none when empty), in US English.
+    std::string manufacturer;
+    std::string productName;
     std::vector<UsbConfiguration> configurations;
 };
 
@@ -84,10 +88,14 @@ public:
                               uint32_t timeoutMs) = 0;
     // The host gives up the transfers pending on one endpoint: they end with `aborted`.
     virtual void abortEndpoint(uint8_t endpoint) = 0;
+    // CLEAR_FEATURE(ENDPOINT_HALT): an endpoint that stalled takes transfers again.
+    virtual UsbResult clearHalt(uint8_t /*endpoint*/) { return UsbResult::ok; }
 };
 
 // The standard descriptors of a device, as the bus would carry them.
 std::vector<uint8_t> DeviceDescriptorBytes(const UsbDeviceInfo& info);
 std::vector<uint8_t> ConfigurationDescriptorBytes(const UsbConfiguration& configuration);
+// String descriptor index (0: the language list); empty when the device has no such string.
+std::vector<uint8_t> StringDescriptorBytes(const UsbDeviceInfo& info, uint8_t index);
 
 } // namespace sim

@@ -1,26 +1,15 @@
 #include "transport/Pondrel.h"
 
+#include "transport/PondrelContext.h"
+
 #include "platform/cf/CFNumber.h"
 #include "platform/cf/CFString.h"
-#include "platform/usb/IOUSBLib.h"
 
 #include <cstdlib>
 
 #define PONDREL_EXPORT extern "C" __attribute__((visibility("default")))
 
-// The context behind an SScannerHandle.
-typedef struct tagSPrivateContext {
-    mach_port_t masterPort;
-    io_iterator_t iter;
-    IOUSBDeviceInterface** dev;
-    IOUSBInterfaceInterface** intf;
-    uint8_t outPipeRef;  // 0 = no bulk-out pipe
-    uint8_t inPipeRef;   // 0 = no bulk-in pipe
-} SPrivateContext;
-
-struct SScannerContext {
-    SPrivateContext priv;
-};
+using namespace pondrel;
 
 namespace {
 
@@ -36,136 +25,6 @@ void addNumber(CFMutableDictionaryRef dict, const char* key, uint16_t value)
     CFRelease(number);
 }
 
-void releaseDevice(SPrivateContext* ctx)
-{
-    (*ctx->dev)->Release(ctx->dev);
-    ctx->dev = nullptr;
-}
-
-void closeAndReleaseDevice(SPrivateContext* ctx)
-{
-    (*ctx->dev)->USBDeviceClose(ctx->dev);
-    releaseDevice(ctx);
-}
-
-void releaseBase(SPrivateContext* ctx)
-{
-    if (ctx->iter)
-        IOObjectRelease(ctx->iter);
-    if (ctx->masterPort)
-        mach_port_deallocate(mach_task_self(), ctx->masterPort);
-    std::free(ctx);
-}
-
-// Steps 3.1 to 3.5 for one service: true when the device is opened and configured.
-bool takeDevice(SPrivateContext* ctx, io_service_t service, const SScannerUSBDesc& desc)
-{
-    IOCFPlugInInterface** plugIn = nullptr;
-    SInt32 score = 0;
-    const kern_return_t made = IOCreatePlugInInterfaceForService(service, kIOUSBDeviceUserClientTypeID,
-                                                                 kIOCFPlugInInterfaceID, &plugIn, &score);
-    IOObjectRelease(service);
-    if (made != kIOReturnSuccess || !plugIn)
-        return false;
-    const HRESULT queried = (*plugIn)->QueryInterface(plugIn, CFUUIDGetUUIDBytes(kIOUSBDeviceInterfaceID),
-                                                      reinterpret_cast<LPVOID*>(&ctx->dev));
-    (*plugIn)->Release(plugIn);
-    if (queried != S_OK || !ctx->dev) {
-        ctx->dev = nullptr;
-        return false;
-    }
-    UInt16 vendor = 0, product = 0;
-    (*ctx->dev)->GetDeviceVendor(ctx->dev, &vendor);
-    (*ctx->dev)->GetDeviceProduct(ctx->dev, &product);
-    if (vendor != desc.usbVendor || product != desc.usbProduct) {
-        releaseDevice(ctx);
-        return false;
-    }
-    if ((*ctx->dev)->USBDeviceOpen(ctx->dev) != kIOReturnSuccess) {
-        releaseDevice(ctx);  // held by another client
-        return false;
-    }
-    UInt8 configurations = 0;
-    (*ctx->dev)->GetNumberOfConfigurations(ctx->dev, &configurations);
-    if (configurations >= 1) {
-        (*ctx->dev)->ResetDevice(ctx->dev);
-        IOUSBConfigurationDescriptorPtr config = nullptr;
-        if ((*ctx->dev)->GetConfigurationDescriptorPtr(ctx->dev, 0, &config) == kIOReturnSuccess && config &&
-            (*ctx->dev)->SetConfiguration(ctx->dev, config->bConfigurationValue) == kIOReturnSuccess)
-            return true;
-    }
-    closeAndReleaseDevice(ctx);
-    return false;
-}
-
-enum class InterfaceOutcome { ready, noInterface, failed };
-
-// Steps 5 and 6: the first interface, opened, with its bulk pipes located.
-InterfaceOutcome openInterface(SPrivateContext* ctx)
-{
-    IOUSBFindInterfaceRequest request;
-    request.bInterfaceClass = kIOUSBFindInterfaceDontCare;
-    request.bInterfaceSubClass = kIOUSBFindInterfaceDontCare;
-    request.bInterfaceProtocol = kIOUSBFindInterfaceDontCare;
-    request.bAlternateSetting = kIOUSBFindInterfaceDontCare;
-    io_iterator_t interfaces = IO_OBJECT_NULL;
-    if ((*ctx->dev)->CreateInterfaceIterator(ctx->dev, &request, &interfaces) != kIOReturnSuccess)
-        return InterfaceOutcome::failed;
-    const io_service_t service = IOIteratorNext(interfaces);
-    IOObjectRelease(interfaces);
-    if (!service)
-        return InterfaceOutcome::noInterface;
-
-    IOCFPlugInInterface** plugIn = nullptr;
-    SInt32 score = 0;
-    const kern_return_t made = IOCreatePlugInInterfaceForService(service, kIOUSBInterfaceUserClientTypeID,
-                                                                 kIOCFPlugInInterfaceID, &plugIn, &score);
-    if (IOObjectRelease(service) != kIOReturnSuccess) {
-        if (plugIn)
-            (*plugIn)->Release(plugIn);
-        return InterfaceOutcome::failed;
-    }
-    if (made != kIOReturnSuccess || !plugIn)
-        return InterfaceOutcome::noInterface;
-    const HRESULT queried = (*plugIn)->QueryInterface(plugIn, CFUUIDGetUUIDBytes(kIOUSBInterfaceInterfaceID),
-                                                      reinterpret_cast<LPVOID*>(&ctx->intf));
-    (*plugIn)->Release(plugIn);
-    if (queried != S_OK || !ctx->intf) {
-        ctx->intf = nullptr;
-        return InterfaceOutcome::noInterface;
-    }
-
-    UInt8 interfaceClass = 0, interfaceSubClass = 0;  // read, not required to be anything
-    (*ctx->intf)->GetInterfaceClass(ctx->intf, &interfaceClass);
-    (*ctx->intf)->GetInterfaceSubClass(ctx->intf, &interfaceSubClass);
-    if ((*ctx->intf)->USBInterfaceOpen(ctx->intf) != kIOReturnSuccess) {
-        (*ctx->intf)->Release(ctx->intf);
-        ctx->intf = nullptr;
-        return InterfaceOutcome::failed;
-    }
-    UInt8 endpoints = 0;
-    if ((*ctx->intf)->GetNumEndpoints(ctx->intf, &endpoints) != kIOReturnSuccess) {
-        (*ctx->intf)->USBInterfaceClose(ctx->intf);
-        (*ctx->intf)->Release(ctx->intf);
-        ctx->intf = nullptr;
-        return InterfaceOutcome::failed;
-    }
-    for (unsigned pipeRef = 1; pipeRef <= endpoints; ++pipeRef) {
-        UInt8 direction = 0, number = 0, transferType = 0, interval = 0;
-        UInt16 maxPacket = 0;
-        if ((*ctx->intf)->GetPipeProperties(ctx->intf, UInt8(pipeRef), &direction, &number, &transferType, &maxPacket,
-                                            &interval) != kIOReturnSuccess)
-            continue;
-        if (transferType != kUSBBulk)
-            continue;
-        if (direction == kUSBOut)
-            ctx->outPipeRef = UInt8(pipeRef);
-        else if (direction == kUSBIn)
-            ctx->inPipeRef = UInt8(pipeRef);
-    }
-    return InterfaceOutcome::ready;
-}
-
 // Asks the properties of a pipe, as every transfer does first.
 IOReturn pipeProperties(SPrivateContext* ctx, UInt8 pipeRef)
 {
@@ -173,6 +32,14 @@ IOReturn pipeProperties(SPrivateContext* ctx, UInt8 pipeRef)
     UInt16 maxPacket = 0;
     return (*ctx->intf)->GetPipeProperties(ctx->intf, pipeRef, &direction, &number, &transferType, &maxPacket,
                                            &interval);
+}
+
+// A pipe that halted is cleared, so that the next transfer on it can go; the failure stands.
+IOReturn afterTransfer(SPrivateContext* ctx, UInt8 pipeRef, IOReturn result)
+{
+    if (result == kIOUSBPipeStalled)
+        (*ctx->intf)->ClearPipeStall(ctx->intf, pipeRef);
+    return result;
 }
 
 } // namespace
@@ -185,22 +52,23 @@ PONDREL_EXPORT SScannerHandle OpenUSBScannerDriver(SScannerUSBDesc* descP, int /
     if (!handle)
         return nullptr;
     SPrivateContext* ctx = context(handle);
+    ctx->bulkTimeoutMs = BulkTimeoutSetting();
     if (IOMasterPort(MACH_PORT_NULL, &ctx->masterPort) != kIOReturnSuccess || !ctx->masterPort) {
         ctx->masterPort = MACH_PORT_NULL;
-        releaseBase(ctx);
+        ReleaseBase(ctx);
         return nullptr;
     }
 
     CFMutableDictionaryRef matching = IOServiceMatching(kIOUSBDeviceClassName);
     if (!matching) {
-        releaseBase(ctx);
+        ReleaseBase(ctx);
         return nullptr;
     }
     addNumber(matching, kUSBVendorID, descP->usbVendor);
     addNumber(matching, kUSBProductID, descP->usbProduct);
     if (IOServiceGetMatchingServices(ctx->masterPort, matching, &ctx->iter) != kIOReturnSuccess) {
         ctx->iter = IO_OBJECT_NULL;
-        releaseBase(ctx);
+        ReleaseBase(ctx);
         return nullptr;
     }
 
@@ -209,20 +77,21 @@ PONDREL_EXPORT SScannerHandle OpenUSBScannerDriver(SScannerUSBDesc* descP, int /
         const io_service_t service = IOIteratorNext(ctx->iter);
         if (!service)
             break;
-        taken = takeDevice(ctx, service, *descP);
+        taken = TakeDevice(ctx, service, *descP);
     }
     if (!taken) {
-        releaseBase(ctx);
+        ReleaseBase(ctx);
         return nullptr;
     }
 
-    switch (openInterface(ctx)) {
+    switch (OpenInterface(ctx)) {
     case InterfaceOutcome::ready:
     case InterfaceOutcome::noInterface:  // only device requests can work; reads and writes refuse
+        TraceOpened(ctx);
         return handle;
     case InterfaceOutcome::failed:
-        closeAndReleaseDevice(ctx);
-        releaseBase(ctx);
+        CloseAndReleaseDevice(ctx);
+        ReleaseBase(ctx);
         return nullptr;
     }
     return nullptr;
@@ -234,7 +103,7 @@ PONDREL_EXPORT void CloseUSBScannerDriver(SScannerHandle inScannerHandle)
         return;
     SPrivateContext* ctx = context(inScannerHandle);
     if (ctx->dev)
-        closeAndReleaseDevice(ctx);
+        CloseAndReleaseDevice(ctx);
     if (ctx->intf) {
         (*ctx->intf)->USBInterfaceClose(ctx->intf);
         (*ctx->intf)->Release(ctx->intf);
@@ -256,7 +125,7 @@ PONDREL_EXPORT ErrStat SendCommand(SScannerHandle inScannerHandle, CommandBlockP
     if (!inScannerHandle || !pCmd)
         return ErrStat(kIOReturnBadArgument);
     SPrivateContext* ctx = context(inScannerHandle);
-    IOUSBDevRequest request;
+    IOUSBDevRequestTO request;
     request.bmRequestType = pCmd->header.bmRequestType;
     request.bRequest = pCmd->header.bRequest;
     request.wValue = pCmd->header.wValue;
@@ -264,7 +133,9 @@ PONDREL_EXPORT ErrStat SendCommand(SScannerHandle inScannerHandle, CommandBlockP
     request.wLength = pCmd->header.wLength;
     request.pData = pCmd->data;
     request.wLenDone = 0;
-    return ErrStat((*ctx->dev)->DeviceRequest(ctx->dev, &request));
+    request.noDataTimeout = kControlTimeoutMs;
+    request.completionTimeout = kControlTimeoutMs;
+    return ErrStat((*ctx->dev)->DeviceRequestTO(ctx->dev, &request));
 }
 
 PONDREL_EXPORT ErrStat SendRead(SScannerHandle inScannerHandle, uint8_t* inBuff, uint32_t* ioCount)
@@ -279,9 +150,10 @@ PONDREL_EXPORT ErrStat SendRead(SScannerHandle inScannerHandle, uint8_t* inBuff,
     if (const IOReturn result = pipeProperties(ctx, ctx->inPipeRef); result != kIOReturnSuccess)
         return ErrStat(result);
     UInt32 count = wanted;
-    if (const IOReturn result = (*ctx->intf)->ReadPipe(ctx->intf, ctx->inPipeRef, inBuff, &count);
-        result != kIOReturnSuccess)
-        return ErrStat(result);
+    const IOReturn result = (*ctx->intf)->ReadPipeTO(ctx->intf, ctx->inPipeRef, inBuff, &count, ctx->bulkTimeoutMs,
+                                                     ctx->bulkTimeoutMs);
+    if (result != kIOReturnSuccess)
+        return ErrStat(afterTransfer(ctx, ctx->inPipeRef, result));
     *ioCount = count;
     return 0;
 }
@@ -295,7 +167,9 @@ PONDREL_EXPORT ErrStat SendWrite(SScannerHandle inScannerHandle, uint8_t* outBuf
         return ErrStat(kIOReturnNotOpen);
     if (const IOReturn result = pipeProperties(ctx, ctx->outPipeRef); result != kIOReturnSuccess)
         return ErrStat(result);
-    return ErrStat((*ctx->intf)->WritePipe(ctx->intf, ctx->outPipeRef, outBuff, ioCount));
+    const IOReturn result =
+        (*ctx->intf)->WritePipeTO(ctx->intf, ctx->outPipeRef, outBuff, ioCount, ctx->bulkTimeoutMs, ctx->bulkTimeoutMs);
+    return ErrStat(afterTransfer(ctx, ctx->outPipeRef, result));
 }
 
 PONDREL_EXPORT void ResetConfig(SScannerHandle inScannerHandle)
@@ -304,4 +178,13 @@ PONDREL_EXPORT void ResetConfig(SScannerHandle inScannerHandle)
         return;
     SPrivateContext* ctx = context(inScannerHandle);
     (*ctx->dev)->SetConfiguration(ctx->dev, 0);
+}
+
+PONDREL_EXPORT void AbortRead(SScannerHandle inScannerHandle)
+{
+    if (!inScannerHandle)
+        return;
+    SPrivateContext* ctx = context(inScannerHandle);
+    if (ctx->intf && ctx->inPipeRef)
+        (*ctx->intf)->AbortPipe(ctx->intf, ctx->inPipeRef);
 }

@@ -13,5 +13,8 @@ ErrStat SendCommand(SScannerHandle inScannerHandle, CommandBlockPtr pCmd);
 ErrStat SendRead(SScannerHandle inScannerHandle, uint8_t* inBuff, uint32_t* ioCount);
 ErrStat SendWrite(SScannerHandle inScannerHandle, uint8_t* outBuff, uint32_t ioCount);
 void ResetConfig(SScannerHandle inScannerHandle);
+// Ends a bulk read waiting on the scanner at once (it answers kIOReturnAborted): the device
+// module's cancel of a scan, which does not wait for the read's time limit.
+void AbortRead(SScannerHandle inScannerHandle);
 
 } // extern "C"

@@ -54,5 +54,6 @@ using SendCommandProc = ErrStat (*)(SScannerHandle inScannerHandle, CommandBlock
 using SendReadProc = ErrStat (*)(SScannerHandle inScannerHandle, uint8_t* inBuff, uint32_t* ioCount);
 using SendWriteProc = ErrStat (*)(SScannerHandle inScannerHandle, uint8_t* outBuff, uint32_t ioCount);
 using ResetConfigProc = void (*)(SScannerHandle inScannerHandle);
+using AbortReadProc = void (*)(SScannerHandle inScannerHandle);
 
 } // extern "C"

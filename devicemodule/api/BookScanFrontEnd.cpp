@@ -89,9 +89,10 @@ int CBookScan::AFEGainCalibration(int resolution, UInt8* codes)
     }
     float gain[3];
     for (int c = 0; c < 3; ++c) {
-        // A channel without any signal needs more gain than there is.
+        // A channel without any signal needs more gain than there is, at reduced gain too:
+        // the reduction applies to a measured gain, not to the ceiling.
         gain[c] = maximum[c] ? float(m_GainTarget) / float(maximum[c]) : kGainCeiling;
-        if (reduced)
+        if (reduced && maximum[c])
             gain[c] *= kReducedGainFactor;
         if (gain[c] >= kGainCeiling) {
             codes[c] = 255;

@@ -345,6 +345,7 @@ int CBookScan::WaitUntilAtHome()
         while (m_pChip->GetHomeSensorStatus() != 1) {
             if (Elapsed(start) > kHomeWaitTicks)
                 return 0;
+            ChipPause();
         }
         delay_mini_second(kHomePollMs);
     }

@@ -303,9 +303,11 @@ int CGenesys843::CheckHomeSensorState()
     if (m_bGoHomePending != 1)
         return 1;
     const UInt32 start = ChipTicks();
-    while (GetHomeSensorStatus() != 1)
+    while (GetHomeSensorStatus() != 1) {
         if (ElapsedSeconds(start) > UInt32(kHomeWaitSeconds))
             return 0;
+        ChipPause();
+    }
     StartAutoGoHome(0.0);
     return 1;
 }
@@ -324,6 +326,7 @@ int CGenesys843::WaitForMotorStill(int seconds)
             return 1;
         if (SInt64(ElapsedSeconds(start)) > seconds)
             return 0;
+        ChipPause();
     }
 }
 

@@ -11,12 +11,6 @@
 namespace {
 
 constexpr double kGoHomeWaitMs = 60000;
-constexpr double kMsPerTick = 16.66;
-
-double ElapsedMs(UInt32 start)
-{
-    return double(ChipTicks() - start) * kMsPerTick;
-}
 
 // Polls answer() until it gives want; false once 60 s passed or the chip API failed.
 template <class Answer>
@@ -29,8 +23,9 @@ bool WaitFor(Answer answer, int want)
             return false;
         if (value == want)
             return true;
-        if (ElapsedMs(start) >= kGoHomeWaitMs)
+        if (ChipElapsedMs(start) >= kGoHomeWaitMs)
             return false;
+        ChipPause();
     }
 }
 

@@ -3,6 +3,8 @@
 #include "platform/core/MacTime.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 std::atomic<ChipTickSource> gSource{nullptr};
@@ -17,4 +19,10 @@ UInt32 ChipTicks()
 void SetChipTickSource(ChipTickSource source)
 {
     gSource = source;
+}
+
+void ChipPause()
+{
+    if (!gSource.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -106,12 +106,13 @@ int IMotor::SetZ1Z2Value()
 
 int IMotor::WriteFastSlopeTable(UInt16* table, int count, int withDecel)
 {
-    if (!table || count <= 0)
+    if (!table || count < 0)
         return 0;
     UInt32 out = 0;
     if (!SetSlopeTable(m_SlopeAddr[3], table, count, &out) || !WriteRegister(0x6A, UInt8(count / 4)))
         return 0;
-    if (!withDecel)
+    // A table of no entries has no last speed to decelerate from.
+    if (!withDecel || count == 0)
         return 1;
     if (!m_pFastCurve || m_FastCurveCount <= 0)
         return 0;
@@ -136,7 +137,7 @@ int IMotor::WriteFastSlopeTable(UInt16* table, int count, int withDecel)
 
 int IMotor::WriteScanSlopeTable(UInt16* table, int count, int useCurve, int full)
 {
-    if (!table || count <= 0)
+    if (!table || count < 0 || (full && count == 0))
         return 0;
     UInt32 out = 0;
     if (!SetSlopeTable(m_SlopeAddr[0], table, full ? 1020 : count, &out) ||
@@ -148,7 +149,7 @@ int IMotor::WriteScanSlopeTable(UInt16* table, int count, int useCurve, int full
         return 0;
 
     std::vector<UInt16> third;
-    if (!useCurve || !m_pScanCurve || m_ScanCurveCount <= 0) {
+    if (!useCurve || !m_pScanCurve || m_ScanCurveCount <= 0 || count == 0) {
         if (count <= kCurveTableLength) {
             third.assign(table, table + count);
         } else {

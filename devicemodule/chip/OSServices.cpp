@@ -1,15 +1,13 @@
 // Waits, memory blocks, byte swapping and trace of the operating-system layer.
+#include "devicemodule/chip/ChipClock.h"
 #include "devicemodule/chip/OSLayer.h"
 #include "devicemodule/chip/OSLayerTestHooks.h"
 
 #include "platform/core/MacMemory.h"
-#include "platform/core/MacTime.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -18,11 +16,6 @@ std::atomic<TraceSink> gTraceSink{nullptr};
 
 // Above this much free temporary memory a block is taken from it first.
 constexpr Size kTempMemoryFloor = 5242880;
-
-SInt64 TickMilliseconds()
-{
-    return SInt64(double(TickCount()) * 16.66);
-}
 
 void Yield()
 {
@@ -37,16 +30,17 @@ UInt32 OSLayerTestYieldCount()
     return gYields.load();
 }
 
+// On the chip clock, so that a test's clock shortens the driver's waits as it does its bounds.
 void delay_mini_second(int ms)
 {
-    const SInt64 start = TickMilliseconds();
+    const UInt32 start = ChipTicks();
     for (;;) {
         Yield();
-        if (TickMilliseconds() - start >= ms)
+        if (ChipElapsedMs(start) >= ms)
             return;
         // The clock moves a tick (16.66 ms) at a time; between looks the processor is left
         // to others rather than spun on.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ChipPause();
     }
 }
 

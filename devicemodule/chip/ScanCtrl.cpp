@@ -10,9 +10,12 @@ ScanCtrl::ScanCtrl() = default;
 
 ScanCtrl::~ScanCtrl()
 {
-    // The pump's reads are bounded, so a join without limit ends.
-    if (m_hPumpTask && TerminateBufferHandler() != 0)
-        StopThread(m_hPumpTask, UInt32(kDurationForever));
+    // A pump still in a bulk read ends when the read's time limit passes; it gets that long
+    // once more. One that ends even then keeps its ring: it may still write into it.
+    if (m_hPumpTask && TerminateBufferHandler() != 0 && StopThread(m_hPumpTask, kPumpStopWaitMs) != noErr) {
+        m_pRingStorage = nullptr;
+        m_RingStorageSize = 0;
+    }
     m_hPumpTask = nullptr;
     FreeDiffBuf();
     FreeRing();
@@ -211,12 +214,14 @@ int ScanCtrl::GetGainCode(double level, int* code)
 
 int ScanCtrl::StopScan()
 {
-    if (m_bUsePump && m_hPumpTask && TerminateBufferHandler() != 0)
-        return 0;
+    // Whatever the pump and the device's transfer do, the chip is stopped: a scan left enabled
+    // would drive the carriage on to the end of its line count.
+    const bool joined = !(m_bUsePump && m_hPumpTask) || TerminateBufferHandler() == 0;
     m_bRun = 0;
-    if (m_RemainBytes.load() > 0 && !CancelBulkRead())
-        return 0;
+    const bool cancelled = m_RemainBytes.load() == 0 || CancelBulkRead();
     const UInt8 lineRegister = m_RegShadow[0x20].value;
-    return WriteTriRegister(0x25, 0) && WriteRegister(0x20, 0xFF) && WaitMotorStop() &&
-           WriteRegister(0x20, lineRegister) && EnableScan(0);
+    const bool stopped = WriteTriRegister(0x25, 0) && WriteRegister(0x20, 0xFF) && WaitMotorStop();
+    const bool restored = WriteRegister(0x20, lineRegister);
+    const bool disabled = EnableScan(0);
+    return joined && cancelled && stopped && restored && disabled ? 1 : 0;
 }

@@ -48,7 +48,7 @@ public:
     int OpenThread();
     static OSStatus BufferHandler(void* param);
     // Asks the pump to stop, cancels a bulk read in flight and joins it: 0 when it ended, -1
-    // when it still runs after 20 s (it stays asked to stop).
+    // when it still runs after 20 s of the chip clock (it stays asked to stop).
     int TerminateBufferHandler();
     int FetchRawImage(UInt32 bytes);
     int GetRawImageB(UInt8* out, UInt32 len, char** = nullptr);

@@ -1,12 +1,14 @@
 // The scan ring buffer: the pump task fills the raw ring from the device, the consumer copies
 // raw bytes out and builds lines through the line ring. The same code serves byte samples
 // (8-bit data) and word samples (16-bit data, host order).
+#include "devicemodule/chip/ChipClock.h"
 #include "devicemodule/chip/LineInterleave.h"
 #include "devicemodule/chip/OSLayer.h"
 #include "devicemodule/chip/ScanCtrl.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 template <class T>
 struct RingSide;
@@ -273,8 +275,11 @@ int ScanCtrl::TerminateBufferHandler()
     // A bulk read still waiting for data ends now instead of at its time-out.
     if (m_RemainBytes.load() > 0)
         CancelIO();
-    if (StopThread(m_hPumpTask, kPumpStopWaitMs) != noErr)
-        return -1;
+    // Looked at every millisecond, for 20 s on the chip clock.
+    const UInt32 start = ChipTicks();
+    while (StopThread(m_hPumpTask, 1) != noErr)
+        if (ChipElapsedMs(start) > kPumpStopWaitMs)
+            return -1;
     m_hPumpTask = nullptr;
     return 0;
 }
@@ -356,14 +361,20 @@ int ScanCtrl::AllocDiffBuf(UInt32 lineBytes)
     char* block = kNewPtr(SInt32(total));
     if (!block)
         return 0;
+    // No memory for the pointers fails the set-up like no memory for the lines: the chip
+    // driver's callers are C entry points, which no exception may cross.
     if (m_bWordData) {
-        m_ppWordLines = new UInt16*[m_LineCount];
-        for (int i = 0; i < m_LineCount; ++i)
+        m_ppWordLines = new (std::nothrow) UInt16*[m_LineCount];
+        for (int i = 0; m_ppWordLines && i < m_LineCount; ++i)
             m_ppWordLines[i] = reinterpret_cast<UInt16*>(block + size_t(i) * slot);
     } else {
-        m_ppByteLines = new UInt8*[m_LineCount];
-        for (int i = 0; i < m_LineCount; ++i)
+        m_ppByteLines = new (std::nothrow) UInt8*[m_LineCount];
+        for (int i = 0; m_ppByteLines && i < m_LineCount; ++i)
             m_ppByteLines[i] = reinterpret_cast<UInt8*>(block + size_t(i) * slot);
+    }
+    if (!m_ppWordLines && !m_ppByteLines) {
+        kDisposePtr(block);
+        return 0;
     }
     m_LineBytes = slot;
     m_CurLine = 0;

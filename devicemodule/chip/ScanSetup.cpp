@@ -50,11 +50,6 @@ int FindResolution(int dpi)
     return -1;
 }
 
-double ElapsedMs(UInt32 start)
-{
-    return double(ChipTicks() - start) * 16.66;
-}
-
 // Register value of a time in ms: ticks / m, as the low 16 bits of a truncated count.
 UInt16 TimeCount(double ms, double tick, int m)
 {
@@ -220,12 +215,13 @@ int Tail(ScanCtrl& c, const Setup& s)
             return 0;
         if (!(status & 0x40))
             break;
-        if (ElapsedMs(start) > kStartWaitMs)
+        if (ChipElapsedMs(start) > kStartWaitMs)
             return 0;
         if (status & 0x10) {
             ready = true;
             break;
         }
+        ChipPause();
     }
     start = ChipTicks();
     while (!ready) {
@@ -234,8 +230,9 @@ int Tail(ScanCtrl& c, const Setup& s)
             return 0;
         if (words)
             break;
-        if (ElapsedMs(start) > kStartWaitMs)
+        if (ChipElapsedMs(start) > kStartWaitMs)
             return 0;
+        ChipPause();
     }
     if (stopTime && !c.WriteRegister(0x5E, saved5E))
         return 0;
@@ -453,7 +450,7 @@ int FullSetup(ScanCtrl& c, const Setup& s)
         return 0;
     if (!c.SetScanLength(singleLine ? 1 : s.lines + UInt32(n)))
         return 0;
-    const double h = bpl / 2;
+    const double h = bpl / 2.0;
     const double w = (s.colorMode == 0 ? h / 6 : h / 2) * s.bitsPerChannel / 8 + (s.colorMode == 0 ? 5450 : 16500);
     if (!c.SetWordPerLine(UInt32(w)))
         return 0;

@@ -19,11 +19,12 @@ const SlopeCurveEntry* CurveOf(int curve)
 
 // Entries for the speeds of c below limit, at most n, padded with copies of the last to a
 // multiple of 4 (after extra, when given, is appended). Count at most 1020; 0 when the first
-// speed already reaches the limit and nothing is appended.
+// speed already reaches the limit and nothing is appended: such a table of no entries is still
+// written, and its count of 0 fails the caller.
 std::unique_ptr<UInt16[]> BuildTable(const SlopeCurveEntry& c, int n, double limit, int unit,
                                      int room, int* count, const double* extra = nullptr)
 {
-    std::unique_ptr<UInt16[]> table(new (std::nothrow) UInt16[size_t(room)]());
+    std::unique_ptr<UInt16[]> table(new (std::nothrow) UInt16[size_t(std::max(room, 1))]());
     if (!table)
         return nullptr;
     n = std::min(n, c.count);
@@ -40,6 +41,13 @@ std::unique_ptr<UInt16[]> BuildTable(const SlopeCurveEntry& c, int n, double lim
     }
     *count = std::min(i, kTableSlots);
     return table;
+}
+
+// The top speed a step period in ms asks for: 1000 / |period| steps a second. A period of 0
+// asks for no limit (the whole curve), as the division gives.
+double SpeedLimit(double period)
+{
+    return period == 0 ? HUGE_VAL : 1000.0 / std::fabs(period);
 }
 
 SlopeRecord* Selected(int selector)
@@ -74,7 +82,7 @@ UInt16 SetShortFastTable(int direction)
         return 0;
     int count = 0;
     auto table = BuildTable(*c, c->count, r.pps, chip.m_FastStepUnit, c->count + 3, &count);
-    if (!table || count == 0 || !chip.WriteFastSlopeTable(table.get(), count, 0))
+    if (!table || !chip.WriteFastSlopeTable(table.get(), count, 0))
         return 0;
     return UInt16(count);
 }
@@ -84,14 +92,14 @@ UInt16 SetFastTable(double period, int decelFlag)
     ScanCtrl& chip = ScanObj;
     const SlopeRecord& r = period >= 0 ? api_slopeRec[8] : api_slopeRec[9];
     const SlopeCurveEntry* c = CurveOf(r.curve);
-    if (!c || period == 0)
+    if (!c)
         return 0;
     if (!chip.SetTable2Steps(UInt8(r.unit)) || !chip.SetMotorVref(-1, r.vref, -1, -1))
         return 0;
-    const int n = std::min(c->count, r.steps);
+    const int n = std::max(0, std::min(c->count, r.steps));
     int count = 0;
-    auto table = BuildTable(*c, n, 1000.0 / std::fabs(period), chip.m_FastStepUnit, n + 3, &count);
-    if (!table || count == 0 || !chip.WriteFastSlopeTable(table.get(), count, decelFlag))
+    auto table = BuildTable(*c, n, SpeedLimit(period), chip.m_FastStepUnit, n + 3, &count);
+    if (!table || !chip.WriteFastSlopeTable(table.get(), count, decelFlag))
         return 0;
     return UInt16(count);
 }
@@ -101,14 +109,14 @@ UInt16 SetFastAfterFAUTable(double period, int)
     ScanCtrl& chip = ScanObj;
     const SlopeRecord& r = api_after_FAU_Rec;
     const SlopeCurveEntry* c = CurveOf(r.curve);
-    if (!c || period == 0)
+    if (!c)
         return 0;
     if (!chip.SetMotorVref(-1, -1, -1, r.vref) || !chip.SetTable1Steps(UInt8(r.unit)))
         return 0;
-    const int n = std::min(c->count, r.steps);
+    const int n = std::max(0, std::min(c->count, r.steps));
     int count = 0;
-    auto table = BuildTable(*c, n, 1000.0 / std::fabs(period), chip.m_ScanStepUnit, n + 3, &count);
-    if (!table || count == 0 || !chip.WriteScanSlopeTable(table.get(), count, 0, 0))
+    auto table = BuildTable(*c, n, SpeedLimit(period), chip.m_ScanStepUnit, n + 3, &count);
+    if (!table || !chip.WriteScanSlopeTable(table.get(), count, 0, 0))
         return 0;
     return UInt16(count);
 }

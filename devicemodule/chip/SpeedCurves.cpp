@@ -1,14 +1,20 @@
 // The motor's speed curves, in steps a second. Only their lengths, their first values and
 // their last value are tuning data of this motor; the values between are generated here, at
-// compile time, so that the curves follow what a stepper can do:
-//  - the given first values stand as they are;
-//  - from the last given value on, the square of the speed rises by a step that grows
-//    evenly, starting with the step between the last two given values (so the acceleration
-//    carries on from where the given values leave it, without a jump) and ending exactly at
-//    the given last value. A rising square of the speed is a rising acceleration distance:
-//    the motor accelerates smoothly and never faster than the shipped end points ask.
-// Curve 7 is given in full (1.9 steps a second more per step), the go-home curve rises by 1
-// step a second per step (200 to 455).
+// compile time, so that the curves follow what a stepper can do.
+//
+// A stepper's torque, and so the acceleration it can give the carriage, falls as its speed
+// rises; the square of the speed grows by twice the acceleration each step. So the curves let
+// the squared speed grow by a step that
+//  - carries on from the step the given first values make (no jump in acceleration),
+//  - rises smoothly to its largest a third of the way along, where the motor is still slow
+//    and strong,
+//  - and falls back to that first step towards the top speed, where the motor is weakest,
+// ending exactly at the given last value. The step is a0 + C * g(s) at s = k / N of the
+// N steps after the given values, g(s) = 27/4 * s * (1 - s)^2 (0 at both ends, 1 at s = 1/3),
+// C chosen so that the steps add up to the given last value.
+//
+// Curve 7 is given in full (1.9 steps a second more per step). The go-home curve is given
+// only by its ends (256 values from 200 to 455): constant acceleration between them.
 #include "devicemodule/chip/DriverSettings.h"
 
 namespace {
@@ -33,18 +39,29 @@ struct CurveShape {
     double last;
 };
 
+constexpr double Bump(double s)
+{
+    return 27.0 / 4.0 * s * (1 - s) * (1 - s);
+}
+
 // Writes a curve of shape s into row: the three given values, then the ramp to the last one.
 constexpr void Ramp(double* row, const CurveShape& s)
 {
     for (int i = 0; i < 3; ++i)
         row[i] = s.first[i];
     const double u0 = s.first[2] * s.first[2];
-    const double a = u0 - s.first[1] * s.first[1];  // squared-speed step already reached
+    const double a0 = u0 - s.first[1] * s.first[1];  // squared-speed step already reached
     const double uEnd = s.last * s.last;
-    const int steps = s.length - 3;
-    const double b = (uEnd - u0 - a * steps) / (double(steps) * steps);
-    for (int k = 1; k < steps; ++k)
-        row[2 + k] = Root(u0 + a * k + b * k * k);
+    const int n = s.length - 3;
+    double bumps = 0;
+    for (int k = 1; k <= n; ++k)
+        bumps += Bump(double(k) / n);
+    const double c = (uEnd - u0 - a0 * n) / bumps;
+    double u = u0;
+    for (int k = 1; k < n; ++k) {
+        u += a0 + c * Bump(double(k) / n);
+        row[2 + k] = Root(u);
+    }
     row[s.length - 1] = s.last;
 }
 
@@ -77,9 +94,13 @@ constexpr CurveRows MakeCurves()
 
 constexpr CurveRow MakeGoHome()
 {
+    constexpr int kCount = 256;
+    constexpr double kFirst = 200, kLast = 455;
     CurveRow r{};
-    for (int i = 0; i < 256; ++i)
-        r.value[i] = 200 + i;
+    for (int i = 0; i < kCount; ++i)
+        r.value[i] = Root(kFirst * kFirst + (kLast * kLast - kFirst * kFirst) * i / (kCount - 1));
+    r.value[0] = kFirst;
+    r.value[kCount - 1] = kLast;
     return r;
 }
 

@@ -10,6 +10,7 @@ CloseUSBScannerDriverProc mPfnCloseUSBScannerDriver = nullptr;
 SendCommandProc mPfnSendCommand = nullptr;
 SendReadProc mPfnSendRead = nullptr;
 SendWriteProc mPfnSendWrite = nullptr;
+AbortReadProc mPfnAbortRead = nullptr;
 SScannerHandle gScannerHandle = nullptr;
 
 namespace {
@@ -21,6 +22,7 @@ void ClearEntryPoints()
     mPfnSendCommand = nullptr;
     mPfnSendRead = nullptr;
     mPfnSendWrite = nullptr;
+    mPfnAbortRead = nullptr;
 }
 
 template <typename Proc>
@@ -59,6 +61,7 @@ int load_driver(const char* path)
         unload_driver();
         return 0;
     }
+    Bind(CFSTR("AbortRead"), mPfnAbortRead);  // not required
     return 1;
 }
 
@@ -104,6 +107,12 @@ ErrStat SendRead(SScannerContext* context, UInt8* buffer, UInt32* ioCount)
 ErrStat SendWrite(SScannerContext* context, UInt8* buffer, UInt32 count)
 {
     return mPfnSendWrite && context ? mPfnSendWrite(context, buffer, count) : kNoTransportStatus;
+}
+
+void AbortRead(SScannerContext* context)
+{
+    if (mPfnAbortRead && context)
+        mPfnAbortRead(context);
 }
 
 int USBIF_FindScanner(const char* path)

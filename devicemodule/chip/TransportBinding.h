@@ -13,6 +13,8 @@ extern CloseUSBScannerDriverProc mPfnCloseUSBScannerDriver;
 extern SendCommandProc mPfnSendCommand;
 extern SendReadProc mPfnSendRead;
 extern SendWriteProc mPfnSendWrite;
+// Bound when the bundle has it: ends a bulk read in flight at once (a cancelled scan).
+extern AbortReadProc mPfnAbortRead;
 // The open scanner context; null while no scanner is open (every request then fails with 155).
 extern SScannerHandle gScannerHandle;
 
@@ -30,6 +32,8 @@ void CloseUSBScannerDriver(SScannerContext* context);
 ErrStat SendCommand(SScannerContext* context, CommandBlock* command);
 ErrStat SendRead(SScannerContext* context, UInt8* buffer, UInt32* ioCount);
 ErrStat SendWrite(SScannerContext* context, UInt8* buffer, UInt32 count);
+// Does nothing with a bundle that has no AbortRead.
+void AbortRead(SScannerContext* context);
 
 // Binds the bundle at path and opens the scanner of the module's vendor and product id into
 // gScannerHandle. 1 found; 0 not found, and then nothing stays open or loaded.

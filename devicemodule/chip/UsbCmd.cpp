@@ -145,7 +145,11 @@ int UsbCmd::BulkReadInto(UInt8* data, UInt32 capacity, UInt32 length)
 int UsbCmd::CancelBulkRead()
 {
     UInt8 one = 1;
-    return WriteCommand(kReqCancelBulk, 1, &one);
+    const int cancelled = WriteCommand(kReqCancelBulk, 1, &one);
+    // The chip gives the transfer up; a read still waiting for it ends now as well, not at its
+    // time limit.
+    AbortRead(gScannerHandle);
+    return cancelled;
 }
 
 int UsbCmd::GetConnectionType(UInt8* type)

@@ -11,12 +11,16 @@
 #include "framework/twain/DriverWindows.h"
 #include "framework/twain/StBMInit.h"
 #include "framework/twain/TPM.h"
+#include "framework/ui/toolkit/CCurveEditView.h"
 #include "framework/ui/toolkit/CFlatButton.h"
+#include "framework/ui/toolkit/CFrameAttachment.h"
+#include "framework/ui/toolkit/CGammaView.h"
 #include "framework/ui/toolkit/CIconDB.h"
 #include "framework/ui/toolkit/CLVEditText.h"
 #include "framework/ui/toolkit/CLVTabsControl.h"
 #include "framework/ui/toolkit/CLVWindow.h"
 #include "framework/ui/toolkit/CPictButton.h"
+#include "framework/ui/toolkit/CSimpleList.h"
 #include "framework/engine/StBundleRes.h"
 #include "platform/core/TextUtils.h"
 #include "platform/files/Folders.h"
@@ -92,8 +96,11 @@ void CIop::SetRegisterClass()
     RegisterClass_(LDialogBox);
     RegisterClass_(LTextEditView);
     RegisterClass_(LCaption);
+    RegisterClass_(CCurveEditView);
+    RegisterClass_(CGammaView);
     RegisterClass_(CLVEditText);
     RegisterClass_(CPictButton);
+    RegisterClass_(CFrameAttachment);
     RegisterClass_(CFlatButton);
     RegisterClassID_(CFlatButtonImp, 'iFbt');
     RegisterClass_(CLVTabsControl);
@@ -102,6 +109,7 @@ void CIop::SetRegisterClass()
     RegisterClassID_(CLVIconControlImp, 'iLVi');
     RegisterClass_(LScrollerView);
     RegisterClass_(LTableView);
+    RegisterClass_(CSimpleList);
     RegisterClass_(CLVWindow);
     RegisterDriverPaneClasses();
     SetRegisterUIClass();

@@ -1,6 +1,7 @@
 #include "platform/usb/UsbDevice.h"
 #include "platform/usb/UsbTestAPI.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace platform::usb {
@@ -14,14 +15,16 @@ unsigned EnabledBackends() { return gBackends; }
 
 std::vector<DevicePtr> EnumerateDevices()
 {
-    std::vector<DevicePtr> devices;
+    std::vector<DevicePtr> all;
     if (gBackends & kVirtualBackend)
-        devices = EnumerateVirtualDevices();
+        all = EnumerateVirtualDevices();
     if (gBackends & kLibusbBackend) {
         std::vector<DevicePtr> real = EnumerateLibusbDevices();
-        devices.insert(devices.end(), real.begin(), real.end());
+        all.insert(all.end(), real.begin(), real.end());
     }
-    return devices;
+    std::stable_sort(all.begin(), all.end(),
+                     [](const DevicePtr& a, const DevicePtr& b) { return a->role() < b->role(); });
+    return all;
 }
 
 IOReturn ResultFromSim(sim::UsbResult result)

@@ -53,10 +53,7 @@ IOReturn getProtocol(void* p, UInt8* out) { return Answer(out, self(p)->device->
 IOReturn getVendor(void* p, UInt16* out) { return Answer(out, self(p)->device->info().vendor); }
 IOReturn getProduct(void* p, UInt16* out) { return Answer(out, self(p)->device->info().product); }
 IOReturn getRelease(void* p, UInt16* out) { return Answer(out, self(p)->device->info().deviceRelease); }
-IOReturn getAddress(void* p, USBDeviceAddress* out)
-{
-    return Answer(out, USBDeviceAddress(self(p)->device->locationID() & 0x7F));
-}
+IOReturn getAddress(void* p, USBDeviceAddress* out) { return Answer(out, USBDeviceAddress(self(p)->device->address())); }
 IOReturn getBusPower(void*, UInt32* out) { return Answer(out, UInt32(250)); }  // units of 2 mA
 IOReturn getSpeed(void* p, UInt8* out)
 {

@@ -3,6 +3,7 @@
 #include "platform/cf/CFNumber.h"
 #include "platform/cf/CFString.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -171,10 +172,19 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryR
 
     IteratorEntry iterator;
     if (m.valid) {
+        std::vector<DevicePtr> devices;
         for (const DevicePtr& device : EnumerateDevices()) {
             const DeviceInfo info = device->info();
-            if ((m.vendor >= 0 && info.vendor != m.vendor) || (m.product >= 0 && info.product != m.product))
-                continue;
+            if ((m.vendor < 0 || info.vendor == m.vendor) && (m.product < 0 || info.product == m.product))
+                devices.push_back(device);
+        }
+        // A virtual device stands in only while no device of its ids is attached.
+        const bool attached = std::any_of(devices.begin(), devices.end(),
+                                          [](const DevicePtr& d) { return d->role() != DeviceRole::fallback; });
+        if (attached && (m.vendor >= 0 || m.product >= 0))
+            std::erase_if(devices, [](const DevicePtr& d) { return d->role() == DeviceRole::fallback; });
+        for (const DevicePtr& device : devices) {
+            const DeviceInfo info = device->info();
             if (!m.interfaces) {
                 iterator.services.push_back({device, false, {}, 0});
                 continue;

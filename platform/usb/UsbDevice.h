@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/usb/IOReturn.h"
+#include "platform/usb/UsbTestAPI.h"
 #include "sim/VirtualUsbDevice.h"
 
 #include <array>
@@ -24,11 +25,15 @@ public:
 
     virtual DeviceInfo info() const = 0;
     virtual UInt32 locationID() const = 0;
+    virtual UInt8 address() const = 0;  // on its bus
+    virtual DeviceRole role() const = 0;
     virtual bool present() const = 0;
 
     // Host-side session (a libusb handle); opened by the first exclusive owner.
     virtual IOReturn openSession() = 0;
     virtual void closeSession() = 0;
+    // A device that comes back under a new address after the reset is found again; a device
+    // that does not come back answers kIOReturnNoDevice.
     virtual IOReturn reset() = 0;
     virtual IOReturn setConfiguration(UInt8 value) = 0;
     virtual UInt8 configuration() = 0;
@@ -65,7 +70,7 @@ private:
 
 using DevicePtr = std::shared_ptr<Device>;
 
-// Every device of the enabled backends, the virtual ones first.
+// Every device of the enabled backends, by role (preferred, attached, fallback).
 std::vector<DevicePtr> EnumerateDevices();
 std::vector<DevicePtr> EnumerateVirtualDevices();
 std::vector<DevicePtr> EnumerateLibusbDevices();

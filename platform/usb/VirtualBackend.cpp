@@ -10,6 +10,7 @@
 #include "platform/usb/UsbTestAPI.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -22,8 +23,8 @@ namespace {
 
 class VirtualDevice final : public Device {
 public:
-    VirtualDevice(std::shared_ptr<sim::VirtualUsbDevice> device, UInt32 location)
-        : m_device(std::move(device)), m_location(location)
+    VirtualDevice(std::shared_ptr<sim::VirtualUsbDevice> device, DeviceRole role, UInt32 location, UInt8 address)
+        : m_device(std::move(device)), m_role(role), m_location(location), m_address(address)
     {
         refresh();
     }
@@ -33,8 +34,16 @@ public:
 
     DeviceInfo info() const override { return m_device->info(); }
     UInt32 locationID() const override { return m_location; }
+    UInt8 address() const override { return m_address; }
+    DeviceRole role() const override { return m_role; }
     bool present() const override { return m_device->connected(); }
-    IOReturn openSession() override { return present() ? kIOReturnSuccess : kIOReturnNoDevice; }
+    IOReturn openSession() override
+    {
+        if (!present())
+            return kIOReturnNoDevice;
+        return m_denied ? kIOReturnNotPrivileged : kIOReturnSuccess;
+    }
+    void deny(bool denied) { m_denied = denied; }
     void closeSession() override {}
     IOReturn reset() override { return ResultFromSim(m_device->reset()); }
     IOReturn setConfiguration(UInt8 value) override
@@ -62,20 +71,45 @@ public:
         return ResultFromSim(result);
     }
     void abort(UInt8 endpoint) override { m_device->abortEndpoint(endpoint); }
-    IOReturn clearStall(UInt8) override { return present() ? kIOReturnSuccess : kIOReturnNoDevice; }
+    IOReturn clearStall(UInt8 endpoint) override { return ResultFromSim(m_device->clearHalt(endpoint)); }
 
 private:
     std::shared_ptr<sim::VirtualUsbDevice> m_device;
+    DeviceRole m_role;
     UInt32 m_location;
+    UInt8 m_address;
+    std::atomic<bool> m_denied{false};
+};
+
+struct Plugged {
+    std::shared_ptr<sim::VirtualUsbDevice> device;
+    DeviceRole role;
+    bool denied = false;
 };
 
 struct Registry {
     std::mutex mutex;
-    std::vector<std::shared_ptr<sim::VirtualUsbDevice>> plugged;
-    std::map<std::string, std::shared_ptr<sim::VirtualScanner>> configured;  // by root file and entry
+    std::vector<Plugged> plugged;
+    std::map<std::string, Plugged> configured;  // by root file and entry
     std::map<const sim::VirtualUsbDevice*, std::shared_ptr<VirtualDevice>> adapters;
-    UInt32 nextLocation = 0xFA000000;  // a bus of its own
 };
+
+// Virtual devices sit on a bus of their own (250); those standing for attached devices on bus 1,
+// as a first bus would be. Each takes the lowest address free on its bus.
+constexpr UInt32 kVirtualBus = 0xFA;
+constexpr UInt32 kAttachedBus = 0x01;
+
+UInt8 FreeAddress(const Registry& r, UInt32 bus)
+{
+    for (UInt8 address = 1; address < 128; ++address) {
+        bool used = false;
+        for (const auto& [model, adapter] : r.adapters)
+            used = used || (adapter && adapter->locationID() >> 24 == bus && adapter->address() == address);
+        if (!used)
+            return address;
+    }
+    return 127;
+}
 
 Registry& registry()
 {
@@ -155,10 +189,33 @@ bool readGlass(CFDictionaryRef entry, const std::string& configPath, sim::Scanne
     return true;
 }
 
-// The scanner configurations the file names; a damaged file or entry is reported and skipped.
-std::vector<sim::ScannerConfig> readConfiguration(const std::string& path)
+struct ConfiguredScanner {
+    sim::ScannerConfig config;
+    DeviceRole role;
+};
+
+// "Role": "fallback" (the default: used when no scanner is attached), "preferred" (used before
+// an attached one), "attached" (offered as if attached, for tests of the choice).
+bool readRole(CFDictionaryRef entry, DeviceRole& role)
 {
-    std::vector<sim::ScannerConfig> configs;
+    std::string text;
+    if (!readString(entry, "Role", text))
+        return false;
+    if (text.empty() || text == "fallback")
+        role = DeviceRole::fallback;
+    else if (text == "preferred")
+        role = DeviceRole::preferred;
+    else if (text == "attached")
+        role = DeviceRole::attached;
+    else
+        return false;
+    return true;
+}
+
+// The scanner configurations the file names; a damaged file or entry is reported and skipped.
+std::vector<ConfiguredScanner> readConfiguration(const std::string& path)
+{
+    std::vector<ConfiguredScanner> configs;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return configs;
@@ -200,30 +257,47 @@ std::vector<sim::ScannerConfig> readConfiguration(const std::string& path)
             std::fprintf(stderr, "virtual USB: device %ld of %s has a bad id, skipped\n", long(i), path.c_str());
             continue;
         }
+        DeviceRole role = DeviceRole::fallback;
+        if (!readRole(entry, role) || !readString(entry, "ProductName", config.productName)) {
+            std::fprintf(stderr, "virtual USB: device %ld of %s has a bad Role or ProductName, skipped\n", long(i),
+                         path.c_str());
+            continue;
+        }
         config.usb11 = readFlag(entry, "USB11", false);
         config.filmAdapter = readFlag(entry, "FilmAdapter", false);
+        // "SensorNoise": the sensor's noise as a share of a real sensor's, 0 (none) to 4.
+        if (CFNumberRef noise = typed<CFNumberRef>(entry, "SensorNoise", CFNumberGetTypeID())) {
+            double value = 0;
+            if (!CFNumberGetValue(noise, kCFNumberDoubleType, &value) || !(value >= 0 && value <= 4)) {
+                std::fprintf(stderr, "virtual USB: device %ld of %s has a bad SensorNoise, skipped\n", long(i),
+                             path.c_str());
+                continue;
+            }
+            config.sensorNoise = value;
+        }
         if (!readGlass(entry, path, config)) {
             std::fprintf(stderr, "virtual USB: device %ld of %s has a bad glass (Scene, GlassImage, GlassImageDpi), skipped\n",
                          long(i), path.c_str());
             continue;
         }
-        configs.push_back(config);
+        configs.push_back({config, role});
     }
     CFRelease(plist);
     return configs;
 }
 
 // Called with the registry locked.
-std::vector<std::shared_ptr<sim::VirtualScanner>> configuredLocked(Registry& r)
+std::vector<Plugged> configuredLocked(Registry& r)
 {
     const std::string path = files::LocalRoot() + kConfigFile;
-    std::vector<sim::ScannerConfig> configs = readConfiguration(path);
-    std::vector<std::shared_ptr<sim::VirtualScanner>> scanners;
+    std::vector<ConfiguredScanner> configs = readConfiguration(path);
+    std::vector<Plugged> scanners;
     for (size_t i = 0; i < configs.size(); ++i) {
         const std::string key = path + "#" + std::to_string(i);
         auto& slot = r.configured[key];
-        if (!slot)
-            slot = std::make_shared<sim::VirtualScanner>(configs[i]);
+        if (!slot.device)
+            slot.device = std::make_shared<sim::VirtualScanner>(configs[i].config);
+        slot.role = configs[i].role;  // the device keeps its state; how it is offered follows the file
         scanners.push_back(slot);
     }
     return scanners;
@@ -231,30 +305,43 @@ std::vector<std::shared_ptr<sim::VirtualScanner>> configuredLocked(Registry& r)
 
 } // namespace
 
-void PlugInVirtualDevice(const std::shared_ptr<sim::VirtualUsbDevice>& device)
+void PlugInVirtualDevice(const std::shared_ptr<sim::VirtualUsbDevice>& device, DeviceRole role)
 {
     if (!device)
         return;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    if (std::find(r.plugged.begin(), r.plugged.end(), device) == r.plugged.end())
-        r.plugged.push_back(device);
+    for (const Plugged& p : r.plugged)
+        if (p.device == device)
+            return;
+    r.plugged.push_back({device, role});
 }
 
 void UnplugVirtualDevice(const std::shared_ptr<sim::VirtualUsbDevice>& device)
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    r.plugged.erase(std::remove(r.plugged.begin(), r.plugged.end(), device), r.plugged.end());
+    std::erase_if(r.plugged, [&](const Plugged& p) { return p.device == device; });
     r.adapters.erase(device.get());
+}
+
+void DenyVirtualDeviceAccess(const std::shared_ptr<sim::VirtualUsbDevice>& device, bool denied)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (Plugged& p : r.plugged)
+        if (p.device == device)
+            p.denied = denied;
+    if (auto it = r.adapters.find(device.get()); it != r.adapters.end() && it->second)
+        it->second->deny(denied);
 }
 
 void UnplugAllVirtualDevices()
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    for (const auto& device : r.plugged)
-        r.adapters.erase(device.get());
+    for (const Plugged& p : r.plugged)
+        r.adapters.erase(p.device.get());
     r.plugged.clear();
 }
 
@@ -262,26 +349,34 @@ std::vector<std::shared_ptr<sim::VirtualScanner>> ConfiguredVirtualScanners()
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    return configuredLocked(r);
+    std::vector<std::shared_ptr<sim::VirtualScanner>> scanners;
+    for (const Plugged& p : configuredLocked(r))
+        scanners.push_back(std::static_pointer_cast<sim::VirtualScanner>(p.device));
+    return scanners;
 }
 
 std::vector<DevicePtr> EnumerateVirtualDevices()
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    std::vector<std::shared_ptr<sim::VirtualUsbDevice>> models(r.plugged.begin(), r.plugged.end());
-    for (const auto& scanner : configuredLocked(r))
+    std::vector<Plugged> models = r.plugged;
+    for (const Plugged& scanner : configuredLocked(r))
         models.push_back(scanner);
 
     std::vector<DevicePtr> devices;
-    for (const auto& model : models) {
-        if (!model->connected())
+    for (const Plugged& model : models) {
+        if (!model.device->connected())
             continue;
-        auto& adapter = r.adapters[model.get()];
-        if (!adapter)
-            adapter = std::make_shared<VirtualDevice>(model, r.nextLocation++);
-        else
+        auto& adapter = r.adapters[model.device.get()];
+        if (!adapter) {
+            const UInt32 bus = model.role == DeviceRole::attached ? kAttachedBus : kVirtualBus;
+            const UInt8 address = FreeAddress(r, bus);
+            adapter = std::make_shared<VirtualDevice>(model.device, model.role, (bus << 24) | (UInt32(address & 0x0F) << 20),
+                                                      address);
+            adapter->deny(model.denied);
+        } else {
             adapter->refresh();
+        }
         devices.push_back(adapter);
     }
     return devices;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -42,3 +43,39 @@ TEST(KorvexResourcesTest, NumberPartsMatchTheTextUtilitiesLayout)
 }
 
 } // namespace
+
+namespace {
+
+// The crop frames' cursors and outline patterns: every phase a different stripe of half the
+// pixels, so the outline visibly marches; each cursor with its hot spot inside.
+TEST(KorvexResourcesTest, TrackerCursorsAndPatterns)
+{
+    SInt16 ref = OpenResourceFileAtPath(KORVEX_RESOURCE_FILE, fsRdPerm);
+    ASSERT_GT(ref, 0) << ResError();
+    for (SInt16 id = 16005; id <= 16009; ++id) {
+        Handle cursor = Get1Resource('CURS', id);
+        ASSERT_NE(cursor, nullptr) << id;
+        ASSERT_EQ(GetHandleSize(cursor), 68) << id;
+        const auto* b = reinterpret_cast<const UInt8*>(*cursor);
+        const int v = b[64] << 8 | b[65], h = b[66] << 8 | b[67];
+        EXPECT_TRUE(v < 16 && h < 16) << id;
+    }
+    for (SInt16 first : {SInt16(16000), SInt16(17000), SInt16(17004)}) {
+        std::string previous;
+        for (SInt16 id = first; id < first + 4; ++id) {
+            Handle pat = Get1Resource('PAT ', id);
+            ASSERT_NE(pat, nullptr) << id;
+            ASSERT_EQ(GetHandleSize(pat), 8) << id;
+            const std::string bits(*pat, 8);
+            int set = 0;
+            for (unsigned char c : bits)
+                set += __builtin_popcount(c);
+            EXPECT_EQ(set, 32) << id;
+            EXPECT_NE(bits, previous) << id;
+            previous = bits;
+        }
+    }
+    CloseResFile(ref);
+}
+
+}  // namespace

@@ -165,6 +165,9 @@ TEST_P(BulkTest, InjectedFaultsEndTransfers)
     std::vector<uint8_t> read;
     uint32_t done = 0;
     EXPECT_EQ(bulkIn(read, 512, done), UsbResult::stall);
+    // The endpoint stays halted until the host clears it.
+    EXPECT_EQ(bulkIn(read, 512, done), UsbResult::stall);
+    EXPECT_EQ(scanner.clearHalt(VirtualScanner::kBulkInEndpoint), UsbResult::ok);
     scanner.shortenNextBulkIn(10);
     EXPECT_EQ(bulkIn(read, 512, done), UsbResult::ok);
     EXPECT_EQ(done, 10u);

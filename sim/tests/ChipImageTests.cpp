@@ -93,14 +93,14 @@ TEST(ChipImage, AveragingJoinsThePositionsOfAPixel)
     EngineRig rig;
     rig.warmLamps();
     // The chart's fine lines change across only, so the colour rows of both resolutions agree.
-    rig.engine->setCarriagePosition(simtest::GlassFeed(5.0));
+    rig.engine->setCarriagePosition(simtest::GlassPosition(5.0));
     Window fine;
     fine.left = 1100;
     fine.width = 400;
     fine.dpi = 800;
     const std::vector<uint8_t> positions = fine.scan(rig);
     for (bool averaging : {true, false}) {
-        rig.engine->setCarriagePosition(simtest::GlassFeed(5.0));
+        rig.engine->setCarriagePosition(simtest::GlassPosition(5.0));
         Window w = fine;
         w.dpi = 400;
         w.width = 200;
@@ -239,9 +239,9 @@ TEST(ChipImage, EightBitScansTakeTheirLevelsFromTheGammaThresholds)
             if (pass.extremes)
                 for (uint8_t address : {0x20, 0x21, 0x22, 0x28, 0x29, 0x2A})
                     rig.write({0x51, address, 0x3A, 0x00, 0x3B, uint8_t(address < 0x28 ? 255 : 200)});
-            rig.engine->setCarriagePosition(simtest::GlassFeed(y));
+            rig.engine->setCarriagePosition(simtest::GlassPosition(y));
             const std::vector<uint8_t> raw = w.scan(rig);
-            rig.engine->setCarriagePosition(simtest::GlassFeed(y));
+            rig.engine->setCarriagePosition(simtest::GlassPosition(y));
             Window g = w;
             g.sixteenBit = false;
             g.gamma = true;

@@ -17,13 +17,13 @@ TEST(CarriageFaults, TheLockTestSeesALockedCarriageStayAtHome)
         rig.write({0x6C, 0x80});  // the carriage's home sensor
         ASSERT_TRUE(rig.atHome());
         rig.run(1000, false);
-        rig.clock += 1;
+        rig.clock += 2;
         ASSERT_FALSE(rig.moving());
         rig.run(300, true);
-        rig.clock += 1;
+        rig.clock += 2;
         ASSERT_FALSE(rig.moving());
         EXPECT_EQ(rig.atHome(), locked) << locked;
-        EXPECT_EQ(rig.carriage(), locked ? 0 : 700);
+        EXPECT_EQ(rig.carriage(), locked ? 0 : 700 * sim::kPositionsPerStep);
     }
 }
 
@@ -36,7 +36,7 @@ TEST(CarriageFaults, ACarriageAwayFromHomeComesHomeUnlessLocked)
         rig.write({0x6C, 0x80});
         EXPECT_FALSE(rig.atHome());
         rig.r.out(0x8C, {0x00, 0x00, 0x02}, 0x1A);  // one-motor homing, limit 131072 steps
-        rig.clock += 10;
+        rig.clock += 200;
         EXPECT_EQ(rig.r.usbReg(0x1C), 0x00) << locked;  // the homing is over either way
         EXPECT_FALSE(rig.moving());
         EXPECT_EQ(rig.atHome(), !locked);

@@ -61,7 +61,7 @@ std::vector<uint8_t> ScanImage(const std::string& file, const Window& w, double&
     rig.engine = engine.get();
     rig.scanner.setScanEngine(std::move(engine));
     rig.warmLamps();
-    rig.engine->setCarriagePosition(simtest::GlassFeed(13.5 / 300));
+    rig.engine->setCarriagePosition(simtest::GlassPosition(13.5 / 300));
     std::vector<uint8_t> raw = w.scan(rig);
     startYInch = rig.engine->scanStartYInch();
     return raw;

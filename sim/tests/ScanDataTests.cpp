@@ -58,14 +58,14 @@ TEST_P(ScanStreams, RowsComeBackWithTheColourAndStaggerOffsets)
     setup.lines = rows + 2 * c.colourLag + c.stagger + 1;
     if (c.backward) {
         // From near the end of the bed back to the same place on the glass.
-        rig.engine->setCarriagePosition(59000);
-        setup.feed = 59000 - simtest::GlassFeed(9.2);
+        rig.engine->setCarriagePosition(simtest::Positions(12.4));
+        setup.feed = uint32_t(12.4 * sim::kFullStepsPerInch) - simtest::GlassFeed(9.2);
     }
     setup.apply(rig);
 
     EXPECT_TRUE(rig.moving());
     EXPECT_EQ(rig.status() & 0x10, 0);  // feeding: no data yet
-    rig.clock = 10;
+    rig.clock = 40;
     EXPECT_FALSE(rig.moving());
     EXPECT_EQ(rig.status() & 0x10, 0x10);
     EXPECT_EQ(rig.lineCounter(), setup.lines);
@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ScanStreams,
 
 TEST(ScanData, LinesPerInchFollowTheMotorTableAndTheLinePeriod)
 {
-    // Step period = last entry x step unit (0x1F); 1600 steps an inch; D lines a step (0x1E).
+    // Step period = last entry x step unit (0x67 bits 7-6); 1600 steps an inch; a line every
+    // D line periods (0x1E).
     struct Case {
         uint16_t entry, period;
         uint8_t unit, dummy;
@@ -133,7 +134,8 @@ TEST(ScanData, LinesPerInchFollowTheMotorTableAndTheLinePeriod)
         setup.linePeriod = c.period;
         setup.lines = 4;
         // The sensor set of the resolution across: 1, 2 or 4 pixels a position.
-        rig.write({0x1F, c.unit, 0x1E, c.dummy, 0x18, uint8_t(c.y >= 3200 ? 0x10 : c.y >= 1600 ? 0x11 : 0x13)});
+        rig.write({0x67, uint8_t((c.unit == 2 ? 1 : 0) << 6), 0x1E, c.dummy, 0x18,
+                   uint8_t(c.y >= 3200 ? 0x10 : c.y >= 1600 ? 0x11 : 0x13)});
         setup.apply(rig);
         const sim::ScanFormat& f = rig.engine->scanFormat();
         EXPECT_DOUBLE_EQ(f.yDpiExact, c.y) << c.entry << "/" << c.period;
@@ -152,7 +154,7 @@ TEST(ScanData, ChannelsStayApartOnAColouredArea)
     setup.resolution = 2400;  // 1600 dpi: d = 24
     setup.lines = 4 + 49;
     setup.apply(rig);
-    rig.clock = 10;
+    rig.clock = 40;
     const sim::ScanFormat f = rig.engine->scanFormat();
     std::vector<uint8_t> raw;
     ASSERT_EQ(rig.readScan(setup.lines * f.lineBytes, raw), UsbResult::ok);
@@ -172,9 +174,9 @@ TEST(ScanData, LinesComeAtTheLinePeriodAndTheCounterClears)
     ScanSetup setup;
     setup.lines = 200;
     setup.linePeriod = 40000;  // 15 ms
-    setup.feed = 4000;         // 0.1 s
+    setup.feed = 400;          // 0.4 s
     setup.apply(rig);
-    rig.clock = 0.1 + 0.015 * 10 + 0.001;
+    rig.clock = simtest::FeedSeconds(400) + 0.015 * 10 + 0.001;
     EXPECT_EQ(rig.lineCounter(), 10u);
     const uint16_t words = uint16_t((rig.r.reg(0x43) << 8) | rig.r.reg(0x44));
     EXPECT_EQ(words, 10 * rig.engine->scanFormat().lineBytes / 2);
@@ -206,9 +208,9 @@ TEST(ScanData, CancelStopsTheLinesAndTheData)
     EngineRig rig;
     ScanSetup setup;
     setup.lines = 400;
-    setup.feed = 33600;  // 0.84 s
+    setup.feed = 840;  // 0.84 s
     setup.apply(rig);
-    rig.clock = 0.84 + 0.00075 * 20 + 0.0001;
+    rig.clock = simtest::FeedSeconds(840) + 0.00075 * 20 + 0.0001;
     const uint32_t lineBytes = rig.engine->scanFormat().lineBytes;
     std::vector<uint8_t> raw;
     ASSERT_EQ(rig.readScan(5 * lineBytes, raw), UsbResult::ok);
@@ -230,9 +232,9 @@ TEST(ScanData, LineCountOfZeroEndsTheScanWithWhatWasScanned)
     EngineRig rig;
     ScanSetup setup;
     setup.lines = 400;
-    setup.feed = 33600;  // 0.84 s
+    setup.feed = 840;  // 0.84 s
     setup.apply(rig);
-    rig.clock = 0.84 + 0.00075 * 30 + 0.0001;
+    rig.clock = simtest::FeedSeconds(840) + 0.00075 * 30 + 0.0001;
     rig.write24(0x25, 0);
     rig.clock = 100;
     EXPECT_FALSE(rig.moving());
@@ -250,7 +252,7 @@ TEST(ScanData, ExtraBytesAreBlankLinesOrTheDataEndsAtTheProgrammedCount)
         ScanSetup setup;
         setup.lines = 20;
         setup.apply(rig);
-        rig.clock = 10;
+        rig.clock = 40;
         const uint32_t lineBytes = rig.engine->scanFormat().lineBytes;
         std::vector<uint8_t> raw;
         // The host's ring asks for one line more than programmed.
@@ -315,7 +317,7 @@ TEST(ScanData, RunsOnTheWallClockWithinTheDriversWaits)
     simtest::Requests r{scanner};
     std::vector<uint8_t> pairs = {0x04, 0x00, 0x05, 0xC0, 0x03, 0x10, 0x2C, 0x12, 0x2D, 0xC0, 0x30, 0x01, 0x31, 0xE0,
                                   0x32, 0x02, 0x33, 0x00, 0x38, 0x07, 0x39, 0xD0, 0x25, 0x00, 0x26, 0x00, 0x27, 100,
-                                  0x3D, 0x00, 0x3E, 0x12, 0x3F, 0xC0, 0x6C, 0x80, 0x01, 0x01, 0x0F, 0xFF};
+                                  0x3D, 0x00, 0x3E, 0x12, 0x3F, 0xC0, 0x6B, 0x80, 0x6C, 0x80, 0x01, 0x01, 0x0F, 0xFF};
     r.out(0x83, pairs);
     const auto start = std::chrono::steady_clock::now();
     r.out(0x83, {0x45});
@@ -351,7 +353,7 @@ TEST(ScanData, LineArtPacksEightPixelsABytePerThreshold)
     setup.resolution = 2400;  // 1600 dpi: no stagger
     setup.apply(rig);
     rig.write({0x04, 0x88, 0x0F, 0xFF});  // 1 bit, green
-    rig.clock = 10;
+    rig.clock = 40;
     const sim::ScanFormat f = rig.engine->scanFormat();
     ASSERT_TRUE(f.lineArt);
     ASSERT_EQ(f.lineBytes, 8u);
@@ -381,7 +383,7 @@ TEST(ScanData, TransparencyShowsFilmFramesAndTheInfraredLampItsSpecks)
         setup.sixteenBit = true;
         setup.startX = uint32_t(sim::kFilmLeftPixel + 0.8 * 3200);  // 0.8 inch into the film holder
         setup.resolution = 2400;
-        setup.feed = uint32_t(yInch * 4800);
+        setup.feed = uint32_t(yInch * sim::kFullStepsPerInch);
         setup.apply(rig);
         rig.write({0x05, 0x80, 0x0F, 0xFF});
         rig.clock += 10;

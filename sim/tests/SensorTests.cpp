@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using simtest::EngineRig;
 using simtest::Window;
 
@@ -151,6 +154,39 @@ TEST(Sensor, SensorSetsAverageTheirPixelsAtTheSamePlace)
             else
                 EXPECT_GT(g, 30000u) << dpi << " " << p;
         }
+    }
+}
+
+TEST(Sensor, NoiseChangesFromScanToScanAndGrowsWithTheSignal)
+{
+    // Read noise of 20 counts, and shot noise of 0.4 counts squared a count of signal, at the
+    // front end's unit gain; the noiseless level stays the mean.
+    EngineRig quiet, noisy(true, false, 1.0);
+    quiet.warmLamps();
+    noisy.warmLamps();
+    Window w;
+    w.dpi = 3200;
+    w.width = 600;
+    for (uint8_t lamp : {uint8_t(0x10), uint8_t(0x00)}) {  // lit first, while the lamps are steady
+        w.lampBits = lamp;
+        const std::vector<uint8_t> clean = w.scan(quiet);
+        const std::vector<uint8_t> a = w.scan(noisy), b = w.scan(noisy);
+        ASSERT_NE(a, b) << int(lamp);
+        double signal = 0, meanA = 0, variance = 0;
+        for (uint32_t p = 0; p < w.width; ++p) {
+            const double c = simtest::Sample(w, clean, 0, p, 1);
+            const double x = simtest::Sample(w, a, 0, p, 1), y = simtest::Sample(w, b, 0, p, 1);
+            signal += c - sim::kSensorDarkCounts;
+            meanA += x - c;
+            variance += (x - y) * (x - y) / 2;
+        }
+        signal /= w.width;
+        meanA /= w.width;
+        variance /= w.width;
+        const double expected = sim::kReadNoiseCounts * sim::kReadNoiseCounts +
+                                sim::kShotNoisePerCount * std::max(0.0, signal);
+        EXPECT_NEAR(variance, expected, 0.25 * expected) << int(lamp) << " signal " << signal;
+        EXPECT_NEAR(meanA, 0, 4 * std::sqrt(expected / w.width)) << int(lamp);
     }
 }
 

@@ -24,34 +24,38 @@ struct Pondrel {
     SendReadProc read = nullptr;
     SendWriteProc write = nullptr;
     ResetConfigProc resetConfig = nullptr;
+    AbortReadProc abortRead = nullptr;
 };
 
+// Bound again at every call: the device module, when a test runs it too, unloads the bundle as
+// it closes the scanner (the same bundle object, as CFBundleCreate gives one a URL).
 inline Pondrel LoadPondrel()
 {
-    static Pondrel bound = [] {
-        Pondrel p;
+    static CFBundleRef bundle = [] {
         CFStringRef path = CFStringCreateWithCString(nullptr, PONDREL_BUNDLE, kCFStringEncodingUTF8);
         CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
-        CFBundleRef bundle = CFBundleCreate(nullptr, url);  // kept for the process
+        CFBundleRef made = CFBundleCreate(nullptr, url);  // kept for the process
         CFRelease(url);
         CFRelease(path);
-        if (!bundle || !CFBundleLoadExecutable(bundle))
-            return p;
-        auto bind = [bundle](const char* name) {
-            CFStringRef symbol = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
-            void* function = CFBundleGetFunctionPointerForName(bundle, symbol);
-            CFRelease(symbol);
-            return function;
-        };
-        p.open = reinterpret_cast<OpenUSBScannerDriverProc>(bind("OpenUSBScannerDriver"));
-        p.close = reinterpret_cast<CloseUSBScannerDriverProc>(bind("CloseUSBScannerDriver"));
-        p.command = reinterpret_cast<SendCommandProc>(bind("SendCommand"));
-        p.read = reinterpret_cast<SendReadProc>(bind("SendRead"));
-        p.write = reinterpret_cast<SendWriteProc>(bind("SendWrite"));
-        p.resetConfig = reinterpret_cast<ResetConfigProc>(bind("ResetConfig"));
-        return p;
+        return made;
     }();
-    return bound;
+    Pondrel p;
+    if (!bundle || !CFBundleLoadExecutable(bundle))
+        return p;
+    auto bind = [](const char* name) {
+        CFStringRef symbol = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+        void* function = CFBundleGetFunctionPointerForName(bundle, symbol);
+        CFRelease(symbol);
+        return function;
+    };
+    p.open = reinterpret_cast<OpenUSBScannerDriverProc>(bind("OpenUSBScannerDriver"));
+    p.close = reinterpret_cast<CloseUSBScannerDriverProc>(bind("CloseUSBScannerDriver"));
+    p.command = reinterpret_cast<SendCommandProc>(bind("SendCommand"));
+    p.read = reinterpret_cast<SendReadProc>(bind("SendRead"));
+    p.write = reinterpret_cast<SendWriteProc>(bind("SendWrite"));
+    p.resetConfig = reinterpret_cast<ResetConfigProc>(bind("ResetConfig"));
+    p.abortRead = reinterpret_cast<AbortReadProc>(bind("AbortRead"));
+    return p;
 }
 
 inline SScannerUSBDesc Velmora(uint16_t vendor = sim::kVelmoraVendorId, uint16_t product = sim::kVelmoraProductId)
@@ -65,7 +69,7 @@ protected:
     void SetUp() override
     {
         p = LoadPondrel();
-        ASSERT_TRUE(p.open && p.close && p.command && p.read && p.write && p.resetConfig);
+        ASSERT_TRUE(p.open && p.close && p.command && p.read && p.write && p.resetConfig && p.abortRead);
         platform::usb::SetEnabledBackends(platform::usb::kVirtualBackend);
     }
     void TearDown() override
@@ -76,11 +80,13 @@ protected:
         platform::usb::SetEnabledBackends(platform::usb::kAllBackends);
     }
 
-    std::shared_ptr<sim::VirtualScanner> plugScanner(sim::ScannerConfig config = {})
+    std::shared_ptr<sim::VirtualScanner> plugScanner(sim::ScannerConfig config = {},
+                                                     platform::usb::DeviceRole role = platform::usb::DeviceRole::fallback,
+                                                     uint32_t holdLimitMs = 1000)
     {
-        config.holdLimitMs = 1000;
+        config.holdLimitMs = holdLimitMs;
         auto scanner = std::make_shared<sim::VirtualScanner>(config);
-        platform::usb::PlugInVirtualDevice(scanner);
+        platform::usb::PlugInVirtualDevice(scanner, role);
         return scanner;
     }
     SScannerHandle open(SScannerUSBDesc desc = Velmora(), int config = 0)

@@ -39,6 +39,7 @@ public:
         return m_inner->bulkOut(endpoint, data, length, done, timeoutMs);
     }
     void abortEndpoint(uint8_t endpoint) override { m_inner->abortEndpoint(endpoint); }
+    sim::UsbResult clearHalt(uint8_t endpoint) override { return m_inner->clearHalt(endpoint); }
 
 private:
     std::shared_ptr<sim::VirtualScanner> m_inner;

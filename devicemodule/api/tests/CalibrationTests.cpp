@@ -26,6 +26,8 @@ TEST_F(FrontEndTest, GainCodesFromTheWhiteStripMaxima)
              Case{"saturated", 210, {255, 100, 100}, {200, 100, 100}, {60, 171, 171}},
              Case{"infrared low", 120, {200, 200, 200}, {}, {0, 0, 0}},
              Case{"one channel dark", 210, {210, 0, 210}, {}, {75, 255, 75}},
+             // The ceiling is not reduced with the measured gains: still no signal, still 255.
+             Case{"dark after the retry", 210, {255, 0, 100}, {200, 0, 100}, {60, 255, 171}},
          }) {
         Script() = ScriptState{};
         int scans = 0;

@@ -6,9 +6,11 @@
 
 #include "devicemodule/api/tests/ScriptedChip.h"
 #include "devicemodule/chip/tests/ChipApiFixture.h"
+#include "sim/Bed.h"
 #include "sim/Glass.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,12 +38,19 @@ protected:
         ChipApiTest::TearDown();
     }
     // A scanner whose clock advances a millisecond at each look, plus what the test adds; with
-    // a glass, that lies on it in place of the engine's own.
+    // a glass, that lies on it in place of the engine's own. It never runs slower than the
+    // host's clock, as a real scanner does not: the driver bounds its waits on the host's clock,
+    // and on a loaded machine the looks alone would leave a homing carriage behind those bounds.
     void plugScanner(std::shared_ptr<const sim::Glass> glass = nullptr)
     {
         m_scanner = plug();
         sim::EngineOptions options;
-        options.clock = [this] { return double(m_micros.fetch_add(kLookMicros)) * 1e-6; };
+        const auto plugged = std::chrono::steady_clock::now();
+        options.clock = [this, plugged] {
+            const auto host = std::chrono::steady_clock::now() - plugged;
+            const int64_t hostMicros = std::chrono::duration_cast<std::chrono::microseconds>(host).count();
+            return double(m_micros.fetch_add(kLookMicros) + hostMicros) * 1e-6;
+        };
         if (glass)
             options.glass = std::move(glass);
         auto engine = std::make_unique<sim::DeviceEngine>(options);
@@ -62,7 +71,7 @@ protected:
     void writeMark() const
     {
         std::filesystem::create_directories(prefs("x").parent_path());
-        std::ofstream(prefs("RHV5417S.dat"), std::ios::binary).write("\x03\xFE\x06\xD4", 4);
+        std::ofstream(prefs("RHV5417S.dat"), std::ios::binary).write("\x03\xFE\x06\xFC", 4);  // 1022, 1788: the glass's corner
     }
     // SetTPUMode until it answers 1, letting `step` seconds pass after each call.
     int warmUp(double firstStep, double step, UInt8* status)
@@ -113,7 +122,7 @@ protected:
     {
         initialised(std::move(glass));
         UInt8 s = 0;
-        ASSERT_GT(warmUp(1000, 1, &s), 0);
+        ASSERT_GT(warmUp(300, 1, &s), 0);
         ASSERT_EQ(s, kDeviceOK);
     }
 

@@ -9,9 +9,7 @@
 #include "devicemodule/api/tests/FlatbedOnScannerFixture.h"
 #include "sim/Bed.h"
 
-#include <atomic>
 #include <cmath>
-#include <memory>
 
 namespace apitest {
 namespace {
@@ -25,6 +23,7 @@ TEST_F(FlatbedOnScannerTest, FirstInitialisationTestsTheLockAndKeepsTheMark)
     // The mark's right edge puts the origin on the glass's left edge; its bottom edge lies in
     // the line of the search whose middle first passes it.
     EXPECT_EQ(CBookScan::m_ViewLeft, UInt16(sim::kGlassLeftPixel));
+    EXPECT_EQ(CBookScan::m_ViewTop, UInt16(std::lround(sim::kGlassTopInch * 3200)));
     const int y = (CBookScan::m_ViewTop - 1452) / 8;
     EXPECT_EQ(CBookScan::m_ViewTop, 8 * y + 1452);
     EXPECT_GT(y, 30);
@@ -49,9 +48,10 @@ TEST_F(FlatbedOnScannerTest, FirstInitialisationTestsTheLockAndKeepsTheMark)
 TEST_F(FlatbedOnScannerTest, WarmUpEndsWithTheLampSteady)
 {
     initialised();
-    // A lamp given time to warm before the test passes: step 0, step 1, two passes, 1001.
+    // A lamp given time to warm before the test passes (five minutes: within its twelve-minute
+    // time-out): step 0, step 1, two passes, 1001.
     UInt8 s = 0;
-    EXPECT_EQ(warmUp(1000, 0.1, &s), 5);
+    EXPECT_EQ(warmUp(300, 0.1, &s), 5);
     EXPECT_EQ(s, kDeviceOK);
     EXPECT_EQ(CBookScan::m_bIsWarmup, 1u);
 

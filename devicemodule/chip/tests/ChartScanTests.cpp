@@ -31,13 +31,15 @@ TEST_P(ChartScanTest, RowsOfTheChart)
     sim::DeviceEngine* device = engine.get();
     // The carriage stands over the chart's tilted lines (9 to 10 inches down), which change
     // along and across the window.
-    device->setCarriagePosition(44400);
+    device->setCarriagePosition(int64_t(9.25 * sim::kPositionsPerInch));
     start(std::move(engine));
     ASSERT_EQ(ScanObj.SetLampOnOff(1), 1);
 
     const UInt32 lines = 160;
     const UInt16 pixels = 96;
     double times[3] = {2.0, 2.0, 2.0};
+    // The motor's phases on, as the chip API's scan set-up switches them for a scan that travels.
+    ASSERT_EQ(ScanObj.WriteRegisterBit(0x6B, 0x80, true), 1);
     ASSERT_EQ(GSetScanParameter(19200, pixels, 600, lines, c.dpi, c.dpi, 0, 0, c.bits, 0, 2.0, nullptr, times, 0,
                                 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, c.forward),
               1);

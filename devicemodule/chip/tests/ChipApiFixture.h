@@ -7,6 +7,7 @@
 #include "devicemodule/chip/ChipClock.h"
 #include "devicemodule/chip/DriverCore.h"
 #include "devicemodule/chip/ScanCtrl.h"
+#include "devicemodule/chip/tests/ChipApiState.h"
 #include "devicemodule/chip/tests/VirtualScannerFixture.h"
 #include "sim/DeviceEngine.h"
 #include "sim/VirtualScanner.h"
@@ -40,21 +41,7 @@ protected:
         Reset();
         VirtualScannerTest::TearDown();
     }
-    static void Reset()
-    {
-        Uapi_Ret = Be_Init = inscan = ReadEX = gLampStatus = 0;
-        gMotorPosition1 = gMotorPosition2 = BackHome = beIrScan = beGoHome = 0;
-        g_TrueGray = g_LinePixel = gRestScanLines = 0;
-        scan_Y_scale = 0;
-        CGenesys843::button_state = 0;
-        ScanCtrl& c = ScanObj;
-        c.m_bMotorPower = c.m_bFauMotorPower = c.m_bHoldPower = c.m_bFauMotorRun = false;
-        c.m_HomeSensor = 1;
-        c.m_bDirectLineRead = 0;
-        c.m_bStatusGpio8 = 0;
-        c.m_bDeferred = 0;
-        c.m_bRegsLost = 0;
-    }
+    static void Reset() { ResetChipApiState(); }
 
     // Plugs a scanner whose motors and chart run timeScale times faster than the wall clock.
     sim::DeviceEngine* plugEngine(sim::ScannerConfig config = {}, double timeScale = 400)

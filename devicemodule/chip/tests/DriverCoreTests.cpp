@@ -128,6 +128,25 @@ TEST_F(CoreTest, FastTablesInMotorMemory)
     EXPECT_EQ(sramWords(0x5800, UInt32(want.size())), want);
 }
 
+TEST_F(CoreTest, FastTablesOfPeriodZeroAndOfNoEntries)
+{
+    start();
+    // A period of 0 sets no speed limit: the whole curve, as a period too short to limit it.
+    ASSERT_EQ(SetFastTable(0.01, 0), 512);
+    const std::vector<uint16_t> whole = sramWords(0x5800, 512);
+    ScanObj.WriteRegister(0x6A, 0);
+    EXPECT_EQ(SetFastTable(0.0, 0), 512);
+    EXPECT_EQ(sramWords(0x5800, 512), whole);
+    EXPECT_EQ(reg(0x6A), 128);
+    // A period so long that the curve's first speed already passes it: a table of no entries,
+    // written with its count of 0, and the caller told so.
+    EXPECT_EQ(SetFastTable(100.0, 0), 0);
+    EXPECT_EQ(reg(0x6A), 0);
+    ASSERT_EQ(SetFastTable(0.01, 1), 512);
+    EXPECT_EQ(SetFastTable(-100.0, 1), 0);
+    EXPECT_EQ(reg(0x6A), 0);
+}
+
 TEST_F(CoreTest, StartStopBackTableAt1600)
 {
     start();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -34,8 +35,19 @@ const CurveCase kCurves[9] = {
     {28, {1.9, 3.8, 5.7}, 53.2},           {510, {72.15, 107.93, 143.98}, 5000},
     {510, {16.31, 32.81, 49.31}, 2096.57}};
 
-// Rising, of the given ends, and smooth: no step in speed more than twice the step before it
-// once the ramp has started, and no step larger than the largest given one would make.
+// Squared-speed steps of a curve from its last given value on: twice the acceleration each
+// step asks of the motor.
+std::vector<double> SquaredSpeedSteps(const double* row, int from, int length)
+{
+    std::vector<double> du;
+    for (int i = from; i < length - 1; ++i)
+        du.push_back(row[i + 1] * row[i + 1] - row[i] * row[i]);
+    return du;
+}
+
+// Rising, of the given ends, and shaped as a stepper can follow it: the acceleration carries on
+// from the given values, is largest while the motor is still slow, and falls towards the top
+// speed, where the motor has least torque, back to where it started.
 void ExpectMotorCurve(const double* row, const CurveCase& c)
 {
     ASSERT_EQ(Length(row, kCurveLength), c.length);
@@ -44,18 +56,20 @@ void ExpectMotorCurve(const double* row, const CurveCase& c)
     EXPECT_DOUBLE_EQ(row[c.length - 1], c.last);
     for (int i = 1; i < c.length; ++i)
         EXPECT_GE(row[i], row[i - 1]) << "at " << i;
-    // The squared speed grows by a step that changes evenly: its second difference is
-    // constant (to rounding) from the last given value to the end.
-    std::vector<double> du;
-    for (int i = 2; i < c.length - 1; ++i)
-        du.push_back(row[i + 1] * row[i + 1] - row[i] * row[i]);
-    for (size_t i = 2; i < du.size(); ++i)
-        EXPECT_NEAR(du[i] - du[i - 1], du[1] - du[0], 1e-3 * std::fabs(du.back()) + 1e-6) << "at " << i;
+    const std::vector<double> du = SquaredSpeedSteps(row, 2, c.length);
+    const double given = c.first[2] * c.first[2] - c.first[1] * c.first[1];
+    const size_t peak = size_t(std::max_element(du.begin(), du.end()) - du.begin());
+    EXPECT_NEAR(du.front(), given, 0.05 * du[peak]);
+    EXPECT_LT(peak, du.size() / 2);
+    for (size_t i = du.size() / 2; i < du.size(); ++i)
+        EXPECT_LE(du[i], du[i - 1] + 1e-6 * du[peak]) << "the acceleration grows at " << i;
+    EXPECT_NEAR(du.back(), given, 0.02 * du[peak]);
+    EXPECT_LT(du.back(), 0.75 * du[peak]);
 }
 
 }  // namespace
 
-TEST(DriverSettings, SpeedCurvesKeepTheirShapeAndRampSmoothly)
+TEST(DriverSettings, SpeedCurvesKeepTheirEndsAndEaseOffTowardsTopSpeed)
 {
     for (int k = 0; k < 9; ++k) {
         SCOPED_TRACE("curve " + std::to_string(k + 1));
@@ -68,16 +82,24 @@ TEST(DriverSettings, SpeedCurvesKeepTheirShapeAndRampSmoothly)
         }
         ExpectMotorCurve(Rg_Curve_Data.row[k], kCurves[k]);
     }
-    // The ramp starts with the step the given values already make.
-    const double* c1 = Rg_Curve_Data.row[0];
-    EXPECT_NEAR(c1[3] * c1[3] - c1[2] * c1[2], 380.0 * 380 - 325.0 * 325, 500);
+    // Curve 1: the acceleration the first values make (38775 in squared speed a step) stays
+    // below a third of the largest, and it is what the curve asks at its top speed again.
+    const std::vector<double> du = SquaredSpeedSteps(Rg_Curve_Data.row[0], 2, 821);
+    const double largest = *std::max_element(du.begin(), du.end());
+    EXPECT_NEAR(du.front(), 38775, 1000);
+    EXPECT_NEAR(du.back(), 38775, 1000);
+    EXPECT_GT(largest, 3 * du.back());
+    EXPECT_LT(largest, 150000);
 }
 
 TEST(DriverSettings, GoHomeAndDecelerationCurves)
 {
+    // The go-home curve: 200 to 455 in 256 values at constant acceleration.
     ASSERT_EQ(Length(Rg_Curve_BHome.value, kCurveLength), 256);
-    for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(Rg_Curve_BHome.value[i], 200.0 + i);
+    EXPECT_EQ(Rg_Curve_BHome.value[0], 200.0);
+    EXPECT_EQ(Rg_Curve_BHome.value[255], 455.0);
+    for (double step : SquaredSpeedSteps(Rg_Curve_BHome.value, 0, 256))
+        EXPECT_NEAR(step, (455.0 * 455 - 200.0 * 200) / 255, 1e-6);
     ExpectMotorCurve(Rg_Curve_Scan_Dec.value, {252, {30, 37, 72}, 5387});
     EXPECT_EQ(Length(Rg_Curve_BHome_2Table, 200), 4);
 }

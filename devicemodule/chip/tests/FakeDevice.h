@@ -4,9 +4,12 @@
 // DRAM and SRAM behind their ports, and can be told to misbehave.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace fake {
@@ -45,6 +48,8 @@ public:
     unsigned emptyReads = 0;       // the next bulk-ins answer nothing
     bool stallIn = false;          // bulk-ins answer nothing for ever
     uint32_t extraIn = 0;          // the next bulk-in answers this many bytes beyond the announced
+    std::atomic<bool> holdIn{false};  // bulk-ins do not come back until this is cleared
+    std::atomic<int> heldReads{0};    // bulk-ins held now
 
     void loseRegisters()
     {
@@ -114,6 +119,13 @@ public:
 
     uint32_t bulkIn(uint8_t* data, uint32_t* count)
     {
+        // A read the device holds, as no cancel of the host ends it.
+        if (holdIn.load()) {
+            ++heldReads;
+            while (holdIn.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --heldReads;
+        }
         std::lock_guard<std::mutex> hold(m_lock);
         Request entry;
         entry.kind = Request::bulkIn;

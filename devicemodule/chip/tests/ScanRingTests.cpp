@@ -5,10 +5,15 @@
 #include "devicemodule/chip/ScanCtrl.h"
 #include "devicemodule/chip/tests/FakeTransportFixture.h"
 
+#include "devicemodule/chip/ChipClock.h"
 #include "devicemodule/chip/OSLayer.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,6 +70,7 @@ protected:
         m_device = BoundFakeDevice();
         ASSERT_NE(m_device, nullptr);
         m_device->stallIn = false;
+        m_device->holdIn = false;
         m_device->emptyReads = 0;
         m_device->failCommands = 0;
         std::memset(m_device->regs, 0, sizeof m_device->regs);
@@ -290,6 +296,40 @@ TEST_F(ScanRing, StopInTheMiddleOfAScanCancelsJoinsAndFrees)
     setUpLines(sensor);
     startScan(bytes, UInt32(bytes.size()));
     ASSERT_TRUE(line(sensor, out));
+}
+
+// A clock a tick further on at every look, so that the 20 s the stop gives the pump pass at once.
+std::atomic<UInt32> gTicks{0};
+UInt32 SteppingTicks() { return gTicks++; }
+
+TEST_F(ScanRing, StopStopsTheChipEvenWhenThePumpDoesNotEnd)
+{
+    Sensor sensor;
+    sensor.d = 2;
+    setUpLines(sensor);
+    m_device->holdIn = true;  // the pump's read never comes back, and nothing can end it
+    startScan(sensor.stream(100), 100 * sensor.lineBytes());
+    // The pump is in its read.
+    for (int wait = 0; wait < 5000 && m_device->heldReads.load() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(m_device->heldReads.load(), 0);
+    m_device->regs[0x01] = 0x01;
+    SetChipTickSource(SteppingTicks);
+    m_device->clearLog();
+    EXPECT_EQ(m_ctrl->StopScan(), 0);
+    SetChipTickSource(nullptr);
+    // The line count, the motor wait and scan enable all the same.
+    std::vector<std::pair<uint8_t, uint8_t>> pairs;
+    for (const fake::Request& r : m_device->controlWrites(0x83))
+        for (size_t i = 0; r.data.size() >= 2 && i + 1 < r.data.size(); i += 2)
+            pairs.emplace_back(r.data[i], r.data[i + 1]);
+    for (uint8_t reg : {0x25, 0x26, 0x27})
+        EXPECT_NE(std::find(pairs.begin(), pairs.end(), std::make_pair(reg, uint8_t(0))), pairs.end()) << int(reg);
+    EXPECT_EQ(m_device->regs[0x01] & 0x01, 0);
+    EXPECT_NE(m_ctrl->m_hPumpTask, nullptr);  // still there, asked to stop
+    m_device->holdIn = false;
+    EXPECT_EQ(m_ctrl->TerminateBufferHandler(), 0);
+    EXPECT_EQ(m_ctrl->m_hPumpTask, nullptr);
 }
 
 TEST_F(ScanRing, LineLongerThanItsSlotIsRefused)

@@ -24,10 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -202,6 +204,17 @@ protected:
         }
         return image;
     }
+    // Waits until the scanner's motor stands (status register 0x41 bit 0), for at most 10 s.
+    bool CarriageStill() const
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_device->readChipRegister(0x41) & 0x01) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     fs::path CalibrationFolder() const { return m_root.home() / "Library/Preferences/Sollary"; }
 
     testsupport::TempRoot m_root;
@@ -334,7 +347,10 @@ TEST_F(ScannerOnDeviceTest, PreparationCallsTheModuleInTheModelsOrder)
     ReadBands(16);
     m_scanner->FinishScan();
 
-    // The next scan finds the lamp warm and the calibration kept.
+    // The next scan finds the lamp warm and the calibration kept. The carriage is back home
+    // first: its return takes the scanner about half a second, and a source asked to scan
+    // while it moves hears "motor moving" and asks again.
+    ASSERT_TRUE(CarriageStill());
     gLog = ModuleLog{};
     ASSERT_EQ(m_scanner->PrepareScan(false), noErr);
     EXPECT_EQ(gLog.calls, (std::vector<std::string>{"GetTPUMode", "SetTPUMode", "SetSecondGamma", "SetSecondGamma",

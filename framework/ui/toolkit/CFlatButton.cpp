@@ -3,6 +3,7 @@
 #include "framework/twain/CCapMgr.h"
 #include "framework/ui/toolkit/CIconDB.h"
 #include "framework/ui/toolkit/StOffscreen.h"
+#include "framework/ui/toolkit/UUI.h"
 #include "platform/powerplant/LStream.h"
 #include "platform/powerplant/LView.h"
 #include "platform/powerplant/UDrawingState.h"
@@ -22,14 +23,6 @@ IconRef IconOf(SInt16 inID)
 {
     CIconDB* registry = CIconDB::GetIconDB();
     return registry && inID != 0 ? registry->GetIcon(inID) : nullptr;
-}
-
-// Erases in the colours of the view the pane lies on, so the face is flat on the background.
-void EraseWithSuperColors(LPane* inPane, const Rect& inRect)
-{
-    if (LView* super = inPane->GetSuperView())
-        super->ApplyForeAndBackColors();
-    EraseRect(&inRect);
 }
 
 }  // namespace
@@ -166,7 +159,7 @@ void CFlatButtonImp::DrawBevelButtonNormalColor()
         DrawEdges(frame, button->mLightColor, button->mShadowColor, button->mCornerColor);
         InsetRect(&frame, 1, 1);
     }
-    EraseWithSuperColors(mControlPane, frame);
+    UUI::EraseWithSuperColors(mControlPane, frame);
 }
 
 void CFlatButtonImp::DrawBevelButtonPushedColor()
@@ -177,7 +170,7 @@ void CFlatButtonImp::DrawBevelButtonPushedColor()
         DrawEdges(frame, button->mPushedShadowColor, button->mPushedLightColor, button->mPushedCornerColor);
     InsetRect(&frame, 1, 1);
     StOffscreen offscreen(frame, 32);
-    EraseWithSuperColors(mControlPane, frame);
+    UUI::EraseWithSuperColors(mControlPane, frame);
     UGraphicUtils::BlendGraphic(frame, kShadeWeight, kBlack);
 }
 
@@ -186,11 +179,11 @@ void CFlatButtonImp::DrawBevelButtonDimmedColor()
     Rect frame{};
     CalcLocalFrameRect(frame);
     if (!mPushed) {
-        EraseWithSuperColors(mControlPane, frame);
+        UUI::EraseWithSuperColors(mControlPane, frame);
         return;
     }
     StOffscreen offscreen(frame, 32);
-    EraseWithSuperColors(mControlPane, frame);
+    UUI::EraseWithSuperColors(mControlPane, frame);
     UGraphicUtils::BlendGraphic(frame, kShadeWeight, kShadeGrey);
 }
 
@@ -319,7 +312,7 @@ void CFlatButtonImp::WipeRect(const Rect& inRect)
     StClipRgnState clip;
     ClipToFace();
     StOffscreen offscreen(r, 32);
-    EraseWithSuperColors(mControlPane, r);
+    UUI::EraseWithSuperColors(mControlPane, r);
     if (IsSelected())
         UGraphicUtils::BlendGraphic(r, kShadeWeight, kBlack);
 }

@@ -1,6 +1,8 @@
 #include "framework/ui/toolkit/ShowDlog.h"
 
 #include "framework/engine/DialogClasses.h"
+#include "framework/ui/toolkit/CLVWindow.h"
+#include "framework/ui/toolkit/UUI.h"
 #include "platform/core/MacErrors.h"
 #include "platform/events/MacEvents.h"
 #include "platform/powerplant/LControl.h"
@@ -18,8 +20,6 @@ constexpr MessageT kReturnAborts = 'BMok';
 constexpr MessageT kCheckAbort = 'Abrt';
 constexpr MessageT kEndAbort = 'EAbt';
 
-// The window kind the driver gives its own windows.
-constexpr SInt16 kDriverWindowKind = 19999;
 constexpr UInt32 kEscapeKeyCode = 0x35;
 
 bool IsCommandPeriod(const EventRecord& event)
@@ -48,7 +48,7 @@ ShowDlog::ShowDlog(SInt16 ppobID, SInt16* outErr, bool show) : mPPobID(ppobID)
     if (show) {
         mWindow->Show();
         mWindow->Activate();
-        mWindow->UpdatePort();
+        UUI::UpdatePort(mWindow);
     }
 }
 
@@ -58,8 +58,8 @@ ShowDlog::~ShowDlog()
         LWindow* top = UDesktop::FetchTopRegular();
         window->DoClose();
         UDesktop::Activate();
-        if (top && top != window && top->GetWindowKindOf() == kDriverWindowKind)
-            top->UpdatePort();
+        if (top && top != window && top->GetWindowKindOf() == kLVWindowKind)
+            UUI::UpdatePort(top);
     }
     if (mSavedPort)
         SetPort(mSavedPort);
@@ -117,8 +117,13 @@ void CAbortCheckAttachment::ExecuteSelf(MessageT message, void* ioParam)
     }
 }
 
-void CAbortCheckAttachment::ListenToMessage(MessageT message, void*)
+void CAbortCheckAttachment::ListenToMessage(MessageT message, void* ioParam)
 {
+    // Other code may close the dialog's window under it: then the keys abort directly.
+    if (message == msg_BroadcasterDied && mCancelButton && ioParam == static_cast<LBroadcaster*>(mCancelButton)) {
+        mCancelButton = nullptr;
+        return;
+    }
     if (mArmed && mCancelButton && message == mCancelButton->GetValueMessage())
         mAborted = true;
 }

@@ -1,9 +1,7 @@
 // Small dialogs of long operations. ShowDlog opens a window from its window resource for the
 // length of a block and closes it at the end; CAbortDialog adds abort checking that the running
 // operation polls with IsAbort(), one event a poll (its Cancel button, Escape and Command-period;
-// Return and Enter too when asked).
-//
-// Until the toolkit's small dialogs are built in full, these are the two the scan engine uses.
+// Return and Enter too when asked). StProgDiolog (StProgDiolog.h) shows a percentage.
 #pragma once
 
 #include "platform/powerplant/LAttachable.h"

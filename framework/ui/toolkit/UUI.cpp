@@ -1,6 +1,7 @@
 #include "framework/ui/toolkit/UUI.h"
 
 #include "framework/ui/toolkit/CLVEditText.h"
+#include "platform/quickdraw/QDDrawing.h"
 #include "platform/powerplant/LBroadcaster.h"
 #include "platform/powerplant/LCommander.h"
 #include "platform/powerplant/LListener.h"
@@ -266,6 +267,13 @@ void UUI::UpdateLVWindow()
             UpdatePort(window);
         w = next;
     }
+}
+
+void UUI::EraseWithSuperColors(LPane* inPane, const Rect& inRect)
+{
+    if (LView* super = inPane ? inPane->GetSuperView() : nullptr)
+        super->ApplyForeAndBackColors();
+    EraseRect(&inRect);
 }
 
 WindowRef UUI::FrontWindow()

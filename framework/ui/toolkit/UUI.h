@@ -48,6 +48,9 @@ public:
     static void UpdatePort(LPane* inPane);
     // UpdatePort for every class-library window, front to back.
     static void UpdateLVWindow();
+    // The rectangle erased in the colours of the view the pane lies on (the port's without one),
+    // so a face is flat on its background.
+    static void EraseWithSuperColors(LPane* inPane, const Rect& inRect);
     // The front window of a class below 7 (alerts, modal, floating and document windows).
     static WindowRef FrontWindow();
 

@@ -181,4 +181,25 @@ TEST_F(IOKitTest, ConfigurationChoosesWhatLiesOnTheGlass)
     EXPECT_NE(scanners[1]->glassError().find("photo.png"), std::string::npos);
 }
 
+TEST_F(IOKitTest, ConfigurationSetsTheSensorNoiseAndTheProductName)
+{
+    const auto preferences = root.root() / "Library/Preferences";
+    std::filesystem::create_directories(preferences);
+    std::ofstream(preferences / "com.velmora.VirtualUSB.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Devices</key><array>
+  <dict><key>SensorNoise</key><real>1.5</real><key>ProductName</key><string>Bench scanner</string></dict>
+  <dict><key>SensorNoise</key><integer>9</integer></dict>
+  <dict><key>SensorNoise</key><real>-1</real></dict>
+  <dict><key>Role</key><string>loud</string></dict>
+  <dict></dict>
+</array></dict></plist>
+)";
+    const auto scanners = platform::usb::ConfiguredVirtualScanners();
+    ASSERT_EQ(scanners.size(), 2u);  // noise out of 0..4 and an unknown role are skipped
+    EXPECT_EQ(scanners[0]->scannerConfig().sensorNoise, 1.5);
+    EXPECT_EQ(scanners[0]->scannerConfig().productName, "Bench scanner");
+    EXPECT_EQ(scanners[1]->scannerConfig().sensorNoise, 0);
+    EXPECT_EQ(scanners[1]->scannerConfig().productName, sim::ScannerConfig{}.productName);
+}
+
 } // namespace

@@ -197,3 +197,119 @@ resource 'PPob' (706) {
         }
     }
 }
+
+// A window of the class library's own class with a close box: not a driver window.
+resource 'WIND' (707) { bounds 120, 120, 220, 360; goAway true; title "Not Ours"; }
+resource 'PPob' (707) {
+    object 'wind' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+    }
+}
+
+// An abort dialog laid out as the driver's: a notice and the Cancel button 'lpCl'.
+resource 'WIND' (708) { bounds 120, 200, 236, 600; proc movableDBoxProc; title "Please Wait"; }
+resource 'PPob' (708) {
+    object 'dlog' {
+        window { layer modal; attributes titleBar targetable enabled eraseOnUpdate; }
+        int32 0, 'lpCl';
+        object 'stxt' {
+            pane { id 'Note'; size 360, 48; location 20, 16; }
+            int32 0, 0, 0, 0; int16 288, 0;
+            pstring "Finding the image area.";
+        }
+        object 'push' {
+            pane { id 'lpCl'; size 80, 20; location 300, 80; }
+            ostype 'lpCl'; int32 0, 0, 1; int16 368, 0; pstring "Cancel"; bool false;
+        }
+    }
+}
+
+// A simple list of output sizes (rows of 16 pixels, six in sight) beside a number field.
+resource 'Txtr' (709, "List lines") { size 11; font "Lucida Grande"; }
+resource 'WIND' (709) { bounds 100, 100, 260, 420; goAway true; title "Custom Sizes"; }
+resource 'PPob' (709) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'kLst' {
+            pane { id 'List'; size 160, 96; location 16, 16; }
+            view { }
+            uint32 0, 0, 16, 160, 0;                      // no rows or columns of the table's own
+            int16 16, 709;                                // row height, text traits
+        }
+        object 'LVet' {
+            pane { id 'Wdth'; size 80, 22; location 200, 16; }
+            ostype 'Wdth'; int32 0, 0, 0; int16 272, 0; pstring "8.5";
+            int16 8; int8 0;
+            uint32 1;
+        }
+    }
+}
+
+// Group boxes (registered as 'sVew' by the tests): a blue one with a title and two panes in
+// it, one with an empty title, and one whose title is wider than its frame.
+resource 'WIND' (710) { bounds 80, 80, 340, 560; goAway true; title "Group Boxes"; }
+resource 'PPob' (710) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'sVew' {
+            pane { id 'Grup'; size 220, 140; location 16, 16; }
+            view { }
+            rgb 0x2222, 0x5555, 0xAAAA; pstring "Output Size";
+            object 'stxt' {
+                pane { id 'Note'; size 180, 16; location 16, 40; }
+                int32 0, 0, 0, 0; int16 288, 0; pstring "8.5 x 11 inches";
+            }
+        }
+        object 'sVew' {
+            pane { id 'Empt'; size 180, 80; location 260, 16; }
+            view { }
+            rgb 0x9999, 0x3333, 0x3333; pstring "";
+        }
+        object 'sVew' {
+            pane { id 'Wide'; size 120, 80; location 260, 120; }
+            view { }
+            rgb 0x3333, 0x7777, 0x3333; pstring "A title far wider than its box";
+        }
+    }
+}
+
+// A view carrying crop frames: its image, 1000 pixels square, is bigger than its frame.
+resource 'WIND' (711) { bounds 60, 60, 380, 480; goAway true; title "Crop"; }
+resource 'PPob' (711) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'view' {
+            pane { id 'Crop'; size 400, 300; location 10, 10; }
+            view { image 1000, 1000; }
+        }
+    }
+}
+
+// Curve editors: one with a plotting area of 256 pixels (a polyline) and a small one (the
+// stairs).
+resource 'WIND' (712) { bounds 60, 60, 360, 500; goAway true; title "Tone Curve"; }
+resource 'PPob' (712) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'CvEV' {
+            pane { id 'Curv'; size 260, 260; location 10, 10; }
+            view { }
+        }
+        object 'CvEV' {
+            pane { id 'Smal'; size 132, 132; location 290, 10; }
+            view { }
+        }
+    }
+}
+
+// Gamma views, each with an inside of 148 pixels: histogram and curves, histogram and
+// threshold, curves only.
+resource 'WIND' (713) { bounds 60, 60, 260, 580; goAway true; title "Gamma"; }
+resource 'PPob' (713) {
+    object 'LVwd' {
+        window { layer regular; attributes regular closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'GamV' { pane { id 'Hist'; size 152, 152; location 10, 10; } view { } uint32 1; }
+        object 'GamV' { pane { id 'Thre'; size 152, 152; location 180, 10; } view { } uint32 2; }
+        object 'GamV' { pane { id 'Curv'; size 152, 152; location 350, 10; } view { } uint32 0; }
+    }
+}
