@@ -171,7 +171,9 @@ CFBundleRef FindBundleByIdentifier(const std::string& identifier)
     std::lock_guard<std::recursive_mutex> guard(BundleLock());
     Registry& registry = TheRegistry();
     for (const auto& [path, b] : registry.live) {
-        if (IdentifierOf(b) == identifier && TryRetain(b)) {
+        // A bundle kept from a folder since removed (a driver moved or installed afresh) serves
+        // no resources: the one now on disk is found instead.
+        if (IdentifierOf(b) == identifier && LooksLikeBundle(path) && TryRetain(b)) {
             // A bundle handed out by identifier stays for the process: callers keep it unowned.
             KeepBundle(b);
             CFRelease(b);

@@ -54,7 +54,9 @@ void BM_WholeScan600dpiColour(benchmark::State& state)
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["usb2_MBps"] = kUsb2BytesPerSecond / 1e6;
 }
-BENCHMARK(BM_WholeScan600dpiColour)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The scan runs on the source's threads: its rate is taken over the wall clock.
+BENCHMARK(BM_WholeScan600dpiColour)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // The baseline: memcpy of one such image (5,100 x 7,020 pixels of 3 bytes).
 void BM_MemcpyOfTheImage(benchmark::State& state)

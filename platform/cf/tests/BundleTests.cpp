@@ -90,6 +90,21 @@ TEST_F(Bundles, FoundInsideADataSourceBundle)
     EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("com.velmora.tests.nothing")), nullptr);
 }
 
+TEST_F(Bundles, AKeptBundleWhoseFolderWasRemovedGivesWayToTheCopyNowInstalled)
+{
+    // As a driver installed afresh while a program runs: the bundle handed out before stays
+    // kept, but its folder is gone, and it would serve no resources.
+    const fs::path first = Install(m_root, "CFTestBundle.bundle", "Library/Frameworks");
+    CFBundleRef old = CFBundleGetBundleWithIdentifier(CFSTR("com.velmora.tests.cfbundle"));
+    ASSERT_NE(old, nullptr);
+    fs::remove_all(first);
+    const fs::path second = Install(m_root, "CFTestBundle.bundle", "Library/Image Capture/TWAIN Data Sources");
+    CFBundleRef now = CFBundleGetBundleWithIdentifier(CFSTR("com.velmora.tests.cfbundle"));
+    ASSERT_NE(now, nullptr);
+    CF<CFURLRef> url(CFBundleCopyBundleURL(now));
+    EXPECT_EQ(PathOf(url), second.string());
+}
+
 TEST_F(Bundles, CodeLoadedByPathFindsItsOwnBundle)
 {
     // As a data source loaded by the Source Manager finds itself: its bundle is in no folder the
