@@ -7,9 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,12 +56,11 @@ inline std::string BuildPath(const std::string& name)
 }
 
 // The whole display as RGB, read back from the X server (1920 wide, as the tests start it).
+// Piped rather than written to a file: desktop tests run side by side, each on its own server.
 inline std::vector<uint8_t> Pixels(int* width, int* height)
 {
-    std::string path = BuildPath("desktop_display_root.rgb");
-    Shell("import -window root -depth 8 rgb:" + path);
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string raw = Shell("import -window root -depth 8 rgb:-");
+    std::vector<uint8_t> rgb(raw.begin(), raw.end());
     *width = 1920;
     *height = int(rgb.size() / (3 * 1920));
     return rgb;
