@@ -189,4 +189,6 @@ private:
     void SendBasicMasking(unsigned char corrected);
     // The basic scan's lamp wait reports each retry as step 1; true when the callback cancels.
     static bool LampRetryReported(void* scanner);
+    // The prepared scan's lines, read in one band, fitted into lines of lineBytes each.
+    SInt16 ReadFitted(unsigned char* buffer, UInt32 lineBytes, UInt32 lines);
 };

@@ -7,16 +7,24 @@
 #include "framework/engine/CThread.h"
 #include "framework/engine/DeviceCalls.h"
 #include "framework/engine/DeviceStatusRule.h"
+#include "framework/engine/MemoryBlocks.h"
 #include "framework/image/UImage.h"
 #include "platform/core/MacErrors.h"
+#include "platform/core/MacMemory.h"
 #include "platform/powerplant/LException.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
 
 constexpr size_t kMaskingEntries = 27;
+
+struct FreeBand {
+    void operator()(char* p) const { kDisposePtr(p); }
+};
 
 } // namespace
 
@@ -123,14 +131,44 @@ SInt16 CDevScanner::GetBasicImage(unsigned char* buffer, const TRect<UInt32>& ar
     if (const SInt16 err = BasicScan(corrected))
         return err;
 
-    // The buffer holds the area's lines: a device that would deliver lines of another length
-    // would write past it.
-    SInt16 err = noErr;
-    if (!buffer || m_scanInfo.bytesPerLine != UInt64(area.Width()) * (grey ? 1 : 3))
-        err = paramErr;
-    else
-        err = ContinueScan(SInt32(std::min<UInt32>(area.Height(), 0x7FFFFFFF)), buffer);
+    // The device's lines need not be the area's: at 67 dpi it truncates both the width and the
+    // lines of the area it is asked for. They are read at their own length and fitted to the
+    // buffer's lines, so the buffer is never overrun and every row starts where the caller
+    // looks for it.
+    const SInt16 err = buffer ? ReadFitted(buffer, area.Width() * (grey ? 1 : 3), area.Height()) : paramErr;
     // A failed read stops the device too: it would be left scanning with its carriage out.
     FinishScan();
     return err;
+}
+
+SInt16 CDevScanner::ReadFitted(unsigned char* buffer, UInt32 lineBytes, UInt32 lines)
+{
+    const UInt32 deviceBytes = m_scanInfo.bytesPerLine;
+    const UInt32 deviceLines = std::min<UInt32>(lines, geometry::Edge<UInt32>(m_scanInfo.height));
+    if (lineBytes == 0 || lines == 0)
+        return noErr;
+    if (deviceBytes == 0 || deviceLines == 0 || UInt64(deviceBytes) * deviceLines > 0x7FFFFFFF)
+        return paramErr;
+    std::unique_ptr<char, FreeBand> band(kNewPtr(SInt32(deviceBytes * deviceLines)));
+    if (!band) {
+        const OSErr why = MemError();
+        return why != noErr ? why : SInt16(memFullErr);
+    }
+    if (const SInt16 err = ContinueScan(SInt32(deviceLines), reinterpret_cast<unsigned char*>(band.get())))
+        return err;
+    // A line shorter than the buffer's ends in copies of its last pixel, lines missing at the
+    // bottom are copies of the last one.
+    const UInt32 pixelBytes = m_scanInfo.scanPixelType == kScanPixelRGB ? 3 : 1;
+    const UInt32 copied = std::min(deviceBytes, lineBytes) / pixelBytes * pixelBytes;
+    for (UInt32 row = 0; row < lines; ++row) {
+        unsigned char* line = buffer + size_t(row) * lineBytes;
+        if (row >= deviceLines) {
+            std::memcpy(line, line - lineBytes, lineBytes);
+            continue;
+        }
+        std::memcpy(line, band.get() + size_t(row) * deviceBytes, copied);
+        for (UInt32 x = copied; x < lineBytes; ++x)
+            line[x] = copied >= pixelBytes ? line[x - pixelBytes] : 0;
+    }
+    return noErr;
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -194,13 +195,6 @@ TEST_F(BasicScanTest, FailuresFinishTheScanAndNothingIsReadPastTheBuffer)
     EXPECT_EQ(gDevice.Count("ReadScan"), 0u);
     EXPECT_TRUE(alerts_test::Shown().empty());
 
-    // Lines of another length than the area's would overrun the caller's buffer.
-    gDevice.calls.clear();
-    gDevice.data = {kStripWidth + 1, kStripHeight, (kStripWidth + 1) * kStripHeight};
-    EXPECT_EQ(Strip(strip), paramErr);
-    EXPECT_EQ(gDevice.Count("ReadScan"), 0u);
-    EXPECT_EQ(gDevice.Names().back(), "StopScan");
-
     // A read that fails stops the device as well.
     gDevice.calls.clear();
     gDevice.data = {kStripWidth, kStripHeight, kStripWidth * kStripHeight};
@@ -208,6 +202,31 @@ TEST_F(BasicScanTest, FailuresFinishTheScanAndNothingIsReadPastTheBuffer)
     EXPECT_EQ(Strip(strip), kDeviceFailure);
     EXPECT_EQ(gDevice.Names().back(), "StopScan");
     EXPECT_FALSE(m_scanner.IsScanMode());
+}
+
+TEST_F(BasicScanTest, DeviceLinesOfAnotherSizeAreFittedToTheArea)
+{
+    std::vector<unsigned char> strip;
+    // Longer lines than the area's: each row keeps its first 39 pixels, nothing is overrun.
+    gDevice.data = {kStripWidth + 2, kStripHeight, (kStripWidth + 2) * kStripHeight};
+    ASSERT_EQ(Strip(strip), noErr);
+    for (UInt32 row = 0; row < kStripHeight; ++row)
+        for (UInt32 x = 0; x < kStripWidth; ++x)
+            ASSERT_EQ(strip[row * kStripWidth + x], UInt8(row * (kStripWidth + 2) + x)) << row << " " << x;
+
+    // What the device makes of the strip at 67 dpi, 38 x 78: the rows start where they should,
+    // the missing pixel and line repeat their neighbours.
+    gDevice.bytesRead = 0;
+    gDevice.data = {kStripWidth - 1, kStripHeight - 1, (kStripWidth - 1) * (kStripHeight - 1)};
+    ASSERT_EQ(Strip(strip), noErr);
+    for (UInt32 row = 0; row < kStripHeight; ++row) {
+        const UInt32 from = std::min(row, kStripHeight - 2);
+        for (UInt32 x = 0; x < kStripWidth; ++x)
+            ASSERT_EQ(strip[row * kStripWidth + x], UInt8(from * (kStripWidth - 1) + std::min(x, kStripWidth - 2)))
+                << row << " " << x;
+    }
+    EXPECT_EQ(gDevice.Count("ReadScan"), 2u);
+    EXPECT_EQ(gDevice.Names().back(), "StopScan");
 }
 
 // What the dialog showed while the strip was being read.
