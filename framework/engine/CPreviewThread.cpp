@@ -35,21 +35,34 @@ void* CPreviewThread::Run()
             StCurResAndSetLVResFile driverResources;
             RunPass(status);
         } catch (...) {
-            // The pass ends with the status it had reached.
+            // The pass ends with the status it had reached, unless the owner is deleting the
+            // thread: then the stack unwinds and nothing more of the pass runs.
+            PassOnDisposal(pool);
         }
         try {
             StCurResAndSetLVResFile driverResources;
             m_scanner->SetScanError(status);
             m_scanner->FinishScan();
         } catch (...) {
+            PassOnDisposal(pool);
         }
         try {
             TellBand(0, 0);
         } catch (...) {
+            PassOnDisposal(pool);
         }
         ReleasePool(pool);
         Suspend();
     }
+}
+
+void CPreviewThread::PassOnDisposal(void* pool)
+{
+    // The owner forgets the thread's ID before disposing of it (CThread::DeleteThread).
+    if (GetThreadID() != kNoThreadID)
+        return;
+    ReleasePool(pool);
+    throw;
 }
 
 void CPreviewThread::RunPass(SInt16& status)

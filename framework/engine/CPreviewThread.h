@@ -30,6 +30,9 @@ private:
     void ReadBands(SInt16& status);
     // Sends 10000 with the band's lines to every handler.
     static void TellBand(UInt32 first, UInt32 last);
+    // Inside a handler: when the owner is deleting this thread, releases the pool and rethrows
+    // the Thread Manager's unwind, which must reach the base of the thread.
+    void PassOnDisposal(void* pool);
 
     CScanner* m_scanner;
 };

@@ -1,6 +1,6 @@
 // The preview thread on the scripted device: a preview read band by band into the preview image
 // with a message per band, a cancel between bands, a start that fails, a second pass, and the
-// preview buffer sized from what the device will deliver.
+// preview buffer sized from what the device will deliver, and the scanner deleted mid-pass.
 #include "ScriptedDevice.h"
 #include "framework/engine/CLV102.h"
 #include "framework/engine/CMessageSender.h"
@@ -236,6 +236,24 @@ TEST_F(PreviewThreadTest, ABandTheDeviceFailsToReadEndsThePassWithItsStatus)
     EXPECT_EQ(m_window.bands, (Bands{{0, 10}, {0, 0}}));
     EXPECT_TRUE(RowsHoldDeviceBytes(*image, 0, 10, 0));
     EXPECT_EQ(gDevice.Names().back(), "StopScan");
+}
+
+TEST_F(PreviewThreadTest, DeletingTheScannerInTheMiddleOfAPassEndsThePassWithoutRunningMore)
+{
+    // The source closes while the pass waits for its turn (a cancelled film preview returns
+    // before the thread has seen the cancel): the thread's stack unwinds, and no more of the
+    // pass runs on the scanner being destroyed, neither a band nor its end.
+    Request(6553, 25, 6553, 25);
+    Image(6553, 25);
+    ASSERT_EQ(m_scanner->Preview(), noErr);
+    CThread::Yield(m_scanner->GetPreviewThread());
+    ASSERT_NE(m_scanner->GetPreviewThread()->GetState(), kStoppedThreadState) << "the pass is under way";
+    ASSERT_EQ(gDevice.Count("StartScan"), 1u);
+    gDevice.calls.clear();
+    m_scanner.reset();
+    EXPECT_EQ(CThread::GetThreads().GetCount(), 0u);
+    EXPECT_TRUE(Reads().empty());
+    EXPECT_TRUE(m_window.bands.empty());
 }
 
 } // namespace
