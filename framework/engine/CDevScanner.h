@@ -157,6 +157,9 @@ protected:
     // The second gamma of each channel (channel 0 alone for black and white) through one 128 KiB
     // curve; a null table sends the linear curve.
     void SendSecondGamma(const UInt16* r, const UInt16* g, const UInt16* b);
+    // The last steps of a preparation: the device's data status, the start, and the scan
+    // information taken from the lines the device will deliver. Failures are thrown.
+    void StartOnDataStatus();
     // The download gradation record a final film scan sends: the one set, or else the one the
     // device measured, or else the device's defaults; never one whose exposure gains are 0.
     tagsAgData DownloadAGDataToSend() const;

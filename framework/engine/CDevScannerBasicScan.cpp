@@ -95,13 +95,7 @@ SInt16 CDevScanner::BasicScan(unsigned char corrected)
             Report(kPrepareCalibrated);
         }
 
-        tagsDataStatus data{};
-        AcceptDeviceStatus(exec_GetDataStatus(&data));
-        Report(kPrepareDataStatus);
-        AcceptDeviceStatus(exec_StartScan());
-        Report(kPrepareStarted);
-        if (const SInt16 err = ResetImageInfo(data.bytesPerLine, data.lines))
-            throw LException(err);
+        StartOnDataStatus();
         return GetScanError();
     } catch (const LException& e) {
         code = SInt16(e.GetErrorCode());

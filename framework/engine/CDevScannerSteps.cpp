@@ -1,5 +1,5 @@
-// Steps every preparation of a device scan shares: telling the scan callback what was done, and
-// the second gamma of each channel.
+// Steps every preparation of a device scan shares: telling the scan callback what was done, the
+// second gamma of each channel, and the start on the device's data status.
 #include "framework/engine/CDevScanner.h"
 
 #include "framework/engine/DeviceCalls.h"
@@ -71,4 +71,15 @@ void CDevScanner::SendSecondGamma(const UInt16* r, const UInt16* g, const UInt16
     send(r, 1);
     send(g, 2);
     send(b, 3);
+}
+
+void CDevScanner::StartOnDataStatus()
+{
+    tagsDataStatus data{};
+    AcceptDeviceStatus(exec_GetDataStatus(&data));
+    Report(kPrepareDataStatus);
+    AcceptDeviceStatus(exec_StartScan());
+    Report(kPrepareStarted);
+    if (const SInt16 err = ResetImageInfo(data.bytesPerLine, data.lines))
+        throw LException(err);
 }

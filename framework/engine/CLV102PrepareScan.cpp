@@ -104,13 +104,7 @@ SInt16 CLV102::PrepareScan(bool preScan)
             }
         }
 
-        tagsDataStatus data{};
-        AcceptDeviceStatus(exec_GetDataStatus(&data));
-        Report(kPrepareDataStatus);
-        AcceptDeviceStatus(exec_StartScan());
-        Report(kPrepareStarted);
-        if (const SInt16 err = ResetImageInfo(data.bytesPerLine, data.lines))
-            throw LException(err);
+        StartOnDataStatus();
     } catch (const LException& e) {
         const SInt16 code = SInt16(e.GetErrorCode());
         FinishScan();

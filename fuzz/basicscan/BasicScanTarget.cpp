@@ -22,6 +22,7 @@
 #include "framework/engine/ShowMessage.h"
 #include "framework/image/CImage.h"
 #include "framework/image/UImage.h"
+#include "fuzz/support/ScanData.h"
 #include "platform/core/MacMemory.h"
 #include "platform/resources/MacResources.h"
 #include "platform/resources/ResourceFileAtPath.h"
@@ -39,12 +40,8 @@ constexpr size_t kHeader = 45;
 
 struct Device {
     const uint8_t* header = nullptr;
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t at = 0;
-    int readsLeft = -1;  // reads before the one that fails (-1 none)
+    fuzzsupport::ScanData scan;
     int dataStatusAsked = 0;
-    UInt8 status = 0;
 } gDevice;
 
 UInt32 Word(const uint8_t* p) { return UInt32(p[0]) | UInt32(p[1]) << 8 | UInt32(p[2]) << 16 | UInt32(p[3]) << 24; }
@@ -91,16 +88,7 @@ PlugInHeaderInterfaceTable MakeTable()
     t.DoCalibration = [](UInt8, UInt8, UInt16) { return Ok(); };
     t.StartScan = [] { return Ok(); };
     t.ReadScan = [](unsigned char*, unsigned char* buffer, UInt32 length) -> SInt32 {
-        if (gDevice.readsLeft == 0) {
-            gDevice.status = 155;
-            return 0;
-        }
-        if (gDevice.readsLeft > 0)
-            --gDevice.readsLeft;
-        for (UInt32 i = 0; i < length; ++i)
-            buffer[i] = gDevice.size ? gDevice.data[(gDevice.at + i) % gDevice.size] : 0;
-        gDevice.at += length;
-        return 1;
+        return gDevice.scan.Read(buffer, length);
     };
     t.StopScan = [] { return Ok(); };
     t.GetDataStatus = [](tagsDataStatus* d) {
@@ -112,7 +100,7 @@ PlugInHeaderInterfaceTable MakeTable()
         return Ok();
     };
     t.GetScannerStatus = [](unsigned char* s) -> SInt32 {
-        *s = gDevice.status;
+        *s = gDevice.scan.status;
         return 1;
     };
     t.GetCalibrationStatus = [](unsigned char* s) {
@@ -186,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LLVMFuzzerInitialize(nullptr, nullptr);
     if (size < kHeader)
         return 0;
-    gDevice = Device{data, data + kHeader, size - kHeader, 0, data[44] ? int(data[44]) - 1 : -1, 0, 0};
+    gDevice = Device{data, {data + kHeader, size - kHeader, 0, data[44] ? int(data[44]) - 1 : -1, 0}, 0};
     gTicks = 1000;
     gLLDAPI = &gInterface;
     gLibraryLoaded = 1;

@@ -86,14 +86,7 @@ protected:
         m_scanner->WaitThreadClosed(true);
         EXPECT_EQ(m_scanner->GetPreviewThread()->GetState(), kStoppedThreadState);
     }
-    std::vector<uintptr_t> Reads() const
-    {
-        std::vector<uintptr_t> lengths;
-        for (const scripted::Call& c : gDevice.calls)
-            if (c.name == "ReadScan")
-                lengths.push_back(c.args[0]);
-        return lengths;
-    }
+    static std::vector<uintptr_t> Reads() { return gDevice.FirstArgs("ReadScan"); }
     // The image's rows from..to hold the scripted device's bytes from byte offset on.
     static bool RowsHoldDeviceBytes(CImage& image, UInt32 from, UInt32 to, UInt64 offset)
     {
