@@ -116,14 +116,14 @@ TEST_F(FilmPreviewTest, WaitEndsWhenThePreviewFailsOnTheDevice)
 
 TEST_F(FilmPreviewTest, WaitEndsWhenTheClientCancelsAndTheSourceClosesAtOnce)
 {
-    // The wait ends on the cancel, at once, before the thread has had its turn; the client then
-    // closes the source as the cancelled preview asks, and the thread goes with the scanner
-    // without touching the deleted image.
+    // The wait ends on the cancel, mostly before the thread has had its turn to see it (the
+    // scripted device's tests take that case step by step); the client then closes the source as
+    // the cancelled preview asks, and the thread goes with the scanner without touching the
+    // deleted image.
     m_controller->checkAt = 3;
     double seconds = 0;
     EXPECT_EQ(Preview(seconds), userCanceledErr);
     EXPECT_FALSE(m_controller->IsPreviewRunning());
-    EXPECT_FALSE(ThreadStopped());
     EXPECT_EQ(m_iop->GetScanner()->GetScanError(), userCanceledErr);
     CImage* image = nullptr;
     const SInt32 lines = m_iop->GetScanner()->GetPreviewImage(&image);
