@@ -39,6 +39,66 @@ std::vector<uint8_t> Record(const Rect& frame, const std::function<void()>& draw
 
 Rect R(int top, int left, int bottom, int right) { return Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)}; }
 
+// The picture as a picture exporter writes it: every byte through its own put-picture
+// procedure, which leaves the size field alone and puts a pad byte in where the count is odd.
+std::vector<uint8_t> gSpooled;
+void Spool(const void* data, SInt16 count)
+{
+    if (gSpooled.size() % 2)
+        gSpooled.push_back(0);
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    gSpooled.insert(gSpooled.end(), p, p + count);
+}
+
+std::vector<uint8_t> RecordSpooled(const Rect& frame, const std::function<void()>& draw)
+{
+    GWorldPtr gw = nullptr;
+    Rect world{0, 0, 100, 120};
+    NewGWorld(&gw, 32, &world, nullptr, nullptr, 0);
+    CGrafPtr savedPort;
+    GDHandle savedDevice;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(gw, nullptr);
+    CQDProcs procs;
+    SetStdCProcs(&procs);
+    procs.putPicProc = Spool;
+    SetPortGrafProcs(gw, &procs);
+    gSpooled.assign(10, 0);
+    const OpenCPicParams params{frame, 72 << 16, 72 << 16, -2, 0, 0};
+    PicHandle pic = OpenCPicture(&params);
+    draw();
+    ClosePicture();
+    SetPortGrafProcs(gw, nullptr);
+    SetGWorld(savedPort, savedDevice);
+    DisposeGWorld(gw);
+    if (pic) {
+        std::memcpy(gSpooled.data(), *reinterpret_cast<Handle>(pic), 10);
+        gSpooled[0] = uint8_t(gSpooled.size() >> 8);
+        gSpooled[1] = uint8_t(gSpooled.size());
+        KillPicture(pic);
+    }
+    return gSpooled;
+}
+
+// Rows of grey pixels whose runs pack to an odd number of bytes.
+void OddGreyRows()
+{
+    GWorldPtr src = nullptr;
+    Rect b = R(0, 0, 1, 10);
+    NewGWorld(&src, 8, &b, nullptr, nullptr, 0);
+    PixMapHandle pm = GetGWorldPixMap(src);
+    const uint8_t row[10] = {5, 5, 5, 1, 2, 3, 4, 6, 7, 8};
+    std::memcpy(GetPixBaseAddr(pm), row, sizeof row);
+    CGrafPtr port;
+    GDHandle device;
+    GetGWorld(&port, &device);
+    for (int y = 0; y < 3; ++y) {
+        Rect dst = R(y, 0, y + 1, 10);
+        CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(port), &b, &dst, srcCopy, nullptr);
+    }
+    DisposeGWorld(src);
+}
+
 void Image(int depth)
 {
     GWorldPtr src = nullptr;
@@ -145,6 +205,10 @@ int main(int argc, char** argv)
     for (int depth : {1, 8, 32}) {
         ok &= fuzz::WriteSeed(out, "pixels-" + std::to_string(depth), Record(frame, [depth] { Image(depth); }));
     }
+    ok &= fuzz::WriteSeed(out, "spooled-odd-pixel-data", RecordSpooled(frame, [] {
+        OddGreyRows();
+        Image(32);
+    }));
     std::vector<uint8_t> rgba(16 * 12 * 4);
     for (size_t i = 0; i < rgba.size(); ++i)
         rgba[i] = uint8_t(i * 7);

@@ -31,16 +31,7 @@ void SmallArea(Client& client, TW_UINT16 pixelType, TW_UINT16 depth)
 
 UInt32 Get(Client& client, TW_UINT16 id)
 {
-    TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
-    if (client.Entry(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer)
-        return 0xFFFFFFFF;
-    const auto* one = reinterpret_cast<const TW_ONEVALUE*>(*cap.hContainer);
-    UInt32 value = 0;
-    std::memcpy(&value, *cap.hContainer + offsetof(TW_ONEVALUE, Item), sizeof value);
-    if (one->ItemType == TWTY_UINT16 || one->ItemType == TWTY_INT16 || one->ItemType == TWTY_BOOL)
-        value &= 0xFFFF;
-    DisposeHandle(cap.hContainer);
-    return value;
+    return client.GetOne(id);
 }
 
 // The sample of the upright image at (x, y) that the turned image holds.
