@@ -233,14 +233,13 @@ public:
         Picture picture;
         if (!Begin(picture.enableRc, picture.rc, picture.condition, picture.info))
             return picture;
-        PicHandle handle = nullptr;
+        TW_HANDLE handle = nullptr;  // a PicHandle
         picture.rc = Entry(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
         if (picture.rc != TWRC_XFERDONE)
             picture.condition = Condition();
         if (handle) {
-            const Handle h = reinterpret_cast<Handle>(handle);
-            picture.handle.assign(reinterpret_cast<UInt8*>(*h), reinterpret_cast<UInt8*>(*h) + GetHandleSize(h));
-            DisposeHandle(h);
+            picture.handle.assign(reinterpret_cast<UInt8*>(*handle), reinterpret_cast<UInt8*>(*handle) + GetHandleSize(handle));
+            DisposeHandle(handle);
         }
         End();
         return picture;
