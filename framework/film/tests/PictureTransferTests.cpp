@@ -22,21 +22,10 @@ namespace {
 using scantest::Client;
 using scantest::Picture;
 using scantest::Scan;
+using scantest::SmallArea;
 using testsupport::DecodedImage;
 using testsupport::PictOpcode;
 namespace fs = std::filesystem;
-
-// The grey steps' corner of the chart at 50 dpi: 100 x 50 pixels.
-void SmallArea(Client& client, TW_UINT16 pixelType, TW_UINT16 depth, UInt32 orientation = 0)
-{
-    ASSERT_EQ(client.SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, pixelType), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetOne(ICAP_BITDEPTH, TWTY_UINT16, depth), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, 50), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetFix32(ICAP_YRESOLUTION, 50), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetArea(0.2f, 0.5f, 2.2f, 1.5f), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetOne(ICAP_ORIENTATION, TWTY_UINT16, orientation), TWRC_SUCCESS);
-}
 
 fs::path ScanFolder(const Client& client)
 {
@@ -252,7 +241,8 @@ TEST(PictureTransfers, EveryOrientationByFileAndNativeIsTheMemoryImage)
     WarmUp(client);
     for (UInt32 orientation : {0u, 1u, 2u, 3u}) {
         SCOPED_TRACE("orientation " + std::to_string(orientation));
-        SmallArea(client, TWPT_GRAY, 8, orientation);
+        SmallArea(client, TWPT_GRAY, 8);
+        ASSERT_EQ(client.SetOne(ICAP_ORIENTATION, TWTY_UINT16, orientation), TWRC_SUCCESS);
         const Scan memory = client.TakeImage();
         ASSERT_EQ(memory.rc, TWRC_XFERDONE) << memory.condition;
         EXPECT_EQ(memory.placedStrips > 0, orientation != 0);

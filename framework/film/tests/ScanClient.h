@@ -12,6 +12,8 @@
 #include "platform/twain/TwainStrings.h"
 #include "testsupport/TempRoot.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -323,5 +325,17 @@ public:
     // The buffer the client offers after the first call (0: the same).
     UInt32 m_laterBuffer = 0;
 };
+
+// The grey steps' corner of the chart: 2 x 1 inches (three steps and a bit) at 50 dpi,
+// 100 x 50 pixels, in the given pixel type and depth, with no progress indicators.
+inline void SmallArea(Client& client, TW_UINT16 pixelType, TW_UINT16 depth)
+{
+    ASSERT_EQ(client.SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, pixelType), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetOne(ICAP_BITDEPTH, TWTY_UINT16, depth), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, 50), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetFix32(ICAP_YRESOLUTION, 50), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetArea(0.2f, 0.5f, 2.2f, 1.5f), TWRC_SUCCESS);
+}
 
 } // namespace scantest

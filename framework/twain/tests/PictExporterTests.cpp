@@ -5,6 +5,7 @@
 #include "framework/engine/DriverFolders.h"
 #include "framework/twain/CPictExporter.h"
 #include "framework/twain/NativePicture.h"
+#include "framework/twain/tests/FolderSpec.h"
 #include "platform/core/MacErrors.h"
 #include "platform/core/MacMemory.h"
 #include "platform/files/PosixBridge.h"
@@ -90,14 +91,7 @@ protected:
     {
         ASSERT_EQ(kFindPrefDriverFolder(&m_volume, &m_folder, false), noErr);
     }
-    FSSpec Spec(const char* leaf) const
-    {
-        FSSpec spec{};
-        Str255 name = {UInt8(std::strlen(leaf))};
-        std::memcpy(name + 1, leaf, name[0]);
-        FSMakeFSSpec(m_volume, m_folder, name, &spec);
-        return spec;
-    }
+    FSSpec Spec(const char* leaf) const { return twaintest::FolderSpec(m_volume, m_folder, leaf); }
     fs::path Path(const FSSpec& spec) const
     {
         std::string path;
