@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/engine/ColorModes.h"
+#include "platform/core/MacErrors.h"
 #include "platform/core/MacTypes.h"
 #include "platform/twain/TWAIN.h"
 
@@ -15,6 +16,13 @@ inline UInt32 RowBytes(SInt32 bitsPerPixel, SInt32 pixels)
     if (bitsPerPixel <= 0 || pixels <= 0)
         return 0;
     return UInt32((UInt64(bitsPerPixel) * UInt64(pixels) + 7) / 8);
+}
+
+// The condition a client is told when a transfer fails with the error.
+inline TW_UINT16 ConditionOf(SInt16 error)
+{
+    return error == paramErr ? TW_UINT16(TWCC_BADVALUE) : error == memFullErr ? TW_UINT16(TWCC_LOWMEMORY)
+                                                                              : TW_UINT16(TWCC_OPERATIONERROR);
 }
 
 struct SBufferSizes {

@@ -12,35 +12,16 @@ namespace {
 
 using scantest::Client;
 using scantest::Scan;
+using scantest::SmallArea;
 
 constexpr TW_UINT16 kCapUnsharpMask = 0x8418;
 constexpr TW_UINT16 kCapDescreen = 0x8417;
 constexpr TW_UINT16 kCapDustRemoval = 0x8012;
 constexpr TW_UINT16 kCapScale = 0x801C;
 
-// The grey steps' corner: 2 x 1 inches (three steps and a bit) at 50 dpi.
-void SmallArea(Client& client, TW_UINT16 pixelType, TW_UINT16 depth)
-{
-    ASSERT_EQ(client.SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, pixelType), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetOne(ICAP_BITDEPTH, TWTY_UINT16, depth), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, 50), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetFix32(ICAP_YRESOLUTION, 50), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetArea(0.2f, 0.5f, 2.2f, 1.5f), TWRC_SUCCESS);
-}
-
 UInt32 Get(Client& client, TW_UINT16 id)
 {
-    TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
-    if (client.Entry(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer)
-        return 0xFFFFFFFF;
-    const auto* one = reinterpret_cast<const TW_ONEVALUE*>(*cap.hContainer);
-    UInt32 value = 0;
-    std::memcpy(&value, *cap.hContainer + offsetof(TW_ONEVALUE, Item), sizeof value);
-    if (one->ItemType == TWTY_UINT16 || one->ItemType == TWTY_INT16 || one->ItemType == TWTY_BOOL)
-        value &= 0xFFFF;
-    DisposeHandle(cap.hContainer);
-    return value;
+    return client.GetOne(id);
 }
 
 // The sample of the upright image at (x, y) that the turned image holds.
