@@ -108,7 +108,7 @@ void DrawNativePicture(PicHandle picture, const ImageFormat& image, RowSink& sin
     const uint32_t bandRows = uint32_t(std::clamp<size_t>(
         worldBytes / (size_t(pieceWidth) * 4), 1, image.height));
     StSavedWorld saved;
-    StWorld world(SInt16(pieceWidth), SInt16(bandRows));
+    StWorld world{SInt16(pieceWidth), SInt16(bandRows)};
     SetGWorld(world.get(), nullptr);
     PixMapHandle pixels = GetGWorldPixMap(world.get());
     const uint8_t* base = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pixels));

@@ -29,7 +29,7 @@ uint8_t Green(uint32_t x, uint32_t y) { return uint8_t(x / 17 + y * 40); }
 uint8_t Blue(uint32_t x, uint32_t) { return x % 3 == 0 ? 255 : 0; }
 
 // An RGBA picture as a handle, as a source hands it over.
-Handle Picture(uint32_t width, uint32_t height)
+Handle RgbaPicture(uint32_t width, uint32_t height)
 {
     std::vector<uint8_t> rgba(size_t(width) * height * 4);
     for (uint32_t y = 0; y < height; ++y)
@@ -59,7 +59,7 @@ TW_IMAGEINFO Info(TW_INT16 pixelType)
 TEST(NativePicture, WideMultiBandPicturesComeBackInEveryKind)
 {
     const uint32_t width = 4100, height = 5; // two column pieces; bands of two rows
-    Handle picture = Picture(width, height);
+    Handle picture = RgbaPicture(width, height);
     for (TW_INT16 type : {TW_INT16(TWPT_RGB), TW_INT16(TWPT_GRAY), TW_INT16(TWPT_BW)}) {
         SCOPED_TRACE(type);
         const ImageFormat f = NativePictureFormat(reinterpret_cast<PicHandle>(picture), Info(type));
@@ -90,7 +90,7 @@ TEST(NativePicture, WideMultiBandPicturesComeBackInEveryKind)
 
 TEST(NativePicture, DamagedPicturesAreRefused)
 {
-    Handle picture = Picture(40, 30);
+    Handle picture = RgbaPicture(40, 30);
     const TW_IMAGEINFO info = Info(TWPT_RGB);
     ImageFormat f = NativePictureFormat(reinterpret_cast<PicHandle>(picture), info);
     // Cut off in the middle of its pixel data.

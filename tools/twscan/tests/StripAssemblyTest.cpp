@@ -216,7 +216,7 @@ TEST(StripAssembly, StripsThatDoNotFitOrNeverCameAreRefused)
     refused([](Strip& s) { s.record.Columns = 0; }, "does not fit its buffer");
     refused([](Strip& s) { s.record.XOffset = 1; }, "outside the image");
     refused([](Strip& s) { s.record.YOffset = 0xFFFFFFFF; }, "outside the image");
-    refused([](Strip& s) { s.record.Compression = TWCP_PACKBITS; }, "compressed");
+    refused([](Strip& s) { s.record.Compression = 1; /* PackBits */ }, "compressed");
     refused([](Strip&) {}, "rows missing (4 of 12 rows)");
 
     // A strip over rows that have gone to the output already.

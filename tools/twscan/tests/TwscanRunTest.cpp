@@ -396,7 +396,7 @@ TEST_F(TwscanRun, NativeTransferIsDecodedAndWrittenLikeAMemoryScan)
     TIFFClose(tiff);
     r = Run({"-o", "-", "--xfer", "native", "--mode", "color", "--resolution", "50"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, 12), "P6\n100 150\n");
+    EXPECT_EQ(r.out.substr(0, 15), "P6\n100 150\n255\n");
 
     // Sixteen bits per sample make no picture: the source refuses, and nothing is written.
     r = Run({"-o", Path("deep.png"), "--xfer", "native", "--mode", "color48"});
