@@ -19,14 +19,14 @@ void AsTheSample(Client& client)
     client.Identify("Working Group", "Direct-Connect", "Sample Application");
 }
 
-// 1.5 by 0.5 inches of the chart at 50 dpi grey.
+// 2 by 1 inches of the chart at 50 dpi grey.
 void Prepare(Client& client, UInt32 orientation = 0)
 {
     ASSERT_EQ(client.SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
     ASSERT_EQ(client.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
     ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, 50), TWRC_SUCCESS);
     ASSERT_EQ(client.SetFix32(ICAP_YRESOLUTION, 50), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetArea(0.2f, 0.5f, 1.7f, 1.0f), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetArea(0.2f, 0.5f, 2.2f, 1.5f), TWRC_SUCCESS);
     ASSERT_EQ(client.SetOne(ICAP_ORIENTATION, TWTY_UINT16, orientation), TWRC_SUCCESS);
 }
 
@@ -56,11 +56,11 @@ TEST(MemXferRepeat, NoEmptyStripReachesTheClientAndTheImageIsTheSame)
     for (UInt32 orientation : {0u, 2u}) {
         SCOPED_TRACE(orientation);
         Prepare(sample, orientation);
-        const Scan scan = sample.TakeImage(75 * 4); // four rows a strip: many calls
+        const Scan scan = sample.TakeImage(100 * 4); // four rows a strip: many calls
         ASSERT_EQ(scan.rc, TWRC_XFERDONE) << scan.condition;
         EXPECT_EQ(scan.emptyStrips, 0);
-        EXPECT_EQ(scan.info.ImageWidth, 75);
-        EXPECT_EQ(scan.info.ImageLength, 25);
+        EXPECT_EQ(scan.info.ImageWidth, 100);
+        EXPECT_EQ(scan.info.ImageLength, 50);
         if (orientation == 2)
             EXPECT_LE(WorstDifference(scan, plainTurned), 2);
     }
@@ -100,7 +100,10 @@ TEST(MemXferRepeat, TheScannerGoneInTheMiddleEndsTheRepeat)
     const auto scanners = platform::usb::ConfiguredVirtualScanners();
     ASSERT_EQ(scanners.size(), 1u);
     Prepare(sample, 2);
-    ASSERT_EQ(sample.SetArea(0.5f, 0.5f, 8.0f, 10.5f), TWRC_SUCCESS); // long enough to be running
+    // Long enough to be running (at 100 dpi).
+    ASSERT_EQ(sample.SetFix32(ICAP_XRESOLUTION, 100), TWRC_SUCCESS);
+    ASSERT_EQ(sample.SetFix32(ICAP_YRESOLUTION, 100), TWRC_SUCCESS);
+    ASSERT_EQ(sample.SetArea(0.5f, 0.5f, 8.0f, 10.5f), TWRC_SUCCESS);
     bool unplugged = false;
     int reports = 0;
     scantest::sProgressHook = [&](UInt32) {
@@ -115,7 +118,7 @@ TEST(MemXferRepeat, TheScannerGoneInTheMiddleEndsTheRepeat)
         return false;
     });
     scantest::sProgressHook = nullptr;
-    ASSERT_TRUE(unplugged);
+    ASSERT_TRUE(unplugged) << reports << " reports; rc " << failed.rc << ", condition " << failed.condition;
     EXPECT_FALSE(failed.neverEnded);
     EXPECT_EQ(strips, 0) << "no strip comes before the whole half turn is collected";
     EXPECT_EQ(failed.rc, TWRC_FAILURE);
