@@ -68,9 +68,22 @@ TEST(MemXferRepeat, NoEmptyStripReachesTheClientAndTheImageIsTheSame)
 }
 
 // A buffer that cannot take one row after the first call would have the source asked again
-// for ever: it is refused, and the next scan works.
+// for ever: it is refused, and the next scan works. For the sample the repeat inside the first
+// call has collected the whole half turn already, so its small buffer meets the band file's
+// rows; a plain client's meets the collection itself.
 TEST(MemXferRepeat, ABufferTooSmallForARowEndsTheRepeat)
 {
+    {
+        Client plain;
+        ASSERT_TRUE(plain.Open()) << plain.m_openCondition;
+        Prepare(plain, 2);
+        plain.m_laterBuffer = 10;
+        const Scan scan = plain.TakeImage();
+        EXPECT_FALSE(scan.neverEnded);
+        EXPECT_EQ(scan.rc, TWRC_FAILURE);
+        EXPECT_EQ(scan.condition, TWCC_BADVALUE);
+        EXPECT_TRUE(plain.TemporaryFiles().empty());
+    }
     Client sample;
     AsTheSample(sample);
     ASSERT_TRUE(sample.Open()) << sample.m_openCondition;
