@@ -1,6 +1,7 @@
 #include "Transfer.h"
 
-#include "ImageWriter.h"
+#include "OutputFile.h"
+#include "StripAssembly.h"
 
 #include "platform/core/MacMemory.h"
 #include "platform/files/PosixBridge.h"
@@ -22,12 +23,6 @@ constexpr size_t kLargestBuffer = 64u << 20;       // one strip buffer at most
 constexpr uint64_t kLargestImage = uint64_t(16) << 30;
 // A source that hands out no rows for this long is taken as stuck.
 constexpr auto kStallLimit = std::chrono::minutes(10);
-
-[[noreturn]] void Malformed(const std::string& what)
-{
-    throw TwainError("DG_IMAGE / DAT_IMAGEMEMXFER / MSG_GET: the source delivered " + what,
-                     TWRC_FAILURE, TWCC_BUMMER);
-}
 
 size_t ChooseBufferSize(const TW_SETUPMEMXFER& setup, size_t bytesPerRow)
 {
@@ -75,42 +70,29 @@ void CheckImageInfo(const TW_IMAGEINFO& info)
         refuse("the image is larger than " + std::to_string(kLargestImage >> 30) + " GB");
 }
 
-void CopyRowPiece(const uint8_t* from, uint8_t* to, uint32_t x, uint32_t columns,
-                  int bitsPerPixel)
-{
-    if (bitsPerPixel % 8 == 0) {
-        const size_t bytesPerPixel = size_t(bitsPerPixel) / 8;
-        std::memcpy(to + x * bytesPerPixel, from, columns * bytesPerPixel);
-        return;
-    }
-    for (uint32_t i = 0; i < columns; ++i) {
-        const bool bit = from[i / 8] & (0x80 >> (i % 8));
-        const uint32_t at = x + i;
-        if (bit)
-            to[at / 8] |= uint8_t(0x80 >> (at % 8));
-        else
-            to[at / 8] &= uint8_t(~(0x80 >> (at % 8)));
-    }
-}
-
-Image MemoryTransfer(TwainSession& session, const TW_IMAGEINFO& info, ProgressBar& progress)
+ImageFormat ImageFormatOf(const TW_IMAGEINFO& info)
 {
     CheckImageInfo(info);
-    Image image;
+    ImageFormat image;
     image.width = uint32_t(info.ImageWidth);
     image.height = uint32_t(info.ImageLength);
     image.samplesPerPixel = info.SamplesPerPixel;
     image.bitsPerSample = info.BitsPerSample[0];
     image.xResolution = Fix32ToFloat(info.XResolution);
     image.yResolution = Fix32ToFloat(info.YResolution);
-    image.pixels.assign(image.BytesPerRow() * image.height, 0);
-    const int bitsPerPixel = info.BitsPerPixel;
+    return image;
+}
+
+void MemoryTransfer(TwainSession& session, const TW_IMAGEINFO& info, ProgressBar& progress,
+                    RowSink& sink, const std::string& spillFolder)
+{
+    const ImageFormat image = ImageFormatOf(info);
+    StripAssembly assembly(image, sink, spillFolder);
 
     TW_SETUPMEMXFER setup{};
     session.Call(true, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
     std::vector<uint8_t> buffer(ChooseBufferSize(setup, image.BytesPerRow()));
 
-    uint64_t received = 0;
     auto lastProgress = std::chrono::steady_clock::now();
     TW_UINT16 rc;
     do {
@@ -126,33 +108,21 @@ Image MemoryTransfer(TwainSession& session, const TW_IMAGEINFO& info, ProgressBa
             ThrowCancelled(DG_IMAGE, DAT_IMAGEMEMXFER);
         if (strip.Rows == 0) {
             if (std::chrono::steady_clock::now() - lastProgress > kStallLimit)
-                Malformed("no rows for ten minutes");
+                throw TwainError("DG_IMAGE / DAT_IMAGEMEMXFER / MSG_GET: the source delivered "
+                                 "no rows for ten minutes",
+                                 TWRC_FAILURE, TWCC_BUMMER);
             continue;
         }
-        // Everything the source says about the strip is checked before a byte is copied.
-        const uint64_t pieceBytes = (uint64_t(strip.Columns) * bitsPerPixel + 7) / 8;
-        if (strip.Compression != TWCP_NONE && strip.Compression != 0xFFFF)
-            Malformed("a compressed strip");
-        if (strip.Columns == 0 || strip.BytesPerRow < pieceBytes ||
-            uint64_t(strip.BytesPerRow) * strip.Rows > buffer.size())
-            Malformed("a strip that does not fit its buffer");
-        if (uint64_t(strip.XOffset) + strip.Columns > image.width ||
-            uint64_t(strip.YOffset) + strip.Rows > image.height)
-            Malformed("a strip outside the image");
-        for (TW_UINT32 r = 0; r < strip.Rows; ++r)
-            CopyRowPiece(buffer.data() + size_t(r) * strip.BytesPerRow,
-                         image.Row(strip.YOffset + r), strip.XOffset, strip.Columns,
-                         bitsPerPixel);
-        received += uint64_t(strip.Columns) * strip.Rows;
+        assembly.Add(strip, buffer.data(), buffer.size());
         lastProgress = std::chrono::steady_clock::now();
-        progress.Update(received / image.width, image.height);
+        progress.Update(assembly.pixelsReceived() / image.width, image.height);
     } while (rc == TWRC_SUCCESS);
+    assembly.Finish();
     progress.Update(image.height, image.height);
     progress.Finish();
-    return image;
 }
 
-void NativeTransferToPict(TwainSession& session, const std::string& path)
+Handle NativeTransfer(TwainSession& session)
 {
     TW_HANDLE picture = nullptr;
     const TW_UINT16 rc = session.Call(true, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &picture,
@@ -162,11 +132,15 @@ void NativeTransferToPict(TwainSession& session, const std::string& path)
     if (rc != TWRC_XFERDONE || !picture || !IsValidHandle(picture))
         throw TwainError("DG_IMAGE / DAT_IMAGENATIVEXFER / MSG_GET: no picture handle",
                          TWRC_FAILURE, TWCC_BUMMER);
+    return picture;
+}
+
+void WritePictFile(Handle picture, const std::string& path)
+{
     const size_t size = size_t(GetHandleSize(picture));
     std::vector<uint8_t> file(512, 0);
     file.insert(file.end(), reinterpret_cast<uint8_t*>(*picture),
                 reinterpret_cast<uint8_t*>(*picture) + size);
-    DisposeHandle(picture);
     std::string error;
     if (!WriteFileAtomically(path, file.data(), file.size(), error))
         throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);

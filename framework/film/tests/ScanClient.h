@@ -55,11 +55,15 @@ struct Picture {
 };
 
 inline std::vector<UInt32>* sProgress = nullptr;
+// Run at each 'PROG' value, inside the source's call (a test injects a fault there).
+inline std::function<void(UInt32 done)> sProgressHook;
 
 inline void ProgressProc(UInt32 done, UInt32)
 {
     if (sProgress)
         sProgress->push_back(done);
+    if (sProgressHook)
+        sProgressHook(done);
 }
 
 class Client {
@@ -84,6 +88,14 @@ public:
     }
 
     const testsupport::TempRoot& root() const { return m_root; }
+
+    // The client's identity as the source sees it (before Open): its quirk questions read it.
+    void Identify(const char* manufacturer, const char* family, const char* product)
+    {
+        SetTwString(m_app.Manufacturer, manufacturer);
+        SetTwString(m_app.ProductFamily, family);
+        SetTwString(m_app.ProductName, product);
+    }
 
     TW_UINT16 Entry(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data)
     {
