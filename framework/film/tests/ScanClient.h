@@ -11,6 +11,7 @@
 #include "testsupport/TempRoot.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -96,6 +97,22 @@ public:
         Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
         Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
         m_open = false;
+    }
+
+    // The current value of a one-value capability (16-bit items widened), 0xFFFFFFFF when the
+    // source answers none.
+    UInt32 GetCurrent(TW_UINT16 id)
+    {
+        TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
+        if (Entry(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer)
+            return 0xFFFFFFFF;
+        const auto* one = reinterpret_cast<const TW_ONEVALUE*>(*cap.hContainer);
+        UInt32 value = 0;
+        std::memcpy(&value, *cap.hContainer + offsetof(TW_ONEVALUE, Item), sizeof value);
+        if (one->ItemType == TWTY_UINT16 || one->ItemType == TWTY_INT16 || one->ItemType == TWTY_BOOL)
+            value &= 0xFFFF;
+        DisposeHandle(cap.hContainer);
+        return value;
     }
 
     TW_UINT16 SetOne(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value)
