@@ -197,10 +197,7 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer)
                 result = TWRC_CANCEL;
             } else {
                 result = TWRC_FAILURE;
-                tpm::sTwStatus = error == paramErr           ? TWCC_BADVALUE
-                                 : error == memFullErr       ? TWCC_LOWMEMORY
-                                 : error == dskFulErr        ? TWCC_OPERATIONERROR
-                                                             : TWCC_OPERATIONERROR;
+                tpm::sTwStatus = ScanErrorCondition(error);
                 SetExitDriverFlag(0);
             }
         } else {
