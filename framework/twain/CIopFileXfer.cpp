@@ -49,7 +49,7 @@ TransferBuffer NewTransferBuffer(const TW_SETUPMEMXFER& sizes, UInt32& length)
 // itself afterwards.
 TW_UINT16 FailTransfer(SInt16 error)
 {
-    tpm::sTwStatus = memxfer::ConditionOf(error);
+    tpm::sTwStatus = CIop::ScanErrorCondition(error);
     ShowMessage(error, nullptr, false, true);
     CIop::SetExitDriverFlag(0);
     return TWRC_FAILURE;

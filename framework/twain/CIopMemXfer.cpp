@@ -209,7 +209,7 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer)
                 result = TWRC_CANCEL;
             } else {
                 result = TWRC_FAILURE;
-                tpm::sTwStatus = memxfer::ConditionOf(error);
+                tpm::sTwStatus = ScanErrorCondition(error);
                 SetExitDriverFlag(0);
             }
         } else {

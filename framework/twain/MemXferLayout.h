@@ -18,13 +18,6 @@ inline UInt32 RowBytes(SInt32 bitsPerPixel, SInt32 pixels)
     return UInt32((UInt64(bitsPerPixel) * UInt64(pixels) + 7) / 8);
 }
 
-// The condition a client is told when a transfer fails with the error.
-inline TW_UINT16 ConditionOf(SInt16 error)
-{
-    return error == paramErr ? TW_UINT16(TWCC_BADVALUE) : error == memFullErr ? TW_UINT16(TWCC_LOWMEMORY)
-                                                                              : TW_UINT16(TWCC_OPERATIONERROR);
-}
-
 struct SBufferSizes {
     UInt32 minimum;
     UInt32 preferred;

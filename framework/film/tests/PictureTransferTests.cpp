@@ -173,7 +173,7 @@ TEST(PictureTransfers, FileAndNativePicturesAreTheMemoryScanInEachDepth)
         const std::vector<UInt8> bytes = testsupport::ReadFileBytes(path);
         ASSERT_GT(bytes.size(), 522u);
         EXPECT_EQ(SizeField(bytes), UInt16(bytes.size() & 0xFFFF));
-        ExpectSameImage(memory, client.GetOne(ICAP_PIXELFLAVOR), Decode(client, path));
+        ExpectSameImage(memory, client.GetCurrent(ICAP_PIXELFLAVOR), Decode(client, path));
         const std::vector<PictOpcode> pixels = PixelOpcodes(bytes);
         if (c.pixelType == TWPT_GRAY) {
             ASSERT_EQ(pixels.size(), 2u);
@@ -246,7 +246,7 @@ TEST(PictureTransfers, EveryOrientationByFileAndNativeIsTheMemoryImage)
         const Scan memory = client.TakeImage();
         ASSERT_EQ(memory.rc, TWRC_XFERDONE) << memory.condition;
         EXPECT_EQ(memory.placedStrips > 0, orientation != 0);
-        const UInt32 flavor = client.GetOne(ICAP_PIXELFLAVOR);
+        const UInt32 flavor = client.GetCurrent(ICAP_PIXELFLAVOR);
         const fs::path path = ScanFolder(client) / ("turned-" + std::to_string(orientation) + ".pict");
         const Picture file = client.TakeFile(path);
         ASSERT_EQ(file.rc, TWRC_XFERDONE) << file.condition;
@@ -299,7 +299,7 @@ TEST(PictureTransfers, CancelledOrFailedTransfersLeaveAShorterPictureAndNoTempor
         drawn = std::max(drawn, op.dst.bottom);
     EXPECT_GT(drawn, 0);
     EXPECT_LT(drawn, 200);
-    ExpectSameImage(memory, client.GetOne(ICAP_PIXELFLAVOR), Decode(client, path), UInt32(drawn));
+    ExpectSameImage(memory, client.GetCurrent(ICAP_PIXELFLAVOR), Decode(client, path), UInt32(drawn));
     EXPECT_TRUE(client.TemporaryFiles().empty());
 
     // A native transfer the device fails while it still sends lines (7.5 x 10 inches at 100 dpi).

@@ -129,9 +129,9 @@ public:
         m_open = false;
     }
 
-    // The current value of a one-value capability (16-bit items to 16 bits); all ones when
-    // the source does not answer.
-    UInt32 GetOne(TW_UINT16 id)
+    // The current value of a one-value capability (16-bit items widened), 0xFFFFFFFF when the
+    // source answers none.
+    UInt32 GetCurrent(TW_UINT16 id)
     {
         TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
         if (Entry(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer)
