@@ -4,6 +4,7 @@
 #include "StripAssembly.h"
 
 #include "platform/core/MacMemory.h"
+#include "platform/files/Folders.h"
 #include "platform/files/PosixBridge.h"
 #include "platform/twain/TwainNames.h"
 #include "platform/twain/TwainStrings.h"
@@ -146,14 +147,68 @@ void WritePictFile(Handle picture, const std::string& path)
         throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
 }
 
+namespace {
+
+// Where the source writes the picture: beside the target when that folder lies on a Mac volume
+// (a Mac file name holds at most 63 characters, so a short temporary name), else in the user's
+// temporary folder, from which the file is moved.
+std::filesystem::path TransferFolder(const std::filesystem::path& target)
+{
+    FSSpec spec{};
+    const OSErr err = platform::files::SpecFromPath(target.parent_path().string(), spec);
+    if (err == noErr)
+        return target.parent_path();
+    std::string temporary;
+    if (platform::files::FolderPath(kUserDomain, kTemporaryFolderType, true, temporary) != noErr)
+        throw TwainError("the output folder " + target.parent_path().string() +
+                             " lies on no Mac volume and there is no temporary folder to write in",
+                         TWRC_FAILURE, TWCC_FILEWRITEERROR);
+    return temporary;
+}
+
+// The written file and its AppleDouble companion (the source gave it a type and creator; the
+// output is a plain file) are removed.
+void RemoveTransferred(const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    std::filesystem::remove(file.parent_path() / ("._" + file.filename().string()), ignored);
+}
+
+// Puts the written file in place of the target: renamed when both lie on one file system, else
+// copied beside the target under a temporary name and renamed, so that the target is never
+// half written.
+void MoveIntoPlace(const std::filesystem::path& written, const std::filesystem::path& target)
+{
+    std::error_code error;
+    std::filesystem::rename(written, target, error);
+    if (error == std::errc::cross_device_link) {
+        const std::filesystem::path copy =
+            target.parent_path() / (".~twscan-" + std::to_string(getpid()) + ".copy");
+        error.clear();
+        std::filesystem::copy_file(written, copy, std::filesystem::copy_options::overwrite_existing, error);
+        if (!error)
+            std::filesystem::rename(copy, target, error);
+        if (error) {
+            std::error_code ignored;
+            std::filesystem::remove(copy, ignored);
+        }
+    }
+    RemoveTransferred(written);
+    if (error)
+        throw TwainError("cannot put the transferred file at " + target.string() + ": " + error.message(),
+                         TWRC_FAILURE, TWCC_FILEWRITEERROR);
+}
+
+} // namespace
+
 void FileTransferToPict(TwainSession& session, const std::string& path)
 {
-    // The source writes a short temporary name beside the target (a Mac file name holds at
-    // most 63 characters), renamed when the transfer is done.
     const std::filesystem::path target = std::filesystem::absolute(path);
-    const std::string temporary =
-        (target.parent_path() / (".~twscan-" + std::to_string(getpid()) + ".pict")).string();
-    std::remove(temporary.c_str());
+    const std::filesystem::path written =
+        TransferFolder(target) / (".~twscan-" + std::to_string(getpid()) + ".pict");
+    const std::string temporary = written.string();
+    RemoveTransferred(written);
     if (temporary.size() > 254)
         throw TwainError("the output folder's path is too long for the file transfer",
                          TWRC_FAILURE, TWCC_BADVALUE);
@@ -165,16 +220,8 @@ void FileTransferToPict(TwainSession& session, const std::string& path)
     setup.Format = TWFF_PICT;
     FSSpec spec{};
     const OSErr specError = platform::files::SpecFromPath(temporary, spec);
-    if (specError != noErr && specError != fnfErr) {
-        // Outside every volume: the record carries the name only.
-        spec = FSSpec{};
-        const std::string leaf = std::filesystem::path(temporary).filename().string();
-        spec.name[0] = static_cast<unsigned char>(std::min<size_t>(leaf.size(), 63));
-        std::memcpy(spec.name + 1, leaf.data(), spec.name[0]);
-        std::fprintf(stderr, "twscan: note: %s lies on no Mac volume; a source that needs a "
-                             "Mac file path (FSSpec) cannot write there\n",
-                     target.parent_path().c_str());
-    }
+    if (specError != noErr && specError != fnfErr)
+        throw TwainError("no Mac file path for " + temporary, TWRC_FAILURE, TWCC_FILEWRITEERROR);
     setup.VRefNum = spec.vRefNum;
     try {
         session.Call(true, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);
@@ -195,24 +242,20 @@ void FileTransferToPict(TwainSession& session, const std::string& path)
         rc = session.Call(true, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &setup2,
                           {TWRC_XFERDONE, TWRC_CANCEL});
     } catch (...) {
-        std::remove(temporary.c_str());
+        RemoveTransferred(written);
         throw;
     }
     if (rc == TWRC_CANCEL) {
-        std::remove(temporary.c_str());
+        RemoveTransferred(written);
         ThrowCancelled(DG_IMAGE, DAT_IMAGEFILEXFER);
     }
     std::error_code error;
-    if (rc != TWRC_XFERDONE || std::filesystem::file_size(temporary, error) == 0 || error) {
-        std::remove(temporary.c_str());
+    if (rc != TWRC_XFERDONE || std::filesystem::file_size(written, error) == 0 || error) {
+        RemoveTransferred(written);
         throw TwainError("DG_IMAGE / DAT_IMAGEFILEXFER / MSG_GET: the source wrote no file",
                          TWRC_FAILURE, TWCC_FILENOTFOUND);
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw TwainError("cannot rename the transferred file to " + target.string(),
-                         TWRC_FAILURE, TWCC_FILEWRITEERROR);
-    }
+    MoveIntoPlace(written, target);
 }
 
 } // namespace twscan

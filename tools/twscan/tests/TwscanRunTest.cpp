@@ -346,6 +346,40 @@ TEST_F(TwscanRun, FileTransferWritesThePictFile)
     EXPECT_EQ(files, 1u);
 }
 
+// The installed driver's file transfer writes through Mac file paths: into a folder on a Mac
+// volume (the home) directly, and into one outside every volume by way of the user's temporary
+// folder. Either way only the picture is left, with no temporary file or AppleDouble companion.
+TEST_F(TwscanRun, TheVelmoraFileTransferReachesFoldersOnAndOutsideTheMacVolumes)
+{
+    namespace fs = std::filesystem;
+    for (const char* domain : {"Library", "System"})
+        fs::copy(fs::path(STAGE_ROOT) / domain, m_root.root() / domain,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path outside = m_root.path() / "outside";
+    const fs::path onVolume = m_root.home() / "Pictures";
+    for (const fs::path& folder : {outside, onVolume}) {
+        fs::create_directories(folder);
+        const std::string out = (folder / "scan.pict").string();
+        const RunResult r = Run({"-o", out, "--xfer", "file", "--resolution", "50", "--mode", "gray",
+                                 "--area", "0,0,1,0.5"});
+        ASSERT_EQ(r.status, 0) << folder << ": " << r.err;
+        const std::string bytes = ReadAll(out);
+        ASSERT_GT(bytes.size(), 522u) << folder;
+        // The frame: 50 by 25 pixels.
+        EXPECT_EQ(bytes.substr(514, 8), std::string("\0\0\0\0\0\x19\0\x32", 8)) << folder;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"scan.pict"}) << folder;
+    }
+    std::string temporary;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root.path()))
+        if (entry.path().filename().string().rfind(".~twscan", 0) == 0 ||
+            entry.path().filename().string().rfind("._.~twscan", 0) == 0)
+            temporary += entry.path().string() + "\n";
+    EXPECT_EQ(temporary, "");
+}
+
 // The native transfer's QuickDraw picture (recorded as the driver's exporter records one:
 // PackBitsRect with a grey table for 1 and 8 bits, DirectBitsRect for colour; 300 dpi over the
 // 2-inch glass is 600 columns, more than one 32-bit world of the recording holds) decoded and
