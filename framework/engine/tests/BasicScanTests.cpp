@@ -111,8 +111,10 @@ TEST_F(BasicScanTest, BasicImageIsOneBandOfAScanPreparedStepByStep)
     EXPECT_EQ(r.yResolution, 67);
     EXPECT_EQ(r.left, 12561);
     EXPECT_EQ(r.top, 0);
-    EXPECT_EQ(r.width, 1862);
-    EXPECT_EQ(r.length, 3773);
+    // 39 x 79 pixels: 1862.7 and 3773.1 units, each rounded up a unit so that the device
+    // delivers the whole pixels (1862 units are 38.98 pixels at 67 dpi).
+    EXPECT_EQ(r.width, 1863);
+    EXPECT_EQ(r.length, 3774);
     EXPECT_EQ(r.colorMode, 2);
     EXPECT_EQ(r.bitsPerPixel, 8);
     EXPECT_EQ(r.loadCalibration, 1);
@@ -264,7 +266,7 @@ TEST_F(BasicScanTest, FlatbedCheckFindsTheHolderUnderItsDialog)
     EXPECT_FALSE(m_scanner.HasScanCallback());
     ASSERT_EQ(gDevice.requests.size(), 1u);
     EXPECT_EQ(gDevice.requests[0].left, 12561);
-    EXPECT_EQ(gDevice.requests[0].width, 1862);
+    EXPECT_EQ(gDevice.requests[0].width, 1863);
     EXPECT_EQ(gDevice.requests[0].colorMode, 2);
     EXPECT_EQ(gDevice.Names().back(), "StopScan");
 
@@ -318,8 +320,8 @@ TEST_F(BasicScanTest, ScannerOfAnotherNameUsesTheDefaultStrip)
     EXPECT_EQ(other.AutoDetectImage(), 2);
     ASSERT_EQ(gDevice.requests.size(), 1u);
     EXPECT_EQ(gDevice.requests[0].left, 12561);
-    EXPECT_EQ(gDevice.requests[0].width, 1862);
-    EXPECT_EQ(gDevice.requests[0].length, 3773);
+    EXPECT_EQ(gDevice.requests[0].width, 1863);
+    EXPECT_EQ(gDevice.requests[0].length, 3774);
 }
 
 } // namespace
