@@ -47,4 +47,4 @@ endif()
 
 # Unity builds: sources compiled in batches (cmake/Unity.cmake, applied once every target exists).
 # Off by default until a whole sanitizer build and test run have passed with them.
-option(VELMORA_UNITY_BUILD "Compile each target's sources in batches (unity build)" OFF)
+option(VELMORA_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr UInt32 kCapUIOff = 0x800A;
 
 } // namespace
 
