@@ -290,7 +290,7 @@ unity_exclude(mac_ui
     platform/ui/Windows.cpp)
 
 # ScanDeviceFaultTests.cpp: Prepare, kSmallBuffer
-unity_exclude(korvex_scan_tests framework/film/tests/ScanDeviceFaultTests.cpp)
+unity_exclude(korvex_scan_fault_tests framework/film/tests/ScanDeviceFaultTests.cpp)
 
 # DesktopInputTests.cpp: MakeWindow
 # WindowManagerClose.cpp: Cursor (the X11 headers' own, beside QuickDraw's)

@@ -397,7 +397,7 @@ size_t DeviceEngine::readScanData(ChipAccess& chip, uint8_t* data, size_t length
                 m_scan.view.light = m_lamps.light(lamp, when) > 0 ? m_scan.light : 0;
                 m_scan.view.infraredLight = m_lamps.light(LampId::infrared, when) > 0 ? m_scan.infraredLight : 0;
                 m_scan.view.noiseLine = uint64_t(index);
-                RenderRawLine(f, m_scan.view, m_scan.startYInch, index, m_scan.line, m_scan.path);
+                RenderRawLine(f, m_scan.view, m_scan.startYInch, index, m_scan.line, m_scan.path, &m_scan.glassRows);
                 m_scan.lineIndex = index;
             }
             std::copy_n(m_scan.line.begin() + offset, take, data + done);

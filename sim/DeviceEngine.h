@@ -133,6 +133,7 @@ private:
         uint64_t bytesServed = 0;
         std::vector<uint8_t> line;
         int64_t lineIndex = -1;
+        GlassRows glassRows;        // the glass under the rows the lines sample
     };
 
     double now() const;

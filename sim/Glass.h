@@ -1,5 +1,5 @@
 // What lies on the glass of the reflective path: a built-in scene (the test chart, photo prints,
-// a page of text) or an image file. Reflectance per channel, 0 to 1, at x across the glass and
+// a page of text, a film holder laid on the glass) or an image file. Reflectance per channel, 0 to 1, at x across the glass and
 // y along the carriage travel, in inches from the glass's top left corner; outside the scene
 // the lid's backing shows.
 #pragma once
@@ -19,7 +19,7 @@ public:
 // The lid's dark backing, where nothing lies.
 inline constexpr Colour kLidBacking{0.02, 0.02, 0.02};
 
-enum class Scene { chart, prints, text };
+enum class Scene { chart, prints, text, filmHolder };
 
 // The built-in scenes; one object each, shared.
 std::shared_ptr<const Glass> BuiltInGlass(Scene scene);
@@ -28,5 +28,10 @@ std::shared_ptr<const Glass> BuiltInGlass(Scene scene);
 Colour PrintsAt(double xInch, double yInch);
 // A page of black text on white paper: a heading and a paragraph.
 Colour TextPageAt(double xInch, double yInch);
+// The film adapter's 35 mm strip holder laid on the glass instead of in the adapter: dark
+// plastic with two strips of negative film in its openings, and a grey key across its top edge
+// that the driver's flatbed check looks for (dark, grey, dark from 0 to 3 cm down at 10 to 11.5 cm
+// across).
+Colour FilmHolderOnGlassAt(double xInch, double yInch);
 
 } // namespace sim

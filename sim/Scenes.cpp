@@ -117,6 +117,8 @@ public:
             return PrintsAt(x, y);
         case Scene::text:
             return TextPageAt(x, y);
+        case Scene::filmHolder:
+            return FilmHolderOnGlassAt(x, y);
         }
         return kLidBacking;
     }
@@ -157,11 +159,42 @@ Colour TextPageAt(double x, double y)
     return paper;
 }
 
+Colour FilmHolderOnGlassAt(double x, double y)
+{
+    constexpr double kCm = 1 / 2.54;
+    // Reflectances the calibrated 8-bit scan turns into about 7 (the plastic) and 30 (the key),
+    // well inside the check's bands (below 18; between 15 and 45) with the white strip at 0.92
+    // reading 260 and no light scattered across the key's edges at the check's 67 dpi.
+    const Colour plastic{0.025, 0.025, 0.026};
+    const Colour key{0.105, 0.105, 0.105};
+    // The holder: 21 x 10.7 cm from the glass's top edge, 0.5 cm in from its left edge.
+    if (x < 0.5 * kCm || x >= 21.5 * kCm || y < 0 || y >= 10.7 * kCm)
+        return kLidBacking;
+    // The key: from 0.6 to 1.6 cm down, 9.5 to 12 cm across, around the strip the check scans.
+    if (y >= 0.6 * kCm && y < 1.6 * kCm && x >= 9.5 * kCm && x < 12.0 * kCm)
+        return key;
+    // Below the check's strip, two openings for 35 mm strips (a strip 35 mm wide, the opening a
+    // millimetre narrower on each side), 20 cm long; the film lies in them, six 36 mm frames
+    // 38 mm apart.
+    for (const double top : {3.4 * kCm, 6.9 * kCm}) {
+        const double left = 1.0 * kCm, bottom = top + 3.3 * kCm, right = 21.0 * kCm;
+        if (y < top || y >= bottom || x < left || x >= right)
+            continue;
+        const double along = (x - left) / kCm - 0.5;  // cm from the first frame's left edge
+        const double inFrame = along - 3.8 * std::floor(along / 3.8);
+        const bool frame = along >= 0 && along < 6 * 3.8 && inFrame < 3.6 && y >= top + 0.5 * kCm && y < bottom - 0.5 * kCm;
+        // Negative film on the glass: its orange mask, darker over the exposed frames.
+        return frame ? Colour{0.16, 0.08, 0.04} : Colour{0.3, 0.16, 0.07};
+    }
+    return plastic;
+}
+
 std::shared_ptr<const Glass> BuiltInGlass(Scene scene)
 {
     static const auto chart = std::make_shared<SceneGlass>(Scene::chart);
     static const auto prints = std::make_shared<SceneGlass>(Scene::prints);
     static const auto text = std::make_shared<SceneGlass>(Scene::text);
+    static const auto filmHolder = std::make_shared<SceneGlass>(Scene::filmHolder);
     switch (scene) {
     case Scene::chart:
         return chart;
@@ -169,6 +202,8 @@ std::shared_ptr<const Glass> BuiltInGlass(Scene scene)
         return prints;
     case Scene::text:
         return text;
+    case Scene::filmHolder:
+        return filmHolder;
     }
     return chart;
 }

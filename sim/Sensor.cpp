@@ -48,14 +48,21 @@ double LampProfile(int64_t pixel)
     return profile[size_t(pixel)];
 }
 
-double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64_t pixel, int channel)
+double DarkCounts(int64_t pixel, int channel) { return kSensorDarkCounts + 40.0 * Pattern(pixel, channel, 1); }
+
+double Response(const SensorView& v, int64_t pixel, int channel)
 {
-    const double dark = kSensorDarkCounts + 40.0 * Pattern(pixel, channel, 1);
+    return (1.0 + 0.015 * Pattern(pixel, channel, 2)) * LampProfile(pixel) * v.exposure[channel] / kReferenceExposure;
+}
+
+double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64_t pixel, int channel, GlassRow* row)
+{
+    const bool onSensor = pixel >= 0 && pixel < kSensorPixels;
+    const double dark = v.terms && onSensor ? v.terms->dark[channel][size_t(pixel)] : DarkCounts(pixel, channel);
     if (pixel < kBlackReferencePixels || pixel >= kSensorPixels)
         return dark;
     const double x = double(pixel) + 0.5;
-    const double response = (1.0 + 0.015 * Pattern(pixel, channel, 2)) * LampProfile(pixel) *
-                            v.exposure[channel] / kReferenceExposure;
+    const double response = v.terms ? v.terms->response[channel][size_t(pixel)] : Response(v, pixel, channel);
     double light = 0;
     if (f.transparency && v.film) {
         // The film area shares the glass's origin; the adapter's lamp travels with the sensor.
@@ -65,7 +72,8 @@ double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64
         if (v.infraredLight > 0)
             light += v.infraredLight * kInfraredResponse * v.film->infrared(xDots, yDots);
     } else if (v.light > 0 && v.glass) {
-        light = v.light * kSensorResponse[channel] * BedAt(*v.glass, x, yInch).channel(channel);
+        const Colour reflectance = row ? row->at(pixel) : BedAt(*v.glass, x, yInch);
+        light = v.light * kSensorResponse[channel] * reflectance.channel(channel);
     }
     const double signal = light * response;
     if (v.noise <= 0)
@@ -95,16 +103,53 @@ SensorView ReadSensorView(const ChipAccess& chip, const ScanFormat& format, doub
         v.gain[c] = 208.0 / (283.0 - gainCode);
         v.offset[c] = (128.0 - double(chip.frontEnd(uint8_t(0x20 + c)) & 0xFF)) * kOffsetCountsPerCode;
     }
+    v.terms = MakeSensorPixelTerms(v);
     return v;
 }
 
-uint16_t PositionSample(const ScanFormat& f, const SensorView& v, double yInch, int64_t position, int channel)
+std::shared_ptr<const SensorPixelTerms> MakeSensorPixelTerms(const SensorView& v)
+{
+    auto terms = std::make_shared<SensorPixelTerms>();
+    for (int c = 0; c < 3; ++c) {
+        terms->dark[c].resize(kSensorPixels);
+        terms->response[c].resize(kSensorPixels);
+        for (int64_t p = 0; p < kSensorPixels; ++p) {
+            terms->dark[c][size_t(p)] = DarkCounts(p, c);
+            terms->response[c][size_t(p)] = Response(v, p, c);
+        }
+    }
+    return terms;
+}
+
+void GlassRow::reset(const Glass* glass, double yInch, int64_t first, int64_t end)
+{
+    m_glass = glass;
+    m_yInch = yInch;
+    m_first = first;
+    const size_t count = end > first ? size_t(end - first) : 0;
+    m_colours.resize(count);
+    m_known.assign(count, 0);
+}
+
+Colour GlassRow::look(int64_t pixel)
+{
+    const Colour reflectance = BedAt(*m_glass, double(pixel) + 0.5, m_yInch);
+    const int64_t i = pixel - m_first;
+    if (i >= 0 && i < int64_t(m_known.size())) {
+        m_colours[size_t(i)] = reflectance;
+        m_known[size_t(i)] = 1;
+    }
+    return reflectance;
+}
+
+uint16_t PositionSample(const ScanFormat& f, const SensorView& v, double yInch, int64_t position, int channel,
+                        GlassRow* row)
 {
     // Positions before the dummy count are the line's dummy pixels: no light reaches them.
     const int64_t group = position - int64_t(f.dummyPixels);
     double counts = 0;
     for (uint32_t i = 0; i < f.sensorSet; ++i)
-        counts += group < 0 ? kSensorDarkCounts : PixelCounts(f, v, yInch, group * f.sensorSet + i, channel);
+        counts += group < 0 ? kSensorDarkCounts : PixelCounts(f, v, yInch, group * f.sensorSet + i, channel, row);
     counts /= f.sensorSet;
     const double out = (counts + v.offset[channel]) * v.gain[channel];
     return uint16_t(std::clamp(std::lround(out), 0L, 65535L));

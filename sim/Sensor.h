@@ -12,10 +12,13 @@
 #include "sim/ScanEngine.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace sim {
 
 struct ScanFormat;
+struct SensorPixelTerms;
 
 // Counts (16-bit scale, unit gain, offset code 128) of the sensor's response.
 constexpr double kSensorDarkCounts = 1536;      // about 6 of 255: a dark lamp reads as at most 7
@@ -39,6 +42,43 @@ struct SensorView {
     double noise = 0;
     uint64_t noiseSeed = 0;  // the scan
     uint64_t noiseLine = 0;
+    // Each sensor pixel's dark level and response for this view's exposures, worked out once
+    // rather than for every sample (none: worked out at each sample, with the same result).
+    std::shared_ptr<const SensorPixelTerms> terms;
+};
+
+// What a sensor pixel adds of its own: its dark level (counts) and its response to light (the
+// fixed pattern, the tube's fall-off and the channel's exposure), per channel.
+struct SensorPixelTerms {
+    std::vector<double> dark[3];
+    std::vector<double> response[3];
+};
+std::shared_ptr<const SensorPixelTerms> MakeSensorPixelTerms(const SensorView& view);
+
+// The glass's reflectance under the sensor pixels of one row, each pixel worked out the first
+// time a sample asks for it: a colour scan's channel rows lie lines apart, so three lines (and
+// with the staggered pixels six) sample every row, one channel each.
+class GlassRow {
+public:
+    // Sensor pixels [first, end) of the row at `yInch`.
+    void reset(const Glass* glass, double yInch, int64_t first, int64_t end);
+    Colour at(int64_t pixel)
+    {
+        const int64_t i = pixel - m_first;
+        if (i >= 0 && i < int64_t(m_known.size()) && m_known[size_t(i)])
+            return m_colours[size_t(i)];
+        return look(pixel);
+    }
+    const Glass* glass() const { return m_glass; }
+
+private:
+    Colour look(int64_t pixel);
+
+    const Glass* m_glass = nullptr;
+    double m_yInch = 0;
+    int64_t m_first = 0;
+    std::vector<Colour> m_colours;
+    std::vector<uint8_t> m_known;
 };
 
 // A real sensor's noise in counts (unit gain): read noise, and shot noise that grows with the
@@ -50,8 +90,9 @@ constexpr double kShotNoisePerCount = 0.4;  // variance added per count of signa
 SensorView ReadSensorView(const ChipAccess& chip, const ScanFormat& format, double light, double infraredLight,
                           const Glass* glass);
 
-// The front end's output for sensor position `position` (0x30 units) of a line at `yInch`.
+// The front end's output for sensor position `position` (0x30 units) of a line at `yInch`;
+// `row`, when given, is the reflective path's glass at that line.
 uint16_t PositionSample(const ScanFormat& format, const SensorView& view, double yInch, int64_t position,
-                        int channel);
+                        int channel, GlassRow* row = nullptr);
 
 } // namespace sim

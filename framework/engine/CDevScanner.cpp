@@ -268,12 +268,3 @@ void CDevScanner::GetDriverInfo(unsigned char* first, unsigned char* second)
     if (second)
         std::memcpy(second, m_interfaceText, std::strlen(m_interfaceText) + 1);
 }
-
-// The basic scan of the scan flows and the automatic area detection come with their own work;
-// until then they fail rather than report a detection that did not happen.
-SInt16 CDevScanner::BasicScan(unsigned char) { return unimpErr; }
-SInt16 CDevScanner::AutoDetectImage() { return unimpErr; }
-SInt16 CDevScanner::GetBasicImage(unsigned char*, const TRect<UInt32>&, SInt32, unsigned char, EColorMode)
-{
-    return unimpErr;
-}

@@ -32,6 +32,20 @@ struct SExeCalibParam {
     SInt16 result = 0;
 };
 
+// Steps a preparation (the model's, or the basic scan) reports to the scan callback.
+enum : short {
+    kPrepareLightRead = 0,
+    kPrepareLightSet = 1,
+    kPrepareGradation = 2,
+    kPrepareMasking = 3,
+    kPrepareGamma = 5,
+    kPrepareRequest = 6,
+    kPrepareCalibrationStatus = 7,
+    kPrepareCalibrated = 8,
+    kPrepareDataStatus = 9,
+    kPrepareStarted = 10,
+};
+
 enum : UInt8 {
     kCalibrationStarting = 0,
     kCalibrationHoldsDevice = 1,  // the mutex is held, or the thread will not take it
@@ -83,12 +97,21 @@ public:
     void MakeScanParam(SCANPARAMETER& param) override;
     void GetDoCalibPram(ECalibMode mode, unsigned short* light, unsigned short* kind, unsigned short* value,
                         SInt32 given) override;
-    // The basic scan of the scan flows, the automatic area detection and its image answer
-    // unimpErr until they are built.
-    SInt16 BasicScan(unsigned char flag) override;
+    // Prepares the device for the current scan settings step by step, reporting each step to the
+    // scan callback, and starts the scan; corrected asks for the parameter database's masking
+    // and a calibration in any case. Answers the scan error; a failure has finished the scan.
+    SInt16 BasicScan(unsigned char corrected) override;
+    // The flatbed check (FlatbedCheck.h) on a strip scanned under an abort dialog: 2 when a film
+    // holder lies on the glass, 1 when not, 0 when no decision was made (an error is shown).
     SInt16 AutoDetectImage() override;
-    SInt16 GetBasicImage(unsigned char* buffer, const TRect<UInt32>& area, SInt32 resolution, unsigned char flag,
+    // The area (pixels at the resolution) scanned by a basic scan in one band into the buffer,
+    // 8-bit grey for a grey mode, else 24-bit RGB; the buffer holds the area's lines at its
+    // width. 0 or the error; the scan is finished either way.
+    SInt16 GetBasicImage(unsigned char* buffer, const TRect<UInt32>& area, SInt32 resolution, unsigned char corrected,
                          EColorMode mode) override;
+    // The flatbed check's scan callback: with a dialog and an abort byte, and a step other than
+    // -1, the abort byte says whether the dialog's user asked to stop.
+    static void AutoDetectAbortCheck(short step, void* dialog, unsigned char* abort);
     void GetDriverInfo(unsigned char* first, unsigned char* second) override;
     // lines x bytes per line bytes from the device; 0, 162 and 164 are success, any other
     // status is shown and returned. The device line counter grows by lines either way.
@@ -128,6 +151,15 @@ public:
     UInt32 GetDeviceLineCount() const { return m_deviceLines; }
 
 protected:
+    // Calls the scan callback, when one is set, with the step just done; a set abort byte is a
+    // cancel (thrown as -128).
+    void Report(short step);
+    // The second gamma of each channel (channel 0 alone for black and white) through one 128 KiB
+    // curve; a null table sends the linear curve.
+    void SendSecondGamma(const UInt16* r, const UInt16* g, const UInt16* b);
+    // The last steps of a preparation: the device's data status, the start, and the scan
+    // information taken from the lines the device will deliver. Failures are thrown.
+    void StartOnDataStatus();
     // The download gradation record a final film scan sends: the one set, or else the one the
     // device measured, or else the device's defaults; never one whose exposure gains are 0.
     tagsAgData DownloadAGDataToSend() const;
@@ -154,4 +186,12 @@ protected:
     CFilter* m_bandFilter = nullptr;
     // Initialize opened a device session that CloseDriver has not ended.
     UInt8 m_sessionOpen = 0;
+
+private:
+    // The basic scan's masking table: the linear one, or the parameter database's when corrected.
+    void SendBasicMasking(unsigned char corrected);
+    // The basic scan's lamp wait reports each retry as step 1; true when the callback cancels.
+    static bool LampRetryReported(void* scanner);
+    // The prepared scan's lines, read in one band, fitted into lines of lineBytes each.
+    SInt16 ReadFitted(unsigned char* buffer, UInt32 lineBytes, UInt32 lines);
 };

@@ -15,6 +15,22 @@ namespace {
 // kept to the field's range rather than wrapped to a small value somewhere else on the glass.
 UInt32 BasicPixels(double v) { return std::min<UInt32>(geometry::Edge<UInt32>(v), 65535); }
 
+// A width or length in basic pixels, truncated like a position. Where the scan's pixels do not
+// divide the basic ones (67 dpi), a whole number of pixels truncated so comes back from the
+// device one pixel short, and a geometry the device reported, sent again, shrinks by a pixel each
+// time: the extent then gets the one more unit that brings its whole pixels back, never more.
+UInt32 BasicExtent(double pixels, UInt32 resolution, double basic)
+{
+    const UInt32 units = BasicPixels(ConvertRes_<double>(pixels, resolution, basic));
+    const UInt32 whole = geometry::Edge<UInt32>(pixels);
+    const auto delivered = [&](UInt32 u) {
+        return UInt32(ConvertRes_<uint16_t>(uint16_t(u), uint16_t(basic), uint16_t(resolution)));
+    };
+    if (units < 65535 && delivered(units) < whole && delivered(units + 1) <= whole)
+        return units + 1;
+    return units;
+}
+
 // The masking table of the infrared pass: each channel the average of the three.
 constexpr unsigned short kAveraging = 2730;
 
@@ -80,8 +96,8 @@ void CDevScanner::MakeScanParam(SCANPARAMETER& p)
     const bool film = m_scanInfo.filmUnit != 0;
     UInt32 left = BasicPixels(ConvertRes_<double>(m_scanInfo.originX, xRes, basicX));
     UInt32 top = BasicPixels(ConvertRes_<double>(m_scanInfo.originY, yRes, basicY));
-    UInt32 width = BasicPixels(ConvertRes_<double>(m_scanInfo.width, xRes, basicX));
-    UInt32 length = BasicPixels(ConvertRes_<double>(m_scanInfo.height, yRes, basicY));
+    UInt32 width = BasicExtent(m_scanInfo.width, xRes, basicX);
+    UInt32 length = BasicExtent(m_scanInfo.height, yRes, basicY);
     if (film) {
         left = std::min<UInt32>(left + m_filmArea.left, 65535);
         top = std::min<UInt32>(top + m_filmArea.top, 65535);

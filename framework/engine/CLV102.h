@@ -12,19 +12,6 @@
 inline constexpr SInt16 kLampWaitDialog = 208;
 inline constexpr SInt32 kLampWaitCancel = 'lpCl';
 
-// Steps a preparation reports to the scan callback.
-enum : short {
-    kPrepareLightRead = 0,
-    kPrepareLightSet = 1,
-    kPrepareGradation = 2,
-    kPrepareGamma = 5,
-    kPrepareRequest = 6,
-    kPrepareCalibrationStatus = 7,
-    kPrepareCalibrated = 8,
-    kPrepareDataStatus = 9,
-    kPrepareStarted = 10,
-};
-
 class CLV102 : public CDevScanner {
 public:
     CLV102() = default;
@@ -47,8 +34,4 @@ public:
 private:
     // The lamp's warm-up wait of a preparation, with its abort dialog; answers the last status.
     SInt16 WaitForLampWithDialog(tagTPUParameter& light, SInt16 status, UInt32 firstTick);
-    // The second gamma of each channel, through one 128 KiB curve.
-    void SendSecondGamma();
-    // Reports step to the scan callback; a set abort byte cancels the preparation.
-    void Report(short step);
 };

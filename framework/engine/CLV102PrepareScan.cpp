@@ -3,34 +3,19 @@
 
 #include "framework/engine/DeviceCalls.h"
 #include "framework/engine/DeviceStatusRule.h"
-#include "framework/engine/MemoryBlocks.h"
 #include "framework/engine/ShowMessage.h"
 #include "framework/ui/toolkit/ShowDlog.h"
 #include "platform/core/MacErrors.h"
-#include "platform/core/MacMemory.h"
 #include "platform/powerplant/LException.h"
 #include "platform/powerplant/LWindow.h"
 #include "platform/ui/Windows.h"
 
-#include <memory>
+#include <new>
 
 namespace {
 
 constexpr SInt16 kNoFilmUnit = -20024;
 constexpr SInt16 kDriverWindowKind = 19999;
-constexpr UInt32 kCurveEntries = 65536;
-constexpr UInt32 kCurveBytes = 2 * kCurveEntries;
-
-// Statuses other than the device's (a cancel) go through the rule as they are.
-void AcceptStatus(SInt16 status)
-{
-    if (status >= 0 && status <= 255) {
-        AcceptDeviceStatus(UInt8(status));
-        return;
-    }
-    gLastDeviceStatus = status;
-    throw LException(status);
-}
 
 // The front window when it is a modal one of the driver's own.
 LWindow* FrontModalDriverWindow()
@@ -46,43 +31,7 @@ LWindow* FrontModalDriverWindow()
 
 bool DialogAborted(void* dialog) { return static_cast<CAbortDialog*>(dialog)->IsAbort(); }
 
-struct CurveBlock {
-    void operator()(char* p) const { kDisposePtr(p); }
-};
-using Curve = std::unique_ptr<char, CurveBlock>;
-
-Curve NewCurve()
-{
-    Curve curve(kNewPtr(SInt32(kCurveBytes)));
-    if (!curve) {
-        const OSErr why = MemError();
-        throw LException(why != noErr ? why : memFullErr);
-    }
-    return curve;
-}
-
-// The device reads the curve's 16-bit entries little-endian; a missing table is the linear
-// curve, so a scan never inherits the curve the device kept from the one before.
-void FillCurve(unsigned char* curve, const UInt16* table)
-{
-    for (UInt32 i = 0; i < kCurveEntries; ++i) {
-        const UInt16 v = table ? table[i] : UInt16(i);
-        curve[2 * i] = UInt8(v);
-        curve[2 * i + 1] = UInt8(v >> 8);
-    }
-}
-
 } // namespace
-
-void CLV102::Report(short step)
-{
-    if (!m_scanCallback)
-        return;
-    unsigned char abort = 0;
-    m_scanCallback(step, m_scanCallbackData, &abort);
-    if (abort)
-        throw LException(userCanceledErr);
-}
 
 SInt16 CLV102::WaitForLampWithDialog(tagTPUParameter& light, SInt16 status, UInt32 firstTick)
 {
@@ -105,26 +54,6 @@ SInt16 CLV102::WaitForLampWithDialog(tagTPUParameter& light, SInt16 status, UInt
     return status;
 }
 
-void CLV102::SendSecondGamma()
-{
-    Curve curve = NewCurve();
-    auto* bytes = reinterpret_cast<unsigned char*>(curve.get());
-    auto* entries = reinterpret_cast<unsigned short*>(curve.get());
-    auto send = [&](const UInt16* table, UInt8 channel) {
-        // The infrared pass of the dust removal scans with linear curves.
-        FillCurve(bytes, m_scanInfo.multiFlag ? nullptr : table);
-        MakeDownloadToneCurve(entries, nullptr, nullptr, kCurveBytes);
-        AcceptDeviceStatus(exec_SetSecondGamma(bytes, channel, kCurveBytes));
-    };
-    if (m_scanInfo.scanPixelType == kScanPixelBlackWhite) {
-        send(m_download2ndGamma[1], 0);
-        return;
-    }
-    send(m_download2ndGamma[0], 1);
-    send(m_download2ndGamma[1], 2);
-    send(m_download2ndGamma[2], 3);
-}
-
 SInt16 CLV102::PrepareScan(bool preScan)
 {
     try {
@@ -140,7 +69,7 @@ SInt16 CLV102::PrepareScan(bool preScan)
         const UInt32 firstTick = DeviceTickCount();
         if (status == kDeviceWarmingUp)
             status = WaitForLampWithDialog(light, status, firstTick);
-        AcceptStatus(status);
+        AcceptWaitStatus(status);
         Report(kPrepareLightSet);
 
         const bool multi = m_scanInfo.multiFlag != 0;
@@ -150,7 +79,11 @@ SInt16 CLV102::PrepareScan(bool preScan)
             Report(kPrepareGradation);
         }
 
-        SendSecondGamma();
+        // The infrared pass of the dust removal scans with linear curves.
+        if (m_scanInfo.multiFlag)
+            SendSecondGamma(nullptr, nullptr, nullptr);
+        else
+            SendSecondGamma(m_download2ndGamma[0], m_download2ndGamma[1], m_download2ndGamma[2]);
         Report(kPrepareGamma);
 
         SCANPARAMETER request;
@@ -171,13 +104,7 @@ SInt16 CLV102::PrepareScan(bool preScan)
             }
         }
 
-        tagsDataStatus data{};
-        AcceptDeviceStatus(exec_GetDataStatus(&data));
-        Report(kPrepareDataStatus);
-        AcceptDeviceStatus(exec_StartScan());
-        Report(kPrepareStarted);
-        if (const SInt16 err = ResetImageInfo(data.bytesPerLine, data.lines))
-            throw LException(err);
+        StartOnDataStatus();
     } catch (const LException& e) {
         const SInt16 code = SInt16(e.GetErrorCode());
         FinishScan();

@@ -316,5 +316,8 @@ protected:
     UInt8 m_profileFlag = 1;
 
 private:
+    // The preview thread reads into the preview buffer and counts the lines it delivers.
+    friend class CPreviewThread;
+
     static UInt8 sIs2ndScannerSelected;
 };

@@ -6,6 +6,7 @@
 #include "framework/engine/CThread.h"
 #include "framework/engine/MemoryBlocks.h"
 #include "framework/engine/ShowMessage.h"
+#include "framework/image/CImage.h"
 #include "platform/core/MacErrors.h"
 #include "platform/powerplant/LException.h"
 
@@ -37,7 +38,16 @@ SInt16 CScanner::StartPreview(bool preScan)
         return err;
     kDisposePtr(reinterpret_cast<char*>(m_previewBuffer));
     m_previewBuffer = nullptr;
-    const UInt64 bytes = UInt64(GetImageWidthBytes()) * Trunc(m_area.Height());
+    // The preview thread writes the device's lines as the scan info describes them, and the
+    // preview image takes its rows from the buffer at its own row length: the buffer holds what
+    // the device will write, and a preview image whose rows are not the device's lines is
+    // refused (it would read past the buffer, or garble the picture).
+    const UInt32 rowBytes = m_scanInfo.bytesPerLine;
+    if (m_previewImage && m_previewImage->GetRowBytes() != rowBytes) {
+        m_scanError = paramErr;
+        return paramErr;
+    }
+    const UInt64 bytes = UInt64(rowBytes) * Trunc(m_scanInfo.height);
     if (bytes <= UInt64(std::numeric_limits<SInt32>::max()))
         m_previewBuffer = reinterpret_cast<unsigned char*>(kNewPtr(SInt32(bytes)));
     if (!m_previewBuffer) {

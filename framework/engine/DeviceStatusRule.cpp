@@ -10,3 +10,13 @@ void AcceptDeviceStatus(UInt8 status)
     if (!IsAcceptedDeviceStatus(status))
         throw LException(ExceptionCode(status));
 }
+
+void AcceptWaitStatus(SInt16 status)
+{
+    if (status >= 0 && status <= 255) {
+        AcceptDeviceStatus(UInt8(status));
+        return;
+    }
+    gLastDeviceStatus = status;
+    throw LException(status);
+}

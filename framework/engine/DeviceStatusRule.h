@@ -15,6 +15,9 @@ inline bool IsAcceptedDeviceStatus(UInt8 status) { return status == 0 || status 
 
 // Stores the status; throws it unless it is accepted.
 void AcceptDeviceStatus(UInt8 status);
+// The result of a wait on the device: a device status goes through the rule; anything else (a
+// cancel) is stored and thrown as it is.
+void AcceptWaitStatus(SInt16 status);
 
 // Runs body and answers its result; an LException is shown (ShowMessage) and its code answered,
 // any other failure shown and answered as -108.

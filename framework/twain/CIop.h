@@ -259,6 +259,8 @@ public:
     bool IsScanCancel();
     // 0 without a scan error, TWRC_CANCEL for -128, TWRC_FAILURE otherwise.
     TW_UINT16 CheckScanErr();
+    // The TWAIN condition a failed scan's error gives the client.
+    static TW_UINT16 ScanErrorCondition(SInt16 error);
     // The user gamma of a scan without the user interface.
     SInt16 SetUIOffScanGamma();
     static bool IsValidDescreen(unsigned char descreen, unsigned char force);

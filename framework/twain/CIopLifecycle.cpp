@@ -160,6 +160,7 @@ SInt16 CIop::Enable()
         // Temporary files a crashed scan left behind.
         CScanThread::DeleteLeftTempFiles();
         CRotateBand::DeleteLeftFile();
+        DelImagePctTmpFile();
         if (!m_multiMode) {
             m_multiMode = CreateMultiObject();
             if (!m_multiMode)

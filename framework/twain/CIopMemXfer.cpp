@@ -139,8 +139,10 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer)
     const bool oneRow = tpm::IsPermitted(kAskPhotoStudio, nullptr) && info.SamplesPerPixel == 1 && info.BitsPerPixel == 16;
     UInt32 total = UInt32(info.ImageLength);
     bool bufferTooSmall = false;
-    // A buffered rotated transfer hands out empty strips while it collects the image.
-    bool collecting = false;
+    // Whether scanned lines are still to come out of the scanner's image buffer; a buffered
+    // rotated transfer that has collected them all delivers from its band file.
+    bool linesOwed = false;
+    bool fromBandFile = false;
     if (orientation == 0) {
         const UInt32 r = RowBytes(info.BitsPerPixel, info.ImageWidth);
         UInt32 rows = oneRow ? 1 : (r ? xfer->Memory.Length / r : 0);
@@ -158,18 +160,28 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer)
         xfer->Rows = rows;
         xfer->BytesWritten = r * rows;
         m_rowsDone += rows;
+        linesOwed = m_rowsDone < total;
     } else {
         m_bufferedRotation = GetImageXfer() || oneRow ? 1 : 0;
+        const UInt32 scannedLines = QuarterTurn(orientation) ? UInt32(info.ImageWidth) : total;
+        const bool collecting = m_bufferedRotation && m_bandLines < scannedLines;
+        // A buffer too small for one turned strip takes no line however many are waiting.
+        const UInt32 linesDone = m_bufferedRotation ? m_bandLines : m_rowsDone;
+        if ((collecting || !m_bufferedRotation) && linesDone < scannedLines)
+            bufferTooSmall = memxfer::RotatedStrip(info, orientation, EColorMode(caps::U32(kCapColorModeId)),
+                                                   xfer->Memory.Length, linesDone, 0xFFFFFFFF).lines == 0;
         if (m_bufferedRotation) {
-            collecting = m_bandLines < (QuarterTurn(orientation) ? UInt32(info.ImageWidth) : total);
             BufferdRotateImageXfer(info, *xfer, m_rowsDone, buffer);
-            if (m_bandLines >= (QuarterTurn(orientation) ? UInt32(info.ImageWidth) : total))
+            if (!collecting) {
+                fromBandFile = true;
                 bufferTooSmall = xfer->Rows == 0 && m_rowsDone < total &&
                                  xfer->Memory.Length < RowBytes(info.BitsPerPixel, info.ImageWidth);
+            }
+            linesOwed = m_bandLines < scannedLines;
         } else {
             RotateImageXfer(info, *xfer, m_rowsDone, buffer);
-            if (QuarterTurn(orientation))
-                total = UInt32(info.ImageWidth);
+            total = scannedLines;
+            linesOwed = m_rowsDone < total;
         }
     }
 
@@ -178,12 +190,12 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer)
     SetProgress(SInt32(m_rowsDone));
 
     // A buffer that cannot take one row would be asked again for ever; so would a scan whose
-    // thread has ended with rows still owed.
+    // thread has ended with lines still owed.
     if (xfer->BytesWritten == 0 && m_scanner->GetScanError() == 0 && !IsScanCancel()) {
-        const bool drained = !m_scanner->GetImageBuffer() || m_scanner->GetImageBuffer()->GetCurrentPos() == 0;
-        if (bufferTooSmall && m_scanner->GetImageBuffer() && m_scanner->GetImageBuffer()->GetCurrentPos() != 0) {
+        const bool held = m_scanner->GetImageBuffer() && m_scanner->GetImageBuffer()->GetCurrentPos() != 0;
+        if (bufferTooSmall && (held || fromBandFile)) {
             m_scanner->SetScanError(paramErr);
-        } else if (drained && !collecting && ScanThreadStopped(m_scanner) && m_rowsDone < total) {
+        } else if (!held && linesOwed && ScanThreadStopped(m_scanner)) {
             m_scanner->SetScanError(kScanEndedShort);
         }
     }
@@ -197,10 +209,7 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer)
                 result = TWRC_CANCEL;
             } else {
                 result = TWRC_FAILURE;
-                tpm::sTwStatus = error == paramErr           ? TWCC_BADVALUE
-                                 : error == memFullErr       ? TWCC_LOWMEMORY
-                                 : error == dskFulErr        ? TWCC_OPERATIONERROR
-                                                             : TWCC_OPERATIONERROR;
+                tpm::sTwStatus = ScanErrorCondition(error);
                 SetExitDriverFlag(0);
             }
         } else {

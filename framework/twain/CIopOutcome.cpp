@@ -6,6 +6,7 @@
 #include "framework/twain/CapReading.h"
 #include "framework/twain/GammaInfo.h"
 #include "framework/twain/TPM.h"
+#include "platform/core/MacErrors.h"
 
 namespace {
 
@@ -56,6 +57,20 @@ TW_UINT16 CIop::CheckScanErr()
     const SInt16 error = m_scanner ? m_scanner->GetScanError() : SInt16(0);
     return error == 0 ? TW_UINT16(TWRC_SUCCESS) : error == userCanceledErr ? TW_UINT16(TWRC_CANCEL)
                                                                             : TW_UINT16(TWRC_FAILURE);
+}
+
+TW_UINT16 CIop::ScanErrorCondition(SInt16 error)
+{
+    // Positive errors are the device's status bytes: the scanner stopped answering (unplugged,
+    // its transfers failing) or could not do its part, which a client tells its user as a
+    // device to check, as the failing device calls of the capability handlers do.
+    if (error > 0)
+        return TWCC_CHECKDEVICEONLINE;
+    switch (error) {
+    case paramErr: return TWCC_BADVALUE;
+    case memFullErr: return TWCC_LOWMEMORY;
+    default: return TWCC_OPERATIONERROR;
+    }
 }
 
 bool CIop::IsScanCancel()

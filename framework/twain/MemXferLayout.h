@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/engine/ColorModes.h"
+#include "platform/core/MacErrors.h"
 #include "platform/core/MacTypes.h"
 #include "platform/twain/TWAIN.h"
 

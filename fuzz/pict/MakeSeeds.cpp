@@ -14,7 +14,20 @@
 
 namespace {
 
-std::vector<uint8_t> Record(const Rect& frame, const std::function<void()>& draw)
+// The picture as a picture exporter writes it: every byte through its own put-picture
+// procedure, which leaves the size field alone and puts a pad byte in where the count is odd.
+std::vector<uint8_t> gSpooled;
+void Spool(const void* data, SInt16 count)
+{
+    if (gSpooled.size() % 2)
+        gSpooled.push_back(0);
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    gSpooled.insert(gSpooled.end(), p, p + count);
+}
+
+// Records what draw() draws in a 32-bit off-screen world; spooled, as an extended version 2
+// picture through Spool, its header and size taken from the handle QuickDraw kept.
+std::vector<uint8_t> Record(const Rect& frame, const std::function<void()>& draw, bool spooled = false)
 {
     GWorldPtr gw = nullptr;
     Rect world{0, 0, 100, 120};
@@ -23,21 +36,59 @@ std::vector<uint8_t> Record(const Rect& frame, const std::function<void()>& draw
     GDHandle savedDevice;
     GetGWorld(&savedPort, &savedDevice);
     SetGWorld(gw, nullptr);
-    PicHandle pic = OpenPicture(&frame);
+    CQDProcs procs;
+    PicHandle pic = nullptr;
+    if (spooled) {
+        SetStdCProcs(&procs);
+        procs.putPicProc = Spool;
+        SetPortGrafProcs(gw, &procs);
+        gSpooled.assign(10, 0);
+        const OpenCPicParams params{frame, 72 << 16, 72 << 16, -2, 0, 0};
+        pic = OpenCPicture(&params);
+    } else {
+        pic = OpenPicture(&frame);
+    }
     draw();
     ClosePicture();
+    SetPortGrafProcs(gw, nullptr);
     SetGWorld(savedPort, savedDevice);
     DisposeGWorld(gw);
     std::vector<uint8_t> bytes;
     if (pic) {
         Handle h = reinterpret_cast<Handle>(pic);
-        bytes.assign(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+        if (spooled) {
+            std::memcpy(gSpooled.data(), *h, 10);
+            gSpooled[0] = uint8_t(gSpooled.size() >> 8);
+            gSpooled[1] = uint8_t(gSpooled.size());
+            bytes = gSpooled;
+        } else {
+            bytes.assign(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+        }
         KillPicture(pic);
     }
     return bytes;
 }
 
 Rect R(int top, int left, int bottom, int right) { return Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)}; }
+
+// Rows of grey pixels whose runs pack to an odd number of bytes.
+void OddGreyRows()
+{
+    GWorldPtr src = nullptr;
+    Rect b = R(0, 0, 1, 10);
+    NewGWorld(&src, 8, &b, nullptr, nullptr, 0);
+    PixMapHandle pm = GetGWorldPixMap(src);
+    const uint8_t row[10] = {5, 5, 5, 1, 2, 3, 4, 6, 7, 8};
+    std::memcpy(GetPixBaseAddr(pm), row, sizeof row);
+    CGrafPtr port;
+    GDHandle device;
+    GetGWorld(&port, &device);
+    for (int y = 0; y < 3; ++y) {
+        Rect dst = R(y, 0, y + 1, 10);
+        CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(port), &b, &dst, srcCopy, nullptr);
+    }
+    DisposeGWorld(src);
+}
 
 void Image(int depth)
 {
@@ -145,6 +196,10 @@ int main(int argc, char** argv)
     for (int depth : {1, 8, 32}) {
         ok &= fuzz::WriteSeed(out, "pixels-" + std::to_string(depth), Record(frame, [depth] { Image(depth); }));
     }
+    ok &= fuzz::WriteSeed(out, "spooled-odd-pixel-data", Record(frame, [] {
+        OddGreyRows();
+        Image(32);
+    }, true));
     std::vector<uint8_t> rgba(16 * 12 * 4);
     for (size_t i = 0; i < rgba.size(); ++i)
         rgba[i] = uint8_t(i * 7);
@@ -165,7 +220,7 @@ int main(int argc, char** argv)
     ok &= fuzz::WriteSeed(out, "hostile-plane-arc", arc);
     // Damaged: cut short, and a region whose size runs past the end.
     std::vector<uint8_t> shapes = Record(frame, [] { Rect r = R(5, 5, 40, 60); PaintOval(&r); });
-    shapes.resize(shapes.size() - 5);
+    shapes.resize(shapes.size() > 5 ? shapes.size() - 5 : 0);
     ok &= fuzz::WriteSeed(out, "damaged-truncated", shapes);
     std::vector<uint8_t> rgn = Record(frame, [] {
         RgnHandle h = NewRgn();

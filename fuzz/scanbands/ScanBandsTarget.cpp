@@ -11,6 +11,7 @@
 #include "framework/engine/CScanFlow.h"
 #include "framework/engine/DeviceModuleBinding.h"
 #include "framework/engine/ShowMessage.h"
+#include "fuzz/support/ScanData.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -25,27 +26,9 @@ constexpr size_t kHeader = 14;
 constexpr UInt32 kMostLines = 300;
 constexpr UInt64 kMostBandBytes = 1u << 20;
 
-struct Device {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t at = 0;
-    int readsLeft = -1;  // the read that fails (-1 none)
-    UInt8 status = 0;
-} gDevice;
+fuzzsupport::ScanData gDevice;
 
-SInt32 ReadScan(unsigned char*, unsigned char* buffer, UInt32 length)
-{
-    if (gDevice.readsLeft == 0) {
-        gDevice.status = 155;
-        return 0;
-    }
-    if (gDevice.readsLeft > 0)
-        --gDevice.readsLeft;
-    for (UInt32 i = 0; i < length; ++i)
-        buffer[i] = gDevice.size ? gDevice.data[(gDevice.at + i) % gDevice.size] : 0;
-    gDevice.at += length;
-    return 1;
-}
+SInt32 ReadScan(unsigned char*, unsigned char* buffer, UInt32 length) { return gDevice.Read(buffer, length); }
 
 PlugInHeaderInterfaceTable MakeTable()
 {
@@ -81,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const UInt32 bytesPerLine = Word(data + 4), lines = Word(data + 8);
     const UInt32 band = std::max<UInt32>(1, data[12] % 65);
 
-    gDevice = Device{data + kHeader, size - kHeader, 0, data[13] ? int(data[13]) : -1, 0};
+    gDevice = fuzzsupport::ScanData{data + kHeader, size - kHeader, 0, data[13] ? int(data[13]) : -1, 0};
     gLLDAPI = &gInterface;
     gLibraryLoaded = 1;
     dispatch_function();

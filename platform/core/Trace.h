@@ -8,6 +8,7 @@
 void TraceLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TraceProblem(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Receives every line (both kinds) besides its usual places; null stops. For tests.
+// Receives every line (both kinds) besides its usual places; null stops. For tests, and for
+// twscan -L, which names the scanner the transport opened.
 using TraceCatcher = void (*)(const char* line);
 void SetTraceCatcher(TraceCatcher catcher);

@@ -102,7 +102,7 @@ void PackWords(const uint8_t* src, size_t wordCount, Bytes& out) { PackItems<2>(
 bool UnpackBits(const uint8_t* src, size_t n, uint8_t* dst, size_t expected) { return UnpackItems<1>(src, n, dst, expected); }
 bool UnpackWords(const uint8_t* src, size_t n, uint8_t* dst, size_t words) { return UnpackItems<2>(src, n, dst, words); }
 
-void WritePixelOp(Bytes& out, const PixelOp& op, int packType)
+bool WritePixelOp(Bytes& out, const PixelOp& op, int packType)
 {
     const PixelImage& img = op.image;
     bool direct = !img.isBitMap && (img.depth == 16 || img.depth == 32);
@@ -179,7 +179,10 @@ void WritePixelOp(Bytes& out, const PixelOp& op, int packType)
         else out.push_back(uint8_t(packed.size()));
         out.insert(out.end(), packed.begin(), packed.end());
     }
-    if (out.size() % 2) out.push_back(0);
+    if (out.size() % 2 == 0)
+        return false;
+    out.push_back(0);
+    return true;
 }
 
 bool ReadPixelOp(uint16_t opcode, const ReadFn& read, PixelOp& op, std::string* error)
@@ -303,6 +306,7 @@ bool ReadPixelOp(uint16_t opcode, const ReadFn& read, PixelOp& op, std::string* 
     if (consumed % 2) {
         uint8_t pad;
         in.Raw(&pad, 1);
+        op.padded = true;
     }
     return in.ok;
 }

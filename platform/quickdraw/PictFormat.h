@@ -62,12 +62,13 @@ struct PixelOp {
     Rect srcRect{}, dstRect{};
     int16_t mode = 0;
     Bytes maskRegion;       // the region's PICT bytes (size, box, points), when an Rgn variant
+    bool padded = false;    // read: a pad byte followed the pixel data (its length was odd)
 };
 
-// Appends the opcode and its data, padded to an even length. packType for direct pixels:
-// 0 chooses the usual (3 for 16-bit, 4 for 32-bit); 1 unpacked; 2 32-bit without pad byte;
-// 3 16-bit word runs; 4 components packed apart.
-void WritePixelOp(Bytes& out, const PixelOp& op, int packType = 0);
+// Appends the opcode and its data, padded to an even length; true when the data took a pad
+// byte. packType for direct pixels: 0 chooses the usual (3 for 16-bit, 4 for 32-bit);
+// 1 unpacked; 2 32-bit without pad byte; 3 16-bit word runs; 4 components packed apart.
+bool WritePixelOp(Bytes& out, const PixelOp& op, int packType = 0);
 
 // Reads data after the opcode; `read` fills n bytes or answers false. Answers false on any
 // damage; `error` says what.

@@ -23,13 +23,34 @@ bool SamePattern(const Pattern& a, const Pattern& b)
     return std::memcmp(a.pat, b.pat, 8) == 0;
 }
 
+bool HasOwnPutPic(const GrafPort* port)
+{
+    const CQDProcs* procs = port->procs;
+    return procs && procs->putPicProc && procs->putPicProc != StdPutPic;
+}
+
+// The picture size the handle shows: a put-picture procedure keeps it up to date, or not.
+uint16_t SizeField(const PictureRecording* rec)
+{
+    const UInt8* p = reinterpret_cast<const UInt8*>(*reinterpret_cast<Handle>(rec->pic));
+    return uint16_t(p[0] << 8 | p[1]);
+}
+
 void Sink(GrafPort* port, const Bytes& data)
 {
     PictureRecording* rec = port->picture;
     if (!rec || rec->failed || data.empty())
         return;
     CQDProcs* procs = port->procs;
-    if (procs && procs->putPicProc && procs->putPicProc != StdPutPic) {
+    if (HasOwnPutPic(port)) {
+        // QuickDraw aligns an opcode by the size field: a procedure that leaves the field
+        // alone aligns the data itself.
+        if (rec->unaligned && SizeField(rec) % 2) {
+            const UInt8 pad = 0;
+            procs->putPicProc(&pad, 1);
+            rec->total += 1;
+        }
+        rec->unaligned = false;
         // The procedure takes a 16-bit count: hand over large opcodes in pieces.
         size_t done = 0;
         while (done < data.size()) {
@@ -251,8 +272,13 @@ void RecordBits(GrafPort* port, const BitMap* srcBits, const Rect& srcRect, cons
     }
     RecordState(port, false, false, false, false);
     Bytes b;
-    pict::WritePixelOp(b, op);
+    // A put-picture procedure gets the pixel data as it ends; the pad byte comes before the
+    // next opcode, when the size field asks for it.
+    const bool unaligned = pict::WritePixelOp(b, op) && HasOwnPutPic(port);
+    if (unaligned)
+        b.pop_back();
     Sink(port, b);
+    port->picture->unaligned = unaligned;
 }
 
 void RecordComment(GrafPort* port, SInt16 kind, SInt16 size, Handle data)

@@ -194,6 +194,9 @@ struct PictureRecording {
     Rect frame{};
     uint32_t total = 0;                 // bytes of the picture so far, header included
     bool failed = false;                // memory ran out; the picture is cut short
+    // Pixel data went to a put-picture procedure without its pad byte: the next opcode is
+    // aligned by the size the picture's handle shows.
+    bool unaligned = false;
     // What the picture already holds, so only changes are recorded.
     bool clipKnown = false;
     qd::RegionShape clip;

@@ -4,7 +4,10 @@
 #include "platform/quickdraw/QDTypes.h"
 
 // Recording starts in the current port. With a custom putPicProc every byte after the picture's
-// size and frame goes to that procedure and the handle keeps only those ten bytes.
+// size and frame goes to that procedure and the handle keeps only those ten bytes. Pixel data
+// can end on an odd count: QuickDraw puts the pad byte before the next opcode only when the
+// handle's size field is odd, so a procedure either keeps that field up to date or aligns the
+// next bytes itself.
 PicHandle OpenCPicture(const OpenCPicParams* newHeader);
 PicHandle OpenPicture(const Rect* picFrame);
 void ClosePicture();

@@ -160,8 +160,9 @@ bool readString(CFDictionaryRef entry, const char* key, std::string& out)
     return true;
 }
 
-// What lies on the glass: "Scene" (chart, prints, text), or "GlassImage", a PNG file (a relative
-// path is taken from the configuration's folder) at "GlassImageDpi" pixels per inch.
+// What lies on the glass: "Scene" (chart, prints, text, filmholder), or "GlassImage", a PNG
+// file (a relative path is taken from the configuration's folder) at "GlassImageDpi" pixels per
+// inch.
 bool readGlass(CFDictionaryRef entry, const std::string& configPath, sim::ScannerConfig& config)
 {
     std::string scene;
@@ -173,6 +174,8 @@ bool readGlass(CFDictionaryRef entry, const std::string& configPath, sim::Scanne
         config.scene = sim::Scene::prints;
     else if (scene == "text")
         config.scene = sim::Scene::text;
+    else if (scene == "filmholder")
+        config.scene = sim::Scene::filmHolder;
     else
         return false;
     std::string image;

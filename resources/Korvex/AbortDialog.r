@@ -1,6 +1,6 @@
 // Korvex: the small dialog that long operations show while they run and poll for a cancel
 // (CAbortDialog). The lamp's warm-up before a scan shows it as it is; the automatic area
-// detection puts its own text into 'auTo'. The Cancel button 'lpCl' is the dialog's cancel
+// detection puts item 1 of STR# 17062 into 'auTo'. The Cancel button 'lpCl' is the dialog's cancel
 // button, so Escape and Command-period press it too.
 //
 // Control data: pane; value message, value, minimum, maximum; kind, text traits, title; then
@@ -21,4 +21,9 @@ resource 'PPob' (208, "Abort dialog") {
             ostype 'lpCl'; int32 0, 0, 1; int16 368, 0; pstring "Cancel"; bool false;
         }
     }
+}
+
+// The automatic area detection's text in the abort dialog: item 1 while it looks at the glass.
+resource 'STR#' (17062, "Automatic area detection") {
+    "Looking for a film holder on the glass. Click Cancel to stop.";
 }

@@ -196,12 +196,32 @@ TEST(Scenes, PrintsAndTextShowTheirContent)
     EXPECT_LT(lid.g, 0.05);
     EXPECT_GT(sim::PrintsAt(6.35, 2.25).r, sim::PrintsAt(6.35, 2.25).b);  // the face
     // A scanner configured with a scene scans it.
-    for (sim::Scene scene : {sim::Scene::prints, sim::Scene::text}) {
+    for (sim::Scene scene : {sim::Scene::prints, sim::Scene::text, sim::Scene::filmHolder}) {
         sim::ScannerConfig config;
         config.scene = scene;
         sim::VirtualScanner scanner(config);
         EXPECT_EQ(scanner.glassError(), "");
     }
+}
+
+TEST(Scenes, FilmHolderOnTheGlassShowsTheKeyTheFlatbedCheckLooksFor)
+{
+    // Across the check's strip (10 to 11.5 cm across): plastic, the grey key from 0.6 to 1.6 cm
+    // down, plastic again to below 3 cm; the film strips only further down.
+    const double cm = 1 / 2.54;
+    for (double x : {10.0 * cm, 10.75 * cm, 11.49 * cm}) {
+        for (double y : {0.0, 0.3 * cm, 0.59 * cm, 1.61 * cm, 2.5 * cm, 3.3 * cm})
+            EXPECT_LT(sim::FilmHolderOnGlassAt(x, y).g, 0.05) << x / cm << " " << y / cm;
+        for (double y : {0.6 * cm, 1.0 * cm, 1.59 * cm})
+            EXPECT_NEAR(sim::FilmHolderOnGlassAt(x, y).g, 0.105, 1e-9);
+    }
+    // The key ends before the holder's edges; negative film (orange, red above blue) in the
+    // openings; the lid beyond the holder.
+    EXPECT_LT(sim::FilmHolderOnGlassAt(5 * cm, 1 * cm).g, 0.05);
+    const sim::Colour film = sim::FilmHolderOnGlassAt(8 * cm, 5 * cm);
+    EXPECT_GT(film.r, film.b + 0.05);
+    EXPECT_EQ(sim::FilmHolderOnGlassAt(22 * cm, 1 * cm).g, sim::kLidBacking.g);
+    EXPECT_EQ(sim::FilmHolderOnGlassAt(5 * cm, 11 * cm).g, sim::kLidBacking.g);
 }
 
 } // namespace

@@ -83,13 +83,17 @@ TEST_P(ScanStreams, RowsComeBackWithTheColourAndStaggerOffsets)
     ASSERT_EQ(rig.readScan(setup.lines * f.lineBytes, raw), UsbResult::ok);
     ASSERT_EQ(raw.size(), size_t(setup.lines) * f.lineBytes);
 
+    // The lines were made with each pixel's terms worked out once a scan and each glass row once
+    // for its three lines; the reference works every sample out afresh.
+    ASSERT_TRUE(rig.engine->sensorView().terms);
+    sim::SensorView afresh = rig.engine->sensorView();
+    afresh.terms = nullptr;
     int changesAcross = 0, changesAlong = 0;
     for (uint32_t row = 0; row < rows; ++row) {
         for (uint32_t p = 0; p < f.pixels; ++p) {
             for (int k = 0; k < channels; ++k) {
                 const int channel = channels == 3 ? k : c.channelCode - 1;
-                uint16_t expected = sim::GlassSample(f, rig.engine->sensorView(), rig.engine->scanStartYInch(),
-                                                     row, p, channel);
+                uint16_t expected = sim::GlassSample(f, afresh, rig.engine->scanStartYInch(), row, p, channel);
                 if (!c.sixteenBit)
                     expected >>= 8;
                 ASSERT_EQ(Rebuilt(raw, f, row, p, k), expected) << "row " << row << " pixel " << p << " k " << k;

@@ -1,28 +1,19 @@
 #include "ImageWriter.h"
 
+#include "TwainSession.h"
+
 #include <png.h>
 #include <tiffio.h>
 
 #include <cerrno>
 #include <csetjmp>
-#include <cstdio>
+#include <cstdarg>
 #include <cstring>
-#include <filesystem>
 #include <unistd.h>
 #include <vector>
 
 namespace twscan {
 namespace {
-
-bool Finish(const std::string& temporary, const std::string& path, std::string& error)
-{
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
 
 bool HostIsLittleEndian()
 {
@@ -32,6 +23,8 @@ bool HostIsLittleEndian()
     return first == 1;
 }
 
+// libpng reports through a long jump: the calls that may jump live in functions of their own
+// with no object that has a destructor.
 void PngError(png_structp png, png_const_charp message)
 {
     auto* error = static_cast<std::string*>(png_get_error_ptr(png));
@@ -41,24 +34,10 @@ void PngError(png_structp png, png_const_charp message)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-// Kept apart from WritePng so that no object with a destructor lives across setjmp.
-bool EncodePng(const Image& image, FILE* file, std::string& error)
+bool PngBegin(png_structp png, png_infop info, FILE* file, const ImageFormat& image)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
-    if (!png) {
-        error = "out of memory";
+    if (setjmp(png_jmpbuf(png)))
         return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        error = "out of memory";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
     png_init_io(png, file);
     png_set_IHDR(png, info, image.width, image.height, image.bitsPerSample,
                  image.samplesPerPixel == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
@@ -69,157 +48,233 @@ bool EncodePng(const Image& image, FILE* file, std::string& error)
     png_write_info(png, info);
     if (image.bitsPerSample == 16 && HostIsLittleEndian())
         png_set_swap(png); // PNG stores 16-bit samples big-endian
-    for (uint32_t y = 0; y < image.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(image.Row(y)));
+    return true;
+}
+
+bool PngRow(png_structp png, const uint8_t* row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_row(png, const_cast<png_bytep>(row));
+    return true;
+}
+
+bool PngEnd(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
     return true;
 }
 
-bool EncodePnm(const Image& image, FILE* file)
+class PngWriter : public ImageWriter {
+public:
+    PngWriter(const std::string& path, const ImageFormat& image) : ImageWriter(path, image)
+    {
+        m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m_error, PngError, PngWarning);
+        m_info = m_png ? png_create_info_struct(m_png) : nullptr;
+        if (m_info && PngBegin(m_png, m_info, m_file.stream(), m_image))
+            return;
+        // Thrown from here the destructor does not run: the structures go now.
+        const std::string why = m_info ? m_error : std::string("out of memory");
+        png_destroy_write_struct(&m_png, m_info ? &m_info : nullptr);
+        Failed(why);
+    }
+    ~PngWriter() override { png_destroy_write_struct(&m_png, &m_info); }
+
+private:
+    bool EncodeRow(const uint8_t* row) override { return PngRow(m_png, row); }
+    bool EncodeEnd() override { return PngEnd(m_png, m_info); }
+
+    png_structp m_png = nullptr;
+    png_infop m_info = nullptr;
+};
+
+// libtiff's messages, kept for the failure that follows them.
+std::string sTiffMessage;
+
+void TiffError(const char*, const char* format, va_list args)
 {
-    const char magic = image.bitsPerSample == 1 ? '4' : image.samplesPerPixel == 3 ? '6' : '5';
-    if (image.bitsPerSample == 1) {
-        if (std::fprintf(file, "P4\n%u %u\n", image.width, image.height) < 0)
-            return false;
-    } else if (std::fprintf(file, "P%c\n%u %u\n%u\n", magic, image.width, image.height,
-                            image.bitsPerSample == 16 ? 65535u : 255u) < 0) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    sTiffMessage = text;
+}
+
+class TiffWriter : public ImageWriter {
+public:
+    TiffWriter(const std::string& path, const ImageFormat& image) : ImageWriter(path, image)
+    {
+        if (m_file.toStandardOutput())
+            Failed("TIFF cannot go to standard output");
+        TIFFSetWarningHandler(nullptr);
+        TIFFSetErrorHandler(TiffError);
+        sTiffMessage.clear();
+        // libtiff writes through a descriptor of its own, which TIFFClose closes.
+        const int fd = dup(fileno(m_file.stream()));
+        // Past classic TIFF's 4 GB of offsets (a full-glass 48-bit scan at 3200 dpi is about
+        // 6 GB before deflating): BigTIFF.
+        const bool big = uint64_t(image.BytesPerRow()) * image.height > (uint64_t(3) << 30);
+        m_tiff = fd < 0 ? nullptr : TIFFFdOpen(fd, m_file.name().c_str(), big ? "w8" : "w");
+        if (!m_tiff) {
+            if (fd >= 0)
+                close(fd);
+            Failed(sTiffMessage);
+        }
+        TIFFSetField(m_tiff, TIFFTAG_IMAGEWIDTH, image.width);
+        TIFFSetField(m_tiff, TIFFTAG_IMAGELENGTH, image.height);
+        TIFFSetField(m_tiff, TIFFTAG_BITSPERSAMPLE, image.bitsPerSample);
+        TIFFSetField(m_tiff, TIFFTAG_SAMPLESPERPIXEL, image.samplesPerPixel);
+        TIFFSetField(m_tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(m_tiff, TIFFTAG_PHOTOMETRIC,
+                     image.samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(m_tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(m_tiff, TIFFTAG_XRESOLUTION, float(image.xResolution));
+        TIFFSetField(m_tiff, TIFFTAG_YRESOLUTION, float(image.yResolution));
+        TIFFSetField(m_tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        // Strips of about 8 KB of rows: what libtiff holds before it deflates one.
+        TIFFSetField(m_tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(m_tiff, 0));
+        TIFFSetField(m_tiff, TIFFTAG_SOFTWARE, "twscan");
+    }
+    ~TiffWriter() override
+    {
+        if (m_tiff)
+            TIFFClose(m_tiff);
+    }
+
+private:
+    bool EncodeRow(const uint8_t* row) override
+    {
+        if (TIFFWriteScanline(m_tiff, const_cast<uint8_t*>(row), m_row++, 0) == 1)
+            return true;
+        m_error = sTiffMessage;
         return false;
     }
-    const bool swap = image.bitsPerSample == 16 && HostIsLittleEndian();
-    std::vector<uint8_t> row(image.BytesPerRow());
-    for (uint32_t y = 0; y < image.height; ++y) {
-        const uint8_t* source = image.Row(y);
-        if (image.bitsPerSample == 1) {
-            for (size_t i = 0; i < row.size(); ++i)
-                row[i] = uint8_t(~source[i]); // PBM: 1 is black
-        } else if (swap) {
-            for (size_t i = 0; i + 1 < row.size(); i += 2) {
-                row[i] = source[i + 1];
-                row[i + 1] = source[i];
+    bool EncodeEnd() override
+    {
+        const bool written = TIFFWriteDirectory(m_tiff) == 1;
+        TIFFClose(m_tiff);
+        m_tiff = nullptr;
+        if (!written)
+            m_error = sTiffMessage;
+        return written;
+    }
+
+    TIFF* m_tiff = nullptr;
+    uint32_t m_row = 0;
+};
+
+class PnmWriter : public ImageWriter {
+public:
+    PnmWriter(const std::string& path, const ImageFormat& image)
+        : ImageWriter(path, image), m_row(image.BytesPerRow())
+    {
+        const int written =
+            image.bitsPerSample == 1
+                ? std::fprintf(m_file.stream(), "P4\n%u %u\n", image.width, image.height)
+                : std::fprintf(m_file.stream(), "P%c\n%u %u\n%u\n",
+                               image.samplesPerPixel == 3 ? '6' : '5', image.width,
+                               image.height, image.bitsPerSample == 16 ? 65535u : 255u);
+        if (written < 0)
+            Failed();
+    }
+
+private:
+    bool EncodeRow(const uint8_t* source) override
+    {
+        const uint8_t* out = source;
+        if (m_image.bitsPerSample == 1) {
+            for (size_t i = 0; i < m_row.size(); ++i)
+                m_row[i] = uint8_t(~source[i]); // PBM: 1 is black
+            out = m_row.data();
+        } else if (m_image.bitsPerSample == 16 && HostIsLittleEndian()) {
+            for (size_t i = 0; i + 1 < m_row.size(); i += 2) {
+                m_row[i] = source[i + 1];
+                m_row[i + 1] = source[i];
             }
-        } else {
-            std::memcpy(row.data(), source, row.size());
+            out = m_row.data();
         }
-        if (std::fwrite(row.data(), 1, row.size(), file) != row.size())
-            return false;
+        return std::fwrite(out, 1, m_row.size(), m_file.stream()) == m_row.size();
     }
-    return true;
-}
+    bool EncodeEnd() override { return true; }
 
-bool ToStandardOutput(const std::string& path) { return path == "-"; }
-
-// Writes through encode into a temporary file renamed over path, or into standard output.
-template <class Encode>
-bool WriteThrough(const std::string& path, std::string& error, Encode encode)
-{
-    error.clear();
-    if (ToStandardOutput(path)) {
-        if (!encode(stdout) || std::fflush(stdout) != 0) {
-            if (error.empty())
-                error = std::string("cannot write to standard output: ") + std::strerror(errno);
-            return false;
-        }
-        return true;
-    }
-    const std::string temporary = TemporaryPathBeside(path);
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool encoded = encode(file);
-    if (std::fclose(file) != 0 && encoded)
-        error = "cannot write " + temporary;
-    if (!encoded || !error.empty()) {
-        if (error.empty())
-            error = "cannot write " + temporary;
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return Finish(temporary, path, error);
-}
+    std::vector<uint8_t> m_row;
+};
 
 } // namespace
 
-bool CheckOutputFolder(const std::string& path, std::string& error)
+ImageWriter::ImageWriter(const std::string& path, const ImageFormat& image)
+    : m_file(path), m_image(image)
 {
-    if (ToStandardOutput(path))
+}
+
+ImageWriter::~ImageWriter() = default;
+
+std::unique_ptr<ImageWriter> ImageWriter::Create(OutputFormat format, const std::string& path,
+                                                 const ImageFormat& image)
+{
+    switch (format) {
+    case OutputFormat::Png: return std::make_unique<PngWriter>(path, image);
+    case OutputFormat::Tiff: return std::make_unique<TiffWriter>(path, image);
+    case OutputFormat::Pnm: return std::make_unique<PnmWriter>(path, image);
+    default:
+        throw TwainError("no image writer for this output format", TWRC_FAILURE, TWCC_BADVALUE);
+    }
+}
+
+void ImageWriter::Failed(const std::string& why) const
+{
+    std::string text = why.empty() ? m_error : why;
+    if (text.empty())
+        text = errno ? std::strerror(errno) : "write error";
+    throw TwainError("cannot write " + m_file.name() + ": " + text, TWRC_FAILURE,
+                     TWCC_FILEWRITEERROR);
+}
+
+void ImageWriter::PutRows(const uint8_t* rows, uint32_t count, size_t stride)
+{
+    if (count > m_image.height - m_rowsWritten)
+        Failed("more rows than the image has");
+    const size_t bytes = m_image.BytesPerRow();
+    const bool invert = m_image.zeroIsWhite && m_image.samplesPerPixel == 1;
+    if (invert)
+        m_inverted.resize(bytes);
+    for (uint32_t r = 0; r < count; ++r) {
+        const uint8_t* row = rows + r * stride;
+        if (invert) {
+            for (size_t i = 0; i < bytes; ++i)
+                m_inverted[i] = uint8_t(~row[i]); // 0 is white there: make 0 black
+            row = m_inverted.data();
+        }
+        errno = 0;
+        if (!EncodeRow(row))
+            Failed();
+        ++m_rowsWritten;
+    }
+}
+
+void ImageWriter::Finish()
+{
+    if (m_rowsWritten != m_image.height)
+        Failed("only " + std::to_string(m_rowsWritten) + " of " +
+               std::to_string(m_image.height) + " rows came");
+    errno = 0;
+    if (!EncodeEnd())
+        Failed();
+    m_file.Commit();
+}
+
+bool WriteImage(OutputFormat format, const Image& image, const std::string& path,
+                std::string& error)
+{
+    try {
+        std::unique_ptr<ImageWriter> writer = ImageWriter::Create(format, path, image);
+        writer->PutRows(image.pixels.data(), image.height, image.BytesPerRow());
+        writer->Finish();
         return true;
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(folder, ignored)) {
-        error = "the output folder " + folder.string() + " does not exist";
+    } catch (const TwainError& failure) {
+        error = failure.what();
         return false;
     }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        error = "cannot write into the output folder " + folder.string() + ": " +
-                std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-std::string TemporaryPathBeside(const std::string& path)
-{
-    const std::filesystem::path target(path);
-    const std::string name = ".~twscan-" + std::to_string(getpid()) + "-" +
-                             target.filename().string();
-    return (target.parent_path() / name).string();
-}
-
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
-                         std::string& error)
-{
-    return WriteThrough(path, error,
-                        [&](FILE* file) { return std::fwrite(data, 1, size, file) == size; });
-}
-
-bool WritePng(const Image& image, const std::string& path, std::string& error)
-{
-    return WriteThrough(path, error, [&](FILE* file) { return EncodePng(image, file, error); });
-}
-
-bool WritePnm(const Image& image, const std::string& path, std::string& error)
-{
-    return WriteThrough(path, error, [&](FILE* file) { return EncodePnm(image, file); });
-}
-
-bool WriteTiff(const Image& image, const std::string& path, std::string& error)
-{
-    const std::string temporary = TemporaryPathBeside(path);
-    TIFFSetWarningHandler(nullptr);
-    TIFF* tiff = TIFFOpen(temporary.c_str(), "w");
-    if (!tiff) {
-        error = "cannot create " + temporary;
-        return false;
-    }
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, image.bitsPerSample);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, image.samplesPerPixel);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-                 image.samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(image.xResolution));
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(image.yResolution));
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
-    TIFFSetField(tiff, TIFFTAG_SOFTWARE, "twscan");
-    bool ok = true;
-    for (uint32_t y = 0; ok && y < image.height; ++y)
-        ok = TIFFWriteScanline(tiff, const_cast<uint8_t*>(image.Row(y)), y, 0) == 1;
-    ok = ok && TIFFWriteDirectory(tiff) == 1;
-    TIFFClose(tiff);
-    if (!ok) {
-        error = "cannot write " + temporary;
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return Finish(temporary, path, error);
 }
 
 } // namespace twscan

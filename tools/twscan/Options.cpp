@@ -51,7 +51,7 @@ const char* Usage()
            "  -L, --list             list the TWAIN data sources (also --list-devices)\n"
            "  --show-caps            print each capability: current, default, allowed values\n"
            "  -o FILE                scan into FILE (.png, .tif or .pnm; .pict for --xfer\n"
-           "                         file/native); -o - writes to standard output (PNM\n"
+           "                         file or native); -o - writes to standard output (PNM\n"
            "                         unless --format png)\n"
            "  --format png|tiff|pnm  the output format, whatever the file's name\n"
            "  --resolution DPI       resolution in dots per inch\n"
@@ -236,12 +236,6 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     case OutputFormat::Pnm:
         if (options.xfer == Xfer::File) {
             error = "the file transfer writes PICT: give -o FILE.pict";
-            return false;
-        }
-        if (options.xfer == Xfer::Native) {
-            // The native transfer hands over a QuickDraw picture; there is no PICT decoder here.
-            error = "the native transfer gives a PICT picture and twscan has no PICT decoder: "
-                    "give -o FILE.pict or use --xfer memory";
             return false;
         }
         break;

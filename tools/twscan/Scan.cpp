@@ -2,9 +2,13 @@
 
 #include "Capabilities.h"
 #include "ImageWriter.h"
+#include "NativePicture.h"
+#include "OutputFile.h"
+#include "SourceList.h"
 #include "Transfer.h"
 #include "TwainSession.h"
 
+#include "platform/core/MacMemory.h"
 #include "platform/twain/TwainNames.h"
 #include "platform/twain/TwainStrings.h"
 
@@ -12,7 +16,10 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,24 +46,6 @@ bool IsVelmoraSource(const TW_IDENTITY& identity)
     return Contains(TwString(identity.ProductName), "Velmora") ||
            TwString(identity.Manufacturer) == "TARVO" ||
            TwString(identity.ProductFamily) == "Lumivast";
-}
-
-// The version as the source writes it ("1.0.2"); the numbers are a packed form of it that
-// loses the bug-fix digit, so they stand in only when the source gives no text.
-std::string VersionText(const TW_VERSION& version)
-{
-    const std::string info = TwString(version.Info);
-    if (!info.empty())
-        return info;
-    return std::to_string(version.MajorNum) + "." + std::to_string(version.MinorNum);
-}
-
-std::string Describe(const TW_IDENTITY& identity)
-{
-    return TwString(identity.ProductName) + " (" + TwString(identity.Manufacturer) + ", " +
-           TwString(identity.ProductFamily) + ", version " + VersionText(identity.Version) +
-           ", TWAIN " + std::to_string(identity.ProtocolMajor) + "." +
-           std::to_string(identity.ProtocolMinor) + ")";
 }
 
 TW_IDENTITY PickSource(TwainSession& session, const Options& options)
@@ -210,6 +199,30 @@ struct StCurrentProgress {
     ~StCurrentProgress() { sProgress = nullptr; }
 };
 
+// Where strips that come out of order are put together: beside the output, where its room
+// is, or in the temporary folder for standard output.
+std::string SpillFolder(const std::string& output)
+{
+    if (output != "-") {
+        const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+        return folder.empty() ? "." : folder.string();
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+void WriteNativePicture(Handle picture, const TW_IMAGEINFO& info, const Options& options)
+{
+    if (options.format == OutputFormat::Pict) {
+        WritePictFile(picture, options.output);
+        return;
+    }
+    const ImageFormat image = NativePictureFormat(reinterpret_cast<PicHandle>(picture), info);
+    std::unique_ptr<ImageWriter> writer = ImageWriter::Create(options.format, options.output, image);
+    DrawNativePicture(reinterpret_cast<PicHandle>(picture), image, *writer);
+    writer->Finish();
+}
+
 void TransferImages(TwainSession& session, const Options& options)
 {
     ProgressBar progress(options.progress);
@@ -218,23 +231,28 @@ void TransferImages(TwainSession& session, const Options& options)
     session.Call(true, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
     switch (options.xfer) {
     case Xfer::Memory: {
-        Image image = MemoryTransfer(session, info, progress);
+        ImageFormat image = ImageFormatOf(info);
         TW_UINT32 flavor = TWPF_CHOCOLATE;
-        if (image.samplesPerPixel == 1 && GetCurrentValue(session, ICAP_PIXELFLAVOR, flavor) &&
-            flavor == TWPF_VANILLA)
-            for (uint8_t& byte : image.pixels)
-                byte = uint8_t(~byte); // 0 is white there: make 0 black
-        std::string error;
-        const bool written = options.format == OutputFormat::Png ? WritePng(image, options.output, error)
-                             : options.format == OutputFormat::Pnm ? WritePnm(image, options.output, error)
-                                                                   : WriteTiff(image, options.output, error);
-        if (!written)
-            throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
+        image.zeroIsWhite = image.samplesPerPixel == 1 &&
+                            GetCurrentValue(session, ICAP_PIXELFLAVOR, flavor) &&
+                            flavor == TWPF_VANILLA;
+        std::unique_ptr<ImageWriter> writer =
+            ImageWriter::Create(options.format, options.output, image);
+        MemoryTransfer(session, info, progress, *writer, SpillFolder(options.output));
+        writer->Finish();
         break;
     }
-    case Xfer::Native:
-        NativeTransferToPict(session, options.output);
+    case Xfer::Native: {
+        Handle picture = NativeTransfer(session);
+        try {
+            WriteNativePicture(picture, info, options);
+        } catch (...) {
+            DisposeHandle(picture);
+            throw;
+        }
+        DisposeHandle(picture);
         break;
+    }
     case Xfer::File:
         FileTransferToPict(session, options.output);
         break;
@@ -254,11 +272,7 @@ int Run(const Options& options)
         TwainSession session;
         session.SetTrace(options.trace);
         if (options.list) {
-            const std::vector<TW_IDENTITY> sources = session.ListSources();
-            for (const TW_IDENTITY& identity : sources)
-                std::printf("%s\n", Describe(identity).c_str());
-            if (sources.empty())
-                std::fprintf(stderr, "twscan: no TWAIN data sources found\n");
+            ListSources(session);
             return 0;
         }
         // A scan that could not be written is not started.

@@ -1,8 +1,10 @@
 #include "Transfer.h"
 
-#include "ImageWriter.h"
+#include "OutputFile.h"
+#include "StripAssembly.h"
 
 #include "platform/core/MacMemory.h"
+#include "platform/files/Folders.h"
 #include "platform/files/PosixBridge.h"
 #include "platform/twain/TwainNames.h"
 #include "platform/twain/TwainStrings.h"
@@ -22,12 +24,6 @@ constexpr size_t kLargestBuffer = 64u << 20;       // one strip buffer at most
 constexpr uint64_t kLargestImage = uint64_t(16) << 30;
 // A source that hands out no rows for this long is taken as stuck.
 constexpr auto kStallLimit = std::chrono::minutes(10);
-
-[[noreturn]] void Malformed(const std::string& what)
-{
-    throw TwainError("DG_IMAGE / DAT_IMAGEMEMXFER / MSG_GET: the source delivered " + what,
-                     TWRC_FAILURE, TWCC_BUMMER);
-}
 
 size_t ChooseBufferSize(const TW_SETUPMEMXFER& setup, size_t bytesPerRow)
 {
@@ -75,42 +71,29 @@ void CheckImageInfo(const TW_IMAGEINFO& info)
         refuse("the image is larger than " + std::to_string(kLargestImage >> 30) + " GB");
 }
 
-void CopyRowPiece(const uint8_t* from, uint8_t* to, uint32_t x, uint32_t columns,
-                  int bitsPerPixel)
-{
-    if (bitsPerPixel % 8 == 0) {
-        const size_t bytesPerPixel = size_t(bitsPerPixel) / 8;
-        std::memcpy(to + x * bytesPerPixel, from, columns * bytesPerPixel);
-        return;
-    }
-    for (uint32_t i = 0; i < columns; ++i) {
-        const bool bit = from[i / 8] & (0x80 >> (i % 8));
-        const uint32_t at = x + i;
-        if (bit)
-            to[at / 8] |= uint8_t(0x80 >> (at % 8));
-        else
-            to[at / 8] &= uint8_t(~(0x80 >> (at % 8)));
-    }
-}
-
-Image MemoryTransfer(TwainSession& session, const TW_IMAGEINFO& info, ProgressBar& progress)
+ImageFormat ImageFormatOf(const TW_IMAGEINFO& info)
 {
     CheckImageInfo(info);
-    Image image;
+    ImageFormat image;
     image.width = uint32_t(info.ImageWidth);
     image.height = uint32_t(info.ImageLength);
     image.samplesPerPixel = info.SamplesPerPixel;
     image.bitsPerSample = info.BitsPerSample[0];
     image.xResolution = Fix32ToFloat(info.XResolution);
     image.yResolution = Fix32ToFloat(info.YResolution);
-    image.pixels.assign(image.BytesPerRow() * image.height, 0);
-    const int bitsPerPixel = info.BitsPerPixel;
+    return image;
+}
+
+void MemoryTransfer(TwainSession& session, const TW_IMAGEINFO& info, ProgressBar& progress,
+                    RowSink& sink, const std::string& spillFolder)
+{
+    const ImageFormat image = ImageFormatOf(info);
+    StripAssembly assembly(image, sink, spillFolder);
 
     TW_SETUPMEMXFER setup{};
     session.Call(true, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
     std::vector<uint8_t> buffer(ChooseBufferSize(setup, image.BytesPerRow()));
 
-    uint64_t received = 0;
     auto lastProgress = std::chrono::steady_clock::now();
     TW_UINT16 rc;
     do {
@@ -126,33 +109,21 @@ Image MemoryTransfer(TwainSession& session, const TW_IMAGEINFO& info, ProgressBa
             ThrowCancelled(DG_IMAGE, DAT_IMAGEMEMXFER);
         if (strip.Rows == 0) {
             if (std::chrono::steady_clock::now() - lastProgress > kStallLimit)
-                Malformed("no rows for ten minutes");
+                throw TwainError("DG_IMAGE / DAT_IMAGEMEMXFER / MSG_GET: the source delivered "
+                                 "no rows for ten minutes",
+                                 TWRC_FAILURE, TWCC_BUMMER);
             continue;
         }
-        // Everything the source says about the strip is checked before a byte is copied.
-        const uint64_t pieceBytes = (uint64_t(strip.Columns) * bitsPerPixel + 7) / 8;
-        if (strip.Compression != TWCP_NONE && strip.Compression != 0xFFFF)
-            Malformed("a compressed strip");
-        if (strip.Columns == 0 || strip.BytesPerRow < pieceBytes ||
-            uint64_t(strip.BytesPerRow) * strip.Rows > buffer.size())
-            Malformed("a strip that does not fit its buffer");
-        if (uint64_t(strip.XOffset) + strip.Columns > image.width ||
-            uint64_t(strip.YOffset) + strip.Rows > image.height)
-            Malformed("a strip outside the image");
-        for (TW_UINT32 r = 0; r < strip.Rows; ++r)
-            CopyRowPiece(buffer.data() + size_t(r) * strip.BytesPerRow,
-                         image.Row(strip.YOffset + r), strip.XOffset, strip.Columns,
-                         bitsPerPixel);
-        received += uint64_t(strip.Columns) * strip.Rows;
+        assembly.Add(strip, buffer.data(), buffer.size());
         lastProgress = std::chrono::steady_clock::now();
-        progress.Update(received / image.width, image.height);
+        progress.Update(assembly.pixelsReceived() / image.width, image.height);
     } while (rc == TWRC_SUCCESS);
+    assembly.Finish();
     progress.Update(image.height, image.height);
     progress.Finish();
-    return image;
 }
 
-void NativeTransferToPict(TwainSession& session, const std::string& path)
+Handle NativeTransfer(TwainSession& session)
 {
     TW_HANDLE picture = nullptr;
     const TW_UINT16 rc = session.Call(true, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &picture,
@@ -162,24 +133,82 @@ void NativeTransferToPict(TwainSession& session, const std::string& path)
     if (rc != TWRC_XFERDONE || !picture || !IsValidHandle(picture))
         throw TwainError("DG_IMAGE / DAT_IMAGENATIVEXFER / MSG_GET: no picture handle",
                          TWRC_FAILURE, TWCC_BUMMER);
+    return picture;
+}
+
+void WritePictFile(Handle picture, const std::string& path)
+{
     const size_t size = size_t(GetHandleSize(picture));
     std::vector<uint8_t> file(512, 0);
     file.insert(file.end(), reinterpret_cast<uint8_t*>(*picture),
                 reinterpret_cast<uint8_t*>(*picture) + size);
-    DisposeHandle(picture);
     std::string error;
     if (!WriteFileAtomically(path, file.data(), file.size(), error))
         throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
 }
 
+namespace {
+
+// Where the source writes the picture: beside the target when that folder lies on a Mac volume
+// (a Mac file name holds at most 63 characters, so a short temporary name), else in the user's
+// temporary folder, from which the file is moved.
+std::filesystem::path TransferFolder(const std::filesystem::path& target)
+{
+    FSSpec spec{};
+    const OSErr err = platform::files::SpecFromPath(target.parent_path().string(), spec);
+    if (err == noErr)
+        return target.parent_path();
+    std::string temporary;
+    if (platform::files::FolderPath(kUserDomain, kTemporaryFolderType, true, temporary) != noErr)
+        throw TwainError("the output folder " + target.parent_path().string() +
+                             " lies on no Mac volume and there is no temporary folder to write in",
+                         TWRC_FAILURE, TWCC_FILEWRITEERROR);
+    return temporary;
+}
+
+// The written file and its AppleDouble companion (the source gave it a type and creator; the
+// output is a plain file) are removed.
+void RemoveTransferred(const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    std::filesystem::remove(file.parent_path() / ("._" + file.filename().string()), ignored);
+}
+
+// Puts the written file in place of the target: renamed when both lie on one file system, else
+// copied beside the target under a temporary name and renamed, so that the target is never
+// half written.
+void MoveIntoPlace(const std::filesystem::path& written, const std::filesystem::path& target)
+{
+    std::error_code error;
+    std::filesystem::rename(written, target, error);
+    if (error == std::errc::cross_device_link) {
+        const std::filesystem::path copy =
+            target.parent_path() / (".~twscan-" + std::to_string(getpid()) + ".copy");
+        error.clear();
+        std::filesystem::copy_file(written, copy, std::filesystem::copy_options::overwrite_existing, error);
+        if (!error)
+            std::filesystem::rename(copy, target, error);
+        if (error) {
+            std::error_code ignored;
+            std::filesystem::remove(copy, ignored);
+        }
+    }
+    RemoveTransferred(written);
+    if (error)
+        throw TwainError("cannot put the transferred file at " + target.string() + ": " + error.message(),
+                         TWRC_FAILURE, TWCC_FILEWRITEERROR);
+}
+
+} // namespace
+
 void FileTransferToPict(TwainSession& session, const std::string& path)
 {
-    // The source writes a short temporary name beside the target (a Mac file name holds at
-    // most 63 characters), renamed when the transfer is done.
     const std::filesystem::path target = std::filesystem::absolute(path);
-    const std::string temporary =
-        (target.parent_path() / (".~twscan-" + std::to_string(getpid()) + ".pict")).string();
-    std::remove(temporary.c_str());
+    const std::filesystem::path written =
+        TransferFolder(target) / (".~twscan-" + std::to_string(getpid()) + ".pict");
+    const std::string temporary = written.string();
+    RemoveTransferred(written);
     if (temporary.size() > 254)
         throw TwainError("the output folder's path is too long for the file transfer",
                          TWRC_FAILURE, TWCC_BADVALUE);
@@ -191,16 +220,8 @@ void FileTransferToPict(TwainSession& session, const std::string& path)
     setup.Format = TWFF_PICT;
     FSSpec spec{};
     const OSErr specError = platform::files::SpecFromPath(temporary, spec);
-    if (specError != noErr && specError != fnfErr) {
-        // Outside every volume: the record carries the name only.
-        spec = FSSpec{};
-        const std::string leaf = std::filesystem::path(temporary).filename().string();
-        spec.name[0] = static_cast<unsigned char>(std::min<size_t>(leaf.size(), 63));
-        std::memcpy(spec.name + 1, leaf.data(), spec.name[0]);
-        std::fprintf(stderr, "twscan: note: %s lies on no Mac volume; a source that needs a "
-                             "Mac file path (FSSpec) cannot write there\n",
-                     target.parent_path().c_str());
-    }
+    if (specError != noErr && specError != fnfErr)
+        throw TwainError("no Mac file path for " + temporary, TWRC_FAILURE, TWCC_FILEWRITEERROR);
     setup.VRefNum = spec.vRefNum;
     try {
         session.Call(true, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);
@@ -221,24 +242,20 @@ void FileTransferToPict(TwainSession& session, const std::string& path)
         rc = session.Call(true, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &setup2,
                           {TWRC_XFERDONE, TWRC_CANCEL});
     } catch (...) {
-        std::remove(temporary.c_str());
+        RemoveTransferred(written);
         throw;
     }
     if (rc == TWRC_CANCEL) {
-        std::remove(temporary.c_str());
+        RemoveTransferred(written);
         ThrowCancelled(DG_IMAGE, DAT_IMAGEFILEXFER);
     }
     std::error_code error;
-    if (rc != TWRC_XFERDONE || std::filesystem::file_size(temporary, error) == 0 || error) {
-        std::remove(temporary.c_str());
+    if (rc != TWRC_XFERDONE || std::filesystem::file_size(written, error) == 0 || error) {
+        RemoveTransferred(written);
         throw TwainError("DG_IMAGE / DAT_IMAGEFILEXFER / MSG_GET: the source wrote no file",
                          TWRC_FAILURE, TWCC_FILENOTFOUND);
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw TwainError("cannot rename the transferred file to " + target.string(),
-                         TWRC_FAILURE, TWCC_FILEWRITEERROR);
-    }
+    MoveIntoPlace(written, target);
 }
 
 } // namespace twscan

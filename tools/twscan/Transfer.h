@@ -15,22 +15,22 @@ public:
     using TwainError::TwainError;
 };
 
-// Strips of DAT_IMAGEMEMXFER into an image laid out as TW_IMAGEINFO describes it.
-Image MemoryTransfer(TwainSession& session, const TW_IMAGEINFO& info, ProgressBar& progress);
+// The image TW_IMAGEINFO describes, as twscan writes it. Throws for one it cannot write.
+ImageFormat ImageFormatOf(const TW_IMAGEINFO& info);
+void CheckImageInfo(const TW_IMAGEINFO& info);
 
-// DAT_IMAGENATIVEXFER: the picture handle, written as a PICT file (512-byte header, then the
-// picture).
-void NativeTransferToPict(TwainSession& session, const std::string& path);
+// Strips of DAT_IMAGEMEMXFER, rows to the sink top to bottom as they come (see StripAssembly:
+// strips out of order are put together in a file in spillFolder first).
+void MemoryTransfer(TwainSession& session, const TW_IMAGEINFO& info, ProgressBar& progress,
+                    RowSink& sink, const std::string& spillFolder);
+
+// DAT_IMAGENATIVEXFER: the picture handle, which the caller owns (DisposeHandle).
+Handle NativeTransfer(TwainSession& session);
+
+// The native picture written as a PICT file (512-byte header, then the picture).
+void WritePictFile(Handle picture, const std::string& path);
 
 // DAT_IMAGEFILEXFER: the source writes the PICT file; it appears at path only when complete.
 void FileTransferToPict(TwainSession& session, const std::string& path);
-
-// The image the transfer delivers must be one twscan can write.
-void CheckImageInfo(const TW_IMAGEINFO& info);
-
-// Copies `columns` samples-worth of one row into a row of the image at column x (bit-exact for
-// 1-bit rows at any column).
-void CopyRowPiece(const uint8_t* from, uint8_t* to, uint32_t x, uint32_t columns,
-                  int bitsPerPixel);
 
 } // namespace twscan

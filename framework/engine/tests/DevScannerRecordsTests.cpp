@@ -197,6 +197,46 @@ TEST_F(DeviceRecordsTest, ScanInfoIsWhatTheDeviceWillDeliver)
     EXPECT_EQ(m_scanner.GetBandFilter(), nullptr);
 }
 
+// At 67 dpi a pixel is 3200 / 67 basic pixels, not a whole number of them. The device takes
+// (units / 3200 x 67) pixels; a whole number of pixels must come back whole, also when the
+// geometry the device reported is asked about again, as the scan thread does after the start.
+TEST_F(DeviceRecordsTest, SixtySevenDpiKeepsItsWholePixels)
+{
+    const auto devicePixels = [](UInt16 units) { return UInt32(units / 3200.0 * 67); };
+    struct Case {
+        double width, height;
+        UInt16 units, lengthUnits;
+        UInt32 pixels, lines;
+    };
+    const Case cases[] = {
+        {569, 782, 27177, 37350, 569, 782},      // the whole glass's width, the device's own answer
+        {569.3, 782.78, 27190, 37386, 569, 782}, // a fraction stays truncated
+        {134, 67, 6400, 3200, 134, 67},          // whole inches divide exactly
+    };
+    for (const Case& c : cases) {
+        SScanParam p;
+        p.xResolution = p.yResolution = 67;
+        p.area.SetRect(0, 0, c.width, c.height);
+        p.scanPixelType = p.outputPixelType = kScanPixelGray;
+        p.scanBitDepth = p.outputBitDepth = 8;
+        p.dustRemoval = kVoraOff;
+        ASSERT_EQ(m_scanner.SetScanParam(&p, false, 0, 0), noErr);
+        SCANPARAMETER request;
+        m_scanner.MakeScanParam(request);
+        EXPECT_EQ(request.width, c.units) << c.width;
+        EXPECT_EQ(request.length, c.lengthUnits) << c.height;
+        EXPECT_EQ(devicePixels(request.width), c.pixels) << c.width;
+        EXPECT_EQ(devicePixels(request.length), c.lines) << c.height;
+        for (int again = 0; again < 2; ++again) {
+            SScanInfo info;
+            m_scanner.GetScanInfo(&info);
+            EXPECT_DOUBLE_EQ(info.width, c.pixels) << c.width << " asked " << again;
+            EXPECT_DOUBLE_EQ(info.height, c.lines) << c.height << " asked " << again;
+            EXPECT_EQ(info.bytesPerLine, c.pixels);
+        }
+    }
+}
+
 TEST_F(DeviceRecordsTest, PreviewResolutionsOfTheDeviceAndOfTheModel)
 {
     struct Case {

@@ -79,14 +79,7 @@ protected:
         p.extraFlag = multi;
         ASSERT_EQ(m_scanner.SetScanParam(&p, false, 0, 0), noErr);
     }
-    std::vector<uintptr_t> GammaChannels() const
-    {
-        std::vector<uintptr_t> channels;
-        for (const scripted::Call& c : gDevice.calls)
-            if (c.name == "SetSecondGamma")
-                channels.push_back(c.args[0]);
-        return channels;
-    }
+    static std::vector<uintptr_t> GammaChannels() { return gDevice.FirstArgs("SetSecondGamma"); }
     static UInt16 Entry(const std::vector<UInt8>& curve, size_t i) { return UInt16(curve[2 * i] | curve[2 * i + 1] << 8); }
 
     LEventDispatcher m_dispatcher;  // the source controller's part: the dialog's events go to it

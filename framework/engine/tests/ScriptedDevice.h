@@ -60,6 +60,15 @@ struct Device {
             n += c.name == name;
         return n;
     }
+    // The first argument of each call of the operation, in order.
+    std::vector<uintptr_t> FirstArgs(const std::string& name) const
+    {
+        std::vector<uintptr_t> firsts;
+        for (const Call& c : calls)
+            if (c.name == name && !c.args.empty())
+                firsts.push_back(c.args[0]);
+        return firsts;
+    }
     void Queue(const std::string& name, std::initializer_list<UInt8> statuses)
     {
         for (UInt8 s : statuses)

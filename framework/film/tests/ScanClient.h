@@ -2,15 +2,20 @@
 // Data Source Manager in a private copy of the staged tree, sets one-value capabilities,
 // enables without the user interface and takes the image by memory transfer, putting every
 // strip where its offsets say (also the vertical strips of a rotated image), with the 'PROG'
-// values the source reported.
+// values the source reported; or by file transfer into a PICT file, or by native transfer as
+// the picture handle's bytes.
 #pragma once
 
 #include "platform/core/MacMemory.h"
+#include "platform/files/PosixBridge.h"
 #include "platform/twain/DSM.h"
 #include "platform/twain/TwainStrings.h"
 #include "testsupport/TempRoot.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -30,27 +35,45 @@ struct Scan {
     std::vector<UInt8> pixels;  // rows of rowBytes
     std::vector<UInt32> progress;
     int emptyStrips = 0;
+    int placedStrips = 0;     // strips other than whole rows in order (bands, rows from the bottom)
     bool neverEnded = false;  // the transfer went on past any sensible number of calls
+
+    UInt32 nextRow = 0;
 
     const UInt8* Row(UInt32 y) const { return pixels.data() + size_t(y) * rowBytes; }
     // A sample of an 8-bit-per-sample image (channel 0 for grey).
     int At(UInt32 x, UInt32 y, int channel = 0) const { return Row(y)[x * info.SamplesPerPixel + channel]; }
 };
 
+// A picture by file or native transfer.
+struct Picture {
+    TW_UINT16 enableRc = TWRC_FAILURE;
+    TW_UINT16 rc = TWRC_FAILURE;  // of the transfer
+    TW_UINT16 condition = TWCC_SUCCESS;
+    TW_IMAGEINFO info{};
+    std::vector<UInt8> handle;  // the native picture's bytes
+};
+
 inline std::vector<UInt32>* sProgress = nullptr;
+// Run at each 'PROG' value, inside the source's call (a test injects a fault there).
+inline std::function<void(UInt32 done)> sProgressHook;
 
 inline void ProgressProc(UInt32 done, UInt32)
 {
     if (sProgress)
         sProgress->push_back(done);
+    if (sProgressHook)
+        sProgressHook(done);
 }
 
 class Client {
 public:
-    Client()
+    // manufacturer names the client's maker, for the source's client quirks.
+    explicit Client(const char* manufacturer = "")
     {
         for (const char* domain : {"Library", "System"})
             fs::copy(fs::path(STAGE_ROOT) / domain, m_root.root() / domain, fs::copy_options::recursive);
+        SetTwString(m_app.Manufacturer, manufacturer);
         SetTwString(m_app.ProductName, "Scan Test");
         m_app.ProtocolMajor = TWON_PROTOCOLMAJOR;
         m_app.ProtocolMinor = TWON_PROTOCOLMINOR;
@@ -65,6 +88,14 @@ public:
     }
 
     const testsupport::TempRoot& root() const { return m_root; }
+
+    // The client's identity as the source sees it (before Open): its quirk questions read it.
+    void Identify(const char* manufacturer, const char* family, const char* product)
+    {
+        SetTwString(m_app.Manufacturer, manufacturer);
+        SetTwString(m_app.ProductFamily, family);
+        SetTwString(m_app.ProductName, product);
+    }
 
     TW_UINT16 Entry(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data)
     {
@@ -96,6 +127,22 @@ public:
         Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
         Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
         m_open = false;
+    }
+
+    // The current value of a one-value capability (16-bit items widened), 0xFFFFFFFF when the
+    // source answers none.
+    UInt32 GetCurrent(TW_UINT16 id)
+    {
+        TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
+        if (Entry(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer)
+            return 0xFFFFFFFF;
+        const auto* one = reinterpret_cast<const TW_ONEVALUE*>(*cap.hContainer);
+        UInt32 value = 0;
+        std::memcpy(&value, *cap.hContainer + offsetof(TW_ONEVALUE, Item), sizeof value);
+        if (one->ItemType == TWTY_UINT16 || one->ItemType == TWTY_INT16 || one->ItemType == TWTY_BOOL)
+            value &= 0xFFFF;
+        DisposeHandle(cap.hContainer);
+        return value;
     }
 
     TW_UINT16 SetOne(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value)
@@ -140,17 +187,7 @@ public:
     {
         Scan scan;
         sProgress = &scan.progress;
-        TW_USERINTERFACE ui{0, 0, nullptr};
-        scan.enableRc = Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
-        if (scan.enableRc != TWRC_SUCCESS) {
-            scan.condition = Condition();
-            Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-            sProgress = nullptr;
-            return scan;
-        }
-        scan.rc = Entry(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &scan.info);
-        if (scan.rc != TWRC_SUCCESS) {
-            scan.condition = Condition();
+        if (!Begin(scan.enableRc, scan.rc, scan.condition, scan.info)) {
             sProgress = nullptr;
             return scan;
         }
@@ -183,13 +220,43 @@ public:
                 break;
             }
         }
-        TW_PENDINGXFERS pending{};
-        Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-        if (pending.Count != 0)
-            Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
-        Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+        End();
         sProgress = nullptr;
         return scan;
+    }
+
+    // The image by file transfer into the PICT file (a path on the test's volume).
+    Picture TakeFile(const fs::path& file)
+    {
+        Picture picture;
+        if (!Begin(picture.enableRc, picture.rc, picture.condition, picture.info))
+            return picture;
+        FSSpec spec{};
+        platform::files::SpecFromPath(file.string(), spec);
+        TW_SETUPFILEXFER2 setup{spec.name, TWTY_STR64, TWFF_PICT, spec.vRefNum, TW_UINT32(spec.parID)};
+        picture.rc = Entry(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &setup);
+        if (picture.rc != TWRC_XFERDONE)
+            picture.condition = Condition();
+        End();
+        return picture;
+    }
+
+    // The image by native transfer: the picture handle's bytes (the handle is disposed of).
+    Picture TakeNative()
+    {
+        Picture picture;
+        if (!Begin(picture.enableRc, picture.rc, picture.condition, picture.info))
+            return picture;
+        TW_HANDLE handle = nullptr;  // a PicHandle
+        picture.rc = Entry(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+        if (picture.rc != TWRC_XFERDONE)
+            picture.condition = Condition();
+        if (handle) {
+            picture.handle.assign(reinterpret_cast<UInt8*>(*handle), reinterpret_cast<UInt8*>(*handle) + GetHandleSize(handle));
+            DisposeHandle(handle);
+        }
+        End();
+        return picture;
     }
 
     // The driver's temporary files anywhere in the test's tree.
@@ -203,9 +270,40 @@ public:
     }
 
 private:
+    // Enables without the user interface and asks for the image information.
+    bool Begin(TW_UINT16& enableRc, TW_UINT16& rc, TW_UINT16& condition, TW_IMAGEINFO& info)
+    {
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        enableRc = Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+        if (enableRc != TWRC_SUCCESS) {
+            condition = Condition();
+            Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+            return false;
+        }
+        rc = Entry(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+        if (rc != TWRC_SUCCESS) {
+            condition = Condition();
+            return false;
+        }
+        return true;
+    }
+    // Ends the transfer, drops any left, and disables.
+    void End()
+    {
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        TW_PENDINGXFERS pending{};
+        Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+        if (pending.Count != 0)
+            Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+        Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    }
+
     static void Place(Scan& scan, const TW_IMAGEMEMXFER& strip, const UInt8* data)
     {
         const UInt32 bits = UInt32(scan.info.BitsPerPixel);
+        if (strip.XOffset != 0 || strip.Columns != UInt32(scan.info.ImageWidth) || strip.YOffset != scan.nextRow)
+            ++scan.placedStrips;
+        scan.nextRow = strip.YOffset + strip.Rows;
         for (UInt32 r = 0; r < strip.Rows; ++r) {
             const UInt32 y = strip.YOffset + r;
             if (y >= UInt32(scan.info.ImageLength))
@@ -239,5 +337,17 @@ public:
     // The buffer the client offers after the first call (0: the same).
     UInt32 m_laterBuffer = 0;
 };
+
+// The grey steps' corner of the chart: 2 x 1 inches (three steps and a bit) at 50 dpi,
+// 100 x 50 pixels, in the given pixel type and depth, with no progress indicators.
+inline void SmallArea(Client& client, TW_UINT16 pixelType, TW_UINT16 depth)
+{
+    ASSERT_EQ(client.SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, pixelType), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetOne(ICAP_BITDEPTH, TWTY_UINT16, depth), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, 50), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetFix32(ICAP_YRESOLUTION, 50), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetArea(0.2f, 0.5f, 2.2f, 1.5f), TWRC_SUCCESS);
+}
 
 } // namespace scantest

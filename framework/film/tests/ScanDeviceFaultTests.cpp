@@ -1,10 +1,10 @@
 // A device fault in the middle of a scan (the scanner unplugged, its bulk transfers failing),
 // injected on the virtual scanner itself while the final scan's lines still come: the transfer
-// fails with a condition that says so, every temporary file is removed, and once the fault is
-// gone the next scan in the same process works.
+// fails with TWCC_CHECKDEVICEONLINE, every temporary file is removed, and once the fault is gone
+// the next scan in the same process works: the scanner, initialised again, has its carriage
+// home first, so that scan starts on the glass where the failed one did, and ends home.
 #include "ScanClient.h"
-
-#include "platform/usb/UsbTestAPI.h"
+#include "VirtualScannerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +40,16 @@ TEST_P(ScanDeviceFault, FailsClearlyCleansUpAndTheNextScanWorks)
     const DeviceFaultCase c = GetParam();
     Client client;
     ASSERT_TRUE(client.Open()) << client.m_openCondition;
-    const auto scanners = platform::usb::ConfiguredVirtualScanners();
-    ASSERT_EQ(scanners.size(), 1u);
-    const std::shared_ptr<sim::VirtualScanner> scanner = scanners.front();
+    const std::shared_ptr<sim::VirtualScanner> scanner = scantest::TheVirtualScanner();
+    ASSERT_TRUE(scanner);
     Prepare(client);
     std::vector<std::string> during;
     bool injected = false;
+    double startedAt = -1;
     const Scan failed = client.TakeImage(kSmallBuffer, [&](Scan&, int call) {
         if (call == 0) {
             during = client.TemporaryFiles();
+            startedAt = scantest::ScanStartInch(*scanner);
             if (c.fault == DeviceFault::unplug)
                 scanner->unplug();
             else
@@ -60,15 +61,24 @@ TEST_P(ScanDeviceFault, FailsClearlyCleansUpAndTheNextScanWorks)
     ASSERT_TRUE(injected);
     EXPECT_FALSE(during.empty()) << "the final scan was still running when the fault came";
     EXPECT_EQ(failed.rc, TWRC_FAILURE);
-    EXPECT_NE(failed.condition, TWCC_SUCCESS);
+    EXPECT_EQ(failed.condition, TWCC_CHECKDEVICEONLINE);
     EXPECT_FALSE(failed.neverEnded);
     EXPECT_TRUE(client.TemporaryFiles().empty());
 
     scanner->failBulkTransfers(0);
     scanner->plugBack();
     Prepare(client);
-    const Scan next = client.TakeImage();
+    double nextStartedAt = -2;
+    const Scan next = client.TakeImage(0, [&](Scan&, int call) {
+        if (call == 0)
+            nextStartedAt = scantest::ScanStartInch(*scanner);
+        return false;
+    });
     EXPECT_EQ(next.rc, TWRC_XFERDONE) << next.condition;
+    EXPECT_DOUBLE_EQ(nextStartedAt, startedAt) << "the next scan starts on the glass where the failed one did";
+    const scantest::Carriage after = scantest::CarriageAtRest(*scanner);
+    EXPECT_TRUE(after.home);
+    EXPECT_EQ(after.position, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScanDeviceFault,

@@ -1,6 +1,8 @@
 // A scan that the client cancels in the middle (through its cancel check) answers TWRC_CANCEL,
-// its temporary file, there while it ran, is removed, and the next scan in the same process works.
+// the carriage goes back home, its temporary file, there while it ran, is removed, and the next
+// scan in the same process works, starting where the cancelled one did.
 #include "ScanClient.h"
+#include "VirtualScannerProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +36,20 @@ constexpr UInt32 kSmallBuffer = 400 * 4;
 TEST(ScanFaults, ACancelInTheMiddleCleansUpAndTheNextScanWorks)
 {
     Client client;
+    const auto scanner = scantest::TheVirtualScanner();
+    ASSERT_TRUE(scanner);
     ASSERT_TRUE(client.Open());
     ASSERT_EQ(client.Entry(DG_CONTROL, 0x8001, 0x8002, reinterpret_cast<void*>(&CancelCheck)), TWRC_SUCCESS);
     Prepare(client);
     sCancelNow = false;
     std::vector<std::string> during;
-    const Scan cancelled = client.TakeImage(kSmallBuffer, [&](Scan& scan, int call) {
+    double startedAt = -1;
+    const Scan cancelled = client.TakeImage(kSmallBuffer, [&](Scan&, int call) {
         // The scan is under way: first the device's lines go into the temporary file, then the
         // rows come.
         if (call == 0) {
             during = client.TemporaryFiles();
+            startedAt = scantest::ScanStartInch(*scanner);
             sCancelNow = true;
         }
         return false;
@@ -52,10 +58,21 @@ TEST(ScanFaults, ACancelInTheMiddleCleansUpAndTheNextScanWorks)
     EXPECT_EQ(cancelled.rc, TWRC_CANCEL);
     EXPECT_FALSE(during.empty()) << "the scan's temporary file existed while it ran";
     EXPECT_TRUE(client.TemporaryFiles().empty());
+    const scantest::Carriage after = scantest::CarriageAtRest(*scanner);
+    EXPECT_FALSE(after.moving);
+    EXPECT_TRUE(after.home);
+    EXPECT_EQ(after.position, 0);
 
     Prepare(client);
-    const Scan next = client.TakeImage();
+    double nextStartedAt = -2;
+    const Scan next = client.TakeImage(0, [&](Scan&, int call) {
+        if (call == 0)
+            nextStartedAt = scantest::ScanStartInch(*scanner);
+        return false;
+    });
     EXPECT_EQ(next.rc, TWRC_XFERDONE) << next.condition;
+    EXPECT_DOUBLE_EQ(nextStartedAt, startedAt) << "the next scan starts on the glass where the first did";
+    EXPECT_EQ(scantest::CarriageAtRest(*scanner).position, 0);
 }
 
 } // namespace

@@ -12,36 +12,12 @@ namespace {
 
 using scantest::Client;
 using scantest::Scan;
+using scantest::SmallArea;
 
 constexpr TW_UINT16 kCapUnsharpMask = 0x8418;
 constexpr TW_UINT16 kCapDescreen = 0x8417;
 constexpr TW_UINT16 kCapDustRemoval = 0x8012;
 constexpr TW_UINT16 kCapScale = 0x801C;
-
-// The grey steps' corner: 2 x 1 inches (three steps and a bit) at 50 dpi.
-void SmallArea(Client& client, TW_UINT16 pixelType, TW_UINT16 depth)
-{
-    ASSERT_EQ(client.SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, pixelType), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetOne(ICAP_BITDEPTH, TWTY_UINT16, depth), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, 50), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetFix32(ICAP_YRESOLUTION, 50), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetArea(0.2f, 0.5f, 2.2f, 1.5f), TWRC_SUCCESS);
-}
-
-UInt32 Get(Client& client, TW_UINT16 id)
-{
-    TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
-    if (client.Entry(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer)
-        return 0xFFFFFFFF;
-    const auto* one = reinterpret_cast<const TW_ONEVALUE*>(*cap.hContainer);
-    UInt32 value = 0;
-    std::memcpy(&value, *cap.hContainer + offsetof(TW_ONEVALUE, Item), sizeof value);
-    if (one->ItemType == TWTY_UINT16 || one->ItemType == TWTY_INT16 || one->ItemType == TWTY_BOOL)
-        value &= 0xFFFF;
-    DisposeHandle(cap.hContainer);
-    return value;
-}
 
 // The sample of the upright image at (x, y) that the turned image holds.
 int Turned(const Scan& turned, UInt32 orientation, UInt32 x, UInt32 y, UInt32 width, UInt32 height)
@@ -114,7 +90,7 @@ TEST(ScanModes, EveryDepthComesBackAsTheSameSteps)
     ASSERT_EQ(lineArt.rc, TWRC_XFERDONE) << lineArt.condition;
     EXPECT_EQ(lineArt.info.BitsPerPixel, 1);
     // The light steps are white: 1 with the chocolate pixel flavour (0 the darkest), else 0.
-    const UInt32 white = (Get(client, ICAP_PIXELFLAVOR) & 0xFFFF) == TWPF_CHOCOLATE ? 1 : 0;
+    const UInt32 white = (client.GetCurrent(ICAP_PIXELFLAVOR) & 0xFFFF) == TWPF_CHOCOLATE ? 1 : 0;
     auto bit = [&](UInt32 x, UInt32 y) { return UInt32((lineArt.Row(y)[x / 8] >> (7 - x % 8)) & 1); };
     for (UInt32 x : xs)
         EXPECT_EQ(bit(x, 25), white) << x;
@@ -130,11 +106,11 @@ TEST(ScanModes, AClientThatSetsOnlyTheResolutionGetsAPlainColourScan)
     ASSERT_EQ(scan.rc, TWRC_XFERDONE) << scan.condition;
     EXPECT_EQ(scan.info.PixelType, TWPT_RGB);
     EXPECT_EQ(scan.info.BitsPerPixel, 24);
-    EXPECT_EQ(Get(client, ICAP_LIGHTPATH) & 0xFFFF, UInt32(TWLP_REFLECTIVE));
-    EXPECT_EQ(Get(client, kCapUnsharpMask), 1u);
-    EXPECT_EQ(Get(client, kCapDescreen), 0u);
-    EXPECT_EQ(Get(client, kCapDustRemoval), 3u);
-    EXPECT_EQ(Get(client, kCapScale), 100u);
+    EXPECT_EQ(client.GetCurrent(ICAP_LIGHTPATH) & 0xFFFF, UInt32(TWLP_REFLECTIVE));
+    EXPECT_EQ(client.GetCurrent(kCapUnsharpMask), 1u);
+    EXPECT_EQ(client.GetCurrent(kCapDescreen), 0u);
+    EXPECT_EQ(client.GetCurrent(kCapDustRemoval), 3u);
+    EXPECT_EQ(client.GetCurrent(kCapScale), 100u);
     // Paper white stays white and the black step black: gamma and masking reached the scan.
     EXPECT_GT(scan.At(5, 15, 1), 200);
     EXPECT_LT(scan.At(UInt32(scan.info.ImageWidth) - 5, 15, 1), 80);

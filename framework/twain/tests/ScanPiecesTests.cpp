@@ -9,6 +9,7 @@
 #include "framework/twain/CRotateBand.h"
 #include "framework/twain/MemXferLayout.h"
 #include "framework/twain/ScanParams.h"
+#include "framework/twain/tests/FolderSpec.h"
 #include "platform/core/MacErrors.h"
 #include "platform/powerplant/LException.h"
 #include "testsupport/TempRoot.h"
@@ -138,14 +139,7 @@ struct TempStreamTest : ::testing::Test {
         ASSERT_EQ(kFindPrefDriverFolder(&volume, &folder, false), noErr);
         ASSERT_EQ(kFindPrivateTempFolder(volume, folder, &m_volume, &m_folder), noErr);
     }
-    FSSpec Spec(const char* leaf) const
-    {
-        FSSpec spec{};
-        Str255 name = {UInt8(std::strlen(leaf))};
-        std::memcpy(name + 1, leaf, name[0]);
-        FSMakeFSSpec(m_volume, m_folder, name, &spec);
-        return spec;
-    }
+    FSSpec Spec(const char* leaf) const { return twaintest::FolderSpec(m_volume, m_folder, leaf); }
     std::string Path(const FSSpec& spec) const
     {
         std::string path;

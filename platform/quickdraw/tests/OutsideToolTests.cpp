@@ -66,11 +66,14 @@ int RunTool(const std::string& command)
 std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // A file written the way a picture exporter writes one: 512 zero bytes, the size and frame
-// filled in at the end, every byte from the putPicProc in between.
+// filled in at the end, every byte from the putPicProc in between, with a pad byte where the
+// count is odd before the next opcode (the picture's size field is left alone).
 std::vector<uint8_t> gFile;
 void ToFile(const void* data, SInt16 count)
 {
     const uint8_t* p = static_cast<const uint8_t*>(data);
+    if (gFile.size() % 2)
+        gFile.push_back(0);
     gFile.insert(gFile.end(), p, p + count);
 }
 

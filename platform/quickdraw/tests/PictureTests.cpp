@@ -102,10 +102,18 @@ void DrawScene()
 }
 
 std::vector<uint8_t>* gCollected = nullptr;
+// The picture whose size field the procedure keeps up to date, as QuickDraw expects of it.
+PicHandle gSizeKept = nullptr;
 void CollectPutPic(const void* data, SInt16 count)
 {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     gCollected->insert(gCollected->end(), p, p + count);
+    if (gSizeKept) {
+        const size_t size = 10 + gCollected->size();
+        UInt8* field = reinterpret_cast<UInt8*>(*reinterpret_cast<Handle>(gSizeKept));
+        field[0] = uint8_t(size >> 8);
+        field[1] = uint8_t(size);
+    }
 }
 
 const std::vector<uint8_t>* gFeed = nullptr;
@@ -117,13 +125,16 @@ void FeedGetPic(void* data, SInt16 count)
         static_cast<uint8_t*>(data)[i] = gFeedAt < gFeed->size() ? (*gFeed)[gFeedAt++] : 0;
 }
 
-PicHandle Record()
+PicHandle Record(bool keepSize = false)
 {
     OpenCPicParams params{kFrame, 72 << 16, 72 << 16, -2, 0, 0};
     PicHandle pic = OpenCPicture(&params);
+    if (keepSize)
+        gSizeKept = pic;
     ClipRect(&kFrame);
     DrawScene();
     ClosePicture();
+    gSizeKept = nullptr;
     return pic;
 }
 
@@ -206,7 +217,7 @@ TEST(Pictures, CustomPutPicProcGetsEveryByteAfterTheHeader)
     SetStdCProcs(&procs);
     procs.putPicProc = CollectPutPic;
     SetPortGrafProcs(w.get(), &procs);
-    PicHandle pic = Record();
+    PicHandle pic = Record(true);
     SetPortGrafProcs(w.get(), nullptr);
     gCollected = nullptr;
     ASSERT_EQ(GetHandleSize(reinterpret_cast<Handle>(pic)), 10);
@@ -232,6 +243,76 @@ TEST(Pictures, CustomPutPicProcGetsEveryByteAfterTheHeader)
     EXPECT_EQ(gFeedAt, collected.size());
     EXPECT_TRUE(MatchesEverywhere(played, [&](int x, int y) { return drawn.at(x, y); }));
     KillPicture(pic);
+}
+
+// Pixel data of an odd length: QuickDraw pads the next opcode only when the handle's size field
+// is odd. A procedure that keeps the field gets what the handle would hold; one that leaves it
+// gets the data unaligned, and puts the pad bytes in itself where the count is odd.
+enum class SizeField { kept, left, leftAndAligned };
+std::vector<uint8_t> RecordOddPixels(GrafPtr port, const BitMap* grey, const SizeField* field)
+{
+    static bool align = false;
+    static std::vector<uint8_t>* out = nullptr;
+    std::vector<uint8_t> collected;
+    gCollected = &collected;
+    out = &collected;
+    align = field && *field == SizeField::leftAndAligned;
+    CQDProcs procs;
+    SetStdCProcs(&procs);
+    procs.putPicProc = [](const void* data, SInt16 count) {
+        if (align && out->size() % 2)
+            out->push_back(0);
+        CollectPutPic(data, count);
+    };
+    if (field)
+        SetPortGrafProcs(port, &procs);
+    const Rect frame = R(0, 0, 10, 2), from = R(0, 0, 10, 1), top = R(0, 0, 10, 1), low = R(0, 1, 10, 2);
+    OpenCPicParams params{frame, 72 << 16, 72 << 16, -2, 0, 0};
+    PicHandle pic = OpenCPicture(&params);
+    gSizeKept = field && *field == SizeField::kept ? pic : nullptr;
+    ClipRect(&frame);
+    CopyBits(grey, GetPortBitMapForCopyBits(port), &from, &top, srcCopy, nullptr);
+    CopyBits(grey, GetPortBitMapForCopyBits(port), &from, &low, srcCopy, nullptr);
+    ClosePicture();
+    gSizeKept = nullptr;
+    gCollected = nullptr;
+    SetPortGrafProcs(port, nullptr);
+    std::vector<uint8_t> bytes = Bytes(pic);
+    KillPicture(pic);
+    bytes.insert(bytes.end(), collected.begin(), collected.end());
+    return bytes;
+}
+
+TEST(Pictures, OddPixelDataIsAlignedByThePictureSizeField)
+{
+    // One row of ten grey pixels whose runs pack to eleven bytes.
+    CTabHandle greys = GetCTable(40);
+    World grey(10, 1, 8, greys);
+    const uint8_t values[10] = {5, 5, 5, 1, 2, 3, 4, 6, 7, 8};
+    std::memcpy(grey.row(0), values, sizeof values);
+    World canvas(10, 2);
+    const std::vector<uint8_t> handle = RecordOddPixels(canvas.get(), grey.bits(), nullptr);
+    const SizeField kept = SizeField::kept, left = SizeField::left, aligned = SizeField::leftAndAligned;
+    const std::vector<uint8_t> withField = RecordOddPixels(canvas.get(), grey.bits(), &kept);
+    const std::vector<uint8_t> without = RecordOddPixels(canvas.get(), grey.bits(), &left);
+    const std::vector<uint8_t> ownPads = RecordOddPixels(canvas.get(), grey.bits(), &aligned);
+    EXPECT_EQ(handle.size() % 2, 0u);
+    auto body = [](const std::vector<uint8_t>& b) { return std::vector<uint8_t>(b.begin() + 10, b.end()); };
+    EXPECT_EQ(body(withField), body(handle));
+    EXPECT_EQ(body(ownPads), body(handle));
+    // Both pixel opcodes end odd: without the field and the procedure's own pads, two are missing.
+    EXPECT_EQ(without.size() + 2, handle.size());
+    // The handle's copy plays back as the two rows.
+    World played(10, 2);
+    PicHandle pic = FromBytes(handle);
+    Rect frame = R(0, 0, 10, 2);
+    DrawPicture(pic, &frame);
+    EXPECT_EQ(QDError(), noErr);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(played.at(x, y), (RGB8{uint8_t(255 - values[x]), uint8_t(255 - values[x]), uint8_t(255 - values[x])})) << x;
+    KillPicture(pic);
+    DisposeCTable(greys);
 }
 
 TEST(Pictures, VersionOnePicturesPlayBack)

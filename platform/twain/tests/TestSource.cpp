@@ -1,10 +1,11 @@
 // The test data source: a TWAIN source without a device that serves the synthetic gradient of
-// SyntheticImage.h through memory and file transfers. Enabled without its user interface it
+// SyntheticImage.h through memory, native and file transfers (the pictures recorded through
+// QuickDraw as the driver records its own, TestPicture.h). Enabled without its user interface it
 // raises MSG_XFERREADY and then MSG_CLOSEDSREQ inside the enable call, as the real driver does;
 // "shown" (ShowUI) it raises MSG_XFERREADY from the third event it is handed, as if the user had
 // pressed Scan. Notifications go through the manager's callback and also wait for DAT_EVENT.
-#include "PictWriter.h"
 #include "SyntheticImage.h"
+#include "TestPicture.h"
 
 #include "platform/core/MacMemory.h"
 #include "platform/twain/DSM.h"
@@ -92,7 +93,7 @@ void ResetCapabilities(Source& s)
         {CAP_UICONTROLLABLE, TWON_ONEVALUE, TWTY_BOOL, {}, 1, 1},
         {ICAP_PIXELTYPE, TWON_ENUMERATION, TWTY_UINT16, {TWPT_BW, TWPT_GRAY, TWPT_RGB}, 2, 2},
         {ICAP_BITDEPTH, TWON_ENUMERATION, TWTY_UINT16, {1, 8, 16}, 1, 1},
-        {ICAP_XFERMECH, TWON_ENUMERATION, TWTY_UINT16, {TWSX_FILE, TWSX_MEMORY}, 1, 1},
+        {ICAP_XFERMECH, TWON_ENUMERATION, TWTY_UINT16, {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY}, 2, 2},
         {ICAP_UNITS, TWON_ENUMERATION, TWTY_UINT16, {TWUN_INCHES}, 0, 0},
         {ICAP_LIGHTPATH, TWON_ENUMERATION, TWTY_UINT16, {TWLP_REFLECTIVE, TWLP_TRANSMISSIVE}, 0, 0},
         {ICAP_PIXELFLAVOR, TWON_ONEVALUE, TWTY_UINT16, {}, TWPF_CHOCOLATE, TWPF_CHOCOLATE},
@@ -374,14 +375,9 @@ TW_UINT16 MemoryTransfer(Source& s, TW_IMAGEMEMXFER* xfer)
     return s.rowsDone == TW_UINT32(s.info.ImageLength) ? TWRC_XFERDONE : TWRC_SUCCESS;
 }
 
-TW_UINT16 FileTransfer(Source& s)
+// The image as a picture, as both the file and the native transfer hand it over.
+PicHandle Picture(const Source& s)
 {
-    if (s.state != 6)
-        return Fail(s, TWCC_SEQERROR);
-    if (s.filePath.empty())
-        return Fail(s, TWCC_BADVALUE);
-    if (s.info.BitsPerSample[0] > 8)
-        return Fail(s, TWCC_BADVALUE); // pictures hold at most 8 bits per sample
     testsource::PictImage image;
     image.width = TW_UINT32(s.info.ImageWidth);
     image.height = TW_UINT32(s.info.ImageLength);
@@ -392,16 +388,51 @@ TW_UINT16 FileTransfer(Source& s)
     image.pixels.resize(size_t(s.bytesPerRow) * image.height);
     for (TW_UINT32 y = 0; y < image.height; ++y)
         RenderRow(s, y, image.pixels.data() + size_t(y) * s.bytesPerRow);
-    const std::vector<uint8_t> bytes = testsource::EncodePict(image);
+    return testsource::RecordPicture(image);
+}
+
+TW_UINT16 FileTransfer(Source& s)
+{
+    if (s.state != 6)
+        return Fail(s, TWCC_SEQERROR);
+    if (s.filePath.empty())
+        return Fail(s, TWCC_BADVALUE);
+    if (s.info.BitsPerSample[0] > 8)
+        return Fail(s, TWCC_BADVALUE); // pictures hold at most 8 bits per sample
+    PicHandle picture = Picture(s);
+    if (!picture)
+        return Fail(s, TWCC_LOWMEMORY);
     const std::string temporary = s.filePath + ".part";
     FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
+    if (!file) {
+        DisposeHandle(reinterpret_cast<Handle>(picture));
         return Fail(s, TWCC_FILEWRITEERROR);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    const std::vector<char> header(512, 0);
+    const size_t size = size_t(GetHandleSize(reinterpret_cast<Handle>(picture)));
+    const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
+                         std::fwrite(*picture, 1, size, file) == size;
+    DisposeHandle(reinterpret_cast<Handle>(picture));
     if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), s.filePath.c_str())) {
         std::remove(temporary.c_str());
         return Fail(s, TWCC_FILEWRITEERROR);
     }
+    s.state = 7;
+    return TWRC_XFERDONE;
+}
+
+TW_UINT16 NativeTransfer(Source& s, TW_HANDLE* handle)
+{
+    if (s.state != 6)
+        return Fail(s, TWCC_SEQERROR);
+    if (!handle)
+        return Fail(s, TWCC_BADVALUE);
+    if (s.info.BitsPerSample[0] > 8)
+        return Fail(s, TWCC_BADVALUE);
+    PicHandle picture = Picture(s);
+    if (!picture)
+        return Fail(s, TWCC_LOWMEMORY);
+    *handle = reinterpret_cast<TW_HANDLE>(picture);
     s.state = 7;
     return TWRC_XFERDONE;
 }
@@ -577,6 +608,10 @@ TW_UINT16 Image(Source& s, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data)
         if (MSG != MSG_GET)
             return Fail(s, TWCC_BADPROTOCOL);
         return FileTransfer(s);
+    case DAT_IMAGENATIVEXFER:
+        if (MSG != MSG_GET)
+            return Fail(s, TWCC_BADPROTOCOL);
+        return NativeTransfer(s, static_cast<TW_HANDLE*>(data));
     default:
         return Fail(s, TWCC_BADPROTOCOL);
     }

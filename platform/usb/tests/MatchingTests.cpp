@@ -167,11 +167,13 @@ TEST_F(IOKitTest, ConfigurationChoosesWhatLiesOnTheGlass)
   <dict><key>GlassImage</key><string>photo.png</string><key>GlassImageDpi</key><real>150</real></dict>
   <dict><key>Scene</key><string>moon</string></dict>
   <dict><key>GlassImage</key><string>/x.png</string><key>GlassImageDpi</key><integer>0</integer></dict>
+  <dict><key>Scene</key><string>filmholder</string></dict>
 </array></dict></plist>
 )";
     const auto scanners = platform::usb::ConfiguredVirtualScanners();
-    ASSERT_EQ(scanners.size(), 2u);  // an unknown scene and an impossible resolution are skipped
+    ASSERT_EQ(scanners.size(), 3u);  // an unknown scene and an impossible resolution are skipped
     EXPECT_EQ(scanners[0]->scannerConfig().scene, sim::Scene::text);
+    EXPECT_EQ(scanners[2]->scannerConfig().scene, sim::Scene::filmHolder);
     EXPECT_TRUE(scanners[0]->glassError().empty());
 
     const sim::ScannerConfig image = scanners[1]->scannerConfig();

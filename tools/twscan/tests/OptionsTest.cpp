@@ -97,7 +97,6 @@ TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
         {{"-o", "x.png", "--source", "tray"}, "bad source"},
         {{"-o", "x.png", "--xfer", "email"}, "bad transfer"},
         {{"-o", "x.png", "--xfer", "file"}, "writes PICT"},
-        {{"-o", "x.png", "--xfer", "native"}, "no PICT decoder"},
         {{"-o", "x.pict"}, "--xfer file or --xfer native"},
         {{"--frobnicate"}, "unknown option"},
         {{"-o", "x.png", "-l", "-3"}, "bad -l"},
@@ -125,4 +124,9 @@ TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
     std::string error;
     EXPECT_TRUE(Parse({"-o", "a.pct", "--xfer", "native"}, o, error)) << error;
     EXPECT_EQ(o.format, OutputFormat::Pict);
+    // The native picture is decoded: it can be written in every format.
+    for (const char* name : {"a.png", "a.tif", "a.pnm", "-"}) {
+        Options native;
+        EXPECT_TRUE(Parse({"-o", name, "--xfer", "native"}, native, error)) << name << ": " << error;
+    }
 }

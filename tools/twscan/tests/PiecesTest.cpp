@@ -1,4 +1,5 @@
 #include "Capabilities.h"
+#include "StripAssembly.h"
 #include "Transfer.h"
 
 #include "platform/core/MacMemory.h"

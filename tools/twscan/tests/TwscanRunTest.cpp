@@ -104,6 +104,25 @@ TEST_F(TwscanRun, ListsTheTestSource)
                          "TWAIN 1.9)"),
               std::string::npos)
         << r.out;
+    // It opens, and drives no USB device to name.
+    EXPECT_EQ(r.out.find("scanner:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("not opened"), std::string::npos) << r.out;
+}
+
+// The installed driver on the staged tree's virtual scanner: -L opens the source and names the
+// device the transport chose.
+TEST_F(TwscanRun, ListNamesTheScannerTheTransportOpened)
+{
+    namespace fs = std::filesystem;
+    for (const char* domain : {"Library", "System"})
+        fs::copy(fs::path(STAGE_ROOT) / domain, m_root.root() / domain,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const RunResult r = Run({"-L"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Velmora 5710K (TARVO, Lumivast, version 1.0.2, TWAIN 1.9)\n"
+                         "  scanner: \"Velmora 5710K (virtual)\""),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(TwscanRun, WritesEveryModeAsPngWithTheSourcePixelsAndResolution)
@@ -327,6 +346,106 @@ TEST_F(TwscanRun, FileTransferWritesThePictFile)
     EXPECT_EQ(files, 1u);
 }
 
+// The installed driver's file transfer writes through Mac file paths: into a folder on a Mac
+// volume (the home) directly, and into one outside every volume by way of the user's temporary
+// folder. Either way only the picture is left, with no temporary file or AppleDouble companion.
+TEST_F(TwscanRun, TheVelmoraFileTransferReachesFoldersOnAndOutsideTheMacVolumes)
+{
+    namespace fs = std::filesystem;
+    for (const char* domain : {"Library", "System"})
+        fs::copy(fs::path(STAGE_ROOT) / domain, m_root.root() / domain,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path outside = m_root.path() / "outside";
+    const fs::path onVolume = m_root.home() / "Pictures";
+    for (const fs::path& folder : {outside, onVolume}) {
+        fs::create_directories(folder);
+        const std::string out = (folder / "scan.pict").string();
+        const RunResult r = Run({"-o", out, "--xfer", "file", "--resolution", "50", "--mode", "gray",
+                                 "--area", "0,0,1,0.5"});
+        ASSERT_EQ(r.status, 0) << folder << ": " << r.err;
+        const std::string bytes = ReadAll(out);
+        ASSERT_GT(bytes.size(), 522u) << folder;
+        // The frame: 50 by 25 pixels.
+        EXPECT_EQ(bytes.substr(514, 8), std::string("\0\0\0\0\0\x19\0\x32", 8)) << folder;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"scan.pict"}) << folder;
+    }
+    std::string temporary;
+    for (const auto& entry : fs::recursive_directory_iterator(m_root.path()))
+        if (entry.path().filename().string().rfind(".~twscan", 0) == 0 ||
+            entry.path().filename().string().rfind("._.~twscan", 0) == 0)
+            temporary += entry.path().string() + "\n";
+    EXPECT_EQ(temporary, "");
+}
+
+// The native transfer's QuickDraw picture (recorded as the driver's exporter records one:
+// PackBitsRect with a grey table for 1 and 8 bits, DirectBitsRect for colour; 300 dpi over the
+// 2-inch glass is 600 columns, more than one 32-bit world of the recording holds) decoded and
+// written like a memory scan, in every format.
+TEST_F(TwscanRun, NativeTransferIsDecodedAndWrittenLikeAMemoryScan)
+{
+    Install({"TestSource"});
+    struct Case {
+        const char* mode;
+        int bitDepth, channels;
+    };
+    for (const Case& c : {Case{"lineart", 1, 1}, Case{"gray", 8, 1}, Case{"color", 8, 3}}) {
+        SCOPED_TRACE(c.mode);
+        const std::string out = Path(std::string("native-") + c.mode + ".png");
+        const RunResult r = Run({"-o", out, "--xfer", "native", "--mode", c.mode, "--resolution",
+                                 "100", "--area", "0.25,0.5,1.5,0.75"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        PngFile png;
+        ASSERT_TRUE(ReadPng(out, png));
+        EXPECT_EQ(png.bitDepth, c.bitDepth);
+        EXPECT_EQ(png.channels, c.channels);
+        EXPECT_EQ(png.xPixelsPerMetre, 3937u);
+        ExpectTestSourcePixels(png);
+    }
+
+    // A wide colour picture, kept for a person to look at, and its TIFF and PNM twins.
+    const std::filesystem::path kept = std::filesystem::path(BuildDir()) / "test-output" / "twscan";
+    std::filesystem::create_directories(kept);
+    const std::string png = (kept / "native-color-300dpi.png").string();
+    RunResult r = Run({"-o", png, "--xfer", "native", "--mode", "color", "--resolution", "300"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    PngFile wide;
+    ASSERT_TRUE(ReadPng(png, wide));
+    ASSERT_EQ(wide.width, 600u);
+    ASSERT_EQ(wide.height, 900u);
+    for (uint32_t y = 0; y < 900; y += 37)
+        for (uint32_t x = 0; x < 600; x += 23)
+            for (int ch = 0; ch < 3; ++ch)
+                ASSERT_EQ(wide.Sample(x, y, ch), uint32_t(synthetic::Sample(ch, x, y, 600, 900) >> 8))
+                    << x << "," << y;
+    r = Run({"-o", Path("native.tif"), "--xfer", "native", "--mode", "gray", "--resolution", "50"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    TIFF* tiff = TIFFOpen(Path("native.tif").c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint32_t width = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    EXPECT_EQ(width, 100u);
+    TIFFClose(tiff);
+    r = Run({"-o", "-", "--xfer", "native", "--mode", "color", "--resolution", "50"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 15), "P6\n100 150\n255\n");
+
+    // Sixteen bits per sample make no picture: the source refuses, and nothing is written.
+    r = Run({"-o", Path("deep.png"), "--xfer", "native", "--mode", "color48"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("DAT_IMAGENATIVEXFER / MSG_GET failed: TWRC_FAILURE"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("deep.png")));
+
+    // Asked for as PICT, the picture is kept as it came.
+    r = Run({"-o", Path("native.pict"), "--xfer", "native", "--resolution", "25"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bytes = ReadAll(Path("native.pict"));
+    EXPECT_EQ(bytes.substr(514, 12), std::string("\0\0\0\0\0\x4b\0\x32\0\x11\x02\xff", 12));
+}
+
 TEST_F(TwscanRun, ShowsCapabilitiesByName)
 {
     Install({"TestSource"});
@@ -403,6 +522,14 @@ TEST_F(TwscanRun, TheVelmoraSourceThatCannotOpenEndsWithAClearMessage)
             << r.err;
         EXPECT_FALSE(fs::exists(Path("never.png")));
     }
+    // -L still lists it, and says why it would not open.
+    const RunResult r = Run({"-L"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Velmora 5710K (TARVO"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  not opened: DG_CONTROL / DAT_IDENTITY / MSG_OPENDS failed: "
+                         "TWRC_FAILURE, TWCC_CHECKDEVICEONLINE (no scanner answered"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(TwscanRun, BadCommandLineExitsWithUsage)

@@ -1,0 +1,141 @@
+// The film preview a scan without the user interface runs first, over the virtual scanner's
+// film adapter: the controller's wait for the preview thread ends when the whole preview has
+// arrived, when it failed on the device and when the client cancelled it; a source closed right
+// after a cancel takes the thread with it.
+#include "ControllerFixture.h"
+#include "framework/engine/CPreviewThread.h"
+#include "framework/engine/CScanner.h"
+#include "framework/engine/CThread.h"
+#include "framework/image/CImage.h"
+#include "platform/core/MacErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+using namespace controllertest;
+
+// The film controller with a plain image of the film class in place of the film image, which is
+// not built yet, and a client whose nth cancel check asks to cancel or runs a fault of the test.
+class PreviewingController : public CFIop {
+public:
+    using CFIop::CFIop;
+    CImage* CreateNewImage(const Rect& bounds, SInt32 resolution, SInt32 rotate) override
+    {
+        SInt32 bits = 8, samples = 1;
+        if (!PreviewImageFormat(true, bits, samples))
+            return nullptr;
+        auto* image = new CImage(bounds, resolution, bits, samples, rotate, kImageFilm, 0);
+        image->SetVisible(0);
+        return image;
+    }
+    Boolean ObeyCommand(CommandT command, void* ioParam) override
+    {
+        if (command == kCmdCancelCheck && ++cancelChecks == checkAt) {
+            if (onCheck)
+                onCheck();
+            else
+                *static_cast<UInt8*>(ioParam) = 1;
+        }
+        return CFIop::ObeyCommand(command, ioParam);
+    }
+    int checkAt = 0;
+    int cancelChecks = 0;
+    std::function<void()> onCheck;
+};
+
+class FilmPreviewTest : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        delete m_iop;
+        m_iop = m_controller = new PreviewingController(&ControllerTest::Notified);
+        ASSERT_EQ(m_iop->Initialize(), noErr);
+        ASSERT_EQ(m_iop->SetupCapabilities(), noErr);
+        ASSERT_EQ(m_iop->Enable(), noErr);
+        CCapMgr::SetCapValue(ICAP_LIGHTPATH, TWLP_TRANSMISSIVE, TWTY_UINT16);
+    }
+    void TearDown() override
+    {
+        if (m_iop)
+            m_iop->Disable();
+        ControllerTest::TearDown();
+    }
+    // The preview, and how long the controller waited in it.
+    SInt16 Preview(double& seconds)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const SInt16 status = m_controller->OnFilmPreview();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return status;
+    }
+    bool ThreadStopped() const
+    {
+        CPreviewThread* thread = m_iop->GetScanner()->GetPreviewThread();
+        return thread && thread->GetState() == kStoppedThreadState;
+    }
+
+    PreviewingController* m_controller = nullptr;
+};
+
+TEST_F(FilmPreviewTest, WaitEndsWhenTheWholePreviewHasArrived)
+{
+    double seconds = 0;
+    EXPECT_EQ(Preview(seconds), noErr);
+    EXPECT_TRUE(ThreadStopped());
+    EXPECT_FALSE(m_controller->IsPreviewRunning());
+    CImage* image = nullptr;
+    const SInt32 lines = m_iop->GetScanner()->GetPreviewImage(&image);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(lines, image->GetHeight());
+    EXPECT_GT(lines, 100);
+    EXPECT_EQ(m_iop->GetScanner()->GetScanError(), noErr);
+    EXPECT_TRUE(alerts_test::Shown().empty());
+}
+
+TEST_F(FilmPreviewTest, WaitEndsWhenThePreviewFailsOnTheDevice)
+{
+    // The scanner stops delivering in the middle of the preview: the band read fails, the thread
+    // stops with the error, and the wait ends with it instead of waiting for lines that never come.
+    m_controller->checkAt = 3;
+    m_controller->onCheck = [this] { m_device->failBulkTransfers(1000); };
+    double seconds = 0;
+    const SInt16 status = Preview(seconds);
+    m_device->failBulkTransfers(0);
+    ASSERT_GE(m_controller->cancelChecks, 3) << "the preview was under way";
+    EXPECT_NE(status, noErr);
+    EXPECT_TRUE(ThreadStopped());
+    EXPECT_EQ(m_iop->GetScanner()->GetScanError(), status);
+    EXPECT_LT(seconds, 120);
+    EXPECT_FALSE(alerts_test::Shown().empty());
+}
+
+TEST_F(FilmPreviewTest, WaitEndsWhenTheClientCancelsAndTheSourceClosesAtOnce)
+{
+    // The wait ends on the cancel, mostly before the thread has had its turn to see it (the
+    // scripted device's tests take that case step by step); the client then closes the source as
+    // the cancelled preview asks, and the thread goes with the scanner without touching the
+    // deleted image.
+    m_controller->checkAt = 3;
+    double seconds = 0;
+    EXPECT_EQ(Preview(seconds), userCanceledErr);
+    EXPECT_FALSE(m_controller->IsPreviewRunning());
+    EXPECT_EQ(m_iop->GetScanner()->GetScanError(), userCanceledErr);
+    CImage* image = nullptr;
+    const SInt32 lines = m_iop->GetScanner()->GetPreviewImage(&image);
+    ASSERT_NE(image, nullptr);
+    EXPECT_LT(lines, image->GetHeight());
+    EXPECT_TRUE(alerts_test::Shown().empty()) << "a cancel shows nothing";
+
+    m_iop->Disable();
+    m_iop->CloseDriver();
+    delete m_iop;
+    m_iop = m_controller = nullptr;
+    EXPECT_EQ(CThread::GetThreads().GetCount(), 0u);
+}
+
+} // namespace
