@@ -290,7 +290,13 @@ unity_exclude(mac_ui
     platform/ui/Windows.cpp)
 
 # ScanDeviceFaultTests.cpp: Prepare, kSmallBuffer
-unity_exclude(korvex_scan_fault_tests framework/film/tests/ScanDeviceFaultTests.cpp)
+# MemXferRepeatTests.cpp: Prepare
+unity_exclude(korvex_scan_fault_tests
+    framework/film/tests/ScanDeviceFaultTests.cpp
+    framework/film/tests/MemXferRepeatTests.cpp)
+
+# NativePictureTest.cpp: Collect, and Pattern (a test's own beside QuickDraw's)
+unity_exclude(twscan_test tools/twscan/tests/NativePictureTest.cpp)
 
 # DesktopInputTests.cpp: MakeWindow
 # WindowManagerClose.cpp: Cursor (the X11 headers' own, beside QuickDraw's)
