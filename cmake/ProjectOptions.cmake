@@ -35,6 +35,12 @@ if(CCACHE_PROGRAM AND ENV_PROGRAM)
 endif()
 add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 
+# LLVM's linker, where installed, links a sanitized test program in half the time of GNU ld.
+find_program(LLD_PROGRAM ld.lld)
+if(LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # Four-character literals such as 'SCAN' are the Mac way of writing OSType values.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-multichar)
 
@@ -51,5 +57,4 @@ if(VELMORA_SANITIZE)
 endif()
 
 # Unity builds: sources compiled in batches (cmake/Unity.cmake, applied once every target exists).
-# Off by default until a whole sanitizer build and test run have passed with them.
 option(VELMORA_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)

@@ -4,6 +4,10 @@
 # a process per case made the test run several times longer. EACH_CASE registers every case as a
 # test of its own, in a process of its own, for programs whose cases cannot share a process (and
 # -DVELMORA_TEST_EACH_CASE=ON does so for every program, to run one case with ctest -R).
+# SHARDS <n> splits a program whose cases mostly wait on the virtual scanner's real-time pacing
+# into n tests (<name>.<i>of<n>), each running every n-th case (GoogleTest's sharding), started
+# before the others so that the longest waits overlap the rest of the run. LONG starts a
+# program that cannot be split (one long case) before the others too.
 # Every test runs headless (CARBON_HEADLESS=1) but those marked DISPLAY: they run under a
 # virtual X server (xvfb-run) when one is installed, and skip their cases where no display
 # can be opened.
@@ -13,7 +17,7 @@ include(GoogleTest)
 option(VELMORA_TEST_EACH_CASE "Register every GoogleTest case with ctest as a test of its own" OFF)
 
 function(add_project_test name)
-    cmake_parse_arguments(ARG "EACH_CASE;DISPLAY" "LSAN_SUPPRESSIONS" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "EACH_CASE;DISPLAY;LONG" "LSAN_SUPPRESSIONS;SHARDS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gtest_main
                                           GTest::gmock)
@@ -43,9 +47,21 @@ function(add_project_test name)
             DISCOVERY_MODE PRE_TEST
             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
             PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    elseif(ARG_SHARDS)
+        math(EXPR last "${ARG_SHARDS} - 1")
+        foreach(index RANGE ${last})
+            math(EXPR number "${index} + 1")
+            set(shard ${name}.${number}of${ARG_SHARDS})
+            add_test(NAME ${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+            set_tests_properties(${shard} PROPERTIES TIMEOUT 900 COST 1000 ENVIRONMENT
+                "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+        endforeach()
     else()
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
+        if(ARG_LONG)
+            set_tests_properties(${name} PROPERTIES COST 1000)
+        endif()
     endif()
 endfunction()
 
