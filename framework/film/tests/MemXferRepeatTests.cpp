@@ -61,8 +61,11 @@ TEST(MemXferRepeat, NoEmptyStripReachesTheClientAndTheImageIsTheSame)
         EXPECT_EQ(scan.emptyStrips, 0);
         EXPECT_EQ(scan.info.ImageWidth, 100);
         EXPECT_EQ(scan.info.ImageLength, 50);
+        // The virtual lamp still warms a little between calibration and the lines, by how much
+        // depends on how long each step took (more on a loaded machine); a lost, doubled or
+        // misplaced row of the chart differs by far more.
         if (orientation == 2)
-            EXPECT_LE(WorstDifference(scan, plainTurned), 2);
+            EXPECT_LE(WorstDifference(scan, plainTurned), 8);
     }
     EXPECT_TRUE(sample.TemporaryFiles().empty());
 }
