@@ -73,15 +73,21 @@ std::shared_ptr<OpaqueEventTargetRef> FindTarget(EventTargetRef ref)
     return it == Targets().end() ? nullptr : it->second;
 }
 
+}  // namespace
+
+namespace platform::events {
+
 // One delivery of one event: the matching handlers along the target chain, then, for the
-// dispatcher, the target to forward to.
+// dispatcher, the target to forward to. Not file-local: the call reference below holds one.
 struct Chain {
-    std::vector<HandlerPtr> handlers;
+    std::vector<std::shared_ptr<OpaqueEventHandlerRef>> handlers;
     std::vector<std::shared_ptr<OpaqueEventTargetRef>> keepAlive;
     EventTargetRef forwardTo = nullptr;
 };
 
-}  // namespace
+}  // namespace platform::events
+
+using platform::events::Chain;
 
 // What CallNextEventHandler receives: where in the chain the calling handler stands.
 struct OpaqueEventHandlerCallRef {

@@ -29,13 +29,6 @@ Rect ScreenRect()
     return (**GetMainDevice()).gdRect;
 }
 
-Rect UnionOf(const Rect& a, const Rect& b)
-{
-    Rect r;
-    UnionRect(&a, &b, &r);
-    return r;
-}
-
 SInt16 Width(const Rect& r) { return SInt16(r.right - r.left); }
 SInt16 Height(const Rect& r) { return SInt16(r.bottom - r.top); }
 

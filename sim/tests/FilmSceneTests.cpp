@@ -49,8 +49,9 @@ TEST(FilmHolderTest, FramesAtTheHoldersRealPitches)
         EXPECT_DOUBLE_EQ(medium.frames[0].left, 10085);
         EXPECT_DOUBLE_EQ(medium.frames[0].right, 17140);
         EXPECT_NEAR(medium.frames[0].height(), height * sim::kDotsPerMm, 1e-6);
-        if (medium.frames.size() > 1)
+        if (medium.frames.size() > 1) {
             EXPECT_NEAR(medium.frames[1].top - medium.frames[0].top, (height + 4) * sim::kDotsPerMm, 1e-6);
+        }
         EXPECT_LE(medium.frames.back().bottom, medium.opening.bottom);
     }
     // Every holder has the clear window at the adapter's calibration position, before its frames.

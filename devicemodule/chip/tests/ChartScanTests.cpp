@@ -19,8 +19,6 @@ struct ChartCase {
 
 class ChartScanTest : public CoreTest, public ::testing::WithParamInterface<ChartCase> {};
 
-}  // namespace
-
 TEST_P(ChartScanTest, RowsOfTheChart)
 {
     const ChartCase c = GetParam();
@@ -80,3 +78,5 @@ INSTANTIATE_TEST_SUITE_P(Scans, ChartScanTest,
                          ::testing::Values(ChartCase{1600, 8, 1, true}, ChartCase{1600, 8, 0, true},
                                            ChartCase{3200, 8, 1, true}, ChartCase{3200, 16, 0, true},
                                            ChartCase{1600, 16, 1, false}, ChartCase{3200, 8, 0, false}));
+
+}  // namespace

@@ -52,8 +52,6 @@ struct PhotoTables : testing::Test {
     std::vector<std::vector<UInt16>> bases;
 };
 
-} // namespace
-
 TEST_F(PhotoTables, Version10SharesOneOutputRangeOverTheBases)
 {
     double gamma;
@@ -159,3 +157,5 @@ TEST_F(PhotoTables, Version11ThroughTheShoulderAndToeForms)
     for (int c = 0; c < 3; ++c)
         ASSERT_TRUE(std::equal(plain.begin(), plain.end(), t.begin() + c * 65536)) << c;
 }
+
+}  // namespace

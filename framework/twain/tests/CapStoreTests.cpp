@@ -31,8 +31,6 @@ protected:
 const TW_UINT16 kUnlisted[] = {CAP_AUTOFEED, CAP_CLEARPAGE, CAP_DUPLEXENABLED, CAP_FEEDPAGE,
                                CAP_REWINDPAGE};
 
-} // namespace
-
 TEST_F(CapStoreTest, ServesEveryRowOfTheTableByIdInTableOrder)
 {
     ASSERT_EQ(sNumOfCapDesc, 119u);
@@ -272,7 +270,6 @@ TEST(CapStoreLifeTest, RowsThatCannotBeBuiltAnswerLowMemoryAndKeepTheRowsBefore)
     EXPECT_EQ(store.GetCount(), 3u);
 }
 
-namespace {
 std::vector<int> sRowPhases;
 bool RowHandler(EMsg phase, TW_CAPABILITY* cap, CCapability* capability)
 {
@@ -282,7 +279,6 @@ bool RowHandler(EMsg phase, TW_CAPABILITY* cap, CCapability* capability)
         capability->SetCurrentValue(42);
     return false;
 }
-} // namespace
 
 TEST(CapStoreRowsTest, ARowsHandlerRunsAroundClientOperationsButNotValueOperations)
 {
@@ -303,3 +299,5 @@ TEST(CapStoreRowsTest, ARowsHandlerRunsAroundClientOperationsButNotValueOperatio
     // The table's storage is only read while the store is built.
     EXPECT_EQ(value, 7u);
 }
+
+}  // namespace

@@ -90,8 +90,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ResourceAlertTest, TextsFromParamTextAndAnswers)
 {
     ParamText(reinterpret_cast<ConstStr255Param>("\x03-43"), reinterpret_cast<ConstStr255Param>("\x04scan"), nullptr,
@@ -148,3 +146,5 @@ TEST_F(ResourceAlertTest, MissingOrDamagedResourcesAnswerMinusOne)
         EXPECT_EQ(alert.paramTexts[0], "kept");
     }
 }
+
+}  // namespace

@@ -41,8 +41,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(StandardAlertTest, DefaultAnswerScriptedAnswersAndTheRecord)
 {
     EXPECT_EQ(DriverAlert("The file was not found.", "", true), 1);
@@ -120,3 +118,5 @@ TEST_F(StandardAlertTest, StandardFilterMapsKeysToItems)
         EXPECT_EQ(item, c.item);
     }
 }
+
+}  // namespace

@@ -29,7 +29,7 @@ TEST_F(MoreFilesPaths, FolderIdsAndFullPaths)
 
     FSSpec file{};
     FSMakeFSSpec(folder.vRefNum, id, PStr("Caf\x8E.tiff"), &file);  // Mac Roman e-acute
-    ASSERT_EQ(FSpCreate(&file, '????', '????', smSystemScript), noErr);
+    ASSERT_EQ(FSpCreate(&file, 0x3F3F3F3F, 0x3F3F3F3F, smSystemScript), noErr);  // '????'
     ASSERT_EQ(FSpGetDirectoryID(&file, &id, &isDirectory), noErr);
     EXPECT_EQ(id, created);  // a file answers its folder
     EXPECT_FALSE(isDirectory);

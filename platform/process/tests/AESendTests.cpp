@@ -80,8 +80,6 @@ protected:
     Monitor m_state;
 };
 
-}  // namespace
-
 TEST_F(AESendTest, WaitReplyRoundTrip)
 {
     for (bool answer : {true, false}) {
@@ -167,7 +165,6 @@ TEST_F(AESendTest, HandlerErrorsAndMissingHandlers)
     AEDisposeDesc(&event);
 }
 
-namespace {
 OSErr Echo(const AppleEvent* event, AppleEvent* reply, SRefCon)
 {
     SInt32 value = 0;
@@ -202,7 +199,6 @@ OSErr AskMain(const AppleEvent*, AppleEvent*, SRefCon refcon)
     AEDisposeDesc(&address);
     return noErr;
 }
-}  // namespace
 
 TEST_F(AESendTest, CurrentProcessHandlesAtOnceOrFromItsEventLoop)
 {
@@ -236,3 +232,5 @@ TEST_F(AESendTest, CurrentProcessHandlesAtOnceOrFromItsEventLoop)
     EXPECT_EQ(asker.answer, 42);
     AERemoveEventHandler('test', 'echo', Echo, false);
 }
+
+}  // namespace

@@ -35,8 +35,6 @@ protected:
     void TearDown() override { process_test::Reset(); }
 };
 
-}  // namespace
-
 TEST_F(ProcessTable, LaunchedProcessesAreFoundByTypeSignatureAndName)
 {
     const ProcessSerialNumber monitor = process_test::Launch("Quillorantine", 'APPL', 'MWQ%');
@@ -108,3 +106,5 @@ TEST_F(ProcessTable, FrontProcessFollowsSetFrontAndQuit)
     SameProcess(&current, &front, &same);
     EXPECT_TRUE(same);
 }
+
+}  // namespace

@@ -180,10 +180,11 @@ TEST_F(DesktopInput, EventsCarryClickCountsKeyCodesCharactersAndModifiers)
         GetEventParameter(e, kEventParamKeyCode, typeUInt32, nullptr, sizeof *keyCode, nullptr, keyCode);
         GetEventParameter(e, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, character);
         GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof *modifiers, nullptr, modifiers);
-        if (kind == 'keyb')
+        if (kind == 'keyb') {
             EXPECT_EQ(bool(IsUserCancelEventRef(e)),
                       *character == kEscapeCharCode || (*character == '.' && (*modifiers & cmdKey)))
                 << "key " << *keyCode;
+        }
         ReleaseEvent(e);
         return kind;
     };
@@ -216,8 +217,9 @@ TEST_F(DesktopInput, EventsCarryClickCountsKeyCodesCharactersAndModifiers)
         modifiers = 0;
         ASSERT_EQ(next(&count, &keyCode, &character, &modifiers), UInt32('keyb')) << c.keys;
         EXPECT_EQ(keyCode, c.keyCode) << c.keys;
-        if (c.character)
+        if (c.character) {
             EXPECT_EQ(character, c.character) << c.keys;
+        }
         EXPECT_EQ(modifiers & (cmdKey | shiftKey | optionKey | controlKey), c.modifiers) << c.keys;
     }
 }
