@@ -44,6 +44,9 @@ function(add_fuzz_target name)
     target_link_libraries(fuzz_replay_${name} PRIVATE ${ARG_LIBS})
     target_compile_definitions(fuzz_replay_${name} PRIVATE VELMORA_FUZZ_MAX_LEN=${ARG_MAX_LEN})
     set_target_properties(fuzz_replay_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    # The replay and seed programs are test drivers: -O0 like the test sources, while the parsers
+    # they feed keep the build's level in their libraries.
+    target_compile_options(fuzz_replay_${name} PRIVATE -O0)
     add_test(NAME fuzz_replay.${name} COMMAND fuzz_replay_${name} ${ARG_CORPUS}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(fuzz_replay.${name} PROPERTIES
@@ -55,6 +58,7 @@ function(add_fuzz_target name)
         add_executable(fuzz_seeds_${name} ${ARG_SEEDS})
         target_link_libraries(fuzz_seeds_${name} PRIVATE ${ARG_SEED_LIBS})
         set_target_properties(fuzz_seeds_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+        target_compile_options(fuzz_seeds_${name} PRIVATE -O0)
     endif()
 
     # What scripts/fuzz needs to run the target: its corpus, dictionary and input cap.
