@@ -43,7 +43,8 @@ inline std::string FindVips()
     return {};
 }
 
-// The cores this process may run on.
+// The cores this process may run on (parallel::AllowedCores, kept here since the benchmarks
+// also build against code from before libs/parallel).
 inline unsigned AllowedCores()
 {
     cpu_set_t allowed;

@@ -15,9 +15,19 @@
 
 namespace parallel {
 
+// The cores this process may run on (all of the machine's, unless it was confined to some,
+// say with taskset).
+inline unsigned AllowedCores()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return unsigned(CPU_COUNT(&allowed));
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
+}
+
 // Threads one call may use: the VELMORA_THREADS environment variable when it holds a number
-// from 1 (every call on its own thread alone) to 256, else the cores this process may run on
-// (all of the machine's, unless it was confined to some, say with taskset). It is read at every
+// from 1 (every call on its own thread alone) to 256, else AllowedCores(). It is read at every
 // call, so a change takes effect with the next one.
 inline unsigned MaxThreads()
 {
@@ -27,11 +37,7 @@ inline unsigned MaxThreads()
         if (end != setting && *end == '\0' && n >= 1 && n <= 256)
             return unsigned(n);
     }
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-        return unsigned(CPU_COUNT(&allowed));
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
+    return AllowedCores();
 }
 
 // [0, count) cut into contiguous parts that cover it exactly once: as many parts as the threads

@@ -34,16 +34,9 @@ private:
     ThreadSetting m_keep;
 };
 
-// The cores this thread may run on.
-unsigned AllowedCores()
-{
-    cpu_set_t allowed;
-    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? unsigned(CPU_COUNT(&allowed)) : 0;
-}
-
 TEST(ParallelFor, TheSettingCapsTheThreads)
 {
-    const unsigned cores = AllowedCores();
+    const unsigned cores = parallel::AllowedCores();
     ASSERT_GT(cores, 0u);
     struct Case {
         const char* value;
@@ -136,7 +129,7 @@ TEST(ParallelFor, CallAfterCallEveryItemOnce)
         });
         ASSERT_EQ(std::count(seen.begin(), seen.end(), 1), ptrdiff_t(count)) << "call " << call;
     }
-    if (AllowedCores() > 1) {
+    if (parallel::AllowedCores() > 1) {
         EXPECT_GT(threads.size(), 1u);
     }
 }
