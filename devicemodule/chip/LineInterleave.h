@@ -65,8 +65,7 @@ __attribute__((target("avx2"))) size_t MergeBlocks32(uint8_t* to, const uint8_t*
 
 inline bool HaveAvx2()
 {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    return __builtin_cpu_supports("avx2");
 }
 #endif
 

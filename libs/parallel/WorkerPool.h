@@ -4,10 +4,15 @@
 // on one. A call hands the pool its parts and returns only when every part has ended: no part
 // runs after the call, and the workers run nothing but those parts. Between calls a worker
 // spins a short while for the next one (the row filters call again within microseconds), then
-// sleeps until woken.
+// sleeps until woken. The sleeping is the kernel's futex itself: std::atomic's wait would bring
+// in a shared object-wide table of libstdc++'s that keeps a bundle from ever being unloaded.
 #pragma once
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <atomic>
 #include <chrono>
@@ -35,9 +40,9 @@ public:
             (void)m_workers.release();
             return;
         }
-        m_stop.store(true, std::memory_order_release);
-        m_wake.fetch_add(1, std::memory_order_release);
-        m_wake.notify_all();
+        m_stop.store(true, std::memory_order_seq_cst);
+        m_wake.fetch_add(1, std::memory_order_seq_cst);
+        Wake(m_wake, INT_MAX);
         for (std::thread& t : *m_workers)
             t.join();
     }
@@ -63,20 +68,40 @@ public:
         m_pending.store(uint32_t(parts), std::memory_order_relaxed);
         const uint32_t generation = ++m_generation;
         m_claim.store(Pack(generation, parts, 1), std::memory_order_release);
-        m_wake.store(generation, std::memory_order_release);
-        m_wake.notify_all();
+        m_wake.store(generation, std::memory_order_seq_cst);
+        if (m_sleepers.load(std::memory_order_seq_cst) > 0)
+            Wake(m_wake, INT_MAX);
         RunPart(0);
         Work(generation);
         Spin spin;
         for (uint32_t left; (left = m_pending.load(std::memory_order_acquire)) != 0;)
-            if (!spin.Again())
-                m_pending.wait(left, std::memory_order_acquire);
+            if (!spin.Again()) {
+                m_callerSleeps.store(true, std::memory_order_seq_cst);
+                if (m_pending.load(std::memory_order_seq_cst) == left)
+                    Sleep(m_pending, left);
+                m_callerSleeps.store(false, std::memory_order_relaxed);
+            }
     }
 
     // Parts one call can have: the claim word holds the count in 16 bits.
     static constexpr size_t kMaxParts = 0xFFFF;
 
 private:
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
+                  std::atomic<uint32_t>::is_always_lock_free);
+
+    // Sleeps while `word` holds `value` (or until a wake, or spuriously: callers look again).
+    static void Sleep(std::atomic<uint32_t>& word, uint32_t value)
+    {
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr,
+                nullptr, 0);
+    }
+    static void Wake(std::atomic<uint32_t>& word, int sleepers)
+    {
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, sleepers,
+                nullptr, nullptr, 0);
+    }
+
     // Busy-waits up to a fifth of a millisecond, then says to sleep.
     class Spin {
     public:
@@ -120,8 +145,14 @@ private:
         for (;;) {
             uint32_t now = m_wake.load(std::memory_order_acquire);
             for (Spin spin; now == seen; now = m_wake.load(std::memory_order_acquire))
-                if (!spin.Again())
-                    m_wake.wait(seen, std::memory_order_acquire);
+                if (!spin.Again()) {
+                    // Counted before the last look, so that a caller that sets the next call
+                    // after that look sees a sleeper to wake.
+                    m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+                    if (m_wake.load(std::memory_order_seq_cst) == seen)
+                        Sleep(m_wake, seen);
+                    m_sleepers.fetch_sub(1, std::memory_order_relaxed);
+                }
             if (m_stop.load(std::memory_order_acquire))
                 return;
             seen = now;
@@ -149,8 +180,9 @@ private:
     void RunPart(size_t part)
     {
         m_run(m_context, part);
-        if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            m_pending.notify_one();
+        if (m_pending.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+            m_callerSleeps.load(std::memory_order_seq_cst))
+            Wake(m_pending, 1);
     }
 
     const pid_t m_pid;
@@ -161,6 +193,8 @@ private:
     std::atomic<uint64_t> m_claim{0};
     std::atomic<uint32_t> m_pending{0};
     std::atomic<uint32_t> m_wake{0};
+    std::atomic<uint32_t> m_sleepers{0};
+    std::atomic<bool> m_callerSleeps{false};
     std::atomic<bool> m_stop{false};
     std::unique_ptr<std::vector<std::thread>> m_workers;
 };
