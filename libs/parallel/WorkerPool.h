@@ -25,7 +25,9 @@
 
 namespace parallel {
 
-class WorkerPool {
+// Hidden, as its one instance below is: every shared object keeps its own, and nothing of it
+// (a unique symbol of an inline static) keeps a bundle from being unloaded.
+class __attribute__((visibility("hidden"))) WorkerPool {
 public:
     // A part's work; it must not throw (a part that cannot finish ends the program, as an
     // exception out of a thread would).
@@ -107,6 +109,7 @@ private:
     public:
         bool Again()
         {
+            constexpr std::chrono::microseconds kSpinTime{200};
             if ((++m_turns & 255) == 0 && std::chrono::steady_clock::now() - m_start > kSpinTime)
                 return false;
 #if defined(__x86_64__) || defined(__i386__)
@@ -116,7 +119,6 @@ private:
         }
 
     private:
-        static constexpr std::chrono::microseconds kSpinTime{200};
         const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
         uint32_t m_turns = 0;
     };
@@ -199,8 +201,8 @@ private:
     std::unique_ptr<std::vector<std::thread>> m_workers;
 };
 
-// The pool of the shared object that includes this (hidden, so a bundle that is unloaded
-// takes its own pool with it, joining the workers, while the rest keep theirs).
+// The pool of the shared object that includes this: a bundle that is unloaded takes its own
+// pool with it, joining the workers, while the rest keep theirs.
 __attribute__((visibility("hidden"))) inline WorkerPool& SharedWorkerPool()
 {
     static WorkerPool pool;

@@ -1,14 +1,17 @@
 // The split of a call's work over threads: every item exactly once, the grain kept, the
 // thread setting read at each call, and the pool of workers shared safely between calls,
-// callers, nested splits and a forked child.
+// callers, nested splits, a forked child and a shared object that is unloaded.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -177,4 +180,34 @@ TEST(ParallelFor, AForkedChildRunsItsCallsItself)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A shared object whose calls split their work can be unloaded after them: its workers are
+// joined as it goes, and nothing of it keeps it loaded.
+TEST(ParallelFor, ASharedObjectThatSplitsCanBeUnloaded)
+{
+    ThreadSetting setting(4);
+    void* module = dlopen(SPLITTING_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    using Sum = size_t (*)(const uint8_t*, size_t);
+    const auto sum = reinterpret_cast<Sum>(dlsym(module, "SumWithThreads"));
+    ASSERT_NE(sum, nullptr);
+    std::vector<uint8_t> values(100000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = uint8_t(i * 7);
+    size_t expected = 0;
+    for (uint8_t v : values)
+        expected += v;
+    for (int call = 0; call < 50; ++call)
+        ASSERT_EQ(sum(values.data(), values.size()), expected);
+    ASSERT_EQ(dlclose(module), 0);
+    bool mapped = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* context) {
+            if (info->dlpi_name && std::strcmp(info->dlpi_name, SPLITTING_MODULE) == 0)
+                *static_cast<bool*>(context) = true;
+            return 0;
+        },
+        &mapped);
+    EXPECT_FALSE(mapped);
 }
