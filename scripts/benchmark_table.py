@@ -1,4 +1,5 @@
-"""Prints the speed table of framework/filters/README.md from the JSON of scripts/benchmarks.
+"""Prints the speed table of framework/filters/README.md from the JSON of scripts/benchmarks,
+then the issue's targets as ratios (ours against ImageMagick and libvips, all cores against one).
 
 Ours: the best of three repetitions, one thread (pinned to one core) and every core; with a
 run of the former code (scripts/benchmarks --before REV), its one-thread figure beside them.
@@ -97,7 +98,12 @@ def fmt(v):
     return "-" if v is None else ("%.0f" % v if v >= 100 else "%.1f" % v)
 
 
+def ratio(a, b):
+    return "-" if a is None or not b or b == TIMED_OUT else "%.1f" % (a / b)
+
+
 def main(results):
+    targets = []
     print("| operation | bits | before, 1 thread | ours, 1 thread | ours, all cores | "
           "ImageMagick 1 thread | ImageMagick best (threads) | libvips 1 thread | "
           "libvips all cores | outside operation |")
@@ -124,6 +130,16 @@ def main(results):
                 v1, vb = fmt(v[0]), fmt(v[1])
             print("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s |" %
                   (label, bits, fmt(f), fmt(a), fmt(b), im1, imb, v1, vb, what))
+            targets.append((label, bits, ratio(a, m and m != TIMED_OUT and m[0]),
+                            ratio(b, m and m != TIMED_OUT and m[1]),
+                            ratio(b, v and v != TIMED_OUT and v[1]), ratio(b, a)))
+    print()
+    print("| operation | bits | ours / ImageMagick, 1 thread (target 2) | ours all cores / "
+          "ImageMagick best (target 1) | ours all cores / libvips all cores | ours all cores / "
+          "ours 1 thread |")
+    print("|---|---|---|---|---|---|")
+    for row in targets:
+        print("| %s | %d | %s | %s | %s | %s |" % row)
     ring = load(os.path.join(results, "drevant_chip_benchmark.json"))
     ring_before = {e["name"]: e for e in load(os.path.join(results, "drevant_chip_benchmark.before.json"))}
     if ring:
@@ -136,6 +152,9 @@ def main(results):
                 print("| %s | %s | %.1f |" % (e["name"].replace("BM_", ""),
                                               "-" if old is None else "%.1f" % (old / 1e9),
                                               e["bytes_per_second"] / 1e9))
+        copy = next((e["bytes_per_second"] for e in ring if e["name"] == "BM_Memcpy"), None)
+        if copy:
+            print("Two-copy ceiling (half of memcpy's rate): %.1f GB/s." % (copy / 2e9))
     runs = {}
     for part in ("all", "ours", "outside"):
         path = os.path.join(results, "machine-%s.txt" % part)
