@@ -115,7 +115,9 @@ endfunction()
 # takes a file off this list.
 
 # ScanSetup.cpp: ElapsedMs
-unity_exclude(drevant_chip devicemodule/chip/ScanSetup.cpp)
+# OSMemory.cpp: kNewPtr, kDisposePtr (the framework's memory blocks define them too: a program
+# that links both must be able to take one archive member alone)
+unity_exclude(drevant_chip devicemodule/chip/ScanSetup.cpp devicemodule/chip/OSMemory.cpp)
 
 # UsbScanTests.cpp: Request
 unity_exclude(drevant_chip_usb_tests devicemodule/chip/tests/UsbScanTests.cpp)
@@ -144,7 +146,9 @@ unity_exclude(korvex_detection_stats_tests framework/detection/tests/RegionStats
 # CLV102PrepareScan.cpp: kNoFilmUnit
 # CScannerGeometry.cpp: Trunc
 # DriverFolders.cpp: kAnyType
+# CScanThreadImage.cpp: MemoryError
 unity_exclude(korvex_engine
+    framework/engine/CScanThreadImage.cpp
     framework/engine/CFilter.cpp
     framework/engine/CLV102PrepareScan.cpp
     framework/engine/CScannerGeometry.cpp
@@ -285,6 +289,21 @@ unity_exclude(mac_ui
     platform/ui/WindowGroups.cpp
     platform/ui/Windows.cpp)
 
+# ScanDeviceFaultTests.cpp: Prepare, kSmallBuffer
+# MemXferRepeatTests.cpp: Prepare
+unity_exclude(korvex_scan_fault_tests
+    framework/film/tests/ScanDeviceFaultTests.cpp
+    framework/film/tests/MemXferRepeatTests.cpp)
+
+# NativePictureTest.cpp: Collect, and Pattern (a test's own beside QuickDraw's)
+unity_exclude(twscan_test tools/twscan/tests/NativePictureTest.cpp)
+
+# DesktopInputTests.cpp: MakeWindow
+# WindowManagerClose.cpp: Cursor (the X11 headers' own, beside QuickDraw's)
+unity_exclude(mac_ui_display_tests
+    platform/ui/tests/DesktopInputTests.cpp
+    platform/ui/tests/WindowManagerClose.cpp)
+
 # MenuTests.cpp: Text
 unity_exclude(mac_ui_tests platform/ui/tests/MenuTests.cpp)
 
@@ -308,6 +327,9 @@ unity_exclude(twain_dsm_test platform/twain/tests/DataSourceManagerTest.cpp)
 unity_exclude(wexlow_tests
     libs/gradation/tests/GainTests.cpp
     libs/gradation/tests/StatisticsTests.cpp)
+
+# CIopUIOff.cpp: ColorMode
+unity_exclude(korvex_twain framework/twain/CIopUIOff.cpp)
 
 # TPMNotify.cpp: kUserCanceled (its own, beside the one a neighbour brings in with a using-directive)
 unity_exclude(korvex_twain_handlers framework/twain/TPMNotify.cpp)

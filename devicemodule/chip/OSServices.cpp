@@ -1,4 +1,4 @@
-// Waits, memory blocks, byte swapping and trace of the operating-system layer.
+// Waits, byte swapping and trace of the operating-system layer.
 #include "devicemodule/chip/ChipClock.h"
 #include "devicemodule/chip/OSLayer.h"
 #include "devicemodule/chip/OSLayerTestHooks.h"
@@ -13,9 +13,6 @@ namespace {
 
 std::atomic<UInt32> gYields{0};
 std::atomic<TraceSink> gTraceSink{nullptr};
-
-// Above this much free temporary memory a block is taken from it first.
-constexpr Size kTempMemoryFloor = 5242880;
 
 void Yield()
 {
@@ -42,43 +39,6 @@ void delay_mini_second(int ms)
         // to others rather than spun on.
         ChipPause();
     }
-}
-
-char* kNewPtr(SInt32 size)
-{
-    if (size < 0)
-        return nullptr;
-    if (TempFreeMem() > kTempMemoryFloor) {
-        OSErr err = noErr;
-        Handle h = TempNewHandle(size, &err);
-        if (h && err == noErr && *h) {
-            HLockHi(h);
-            BlockZero(*h, size);
-            return *h;
-        }
-        if (h)
-            DisposeHandle(h);
-    }
-    Handle h = NewHandleClear(size);
-    if (!h)
-        return nullptr;
-    if (!*h) {
-        DisposeHandle(h);
-        return nullptr;
-    }
-    HLock(h);
-    return *h;
-}
-
-void kDisposePtr(char* p)
-{
-    if (!p)
-        return;
-    Handle h = RecoverHandle(p);
-    if (!h)
-        return;
-    HUnlock(h);
-    DisposeHandle(h);
 }
 
 void SwapWordBufferBigToHost(UInt16* words, UInt32 bytes)

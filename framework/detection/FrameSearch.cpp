@@ -22,12 +22,12 @@ struct BufferDisposer {
     void operator()(unsigned char* p) const { kDisposePtr(reinterpret_cast<char*>(p)); }
 };
 
-OwnedList NewList() { return OwnedList(reinterpret_cast<FilmPosition*>(kNewPtr(sizeof(FilmPosition)))); }
+OwnedList NewOwnedList() { return OwnedList(reinterpret_cast<FilmPosition*>(kNewPtr(sizeof(FilmPosition)))); }
 
 // The configured frames of the debug path, as they are.
 int DebugFrames(OwnedList& final)
 {
-    final = NewList();
+    final = NewOwnedList();
     if (!final)
         return kSearchNoMemory;
     const int count = std::clamp(param.DebugNumber, 0, kDebugEntries);
@@ -55,7 +55,7 @@ int MountFrames(const unsigned char* image, const CAPS2_IMAGE_INFO* info, OwnedL
 int LargeFrame(const unsigned char* image, const CAPS2_IMAGE_INFO* info, int holder, int mode, OwnedList& final)
 {
     const SnakesParameter edges{0, 0, 0, 0, holder == kHolderLargeGuide ? 40 : 320, 40, 0, 0, 1300.0, 0};
-    final = NewList();
+    final = NewOwnedList();
     if (!final)
         return kSearchNoMemory;
     OwnedList found(SetFramePosition(image, info, &param, holder));

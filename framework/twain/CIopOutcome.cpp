@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr UInt32 kCapUIOff = 0x800A;
 
 } // namespace
 

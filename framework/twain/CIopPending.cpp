@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr UInt32 kCapUIOff = 0x800A;
 constexpr UInt32 kCapQuitAfterScan = 0x8011;
 
 bool IsFilmPanel()

@@ -3,6 +3,7 @@
 #include "framework/engine/CScanner.h"
 #include "framework/engine/StCurResAndSetLVResFile.h"
 #include "framework/twain/CIop.h"
+#include "framework/twain/CapHandlers.h"
 #include "framework/twain/CapReading.h"
 #include "framework/twain/DriverWindows.h"
 #include "framework/ui/toolkit/CLVWindow.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr UInt32 kCapUIOff = 0x800A;
 constexpr PaneIDT kProgressBar = 'Prog';
 constexpr PaneIDT kPercentText = 'Perc';
 constexpr SInt16 kFilmScanDialog = 210;

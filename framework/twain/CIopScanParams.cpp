@@ -28,7 +28,6 @@ constexpr UInt32 kCapSilentMode = 0x8033;
 constexpr UInt32 kCapInputResolution = 0x8084;
 constexpr UInt32 kCapDescreen = 0x8417;
 constexpr UInt32 kCapUnsharpMask = 0x8418;
-constexpr UInt32 kCapUIOff = 0x800A;
 constexpr UInt32 kCapColorDocument = 0x800E;
 
 EColorMode ColorMode() { return EColorMode(caps::U32(kCapColorModeId)); }

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr UInt32 kCapUIOff = 0x800A;
 constexpr UInt32 kCapNegativeFilm = ICAP_AUTOBRIGHT;
 constexpr UInt32 kCapDeroD = 0x841D;
 constexpr UInt32 kCapVuvuR = 0x841E;

@@ -41,6 +41,7 @@ void UpdateColorSettingMode(EColorMode previous);
 // The private capabilities the handlers keep in step.
 enum : UInt32 {
     kCapColorModeId = 0x8001,
+    kCapUIOff = 0x800A,
     kCapRemoveDust = 0x8012,
     kCapColorSetting = 0x8013,
     kCapSingleScan = 0x8015,

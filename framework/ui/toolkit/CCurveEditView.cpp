@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr RGBColor kChannelColors[CCurveEditView::kChannels] = {
+constexpr RGBColor kCurveChannelColors[CCurveEditView::kChannels] = {
     {0, 0, 0}, {65535, 0, 0}, {0, 65535, 0}, {0, 0, 65535}};
-constexpr SInt16 kMoveCursor = 16009;
+constexpr SInt16 kPointMoveCursor = 16009;
 
 void PaintPixel(SInt16 h, SInt16 v)
 {
@@ -340,7 +340,7 @@ void CCurveEditView::AdjustMouseSelf(Point inPortPt, const EventRecord& inMacEve
     PortToLocalPoint(local);
     const Rect area = PlotArea();
     if (PtInRect(local, &area) && IsNearCurvePoint(DeviceOf(local), nullptr)) {
-        if (CursHandle cursor = GetCursor(kMoveCursor)) {
+        if (CursHandle cursor = GetCursor(kPointMoveCursor)) {
             SetCursor(*cursor);
             return;
         }
@@ -415,12 +415,12 @@ void CCurveEditView::DrawSelf()
     DrawPlotGrid(PlotArea());
 
     if (mActiveChannel == 0) {
-        PaintChannel(0, kChannelColors[0]);
+        PaintChannel(0, kCurveChannelColors[0]);
     } else {
         for (SInt16 ch = 1; ch < kChannels; ++ch)
             if (ch != mActiveChannel)
-                PaintChannel(ch, kChannelColors[ch]);
-        PaintChannel(mActiveChannel, kChannelColors[mActiveChannel]);
+                PaintChannel(ch, kCurveChannelColors[ch]);
+        PaintChannel(mActiveChannel, kCurveChannelColors[mActiveChannel]);
     }
     DrawHandles();
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr RGBColor kChannelColors[CGammaView::kChannels] = {
+constexpr RGBColor kGammaChannelColors[CGammaView::kChannels] = {
     {30583, 30583, 30583}, {65535, 0, 0}, {0, 65535, 0}, {0, 0, 65535}};
 
 } // namespace
@@ -121,7 +121,7 @@ void CGammaView::DrawThreshold(const Rect& inInside) const
 {
     const SInt32 w = std::max(inInside.right - inInside.left, 0);
     const SInt16 x = SInt16(inInside.left + mThreshold * w / 256);
-    RGBForeColor(&kChannelColors[1]);
+    RGBForeColor(&kGammaChannelColors[1]);
     MoveTo(x, inInside.top);
     LineTo(x, SInt16(inInside.bottom - 1));
     const Rect left{inInside.top, inInside.left, inInside.bottom, x};
@@ -135,7 +135,7 @@ void CGammaView::PaintChannel(SInt16 inChannel, const Rect& inInside) const
     for (int i = 0; i < 256; ++i)
         points[i] = Point{SInt16(inInside.bottom - (h - 1) * mCurves[inChannel][i] / 255 - 1),
                           SInt16(inInside.left + w * i / 255)};
-    RGBForeColor(&kChannelColors[inChannel]);
+    RGBForeColor(&kGammaChannelColors[inChannel]);
     PaintCurve(points, 256, w >= 256 || h >= 256);
 }
 

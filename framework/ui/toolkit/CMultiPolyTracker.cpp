@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr SInt16 kPatterns[4] = {17004, 17005, 17006, 17007};
-constexpr SInt16 kReversePatterns[4] = {17000, 17001, 17002, 17003};
+constexpr SInt16 kPolyPatterns[4] = {17004, 17005, 17006, 17007};
+constexpr SInt16 kPolyReversePatterns[4] = {17000, 17001, 17002, 17003};
 
 SInt16 Truncated(double inValue) { return geometry::Edge<SInt16>(inValue); }
 
@@ -16,8 +16,8 @@ SInt16 Truncated(double inValue) { return geometry::Edge<SInt16>(inValue); }
 
 CMultiPolyTracker::CMultiPolyTracker(LView* inView, LCommander* inCommander) : CMultiRectTracker(inView, inCommander) {}
 
-SInt16 CMultiPolyTracker::ForwardPattern(SInt32 inPhase) { return kPatterns[inPhase & 3]; }
-SInt16 CMultiPolyTracker::ReversePattern(SInt32 inPhase) { return kReversePatterns[inPhase & 3]; }
+SInt16 CMultiPolyTracker::ForwardPattern(SInt32 inPhase) { return kPolyPatterns[inPhase & 3]; }
+SInt16 CMultiPolyTracker::ReversePattern(SInt32 inPhase) { return kPolyReversePatterns[inPhase & 3]; }
 
 void CMultiPolyTracker::SetSelPoly(const SPoly& inPoly, Boolean inRedraw)
 {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr SInt16 kPatterns[4] = {16000, 16001, 16002, 16003};
+constexpr SInt16 kRectPatterns[4] = {16000, 16001, 16002, 16003};
 
 TArray<CMultiRectTracker*>& Trackers()
 {
@@ -43,7 +43,7 @@ CMultiRectTracker::~CMultiRectTracker()
 
 const TArray<CMultiRectTracker*>& CMultiRectTracker::GetTrackers() { return Trackers(); }
 
-SInt16 CMultiRectTracker::GetTrackerPatID() { return kPatterns[mPatPhase & 3]; }
+SInt16 CMultiRectTracker::GetTrackerPatID() { return kRectPatterns[mPatPhase & 3]; }
 
 Boolean CMultiRectTracker::AdjustCursor(Point inPortPt) { return CRectTracker::AdjustCursor(inPortPt); }
 

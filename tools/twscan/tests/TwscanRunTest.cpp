@@ -41,6 +41,14 @@ protected:
     {
         twaintest::InstallSources(m_root, BuildDir() + "/tests/twain-sources", names);
     }
+    // The installed driver of the staged tree, with its virtual scanner.
+    void InstallVelmora()
+    {
+        for (const char* domain : {"Library", "System"})
+            std::filesystem::copy(std::filesystem::path(STAGE_ROOT) / domain, m_root.root() / domain,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+    }
     std::string Path(const std::string& name) const { return (m_root.path() / name).string(); }
 
     // Arguments are single-quoted for the shell; the tests use no quotes in them.
@@ -113,10 +121,7 @@ TEST_F(TwscanRun, ListsTheTestSource)
 // device the transport chose.
 TEST_F(TwscanRun, ListNamesTheScannerTheTransportOpened)
 {
-    namespace fs = std::filesystem;
-    for (const char* domain : {"Library", "System"})
-        fs::copy(fs::path(STAGE_ROOT) / domain, m_root.root() / domain,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    InstallVelmora();
     const RunResult r = Run({"-L"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Velmora 5710K (TARVO, Lumivast, version 1.0.2, TWAIN 1.9)\n"
@@ -352,9 +357,7 @@ TEST_F(TwscanRun, FileTransferWritesThePictFile)
 TEST_F(TwscanRun, TheVelmoraFileTransferReachesFoldersOnAndOutsideTheMacVolumes)
 {
     namespace fs = std::filesystem;
-    for (const char* domain : {"Library", "System"})
-        fs::copy(fs::path(STAGE_ROOT) / domain, m_root.root() / domain,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    InstallVelmora();
     const fs::path outside = m_root.path() / "outside";
     const fs::path onVolume = m_root.home() / "Pictures";
     for (const fs::path& folder : {outside, onVolume}) {

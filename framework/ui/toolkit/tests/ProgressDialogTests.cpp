@@ -16,7 +16,7 @@ namespace toolkittests {
 namespace {
 
 constexpr SInt16 kProgress = StProgDiolog::kProgressWindowID;
-constexpr SInt16 kAbortLayout = 708;
+constexpr SInt16 kProgressAbortLayout = 708;
 
 class ProgressDialogTest : public ToolkitTest {
 protected:
@@ -114,7 +114,7 @@ TEST_F(ProgressDialogTest, AZeroTotalOrAMissingWindowOrPaneChangesNothing)
 {
     {
         // No window 209: another dialog's progress goes nowhere.
-        StProgDiolog other(kAbortLayout, nullptr, 0, nullptr, true);
+        StProgDiolog other(kProgressAbortLayout, nullptr, 0, nullptr, true);
         ASSERT_NE(other.GetWindow(), nullptr);
         other.SetProgress(50, 100);
         other.SetProgress(100, 100);
@@ -146,7 +146,7 @@ TEST_F(ProgressDialogTest, AHiddenPaneAndATitleOfItsOwn)
     EXPECT_EQ(window->FindPaneByID('PCaB')->GetVisibleState(), triState_Off);
 
     // Only both together change the window.
-    StProgDiolog untitled(kAbortLayout, nullptr, 'lpCl', nullptr, false);
+    StProgDiolog untitled(kProgressAbortLayout, nullptr, 'lpCl', nullptr, false);
     ASSERT_NE(untitled.GetWindow(), nullptr);
     EXPECT_FALSE(untitled.GetWindow()->IsVisible());
     EXPECT_NE(untitled.GetWindow()->FindPaneByID('lpCl')->GetVisibleState(), triState_Off);
