@@ -1,4 +1,5 @@
-"""Prints the speed table of framework/filters/README.md from the JSON of scripts/benchmarks.
+"""Prints the speed table of framework/filters/README.md from the JSON of scripts/benchmarks,
+then the issue's targets as ratios (ours against ImageMagick and libvips, all cores against one).
 
 Ours: the best of three repetitions, one thread (pinned to one core) and every core; with a
 run of the former code (scripts/benchmarks --before REV), its one-thread figure beside them.
@@ -69,10 +70,16 @@ def ours(entries, name):
     return None
 
 
+# An outside figure stopped at the run's time limit (BENCH_OUTSIDE_LIMIT).
+TIMED_OUT = "not measured"
+
+
 def outside(entries, name):
     for e in entries:
         if re.fullmatch(re.escape(name) + r"(/iterations:1)?(/manual_time)?", e["name"]):
             if "per_MP_1t" not in e:
+                if e.get("error_message", "").startswith(TIMED_OUT):
+                    return TIMED_OUT
                 return None
             # A run whose operation took no longer than the tool's read or copy varies gives
             # no figure (older runs kept it as a microsecond).
@@ -91,7 +98,12 @@ def fmt(v):
     return "-" if v is None else ("%.0f" % v if v >= 100 else "%.1f" % v)
 
 
+def ratio(a, b):
+    return "-" if a is None or not b or b == TIMED_OUT else "%.1f" % (a / b)
+
+
 def main(results):
+    targets = []
     print("| operation | bits | before, 1 thread | ours, 1 thread | ours, all cores | "
           "ImageMagick 1 thread | ImageMagick best (threads) | libvips 1 thread | "
           "libvips all cores | outside operation |")
@@ -107,12 +119,27 @@ def main(results):
             b = ours(allc, our.format(t=0, b=bits))
             m = outside(tools, im.format(b=bits))
             v = outside(tools, vips.format(b=bits))
-            im1 = fmt(m[0]) if m else "-"
-            imb = "%s (%d)" % (fmt(m[1]), m[2]) if m else "-"
-            v1 = fmt(v[0]) if v else "-"
-            vb = fmt(v[1]) if v else "-"
+            im1, imb, v1, vb = "-", "-", "-", "-"
+            if m == TIMED_OUT:
+                im1 = imb = "n.m."
+            elif m:
+                im1, imb = fmt(m[0]), "%s (%d)" % (fmt(m[1]), m[2])
+            if v == TIMED_OUT:
+                v1 = vb = "n.m."
+            elif v:
+                v1, vb = fmt(v[0]), fmt(v[1])
             print("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s |" %
                   (label, bits, fmt(f), fmt(a), fmt(b), im1, imb, v1, vb, what))
+            targets.append((label, bits, ratio(a, m and m != TIMED_OUT and m[0]),
+                            ratio(b, m and m != TIMED_OUT and m[1]),
+                            ratio(b, v and v != TIMED_OUT and v[1]), ratio(b, a)))
+    print()
+    print("| operation | bits | ours / ImageMagick, 1 thread (target 2) | ours all cores / "
+          "ImageMagick best (target 1) | ours all cores / libvips all cores | ours all cores / "
+          "ours 1 thread |")
+    print("|---|---|---|---|---|---|")
+    for row in targets:
+        print("| %s | %d | %s | %s | %s | %s |" % row)
     ring = load(os.path.join(results, "drevant_chip_benchmark.json"))
     ring_before = {e["name"]: e for e in load(os.path.join(results, "drevant_chip_benchmark.before.json"))}
     if ring:
@@ -125,26 +152,35 @@ def main(results):
                 print("| %s | %s | %.1f |" % (e["name"].replace("BM_", ""),
                                               "-" if old is None else "%.1f" % (old / 1e9),
                                               e["bytes_per_second"] / 1e9))
-    machine = os.path.join(results, "machine.txt")
-    if os.path.exists(machine):
-        with open(machine) as f:
-            lines = [l.strip() for l in f]
+        copy = next((e["bytes_per_second"] for e in ring if e["name"] == "BM_Memcpy"), None)
+        if copy:
+            print("Two-copy ceiling (half of memcpy's rate): %.1f GB/s." % (copy / 2e9))
+    runs = {}
+    for part in ("all", "ours", "outside"):
+        path = os.path.join(results, "machine-%s.txt" % part)
+        if os.path.exists(path):
+            with open(path) as f:
+                runs[part] = [l.strip() for l in f]
+    if runs:
         print()
-        print("Measured %s on %s cores (%s)." % (lines[0], lines[1], lines[2]))
-        rev = os.path.join(results, "before.txt")
-        if os.path.exists(rev):
-            with open(rev) as f:
-                print("Before: the code of %s, with the same benchmark programs, in the same run."
-                      % f.read().strip())
-        for part in ("all", "ours", "outside"):
-            path = os.path.join(results, "loads-%s.txt" % part)
-            if os.path.exists(path):
-                with open(path) as f:
-                    loads = [float(l) for l in f if l.strip()]
-                if loads:
-                    print("Load average (1 minute) during the %s run: %.1f to %.1f." %
-                          (part if part != "all" else "whole", min(loads), max(loads)))
-
+        print("n.m.: not measured, the outside command ran past the run's time limit.")
+    for part, lines in runs.items():
+        name = {"all": "The whole run", "ours": "Our run", "outside": "The outside run"}[part]
+        print("%s: %s on %s cores (%s); every program confined to cores %s (%s cores, \"all "
+              "cores\"), the one-thread runs to core %s; outside commands stopped after %s s." %
+              (name, lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6]))
+        path = os.path.join(results, "loads-%s.txt" % part)
+        if os.path.exists(path):
+            with open(path) as f:
+                loads = [float(l) for l in f if l.strip()]
+            if loads:
+                print("Load average (1 minute) at the start of each program and at the end: "
+                      "%.1f to %.1f." % (min(loads), max(loads)))
+    rev = os.path.join(results, "before.txt")
+    if os.path.exists(rev):
+        with open(rev) as f:
+            print("Before: the code of %s, with the same benchmark programs, in the same run."
+                  % f.read().strip())
 
 if __name__ == "__main__":
     main(sys.argv[1] if len(sys.argv) > 1 else "build-bench/results")

@@ -3,10 +3,14 @@
 // for one thread, then two, up to every core) with the time of the same command that only
 // reads the image subtracted, under resource limits raised above the image; libvips' vips on
 // its own memory-mapped format, with the time of a plain copy subtracted. Temporary files go
-// to /dev/shm when it exists, so the disk does not count either.
+// to /dev/shm when it exists, so the disk does not count either. "Every core" is every core the
+// benchmark may run on (taskset confines it), and a command that runs longer than
+// BENCH_OUTSIDE_LIMIT seconds (default 900) is stopped and its figure left out.
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,8 +43,34 @@ inline std::string FindVips()
     return {};
 }
 
+// The cores this process may run on (parallel::AllowedCores, kept here since the benchmarks
+// also build against code from before libs/parallel).
+inline unsigned AllowedCores()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return unsigned(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Seconds an outside command may run: BENCH_OUTSIDE_LIMIT when it holds a positive number.
+inline double OutsideLimitSeconds()
+{
+    if (const char* setting = std::getenv("BENCH_OUTSIDE_LIMIT")) {
+        char* end = nullptr;
+        const double limit = std::strtod(setting, &end);
+        if (end != setting && *end == '\0' && limit > 0)
+            return limit;
+    }
+    return 900;
+}
+
+// What RunCapturing answers for a command stopped at the time limit.
+constexpr int kOutsideTimedOut = -2;
+
 // Runs a program with extra environment entries, its output and errors into `output`: the
-// exit status, -1 when it could not be started or did not end normally.
+// exit status, -1 when it could not be started or did not end normally, kOutsideTimedOut when
+// it ran past OutsideLimitSeconds() and was stopped.
 inline int RunCapturing(const std::string& path, const std::vector<std::string>& args,
                         const std::vector<std::string>& extraEnvironment, std::string* output)
 {
@@ -66,7 +97,27 @@ inline int RunCapturing(const std::string& path, const std::vector<std::string>&
     const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    const bool ended = spawned == 0 && waitpid(pid, &status, 0) == pid;
+    bool ended = false, timedOut = false;
+    if (spawned == 0) {
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration<double>(OutsideLimitSeconds());
+        for (;;) {
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                ended = true;
+                break;
+            }
+            if (done < 0)
+                break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                timedOut = true;
+                break;
+            }
+            usleep(5000);
+        }
+    }
     if (output) {
         output->clear();
         lseek(fd, 0, SEEK_SET);
@@ -75,6 +126,8 @@ inline int RunCapturing(const std::string& path, const std::vector<std::string>&
             output->append(buffer, size_t(n));
     }
     close(fd);
+    if (timedOut)
+        return kOutsideTimedOut;
     return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -157,7 +210,12 @@ inline std::vector<double> ImageMagickSeconds(const std::string& tool, const Ben
     args.push_back("null:");
     std::string output;
     const std::string configure = "MAGICK_CONFIGURE_PATH=" + folder.file("");
-    if (RunCapturing(tool, args, {configure}, &output) != 0) {
+    const int status = RunCapturing(tool, args, {configure}, &output);
+    if (status == kOutsideTimedOut) {
+        *error = "not measured: ImageMagick ran past the time limit";
+        return {};
+    }
+    if (status != 0) {
         *error = "ImageMagick failed: " + output.substr(0, 200);
         return {};
     }
@@ -250,7 +308,8 @@ inline double VipsSeconds(const std::string& tool, const std::vector<std::string
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (status != 0) {
-            *error = "vips failed: " + output.substr(0, 200);
+            *error = status == kOutsideTimedOut ? "not measured: vips ran past the time limit"
+                                                : "vips failed: " + output.substr(0, 200);
             return -1;
         }
         best = std::min(best, s);
@@ -275,7 +334,7 @@ inline OutsideSpeed MeasureVips(const BenchFolder& folder, const std::string& vI
         op.push_back(output);
     op.insert(op.end(), arguments.begin(), arguments.end());
     const std::vector<std::string> copy{"copy", vImage, folder.file("copy.v")};
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = AllowedCores();
     double seconds[2];
     const unsigned counts[2] = {1, cores};
     // The plain copy is the same for every operation: measured once per image and thread count.

@@ -95,14 +95,15 @@ unsigned char IrScaleDown(const UInt8* infrared, const tagVORA1_IMAGE_INFO* irIn
         fraction[size_t(i)] = f;
     }
     const SInt64 irStride = irInfo->dwRowBytes, maskStride = maskInfo->dwRowBytes;
-    const size_t grain = std::max<size_t>(1, 65536 / size_t(std::max<SInt64>(1, lines)));
-    const bool completed = InBatches(
-        width, 4 * kBatchLines, grain,
-        [&](size_t, SInt64 from, SInt64 to) {
-            for (SInt64 y = 0; y < lines; ++y) {
+    constexpr SInt64 kBatchColumns = 4 * kBatchLines;
+    const size_t grain = size_t(65536 / kBatchColumns);
+    const bool completed = InColumnBatches(
+        width, lines, kBatchColumns, grain,
+        [&](SInt64 first, SInt64 end, SInt64 from, SInt64 to) {
+            for (SInt64 y = from; y < to; ++y) {
                 const UInt8* row = infrared + y * irStride;
                 UInt8* out = mask + y * maskStride;
-                for (SInt64 i = from; i < to; ++i) {
+                for (SInt64 i = first; i < end; ++i) {
                     const int a = row[source[size_t(i)]];
                     const int n = row[source[size_t(i)] + 1];
                     // Extrapolation beyond either end is held inside the 8-bit range.

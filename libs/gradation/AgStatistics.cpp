@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "libs/gradation/AgAlloc.h"
@@ -11,6 +12,9 @@
 #include "libs/parallel/ParallelFor.h"
 
 namespace {
+
+// The low buffers of red, green and blue, then their high ones.
+constexpr size_t kBuffers = 6;
 
 // The k lowest (or highest) values of a channel, kept among c buffered ones.
 class OrderBuffer {
@@ -97,25 +101,6 @@ bool DarkShare(const AgArea& area, const MinMax& stats, double& share)
     return true;
 }
 
-// The k-th value (1-based) of the union of sorted lists, and its first: the lists are merged
-// from their fronts, in the order `before` sorts them.
-template <typename Before>
-void KthOfSorted(const std::vector<const uint16_t*>& lists, uint32_t k, Before before,
-                 uint16_t* first, uint16_t* kth)
-{
-    std::vector<uint32_t> at(lists.size(), 0);
-    for (uint32_t taken = 0; taken < k; ++taken) {
-        size_t best = 0;
-        for (size_t i = 1; i < lists.size(); ++i)
-            if (before(lists[i][at[i]], lists[best][at[best]]))
-                best = i;
-        const uint16_t v = lists[best][at[best]++];
-        if (taken == 0)
-            *first = v;
-        *kth = v;
-    }
-}
-
 bool AdjustNegative(const AgArea& area, MinMax& s)
 {
     double dark = 0.0;
@@ -177,48 +162,43 @@ uint8_t CalcMinMax(const uint16_t* image, const IMAGE_INFO* info, MinMax* stats)
     if (info == nullptr || stats == nullptr || !AgMeasurableArea(image, *info, area))
         return kAgNotMeasured;
 
-    // Each part of the inner lines keeps its own k extremes of each channel; the k extremes of
-    // the whole area are the k extremes of theirs, so the split does not change them.
+    // The six buffers (the low and the high one of each channel) each take every inner pixel
+    // in order, as in a single pass: the threads share out the buffers, not the pixels, so the
+    // statistics are those of one pass whatever the number of threads.
     const uint32_t c = area.bufferCount;
-    const parallel::Split split(area.lines(), area.lineGrain());
-    AgBlock<uint16_t> block(size_t(c) * 6 * split.parts());
+    AgBlock<uint16_t> block(size_t(c) * kBuffers);
     if (!block)
         return kAgNotMeasured;
-    split.Run([&](size_t part, size_t first, size_t end) {
-        uint16_t* values = block.get() + size_t(c) * 6 * part;
-        OrderBuffer low[3] = {{values, c, area.k, true},
-                              {values + c, c, area.k, true},
-                              {values + 2 * size_t(c), c, area.k, true}};
-        OrderBuffer high[3] = {{values + 3 * size_t(c), c, area.k, false},
-                               {values + 4 * size_t(c), c, area.k, false},
-                               {values + 5 * size_t(c), c, area.k, false}};
-        area.ForEachPixelOfLines(uint32_t(first), uint32_t(end), [&](uint16_t r, uint16_t g, uint16_t b) {
-            low[0].Offer(r), low[1].Offer(g), low[2].Offer(b);
-            high[0].Offer(r), high[1].Offer(g), high[2].Offer(b);
-        });
-        for (int ch = 0; ch < 3; ++ch) {
-            low[ch].Sort();
-            high[ch].Sort();
+    parallel::ForRanges(kBuffers, 1, [&](size_t first, size_t end) {
+        std::optional<OrderBuffer> buffers[kBuffers];
+        for (size_t i = first; i < end; ++i)
+            buffers[i].emplace(block.get() + size_t(c) * i, c, area.k, i < 3);
+        if (first == 0 && end == kBuffers) {
+            area.ForEachPixel([&](uint16_t r, uint16_t g, uint16_t b) {
+                buffers[0]->Offer(r), buffers[1]->Offer(g), buffers[2]->Offer(b);
+                buffers[3]->Offer(r), buffers[4]->Offer(g), buffers[5]->Offer(b);
+            });
+        } else {
+            area.ForEachPixel([&](uint16_t r, uint16_t g, uint16_t b) {
+                const uint16_t rgb[3] = {r, g, b};
+                for (size_t i = first; i < end; ++i)
+                    buffers[i]->Offer(rgb[i % 3]);
+            });
         }
+        for (size_t i = first; i < end; ++i)
+            buffers[i]->Sort();
     });
 
     MinMax s = *stats;
     for (int ch = 0; ch < 3; ++ch) {
-        std::vector<const uint16_t*> lows, highs;
-        for (size_t part = 0; part < split.parts(); ++part) {
-            const uint16_t* values = block.get() + size_t(c) * 6 * part;
-            lows.push_back(values + size_t(c) * ch);
-            highs.push_back(values + size_t(c) * (3 + ch));
-        }
-        uint16_t min = 0, low = 0, high = 0, max = 0;
-        KthOfSorted(lows, area.k, [](uint16_t a, uint16_t b) { return a < b; }, &min, &low);
-        KthOfSorted(highs, area.k, [](uint16_t a, uint16_t b) { return a > b; }, &max, &high);
-        s.dwMin[ch] = min;
-        s.dwLow[ch] = low;
+        const uint16_t* low = block.get() + size_t(c) * ch;
+        const uint16_t* high = block.get() + size_t(c) * (3 + ch);
+        s.dwMin[ch] = low[0];
+        s.dwLow[ch] = low[area.k - 1];
         if (s.dwLow[ch] == s.dwMin[ch])
             s.dwLow[ch] = s.dwMin[ch] + 1;
-        s.dwHigh[ch] = high;
-        s.dwMax[ch] = max;
+        s.dwHigh[ch] = high[area.k - 1];
+        s.dwMax[ch] = high[0];
     }
     if (!IsPositive(s) && !AdjustNegative(area, s))
         return kAgNotMeasured;

@@ -1,20 +1,34 @@
-// Work of one call split over threads that the call starts and joins before it returns. The
-// workers run plain computation on memory the caller hands them: no Mac interface, no class
-// library, no callback (the callers run on cooperative threads, where only one thread may use
-// those at a time). The parts are contiguous ranges, so results never depend on the split.
+// Work of one call split over threads, all of whose parts have ended when the call returns.
+// The workers run plain computation on memory the caller hands them: no Mac interface, no
+// class library, no callback (the callers run on cooperative threads, where only one thread may
+// use those at a time). The parts are contiguous ranges, so results never depend on the split.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <thread>
-#include <vector>
+
+#include <sched.h>
+
+#include "libs/parallel/WorkerPool.h"
 
 namespace parallel {
 
+// The cores this process may run on (all of the machine's, unless it was confined to some,
+// say with taskset).
+inline unsigned AllowedCores()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return unsigned(CPU_COUNT(&allowed));
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
+}
+
 // Threads one call may use: the VELMORA_THREADS environment variable when it holds a number
-// from 1 (every call on its own thread alone) to 256, else the machine's cores. It is read at
-// every call, so a change takes effect with the next one.
+// from 1 (every call on its own thread alone) to 256, else AllowedCores(). It is read at every
+// call, so a change takes effect with the next one.
 inline unsigned MaxThreads()
 {
     if (const char* setting = std::getenv("VELMORA_THREADS")) {
@@ -23,8 +37,7 @@ inline unsigned MaxThreads()
         if (end != setting && *end == '\0' && n >= 1 && n <= 256)
             return unsigned(n);
     }
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
+    return AllowedCores();
 }
 
 // [0, count) cut into contiguous parts that cover it exactly once: as many parts as the threads
@@ -45,8 +58,8 @@ public:
     size_t end(size_t part) const { return m_count * (part + 1) / m_parts; }
 
     // Calls work(part, begin, end) for every part, the first on the calling thread, and
-    // returns when all have ended. A thread that cannot be started leaves its part to the
-    // calling thread.
+    // returns when all have ended. Parts the pool's workers cannot take (none can be started,
+    // or another call has them) run on the calling thread.
     template <typename Work>
     void Run(Work&& work) const
     {
@@ -56,21 +69,14 @@ public:
             work(size_t(0), size_t(0), m_count);
             return;
         }
-        std::vector<std::thread> workers;
-        workers.reserve(m_parts - 1);
-        std::vector<size_t> unstarted;
-        for (size_t i = 1; i < m_parts; ++i) {
-            try {
-                workers.emplace_back([&work, this, i] { work(i, begin(i), end(i)); });
-            } catch (...) {
-                unstarted.push_back(i);
-            }
-        }
-        work(size_t(0), begin(0), end(0));
-        for (size_t i : unstarted)
-            work(i, begin(i), end(i));
-        for (std::thread& t : workers)
-            t.join();
+        struct Call {
+            const Split& split;
+            Work& work;
+        } call{*this, work};
+        SharedWorkerPool().Run(m_parts, [](void* context, size_t part) noexcept {
+            Call& c = *static_cast<Call*>(context);
+            c.work(part, c.split.begin(part), c.split.end(part));
+        }, &call);
     }
 
 private:

@@ -14,6 +14,10 @@ namespace {
 
 int32_t gExecFlug[kDerodStepCount] = {1, 1, 1, 1, 1, 1};
 
+// Pixels of a line a thread gets at least: a line is corrected in tenths of a millisecond,
+// which the pool's workers share out well above this.
+constexpr size_t kApplyPixelsPerPart = 1024;
+
 // The analysis of each step; shine higher has none.
 constexpr DerodView kViews[kDerodStepCount] = {
     ViewColorToneBalance, ViewBlackBalance,      ViewWhiteBalance,
@@ -232,14 +236,25 @@ uint32_t DERODExecute(const tagDEROD_RC_BIT_INFO_DAT* rcInfo, const tagDEROD_LIN
         return kDerodTooLarge;
     if (const uint32_t result = DEROD_ChkLineBytes(lineInfo); result != kDerodOK)
         return result;
-    std::memcpy(destination, source, lineInfo->dwBytes);
     // A record no analysis prepared (the pair a failed analysis leaves cleared) would clamp
     // every sample to 0; such a line passes as scanned, as its preview was shown.
-    if (record->dwMaxLevel != (lineInfo->bBits == 8 ? 255u : 65535u))
-        return kDerodOK;
     const unsigned steps = DerodEnabledSteps(gExecFlug);
-    if (steps != 0)
-        DerodFilterFor(*record, steps, lineInfo->bBits)->Apply(destination, lineInfo->dwPixels);
+    if (steps == 0 || record->dwMaxLevel != (lineInfo->bBits == 8 ? 255u : 65535u)) {
+        std::memcpy(destination, source, lineInfo->dwBytes);
+        return kDerodOK;
+    }
+    const std::shared_ptr<const DerodLineFilter> filter =
+        DerodFilterFor(*record, steps, lineInfo->bBits);
+    // The line's pixels over the call's threads, each part copied and corrected on its own
+    // (every pixel's result depends on that pixel alone); the bytes past the pixels as they are.
+    const size_t pixelBytes = size_t(3) * lineInfo->bBits / 8;
+    const size_t pixelEnd = size_t(lineInfo->dwPixels) * pixelBytes;
+    parallel::ForRanges(lineInfo->dwPixels, kApplyPixelsPerPart, [&](size_t from, size_t to) {
+        std::memcpy(destination + from * pixelBytes, source + from * pixelBytes,
+                    (to - from) * pixelBytes);
+        filter->Apply(destination + from * pixelBytes, uint32_t(to - from));
+    });
+    std::memcpy(destination + pixelEnd, source + pixelEnd, lineInfo->dwBytes - pixelEnd);
     return kDerodOK;
 }
 

@@ -1,5 +1,6 @@
 // The block merge of the line assembly gives what the plain loop gives, for every length
-// (whole blocks and the rest), period, sample size and alignment.
+// (whole blocks and the rest), period, sample size and alignment, with the wide vectors (where
+// the processor has them) and the narrow ones.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,7 +12,7 @@ namespace {
 template <int P, class T>
 void Check()
 {
-    for (size_t samples = 0; samples < 130; ++samples)
+    for (size_t samples = 0; samples < 230; ++samples)
         for (size_t skew = 0; skew < 2; ++skew) {
             std::vector<std::vector<T>> lines(P, std::vector<T>(samples + 2));
             for (int s = 0; s < P; ++s)
@@ -20,12 +21,15 @@ void Check()
             const T* sources[P];
             for (int s = 0; s < P; ++s)
                 sources[s] = lines[s].data() + skew;
-            std::vector<T> out(samples + 3, T(0xBEEF)), expected(samples + 3, T(0xBEEF));
+            std::vector<T> expected(samples + 3, T(0xBEEF));
             for (size_t k = 0; k < samples; ++k)
                 expected[1 + k] = sources[k % P][k];
-            line_interleave::Interleave<P, T>(out.data() + 1, sources, samples);
-            ASSERT_EQ(out, expected) << P << " sources, " << sizeof(T) << "-byte samples, "
-                                     << samples << " samples, skew " << skew;
+            for (bool wide : {true, false}) {
+                std::vector<T> out(samples + 3, T(0xBEEF));
+                line_interleave::Interleave<P, T>(out.data() + 1, sources, samples, wide);
+                ASSERT_EQ(out, expected) << P << " sources, " << sizeof(T) << "-byte samples, "
+                                         << samples << " samples, skew " << skew << ", wide " << wide;
+            }
         }
 }
 

@@ -64,6 +64,34 @@ TEST(DerodFusedApply, ThreadedAnalysisIsTheSingleThreadedOne)
         }
 }
 
+// A line wide enough to be split over the threads, with padding bytes after its pixels: the
+// same bytes with one thread and with seven, and those of the steps one by one.
+TEST(DerodFusedApply, ThreadedLineIsTheSingleThreadedOne)
+{
+    AllStepsOn();
+    for (const uint8_t bits : {uint8_t(8), uint8_t(16)}) {
+        const Image photo = NaturalPhoto(7001, 3, bits);
+        const Analysed a = Analyse(Faded(photo), {0, 0, 0x3000}, 2, 1);
+        ASSERT_EQ(a.result, 0u);
+        tagDEROD_LINE_INFO line = LineOf(7001, bits);
+        line.dwBytes += 5;
+        std::vector<uint8_t> in(photo.bytes.begin(), photo.bytes.begin() + line.dwBytes - 5);
+        in.insert(in.end(), {1, 2, 3, 4, 5});
+        std::vector<uint8_t> one(line.dwBytes), many(line.dwBytes);
+        {
+            const testsupport::ThreadSetting setting(1);
+            ASSERT_EQ(DERODExecute(a.records, &line, in.data(), one.data()), 0u);
+        }
+        {
+            const testsupport::ThreadSetting setting(7);
+            ASSERT_EQ(DERODExecute(a.records, &line, in.data(), many.data()), 0u);
+        }
+        EXPECT_EQ(one, many) << int(bits);
+        const int32_t all[6] = {1, 1, 1, 1, 1, 1};
+        EXPECT_EQ(many, StepByStep(a.records[bits == 8 ? 0 : 1], line, in.data(), all)) << int(bits);
+    }
+}
+
 TEST(DerodFusedApply, OnePassEqualsTheStepsOneByOne)
 {
     const int32_t flagSets[][6] = {{1, 1, 1, 1, 1, 1}, {1, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 0},
