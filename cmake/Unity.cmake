@@ -119,28 +119,11 @@ endfunction()
 # that links both must be able to take one archive member alone)
 unity_exclude(drevant_chip devicemodule/chip/ScanSetup.cpp devicemodule/chip/OSMemory.cpp)
 
-# UsbScanTests.cpp: Request
-unity_exclude(drevant_chip_usb_tests devicemodule/chip/tests/UsbScanTests.cpp)
-
 # MultiPhotoCutoutSteps.cpp: Limit
 # MultiPhotoParameterFile.cpp: kLineLimit
 unity_exclude(korvex_detection
     framework/detection/MultiPhotoCutoutSteps.cpp
     framework/detection/MultiPhotoParameterFile.cpp)
-
-# FilmEstimateTests.cpp: TestPreview
-# FilmPositionsTests.cpp: MakeRect, TestPreview
-# SleeveDividerTests.cpp: DividerPtr, MakeRect, TestPreview
-unity_exclude(korvex_detection_frames_tests
-    framework/detection/tests/FilmEstimateTests.cpp
-    framework/detection/tests/FilmPositionsTests.cpp
-    framework/detection/tests/SleeveDividerTests.cpp)
-
-# ParameterFileTests.cpp: InstalledRecord, InstalledText, ParameterRecord
-unity_exclude(korvex_detection_paramfile_tests framework/detection/tests/ParameterFileTests.cpp)
-
-# RegionStatsTests.cpp: TestPreview
-unity_exclude(korvex_detection_stats_tests framework/detection/tests/RegionStatsTests.cpp)
 
 # CFilter.cpp: kFilterStepFailed
 # CLV102PrepareScan.cpp: kNoFilmUnit
@@ -153,15 +136,6 @@ unity_exclude(korvex_engine
     framework/engine/CLV102PrepareScan.cpp
     framework/engine/CScannerGeometry.cpp
     framework/engine/DriverFolders.cpp)
-
-# ParamFilesInstalledTests.cpp: sResources
-unity_exclude(korvex_engine_paramfiles_tests framework/engine/tests/ParamFilesInstalledTests.cpp)
-
-# CalibrationTests.cpp: Names, gDevice
-# DevScannerQueriesTests.cpp: Names, gDevice
-unity_exclude(korvex_engine_scanner_tests
-    framework/engine/tests/CalibrationTests.cpp
-    framework/engine/tests/DevScannerQueriesTests.cpp)
 
 # CFIop.cpp: IsFilm
 unity_exclude(korvex_film framework/film/CFIop.cpp)
@@ -192,47 +166,11 @@ unity_exclude(korvex_image
     framework/image/UImageColor.cpp
     framework/image/UImageSetup.cpp)
 
-# FImageTests.cpp: FinalTest, sResources
-# FilterStepTests.cpp: Band, FinalTest, kProduct, sResources
-unity_exclude(korvex_image_final_tests
-    framework/image/tests/FImageTests.cpp
-    framework/image/tests/FilterStepTests.cpp)
-
-# CImageHistogramTests.cpp: ImageObjectTest, sResources
-unity_exclude(korvex_image_object_analysis_tests framework/image/tests/CImageHistogramTests.cpp)
-
-# CImageCacheTests.cpp: ImageObjectTest, sResources
-# CImageObjectTests.cpp: ImageObjectTest, sResources
-unity_exclude(korvex_image_object_tests
-    framework/image/tests/CImageCacheTests.cpp
-    framework/image/tests/CImageObjectTests.cpp)
-
-# UImageColorTests.cpp: Band
-# UImageDepthTests.cpp: Band
-unity_exclude(korvex_image_utilities_tests
-    framework/image/tests/UImageColorTests.cpp
-    framework/image/tests/UImageDepthTests.cpp)
-
-# ZoomTests.cpp: Channels
-unity_exclude(korvex_image_zoom_tests framework/image/tests/ZoomTests.cpp)
-
-# MultiPhotoCleanupTests.cpp: Blank
-# MultiPhotoPrepareTests.cpp: McTestImage, Settings
-unity_exclude(korvex_multiphoto_stages_tests
-    framework/detection/tests/MultiPhotoCleanupTests.cpp
-    framework/detection/tests/MultiPhotoPrepareTests.cpp)
-
 # PhotoTables.cpp: Version11
 # SecondBaseGamma.cpp: Dword, IsGammaBits
 unity_exclude(korvex_toneanalysis
     framework/toneanalysis/PhotoTables.cpp
     framework/toneanalysis/SecondBaseGamma.cpp)
-
-# FlowTests.cpp: Get
-# SecondBaseGammaTests.cpp: Get, Load, Word
-unity_exclude(korvex_toneanalysis_tests
-    framework/toneanalysis/tests/FlowTests.cpp
-    framework/toneanalysis/tests/SecondBaseGammaTests.cpp)
 
 # CFlatButton.cpp: kBlack, kShadeWeight
 # CLVTabsButtonView.cpp: CurrentPortBits, kBlack, kShadowFar, kShadowNear
@@ -246,17 +184,8 @@ unity_exclude(korvex_ui_toolkit
 # CFString.cpp: ValidRange
 unity_exclude(mac_cf platform/cf/CFArray.cpp platform/cf/CFString.cpp)
 
-# ProfileTests.cpp: RgbProfileSpec, WriteProfile
-# SearchTests.cpp: RgbProfileSpec
-unity_exclude(mac_colorsync_tests
-    platform/colorsync/tests/ProfileTests.cpp
-    platform/colorsync/tests/SearchTests.cpp)
-
 # ClassicEvents.cpp: Param
 unity_exclude(mac_events platform/events/ClassicEvents.cpp)
-
-# HandlerChainTests.cpp: kPrivate
-unity_exclude(mac_events_tests platform/events/tests/HandlerChainTests.cpp)
 
 # CatalogCalls.cpp: Clamp32, kMacEpochOffset
 # DirectoryTable.cpp: Unescape, g_mutex
@@ -276,9 +205,6 @@ unity_exclude(mac_quickdraw platform/quickdraw/Cursors.cpp)
 # MidiSound.cpp: Quiet
 unity_exclude(mac_quicktime platform/quicktime/MidiSound.cpp)
 
-# ThreadSwitchOrderTests.cpp: Shared, make, result
-unity_exclude(mac_threads_tests platform/threads/tests/ThreadSwitchOrderTests.cpp)
-
 # Appearance.cpp: Width
 # DisplayHub.cpp: Choose
 # WindowGroups.cpp: Unlink
@@ -289,44 +215,14 @@ unity_exclude(mac_ui
     platform/ui/WindowGroups.cpp
     platform/ui/Windows.cpp)
 
-# ScanDeviceFaultTests.cpp: Prepare, kSmallBuffer
-# MemXferRepeatTests.cpp: Prepare
-unity_exclude(korvex_scan_fault_tests
-    framework/film/tests/ScanDeviceFaultTests.cpp
-    framework/film/tests/MemXferRepeatTests.cpp)
-
-# NativePictureTest.cpp: Collect, and Pattern (a test's own beside QuickDraw's)
-unity_exclude(twscan_test tools/twscan/tests/NativePictureTest.cpp)
-
 # DesktopInputTests.cpp: MakeWindow
 # WindowManagerClose.cpp: Cursor (the X11 headers' own, beside QuickDraw's)
 unity_exclude(mac_ui_display_tests
     platform/ui/tests/DesktopInputTests.cpp
     platform/ui/tests/WindowManagerClose.cpp)
 
-# MenuTests.cpp: Text
-unity_exclude(mac_ui_tests platform/ui/tests/MenuTests.cpp)
-
-# PaneTests.cpp: kRed
-# WindowTests.cpp: NextMouseDown, kRed
-unity_exclude(pp_pane_tests
-    platform/powerplant/tests/PaneTests.cpp
-    platform/powerplant/tests/WindowTests.cpp)
-
 # TestChart.cpp: kPaperWhite
 unity_exclude(sim_scanner sim/TestChart.cpp)
-
-# SensorTests.cpp: SetFrontEnd
-unity_exclude(sim_scanner_tests sim/tests/SensorTests.cpp)
-
-# DataSourceManagerTest.cpp: ManagerTest
-unity_exclude(twain_dsm_test platform/twain/tests/DataSourceManagerTest.cpp)
-
-# GainTests.cpp: kCases
-# StatisticsTests.cpp: Measure, NegativeFrame
-unity_exclude(wexlow_tests
-    libs/gradation/tests/GainTests.cpp
-    libs/gradation/tests/StatisticsTests.cpp)
 
 # CIopUIOff.cpp: ColorMode
 unity_exclude(korvex_twain framework/twain/CIopUIOff.cpp)

@@ -14,7 +14,8 @@
 using simtest::EngineRig;
 using simtest::Window;
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace sensor_tests {
 
 void SetFrontEnd(EngineRig& rig, uint8_t address, uint8_t value)
 {
@@ -190,4 +191,4 @@ TEST(Sensor, NoiseChangesFromScanToScanAndGrowsWithTheSignal)
     }
 }
 
-} // namespace
+}  // namespace sensor_tests

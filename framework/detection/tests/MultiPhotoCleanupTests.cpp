@@ -7,7 +7,8 @@
 #include <vector>
 
 namespace caps {
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace multi_photo_cleanup_tests {
 
 using namespace mc;
 
@@ -144,7 +145,7 @@ TEST(MultiPhotoCleanup, TheWholeCleanUpOnTwoPhotosAndNoise)
     EXPECT_EQ(image.at(35, 28), 0);
 }
 
-} // namespace
+}  // namespace multi_photo_cleanup_tests
 } // namespace caps
 
 // A count whose byte size wraps 64 bits must not become a small block that the stage then

@@ -12,7 +12,8 @@
 #include <string>
 
 namespace caps {
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace multi_photo_prepare_tests {
 
 using namespace mc;
 using test::McTestImage;
@@ -265,5 +266,5 @@ TEST(MultiPhotoRefusals, SettingsAndImagesTheSearchCannotServe)
     EXPECT_EQ(MC_SearchOnImage(source.info(), source.data(), nullptr), kMcFailed);
 }
 
-} // namespace
+}  // namespace multi_photo_prepare_tests
 } // namespace caps

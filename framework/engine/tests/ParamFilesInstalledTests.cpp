@@ -9,7 +9,8 @@
 
 #include <cstring>
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace param_files_installed_tests {
 
 using namespace paramtest;
 namespace fs = std::filesystem;
@@ -108,4 +109,4 @@ TEST_F(InstalledParamFilesTest, ToneRecordsGiveEachLightPathItsToe)
     }
 }
 
-} // namespace
+}  // namespace param_files_installed_tests

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace mem_xfer_repeat_tests {
 
 using scantest::Client;
 using scantest::Scan;
@@ -143,4 +144,4 @@ TEST(MemXferRepeat, TheScannerGoneInTheMiddleEndsTheRepeat)
     scanners.front()->plugBack();
 }
 
-} // namespace
+}  // namespace mem_xfer_repeat_tests

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace scan_device_fault_tests {
 
 using scantest::Client;
 using scantest::Scan;
@@ -86,4 +87,4 @@ INSTANTIATE_TEST_SUITE_P(Faults, ScanDeviceFault,
                                            DeviceFaultCase{"BulkError", DeviceFault::bulkError}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace scan_device_fault_tests

@@ -10,7 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace c_image_cache_tests {
 
 using objecttest::ImageObjectTest;
 namespace fs = std::filesystem;
@@ -308,4 +309,4 @@ TEST_F(ImageObjectTest, CacheFilesLeftByACrashAreDeletedAtTheNextStart)
     EXPECT_TRUE(CacheFiles().empty());
 }
 
-} // namespace
+}  // namespace c_image_cache_tests

@@ -12,7 +12,8 @@
 #include <cstring>
 #include <numeric>
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace c_image_histogram_tests {
 
 using objecttest::ImageObjectTest;
 
@@ -271,4 +272,4 @@ TEST_F(BlockSelectionOnImages, ABlankSheetHasNoBlocks)
     EXPECT_EQ(image->DoBlockSelection(&blocks), kNoBlockFound);
 }
 
-} // namespace
+}  // namespace c_image_histogram_tests

@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace c_image_object_tests {
 
 using objecttest::ImageObjectTest;
 
@@ -218,4 +219,4 @@ TEST_F(ImageObjectTest, RegistryKeepsTheFirstCreator)
     CImage::ClearRegistry();
 }
 
-} // namespace
+}  // namespace c_image_object_tests

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace f_image_tests {
 
 using finaltest::FinalTest;
 using imagetest::Band;
@@ -173,4 +174,4 @@ TEST_F(FinalTest, NegativeAndMirrorOfTheBand)
     EXPECT_EQ(Rows(*band), (std::vector<UInt8>{255 - 180, 255 - 120, 255 - 60, 255}));
 }
 
-} // namespace
+}  // namespace f_image_tests

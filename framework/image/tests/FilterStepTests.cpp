@@ -16,7 +16,8 @@
 #include <iterator>
 #include <numeric>
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace filter_step_tests {
 
 using finaltest::FinalTest;
 using finaltest::kProduct;
@@ -178,4 +179,4 @@ TEST_F(BackLightStepTest, StatusesOfImagesTheCorrectionDoesNotTake)
     EXPECT_EQ(Correct(p, 64, 64), fnfErr);
 }
 
-} // namespace
+}  // namespace filter_step_tests

@@ -10,7 +10,8 @@
 #include <random>
 #include <vector>
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace zoom_tests {
 
 struct Image {
     uint32_t width, height, channels;
@@ -337,4 +338,4 @@ TEST(ZoomLimits, TallReductionsAverageExactly)
     }
 }
 
-} // namespace
+}  // namespace zoom_tests

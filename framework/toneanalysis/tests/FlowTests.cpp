@@ -16,7 +16,8 @@
 using namespace stad;
 using namespace stadtest;
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace flow_tests {
 
 // Empties the curve slots for a test of the identity path, as a build without curves has it.
 struct NoCurves {
@@ -100,8 +101,6 @@ UInt16 Word(const std::vector<UInt8>& t, size_t i)
 {
     return UInt16(t[2 * i] | (t[2 * i + 1] << 8));
 }
-
-} // namespace
 
 TEST(ToneFlow, RecordChecksInOrder)
 {
@@ -382,3 +381,5 @@ TEST(ToneFlow, EveryClassServedEndToEnd)
             EXPECT_TRUE(AllBuffersReleased());
         }
 }
+
+}  // namespace flow_tests

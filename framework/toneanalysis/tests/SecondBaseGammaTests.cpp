@@ -11,7 +11,8 @@
 using namespace stad;
 using namespace stadtest;
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace second_base_gamma_tests {
 
 Bytes GammaFile(const Bytes& body, UInt16 option = 0x1080)
 {
@@ -56,8 +57,6 @@ T Get(T value)
 {
     return value;
 }
-
-} // namespace
 
 TEST(SecondBaseGamma, RequestChecksInOrder)
 {
@@ -210,3 +209,5 @@ TEST(SecondBaseGamma, IdentityMaps)
     WriteIdentityTable(t.data(), 4096, 2, 65535);
     EXPECT_EQ(16, Word(t, 1)) << "1 x 65535 / 4095 = 16.0037";
 }
+
+}  // namespace second_base_gamma_tests

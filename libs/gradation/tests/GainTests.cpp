@@ -4,7 +4,8 @@
 
 #include "TestFrame.h"
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace gain_tests {
 
 using Words = std::array<uint16_t, 3>;
 
@@ -110,4 +111,4 @@ TEST(WexlowFrontEnd, GainsLieOnTheFrontEndScale)
     EXPECT_DOUBLE_EQ(Saturate(25.0, 10, 20), 20.0);
 }
 
-}  // namespace
+}  // namespace gain_tests

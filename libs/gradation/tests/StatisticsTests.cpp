@@ -6,7 +6,8 @@
 
 #include "TestFrame.h"
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace statistics_tests {
 
 MinMax Positive()
 {
@@ -203,4 +204,4 @@ TEST(WexlowStatistics, UnmeasurableAreasAreRefused)
     EXPECT_EQ(CalcMinMax(frame.data(), &info, nullptr), kAgNotMeasured);
 }
 
-}  // namespace
+}  // namespace statistics_tests

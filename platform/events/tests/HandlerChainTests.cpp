@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace handler_chain_tests {
 
 struct Probe {
     std::vector<std::string>* log;
@@ -27,8 +28,6 @@ OSStatus Record(EventHandlerCallRef call, EventRef event, void* data)
 }
 
 const EventTypeSpec kPrivate{'lvCS', 'ShMg'};
-
-}  // namespace
 
 using HandlerChain = EventTest;
 
@@ -113,7 +112,6 @@ TEST_F(HandlerChain, ControlThenWindowThenApplication)
     ReleaseEvent(e);
 }
 
-namespace {
 struct SelfRemover {
     EventHandlerRef self = nullptr;
     EventHandlerRef other = nullptr;
@@ -132,7 +130,6 @@ OSStatus Count(EventHandlerCallRef, EventRef, void* data)
     ++*static_cast<int*>(data);
     return noErr;
 }
-}  // namespace
 
 TEST_F(HandlerChain, HandlerRemovedDuringDispatchIsSkipped)
 {
@@ -177,13 +174,11 @@ TEST_F(HandlerChain, DispatcherSendsToThePostTargetOrTheApplication)
     ReleaseEvent(e);
 }
 
-namespace {
 EventTargetRef g_resolved = nullptr;
 EventTargetRef ResolveToWindow(EventRef event)
 {
     return GetEventClass(event) == kEventClassMouse ? g_resolved : nullptr;
 }
-}  // namespace
 
 TEST_F(HandlerChain, DispatcherAsksTheResolverAndSendsKeysToTheFocus)
 {
@@ -224,3 +219,5 @@ TEST_F(HandlerChain, DispatcherAsksTheResolverAndSendsKeysToTheFocus)
     ReleaseEvent(down);
     ReleaseEvent(press);
 }
+
+}  // namespace handler_chain_tests

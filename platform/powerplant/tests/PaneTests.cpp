@@ -2,7 +2,8 @@
 
 using namespace panetests;
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace pane_tests {
 
 const RGBColor kRed{0xFFFF, 0, 0}, kBlue{0, 0, 0xFFFF}, kGreen{0, 0xFFFF, 0};
 
@@ -232,10 +233,6 @@ TEST_F(Panes, FrameCoordinatesBeyondSixteenBitsAreReported)
     EXPECT_EQ(r.top, 30 + 10);  // big's frame top in the port, plus what is left of the offset
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(Panes, FocusSetsPortOriginAndClipOfTheView)
 {
     Scene s = MakeScene();
@@ -275,4 +272,4 @@ TEST_F(Panes, FocusSetsPortOriginAndClipOfTheView)
     DisposeWindow(plain);
 }
 
-}  // namespace
+}  // namespace pane_tests

@@ -7,7 +7,8 @@
 
 using namespace panetests;
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace window_tests {
 
 const RGBColor kRed{0xFFFF, 0, 0}, kBlue{0, 0, 0xFFFF}, kGreen{0, 0xFFFF, 0};
 
@@ -300,10 +301,6 @@ TEST(UWindowsTest, CenterBoundsOnRect)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Hands every classic event waiting to the dispatcher.
 void DispatchWaiting(LEventDispatcher& dispatcher)
 {
@@ -344,10 +341,6 @@ TEST_F(Windows, TheDispatcherDeliversUpdatesAndClicksToWindows)
     EXPECT_TRUE(w->IsActive());
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(Windows, SuspendHidesWhatAsksForItAndResumeBringsItBack)
 {
     LWindow* doc = NewDoc(R(100, 100, 300, 400), 'doc');
@@ -370,4 +363,4 @@ TEST_F(Windows, SuspendHidesWhatAsksForItAndResumeBringsItBack)
     EXPECT_TRUE(doc->IsTarget());
 }
 
-}  // namespace
+}  // namespace window_tests

@@ -6,7 +6,8 @@
 
 #include <vector>
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace thread_switch_order_tests {
 
 struct Shared {
     std::vector<int> steps;
@@ -188,4 +189,4 @@ TEST(ThreadSwitchOrder, ApplicationThreadCannotStopItselfWhenNobodyCouldWakeIt)
     EXPECT_EQ(state, kRunningThreadState);
 }
 
-}  // namespace
+}  // namespace thread_switch_order_tests

@@ -12,7 +12,8 @@
 
 using namespace twscan;
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace native_picture_test {
 
 struct Collect : RowSink {
     std::vector<std::vector<uint8_t>> rows;
@@ -53,8 +54,6 @@ TW_IMAGEINFO Info(TW_INT16 pixelType)
     info.XResolution = info.YResolution = FloatToFix32(300);
     return info;
 }
-
-} // namespace
 
 TEST(NativePicture, WideMultiBandPicturesComeBackInEveryKind)
 {
@@ -107,3 +106,5 @@ TEST(NativePicture, DamagedPicturesAreRefused)
     DisposeHandle(picture);
     EXPECT_THROW(NativePictureFormat(nullptr, info), TwainError);
 }
+
+}  // namespace native_picture_test

@@ -14,7 +14,8 @@
 
 using namespace twscan;
 
-namespace {
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace strip_assembly_test {
 
 // Collects the rows; notes how many had come before Finish.
 struct Collect : RowSink {
@@ -125,8 +126,6 @@ ImageFormat Format(uint32_t width, uint32_t height, int samples, int bits)
     return f;
 }
 
-} // namespace
-
 TEST(StripAssembly, EveryOrientationAndDepthComesBackRowForRow)
 {
     testsupport::TempRoot root;
@@ -228,3 +227,5 @@ TEST(StripAssembly, StripsThatDoNotFitOrNeverCameAreRefused)
     assembly.Add(later.record, later.data.data(), later.data.size());
     EXPECT_THROW(assembly.Add(first.record, first.data.data(), first.data.size()), TwainError);
 }
+
+}  // namespace strip_assembly_test
