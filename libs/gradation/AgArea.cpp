@@ -20,7 +20,6 @@ bool AgMeasurableArea(const uint16_t* image, const IMAGE_INFO& info, AgArea& are
     if (k < 1.0)
         return false;
     area.k = static_cast<uint32_t>(k);  // under 2^32 / 6 / 1,000 by the checks above
-    area.bufferCount = static_cast<uint32_t>((uint64_t(area.k) * 2 + 1023) / 1024 * 1024);
 
     const uint32_t marginY = static_cast<uint32_t>(0.05 * info.dwHeight);
     const uint32_t marginX = static_cast<uint32_t>(0.05 * info.dwWidth);

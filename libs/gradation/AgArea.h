@@ -13,7 +13,6 @@ struct AgArea {
     uint32_t top = 0, bottom = 0;  // inner lines [top, bottom)
     uint32_t left = 0, right = 0;  // inner columns [left, right)
     uint32_t k = 0;                // 0.1 % of the whole area
-    uint32_t bufferCount = 0;      // 2k rounded up to a multiple of 1,024
     uint64_t innerPixels = 0;
 
     // Calls fn(r, g, b) for every inner pixel, line by line.

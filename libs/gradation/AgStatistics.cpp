@@ -1,9 +1,8 @@
-// Level statistics of the analysis area: order statistics in bounded buffers, and for negative
-// film the high levels stretched from the film base.
+// Level statistics of the analysis area: the order statistics of the bounded buffers, read off
+// the level counts, and for negative film the high levels stretched from the film base.
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "libs/gradation/AgAlloc.h"
@@ -13,50 +12,56 @@
 
 namespace {
 
-// The low buffers of red, green and blue, then their high ones.
-constexpr size_t kBuffers = 6;
+constexpr size_t kLevels = 65536;
 
-// The k lowest (or highest) values of a channel, kept among c buffered ones.
-class OrderBuffer {
+// How many inner pixels hold each level, per channel: the red counts, then the green, then the
+// blue. The order statistics of the low and high buffers (the k lowest values among a buffer
+// filled with 65,535, the k highest among one filled with 0, each sorted at the end) are read
+// off them exactly: a sorted buffer's first k entries are the k extremes of everything offered
+// and of its fill, whatever the order the values came in. Counting is one pass without a sort,
+// and the lines split over threads with the counts added up, which no order can change.
+class LevelCounts {
 public:
-    OrderBuffer(uint16_t* values, uint32_t count, uint32_t k, bool lowest)
-        : m_values(values), m_count(count), m_k(k), m_lowest(lowest)
-    {
-        std::fill(values, values + count, lowest ? 0xFFFF : 0);
-    }
+    explicit LevelCounts(const uint32_t* counts) : m_counts(counts) {}
 
-    // Once sorted, the first k entries stay put until the next sort, so a value that does not
-    // beat the k-th can never reach the k extremes and is dropped at once. That keeps exactly
-    // the statistics of admitting everything that beats the last entry, with far fewer sorts.
-    void Offer(uint16_t v)
+    // The lowest level and the k-th lowest, of the channel's levels and the low buffer's fill.
+    void Lowest(int channel, uint32_t k, uint32_t& min, uint32_t& kth) const
     {
-        const uint16_t threshold = m_sorted ? m_values[m_k - 1] : m_values[m_count - 1];
-        if (m_lowest ? v < threshold : v > threshold) {
-            m_values[m_position] = v;
-            if (++m_position == m_count) {
-                Sort();
-                m_sorted = true;
-                m_position = m_k;
-            }
+        const uint32_t* n = m_counts + size_t(channel) * kLevels;
+        min = kth = 0xFFFF;
+        bool any = false;
+        uint64_t seen = 0;
+        for (uint32_t v = 0; v < kLevels && seen < k; ++v) {
+            if (n[v] == 0)
+                continue;
+            if (!any)
+                min = v, any = true;
+            seen += n[v];
+            if (seen >= k)
+                kth = v;
         }
     }
 
-    void Sort() const
+    // The highest level and the k-th highest, of the channel's levels and the high buffer's fill.
+    void Highest(int channel, uint32_t k, uint32_t& max, uint32_t& kth) const
     {
-        if (m_lowest)
-            shellsort_min(m_values, m_count);
-        else
-            shellsort_max(m_values, m_count);
+        const uint32_t* n = m_counts + size_t(channel) * kLevels;
+        max = kth = 0;
+        bool any = false;
+        uint64_t seen = 0;
+        for (uint32_t v = kLevels; v-- > 0 && seen < k;) {
+            if (n[v] == 0)
+                continue;
+            if (!any)
+                max = v, any = true;
+            seen += n[v];
+            if (seen >= k)
+                kth = v;
+        }
     }
 
-
 private:
-    uint16_t* m_values;
-    uint32_t m_count;
-    uint32_t m_k;
-    bool m_lowest;
-    uint32_t m_position = 0;
-    bool m_sorted = false;
+    const uint32_t* m_counts;
 };
 
 bool IsPositive(const MinMax& stats)
@@ -162,43 +167,36 @@ uint8_t CalcMinMax(const uint16_t* image, const IMAGE_INFO* info, MinMax* stats)
     if (info == nullptr || stats == nullptr || !AgMeasurableArea(image, *info, area))
         return kAgNotMeasured;
 
-    // The six buffers (the low and the high one of each channel) each take every inner pixel
-    // in order, as in a single pass: the threads share out the buffers, not the pixels, so the
-    // statistics are those of one pass whatever the number of threads.
-    const uint32_t c = area.bufferCount;
-    AgBlock<uint16_t> block(size_t(c) * kBuffers);
+    // Each part of the lines counts into its own block; the parts' counts are then added to
+    // the first's.
+    const parallel::Split split(area.lines(), area.lineGrain());
+    const size_t perPart = 3 * kLevels;
+    AgBlock<uint32_t> block(split.parts() * perPart);
     if (!block)
         return kAgNotMeasured;
-    parallel::ForRanges(kBuffers, 1, [&](size_t first, size_t end) {
-        std::optional<OrderBuffer> buffers[kBuffers];
-        for (size_t i = first; i < end; ++i)
-            buffers[i].emplace(block.get() + size_t(c) * i, c, area.k, i < 3);
-        if (first == 0 && end == kBuffers) {
-            area.ForEachPixel([&](uint16_t r, uint16_t g, uint16_t b) {
-                buffers[0]->Offer(r), buffers[1]->Offer(g), buffers[2]->Offer(b);
-                buffers[3]->Offer(r), buffers[4]->Offer(g), buffers[5]->Offer(b);
-            });
-        } else {
-            area.ForEachPixel([&](uint16_t r, uint16_t g, uint16_t b) {
-                const uint16_t rgb[3] = {r, g, b};
-                for (size_t i = first; i < end; ++i)
-                    buffers[i]->Offer(rgb[i % 3]);
-            });
+    split.Run([&](size_t part, size_t first, size_t end) {
+        uint32_t* n = block.get() + part * perPart;
+        std::fill(n, n + perPart, 0u);
+        area.ForEachPixelOfLines(uint32_t(first), uint32_t(end), [n](uint16_t r, uint16_t g, uint16_t b) {
+            ++n[r], ++n[kLevels + g], ++n[2 * kLevels + b];
+        });
+    });
+    parallel::ForRanges(perPart, kLevels / 4, [&](size_t first, size_t end) {
+        uint32_t* total = block.get();
+        for (size_t part = 1; part < split.parts(); ++part) {
+            const uint32_t* n = block.get() + part * perPart;
+            for (size_t i = first; i < end; ++i)
+                total[i] += n[i];
         }
-        for (size_t i = first; i < end; ++i)
-            buffers[i]->Sort();
     });
 
+    const LevelCounts counts(block.get());
     MinMax s = *stats;
     for (int ch = 0; ch < 3; ++ch) {
-        const uint16_t* low = block.get() + size_t(c) * ch;
-        const uint16_t* high = block.get() + size_t(c) * (3 + ch);
-        s.dwMin[ch] = low[0];
-        s.dwLow[ch] = low[area.k - 1];
+        counts.Lowest(ch, area.k, s.dwMin[ch], s.dwLow[ch]);
         if (s.dwLow[ch] == s.dwMin[ch])
             s.dwLow[ch] = s.dwMin[ch] + 1;
-        s.dwHigh[ch] = high[area.k - 1];
-        s.dwMax[ch] = high[0];
+        counts.Highest(ch, area.k, s.dwMax[ch], s.dwHigh[ch]);
     }
     if (!IsPositive(s) && !AdjustNegative(area, s))
         return kAgNotMeasured;
