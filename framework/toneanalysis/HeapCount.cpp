@@ -1,6 +1,7 @@
 #include "framework/toneanalysis/HeapCount.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -51,6 +52,13 @@ UInt32 FinishEdgeHeap(UInt32* heap)
     return total;
 }
 
+// |a - b| without a branch: on a grainy picture which of two neighbours is the larger is a coin
+// toss, and a mispredicted branch per difference cost five sixths of the counting's time.
+inline UInt32 Distance(UInt32 a, UInt32 b)
+{
+    return UInt32(std::abs(int(a) - int(b)));
+}
+
 // The rows [first, end) of the area into `heaps`, which must start cleared. A row's vertical
 // differences take the row above from the image, so rows can be counted in any order.
 template <int Channels, int Bytes, bool LowFirst>
@@ -75,11 +83,11 @@ void CountRows(const tagSTAD_IMAGE_INFO* info, const void* image, const ChannelH
                 if constexpr (Bytes == 2)
                     ++h.density2[w];
                 if (x > 0)
-                    ++h.edgeX[previous[c] > v ? previous[c] - v : v - previous[c]];
+                    ++h.edgeX[Distance(previous[c], v)];
                 if (y > 0) {
                     UInt32 above, unused;
                     ReadSample<Bytes, LowFirst>(up, &above, &unused);
-                    ++h.edgeY[above > v ? above - v : v - above];
+                    ++h.edgeY[Distance(above, v)];
                 }
                 previous[c] = v;
             }
