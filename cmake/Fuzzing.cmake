@@ -47,6 +47,10 @@ function(add_fuzz_target name)
     # The replay and seed programs are test drivers: -O0 like the test sources, while the parsers
     # they feed keep the build's level in their libraries.
     target_compile_options(fuzz_replay_${name} PRIVATE -O0)
+    # The replay main asks whether the target defines LLVMFuzzerInitialize through a weak
+    # reference, which only means something when the target's sources are another compiler run.
+    set_source_files_properties(${VELMORA_FUZZ_REPLAY_MAIN} TARGET_DIRECTORY fuzz_replay_${name}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     add_test(NAME fuzz_replay.${name} COMMAND fuzz_replay_${name} ${ARG_CORPUS}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(fuzz_replay.${name} PROPERTIES

@@ -71,7 +71,7 @@ SInt16 CDevScanner::AutoDetectImage()
             bytes <= 0x7FFFFFFF ? reinterpret_cast<unsigned char*>(kNewPtr(SInt32(bytes))) : nullptr);
         if (!pixels) {
             const OSErr why = MemError();
-            throw LException(why != noErr ? why : memFullErr);
+            throw LException(why != noErr ? why : OSErr(memFullErr));
         }
 
         SInt16 err = noErr;

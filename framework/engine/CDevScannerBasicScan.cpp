@@ -129,7 +129,7 @@ SInt16 CDevScanner::GetBasicImage(unsigned char* buffer, const TRect<UInt32>& ar
     // lines of the area it is asked for. They are read at their own length and fitted to the
     // buffer's lines, so the buffer is never overrun and every row starts where the caller
     // looks for it.
-    const SInt16 err = buffer ? ReadFitted(buffer, area.Width() * (grey ? 1 : 3), area.Height()) : paramErr;
+    const SInt16 err = buffer ? ReadFitted(buffer, area.Width() * (grey ? 1 : 3), area.Height()) : SInt16(paramErr);
     // A failed read stops the device too: it would be left scanning with its carriage out.
     FinishScan();
     return err;

@@ -26,7 +26,7 @@ Curve NewCurve()
     Curve curve(kNewPtr(SInt32(kCurveBytes)));
     if (!curve) {
         const OSErr why = MemError();
-        throw LException(why != noErr ? why : memFullErr);
+        throw LException(why != noErr ? why : OSErr(memFullErr));
     }
     return curve;
 }

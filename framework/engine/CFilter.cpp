@@ -36,7 +36,7 @@ SInt16 CFilter::Initialize(const SFilterImageInfo& info)
 {
     const SInt32 result = kImg_FilterOpen(&m_info, SInt32(info.lineBytes), SInt32(info.width), SInt32(info.lines),
                                           SInt32(info.bytesPerPixel), info.coefficients);
-    return result == kFilterOK ? noErr : memFullErr;
+    return result == kFilterOK ? OSErr(noErr) : OSErr(memFullErr);
 }
 
 SInt16 CFilter::DoExecuteFilter(unsigned char* line, UInt32* count)
@@ -54,7 +54,7 @@ SInt16 CFilter::DoExecuteFilter(unsigned char* line, UInt32* count)
             *count = 1;
     }
     if (result != kFilterOK)
-        return result == kFilterNoMemory ? memFullErr : kFilterStepFailed;
+        return result == kFilterNoMemory ? OSErr(memFullErr) : kFilterStepFailed;
     m_ready = UInt32(ready);
     return noErr;
 }

@@ -19,7 +19,7 @@ CImageBuffer::CImageBuffer(UInt32 bytesPerLine, UInt32 lines) : m_bytesPerLine(b
         m_data = NewHandle(Size(bytes));
     if (!m_data) {
         const OSErr why = MemError();
-        throw LException(why != noErr ? why : memFullErr);
+        throw LException(why != noErr ? why : OSErr(memFullErr));
     }
 }
 

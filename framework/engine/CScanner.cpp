@@ -115,8 +115,10 @@ SInt16 CScanner::DoCalibration() { return noErr; }
 
 void CScanner::GetDeviceName(unsigned char* dst)
 {
-    // The callers' buffers hold 256 bytes; the name comes from the device's 20-byte field.
-    std::snprintf(reinterpret_cast<char*>(dst), sizeof m_deviceName, "%s       ", m_deviceName);
+    // The callers' buffers hold 256 bytes; the name comes from the device's 20-byte field, so
+    // name and blanks always fit. The precision leaves room for the blanks whatever the name.
+    constexpr int kNameRoom = int(sizeof m_deviceName) - 8;
+    std::snprintf(reinterpret_cast<char*>(dst), sizeof m_deviceName, "%.*s       ", kNameRoom, m_deviceName);
 }
 
 void CScanner::GetDriverInfo(unsigned char* first, unsigned char* second)

@@ -94,7 +94,7 @@ int kCreatePrivateTempFile(const FSSpec& spec, OSErr* err)
     if ((*err = kPrivateTempPath(spec, path)) != noErr)
         return -1;
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    *err = fd < 0 ? ErrorFromErrno(errno) : noErr;
+    *err = fd < 0 ? ErrorFromErrno(errno) : OSErr(noErr);
     return fd;
 }
 
@@ -122,7 +122,7 @@ OSErr kDeletePrivateTempFile(const FSSpec& spec)
 {
     std::string path;
     if (OSErr err = kPrivateTempPath(spec, path); err != noErr)
-        return err == fnfErr || err == dirNFErr ? noErr : err;
+        return err == fnfErr || err == dirNFErr ? OSErr(noErr) : err;
     if (unlink(path.c_str()) != 0 && errno != ENOENT)
         return ErrorFromErrno(errno);
     return noErr;

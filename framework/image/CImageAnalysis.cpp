@@ -35,7 +35,7 @@ UInt8* NewBlock(size_t size) { return cimage::StWorkBlock::New(size); }
 void ThrowMemory()
 {
     const OSErr err = MemError();
-    Throw_(err != noErr ? err : memFullErr);
+    Throw_(err != noErr ? err : OSErr(memFullErr));
 }
 
 UInt32 Channels(UInt32 type) { return IsColorType(type) ? 3 : 1; }

@@ -150,7 +150,7 @@ void CImage::InitializeImageCache(short vRefNum, long dirID)
         *set = NewGammaSet();
         if (!*set) {
             const OSErr err = MemError();
-            Throw_(err != noErr ? err : memFullErr);
+            Throw_(err != noErr ? err : OSErr(memFullErr));
         }
     }
     // Every set starts as the identity: a set no image has filled yet leaves the picture as it is.

@@ -58,7 +58,7 @@ inline void RequireParamData(const StReadParamFile& file)
     if (err != 0 && err != kParamFileNoMemory)
         Throw_(err);
     const OSErr memErr = MemError();
-    Throw_(memErr != noErr ? memErr : memFullErr);
+    Throw_(memErr != noErr ? memErr : OSErr(memFullErr));
 }
 
 // The band in place as one byte a pixel, black or white by the threshold and method.

@@ -58,7 +58,7 @@ SInt16 CImage::DoDEROD(SImageParam* param)
             m_derodInfo = reinterpret_cast<tagDEROD_RC_BIT_INFO_DAT*>(kNewPtr(kDerodAreaSize));
             if (!m_derodInfo) {
                 const OSErr err = MemError();
-                Throw_(err != noErr ? err : memFullErr);
+                Throw_(err != noErr ? err : OSErr(memFullErr));
             }
         }
         tagDEROD_DOC_INFO document;
@@ -136,7 +136,7 @@ SInt16 CImage::DoMirel(SImageParam* param)
         work.Reset(cimage::StWorkBlock::New(MIREL_WORK_SIZE()));
         if (!work.Get()) {
             const OSErr err = MemError();
-            Throw_(err != noErr ? err : memFullErr);
+            Throw_(err != noErr ? err : OSErr(memFullErr));
         }
         initialised = true;
         code = MIREL_Initialize(work.Get(), kind, level, 0, sDeviceName, &geometry, file.GetDataSize(), file.GetData());

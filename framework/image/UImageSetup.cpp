@@ -24,7 +24,7 @@ constexpr SInt32 kColorSync48bitVersion = 0x25F;
 OSErr MemoryError()
 {
     const OSErr err = MemError();
-    return err ? err : memFullErr;
+    return err ? err : OSErr(memFullErr);
 }
 
 template <class T> T* NewTable(size_t count) { return reinterpret_cast<T*>(kNewPtr(SInt32(count * sizeof(T)))); }

@@ -82,7 +82,7 @@ SInt16 CIop::SetUIOffScanGamma()
             m_uiOffUserGamma = reinterpret_cast<UInt16*>(kNewPtr(SInt32(kGammaEntries * sizeof(UInt16))));
             if (!m_uiOffUserGamma) {
                 const OSErr why = MemError();
-                throw LException(why != noErr ? why : memFullErr);
+                throw LException(why != noErr ? why : OSErr(memFullErr));
             }
             SToneParam tone;
             UImage::GetDefaultParam(&tone);

@@ -93,7 +93,7 @@ SInt16 CPictExporter::Create(const FSSpec& file, const TW_IMAGEINFO& info, unsig
     if (!m_offscreen)
         return MemoryError();
 
-    if (const OSErr err = CreateFile(file, '????', 'PICT'); err != noErr)
+    if (const OSErr err = CreateFile(file, 0x3F3F3F3F, 'PICT'); err != noErr) // '????'
         return err;
     static const char kZeros[kDataStart] = {};
     SInt32 zeros = kDataStart;

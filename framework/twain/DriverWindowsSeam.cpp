@@ -22,7 +22,7 @@ OSErr CPrefsWindow::CheckFolderAccess(const FSSpec& folder)
         err = FSRefMakePath(&ref, path, sizeof path);
     if (err != noErr)
         return err;
-    return access(reinterpret_cast<const char*>(path), W_OK | X_OK) == 0 ? noErr : OSErr(permErr);
+    return access(reinterpret_cast<const char*>(path), W_OK | X_OK) == 0 ? OSErr(noErr) : OSErr(permErr);
 }
 
 // The tone panel's default record says 1.8 for the monitor in every channel (the Mac's own

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     }
     Bytes menu;
     menu.u16(200).u16(0).u16(0).u16(0).u16(0).u32(0xFFFFFFFB).str("Mode");
-    for (const char* item : {"Colour/C", "Grey;Line art", "(-", "!\x12Film^1<B"})
+    for (const char* item : {"Colour/C", "Grey;Line art", "(-", "!\x12" "Film^1<B"})
         menu.str(item).u8(0).u8(0).u8(0).u8(0);
     menu.u8(0);
     set.resources.push_back(Rec('MENU', 200, menu));

@@ -84,12 +84,14 @@ TEST_F(FilmAdapterSearch, FramesOfEveryLoadedHolder)
             EXPECT_EQ(f.filmType, c.filmType);
             EXPECT_EQ(f.negPos, c.negPos);
             for (double edge : {f.edgeLeft, f.edgeRight, f.edgeTop, f.edgeBottom}) {
-                if (c.edgesMeasured)
+                if (c.edgesMeasured) {
                     EXPECT_GT(edge, 1000) << "a frame's edge is a clear step";
-                if (c.edgesMeasured)
+                }
+                if (c.edgesMeasured) {
                     EXPECT_LT(edge, 40000);
-                else
+                } else {
                     EXPECT_EQ(edge, kUnmeasuredEdge);
+                }
             }
             if (c.negPos == kNegativeFilm) { // the orange mask, measured in the gaps
                 EXPECT_GT(f.baseRed, f.baseGreen);

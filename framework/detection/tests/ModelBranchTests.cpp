@@ -71,8 +71,9 @@ TEST_F(ModelBranches, TableOfModels)
         result.count = 99;
         EXPECT_EQ(CAPS2_SearchOnPreview(&info, const_cast<unsigned char*>(preview.data()), &result, kReadBoth), c.status);
         EXPECT_EQ(result.count, c.frames);
-        if (result.count > 0)
+        if (result.count > 0) {
             EXPECT_EQ(result.frame[0].filmType, c.firstFilmType);
+        }
     }
 }
 

@@ -112,8 +112,9 @@ TEST_F(FrameSearch, NoMemoryFreesEverything)
         EXPECT_TRUE(status == kSearchNoMemory || status == kSearchDone) << cap;
         refused = refused || status == kSearchNoMemory;
         EXPECT_EQ(left, cap) << "blocks left allocated with a cap of " << cap;
-        if (cap == 8000000)
+        if (cap == 8000000) {
             EXPECT_EQ(status, kSearchDone);
+        }
         MemTestSetAllocationLimit(kRoom);
     }
     MemTestSetAllocationLimit(0);

@@ -135,8 +135,9 @@ TEST_F(BasicScanTest, CorrectedScanCalibratesOnItsThreadAtTheRequestedResolution
     ASSERT_EQ(Strip(strip, 1, kColorModeColor24), noErr);
     ASSERT_EQ(gDevice.Count("DoCalibration"), 1u);
     for (const scripted::Call& c : gDevice.calls) {
-        if (c.name == "DoCalibration")
+        if (c.name == "DoCalibration") {
             EXPECT_EQ(c.args, (std::vector<uintptr_t>{0, 3, 67}));
+        }
     }
     EXPECT_EQ(m_log.steps, (Steps{0, 1, 5, 6, 7, 8, 9, 10}));
     ASSERT_EQ(gDevice.requests.size(), 1u);

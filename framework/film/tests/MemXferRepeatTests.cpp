@@ -65,8 +65,9 @@ TEST(MemXferRepeat, NoEmptyStripReachesTheClientAndTheImageIsTheSame)
         // The virtual lamp still warms a little between calibration and the lines, by how much
         // depends on how long each step took (more on a loaded machine); a lost, doubled or
         // misplaced row of the chart differs by far more.
-        if (orientation == 2)
+        if (orientation == 2) {
             EXPECT_LE(WorstDifference(scan, plainTurned), 8);
+        }
     }
     EXPECT_TRUE(sample.TemporaryFiles().empty());
 }

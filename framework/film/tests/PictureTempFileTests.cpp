@@ -18,7 +18,7 @@ TEST_F(ControllerTest, ABusyPictureFileIsTriedAgainAFewTimesThenReported)
     ASSERT_EQ(kFindPrivateTempFolder(&volume, &folder), noErr);
     FSSpec spec{};
     FSMakeFSSpec(volume, folder, reinterpret_cast<ConstStr255Param>("\x0C~LVImage.tmp"), &spec);
-    ASSERT_EQ(FSpCreate(&spec, '????', 'PICT', smSystemScript), noErr);
+    ASSERT_EQ(FSpCreate(&spec, 0x3F3F3F3F, 'PICT', smSystemScript), noErr); // '????'
     SInt16 held = 0;
     ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &held), noErr);
     const auto start = std::chrono::steady_clock::now();

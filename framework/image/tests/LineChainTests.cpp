@@ -45,12 +45,15 @@ Result RunChain(const derodtest::Image& image, UInt32 bandRows, const Filters& f
         EXPECT_EQ(band.SetFImage(w, rows, rowBytes, kPixelRGB24, image.bytes.data() + size_t(y) * rowBytes, 300, 300), 0);
         if (i == 0) {
             band.BeginImageProcessing(kProduct, 0, 0, 0x3000, total ? total : h);
-            if (filters.grain)
+            if (filters.grain) {
                 EXPECT_EQ(band.InitVuvuR(filters.grain), 0);
-            if (filters.derod)
+            }
+            if (filters.derod) {
                 EXPECT_EQ(band.InitDeroD(filters.derod), 0);
-            if (filters.usm)
+            }
+            if (filters.usm) {
                 EXPECT_EQ(band.InitAdvUSM(0), 0);
+            }
         }
         result.status = band.ImageProcessing(count, i);
         if (result.status)

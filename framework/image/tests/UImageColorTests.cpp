@@ -36,8 +36,9 @@ TEST(UImageGray, WeightedOrGreenIntoEveryDestination)
                         for (UInt32 c = 0; c < dst.Samples(); ++c)
                             ASSERT_EQ(dst.Get(x, y, c), wideOut ? word : byte);
                     }
-                if (dstType == kPixelXRGB32)
+                if (dstType == kPixelXRGB32) {
                     EXPECT_EQ(dst.Row(0)[0], 0xA5);  // the pad byte stays
+                }
             }
     }
 }

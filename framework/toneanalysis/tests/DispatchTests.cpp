@@ -98,8 +98,6 @@ T Get(T value)
     return value;
 }
 
-} // namespace
-
 TEST_F(ToneDispatch, ClassesSelectorsLevelsAndStatus)
 {
     struct Case {
@@ -152,3 +150,5 @@ TEST_F(ToneDispatch, TextKeepsNineBitsAndCopiesTableR)
     EXPECT_EQ(1u, Get(gi.NumberOfTables));
     EXPECT_EQ(0, out[256]);
 }
+
+}  // namespace

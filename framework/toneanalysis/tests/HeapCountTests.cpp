@@ -113,9 +113,10 @@ TEST(ToneHeaps, EveryPixelFormatCountsTheAreaOnly)
             }
             EXPECT_EQ(50u * 58u + flatX, sx[c]);
             EXPECT_EQ(49u * 59u + flatY, sy[c]);
-            if (f.bits == 16)
+            if (f.bits == 16) {
                 for (int i = 0; i < 65536; ++i)
                     ASSERT_EQ(w[i], wide[c][i]) << "bin " << i;
+            }
         }
     }
 }
@@ -170,8 +171,9 @@ TEST(ToneHeaps, Widening)
     EXPECT_EQ(0u, wide[0]);
     EXPECT_EQ(2u, wide[256 + 127]);
     for (int i = 0; i < 256; ++i)
-        if (i != 127)
+        if (i != 127) {
             ASSERT_EQ(1u, wide[256 + i]);
+        }
     EXPECT_EQ(5u, wide[512 + 255]) << "255 extra counts reach every bin but the last";
     EXPECT_EQ(6u, wide[512 + 0]);
     EXPECT_EQ(1u, wide[255 * 256 + 127]);

@@ -202,8 +202,9 @@ TEST(SecondBaseGamma, IdentityMaps)
             UInt64 expect = (exact2 + (c.count - 1)) / (2 * UInt64(c.count - 1));
             ASSERT_EQ(expect, at(i)) << c.count << " " << i;
         }
-        if (c.range == c.count - 1)
+        if (c.range == c.count - 1) {
             EXPECT_EQ(c.count / 2, at(c.count / 2));
+        }
     }
     std::vector<UInt8> t(2 * 4096);
     WriteIdentityTable(t.data(), 4096, 2, 65535);

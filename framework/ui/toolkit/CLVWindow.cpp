@@ -256,5 +256,5 @@ OSStatus CLVWindow::ClickZoomRgn(EventHandlerCallRef inCallRef, EventRef inEvent
 
 OSStatus CLVWindow::ClickDragRgn(EventHandlerCallRef, EventRef)
 {
-    return StillDown() ? eventNotHandledErr : noErr;
+    return StillDown() ? OSStatus(eventNotHandledErr) : OSStatus(noErr);
 }

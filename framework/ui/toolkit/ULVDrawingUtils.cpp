@@ -52,7 +52,7 @@ void ULVDrawingUtils::Initialize()
     PicHandle picture = GetPicture(kTabsPartsPictID);
     if (!picture) {
         const OSErr err = ResError();
-        Throw_(err != noErr ? err : resNotFound);
+        Throw_(err != noErr ? err : OSErr(resNotFound));
     }
     Rect bounds{};
     QDGetPictureBounds(picture, &bounds);
@@ -81,7 +81,7 @@ RgnHandle ULVDrawingUtils::BuildPartsMask(ETabsParts inPart)
     RgnHandle region = NewRgn();
     if (!region) {
         const OSErr err = MemError();
-        Throw_(err != noErr ? err : memFullErr);
+        Throw_(err != noErr ? err : OSErr(memFullErr));
     }
     Rect r{};
     GetPartsRect(inPart, r);

@@ -61,8 +61,6 @@ protected:
     void TearDown() override { AllStepsOn(); }
 };
 
-} // namespace
-
 TEST_F(DerodEntry, ImageAndDocumentChecks)
 {
     const std::vector<uint8_t> broken(64, 0);  // any parameter read fails with 209
@@ -389,3 +387,5 @@ TEST_F(DerodEntry, MarginsKeepTheBordersOutOfTheAnalysis)
         }
     }
 }
+
+}  // namespace

@@ -44,8 +44,6 @@ ImageFormat Grey(uint32_t width, uint32_t height)
     return f;
 }
 
-} // namespace
-
 TEST_F(OutputFileTest, AnUnfinishedImageLeavesNothingAndKeepsTheOldFile)
 {
     {
@@ -115,3 +113,5 @@ TEST_F(OutputFileTest, AnInterruptedRunRemovesItsTemporaryFile)
         EXPECT_TRUE(Names().empty()) << Names().front();
     }
 }
+
+}  // namespace

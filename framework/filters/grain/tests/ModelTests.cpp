@@ -48,8 +48,9 @@ TEST(GrainModel, WorkersMatchThePixelRuleInEveryFormat)
             ASSERT_EQ(r.initError, 0);
             ASSERT_EQ(r.lineError, 0);
             const Image expected = Model(in, block.rows[0], block.curves[0]);
-            if (k.width * k.height > 1)
+            if (k.width * k.height > 1) {
                 ASSERT_NE(expected, in) << "the case changes nothing";
+            }
             EXPECT_EQ(r.out, expected);
         }
 }

@@ -58,8 +58,9 @@ TEST_F(ProgressDialogTest, PercentOfCurrentOutOfTotal)
     for (const Case& c : cases) {
         UInt32 percent = 12345;
         EXPECT_EQ(StProgDiolog::PercentOf(c.current, c.total, percent), c.shown) << c.current << "/" << c.total;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(percent, c.percent) << c.current << "/" << c.total;
+        }
     }
 }
 
