@@ -27,40 +27,36 @@ public:
     // The lowest level and the k-th lowest, of the channel's levels and the low buffer's fill.
     void Lowest(int channel, uint32_t k, uint32_t& min, uint32_t& kth) const
     {
-        const uint32_t* n = m_counts + size_t(channel) * kLevels;
-        min = kth = 0xFFFF;
-        bool any = false;
-        uint64_t seen = 0;
-        for (uint32_t v = 0; v < kLevels && seen < k; ++v) {
-            if (n[v] == 0)
-                continue;
-            if (!any)
-                min = v, any = true;
-            seen += n[v];
-            if (seen >= k)
-                kth = v;
-        }
+        Extremes(channel, k, true, min, kth);
     }
 
     // The highest level and the k-th highest, of the channel's levels and the high buffer's fill.
     void Highest(int channel, uint32_t k, uint32_t& max, uint32_t& kth) const
     {
+        Extremes(channel, k, false, max, kth);
+    }
+
+private:
+    // The levels from the low end (or the high end) up to the k-th value: the first level held
+    // and the k-th, each the buffer's fill (65,535 low, 0 high) where the channel has too few.
+    void Extremes(int channel, uint32_t k, bool lowest, uint32_t& first, uint32_t& kth) const
+    {
         const uint32_t* n = m_counts + size_t(channel) * kLevels;
-        max = kth = 0;
+        first = kth = lowest ? 0xFFFF : 0;
         bool any = false;
         uint64_t seen = 0;
-        for (uint32_t v = kLevels; v-- > 0 && seen < k;) {
+        for (uint32_t i = 0; i < kLevels && seen < k; ++i) {
+            const uint32_t v = lowest ? i : uint32_t(kLevels - 1 - i);
             if (n[v] == 0)
                 continue;
             if (!any)
-                max = v, any = true;
+                first = v, any = true;
             seen += n[v];
             if (seen >= k)
                 kth = v;
         }
     }
 
-private:
     const uint32_t* m_counts;
 };
 
