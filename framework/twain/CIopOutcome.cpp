@@ -8,12 +8,6 @@
 #include "framework/twain/TPM.h"
 #include "platform/core/MacErrors.h"
 
-namespace {
-
-
-} // namespace
-
-
 TW_UINT16 CIop::GetImageInfo(TW_IMAGEINFO* info)
 {
     TW_UINT16 result = TWRC_SUCCESS;

@@ -14,51 +14,28 @@ namespace {
 
 constexpr size_t kLevels = 65536;
 
-// How many inner pixels hold each level, per channel: the red counts, then the green, then the
-// blue. The order statistics of the low and high buffers (the k lowest values among a buffer
-// filled with 65,535, the k highest among one filled with 0, each sorted at the end) are read
-// off them exactly: a sorted buffer's first k entries are the k extremes of everything offered
-// and of its fill, whatever the order the values came in. Counting is one pass without a sort,
-// and the lines split over threads with the counts added up, which no order can change.
-class LevelCounts {
-public:
-    explicit LevelCounts(const uint32_t* counts) : m_counts(counts) {}
-
-    // The lowest level and the k-th lowest, of the channel's levels and the low buffer's fill.
-    void Lowest(int channel, uint32_t k, uint32_t& min, uint32_t& kth) const
-    {
-        Extremes(channel, k, true, min, kth);
+// The order statistics of a channel's bounded buffer, read off how many inner pixels hold each
+// level (`counts`, the channel's 65,536): the first level held and the k-th, counted from the low
+// end (`lowest`) or the high one, each the buffer's fill (65,535 low, 0 high) where the channel
+// has too few. A buffer filled so and sorted at the end holds in its first k entries the k
+// extremes of everything offered and of its fill, whatever the order the values came in, so the
+// counts give exactly its numbers, in one pass and without a sort; and counts of parts of the
+// lines add up to those of the whole, which no split can change.
+void OrderStatistics(const uint32_t* counts, uint32_t k, bool lowest, uint32_t& first, uint32_t& kth)
+{
+    first = kth = lowest ? 0xFFFF : 0;
+    uint64_t seen = 0;
+    for (uint32_t i = 0; i < kLevels && seen < k; ++i) {
+        const uint32_t v = lowest ? i : uint32_t(kLevels - 1 - i);
+        if (counts[v] == 0)
+            continue;
+        if (seen == 0)
+            first = v;
+        seen += counts[v];
+        if (seen >= k)
+            kth = v;
     }
-
-    // The highest level and the k-th highest, of the channel's levels and the high buffer's fill.
-    void Highest(int channel, uint32_t k, uint32_t& max, uint32_t& kth) const
-    {
-        Extremes(channel, k, false, max, kth);
-    }
-
-private:
-    // The levels from the low end (or the high end) up to the k-th value: the first level held
-    // and the k-th, each the buffer's fill (65,535 low, 0 high) where the channel has too few.
-    void Extremes(int channel, uint32_t k, bool lowest, uint32_t& first, uint32_t& kth) const
-    {
-        const uint32_t* n = m_counts + size_t(channel) * kLevels;
-        first = kth = lowest ? 0xFFFF : 0;
-        bool any = false;
-        uint64_t seen = 0;
-        for (uint32_t i = 0; i < kLevels && seen < k; ++i) {
-            const uint32_t v = lowest ? i : uint32_t(kLevels - 1 - i);
-            if (n[v] == 0)
-                continue;
-            if (!any)
-                first = v, any = true;
-            seen += n[v];
-            if (seen >= k)
-                kth = v;
-        }
-    }
-
-    const uint32_t* m_counts;
-};
+}
 
 bool IsPositive(const MinMax& stats)
 {
@@ -186,13 +163,13 @@ uint8_t CalcMinMax(const uint16_t* image, const IMAGE_INFO* info, MinMax* stats)
         }
     });
 
-    const LevelCounts counts(block.get());
     MinMax s = *stats;
     for (int ch = 0; ch < 3; ++ch) {
-        counts.Lowest(ch, area.k, s.dwMin[ch], s.dwLow[ch]);
+        const uint32_t* counts = block.get() + size_t(ch) * kLevels;
+        OrderStatistics(counts, area.k, true, s.dwMin[ch], s.dwLow[ch]);
         if (s.dwLow[ch] == s.dwMin[ch])
             s.dwLow[ch] = s.dwMin[ch] + 1;
-        counts.Highest(ch, area.k, s.dwMax[ch], s.dwHigh[ch]);
+        OrderStatistics(counts, area.k, false, s.dwMax[ch], s.dwHigh[ch]);
     }
     if (!IsPositive(s) && !AdjustNegative(area, s))
         return kAgNotMeasured;
