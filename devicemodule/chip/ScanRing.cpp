@@ -275,11 +275,19 @@ int ScanCtrl::TerminateBufferHandler()
     // A bulk read still waiting for data ends now instead of at its time-out.
     if (m_RemainBytes.load() > 0)
         CancelIO();
-    // Looked at every millisecond, for 20 s on the chip clock.
+    // Looked at every millisecond, for 20 s on the chip clock. A read the pump began just after
+    // that cancel (it had looked at the run flag before it was cleared) would wait out its own
+    // time limit: while data remain, it is cancelled again every 50 ms.
     const UInt32 start = ChipTicks();
-    while (StopThread(m_hPumpTask, 1) != noErr)
+    UInt32 lastCancel = start;
+    while (StopThread(m_hPumpTask, 1) != noErr) {
         if (ChipElapsedMs(start) > kPumpStopWaitMs)
             return -1;
+        if (m_RemainBytes.load() > 0 && ChipElapsedMs(lastCancel) >= 50) {
+            CancelIO();
+            lastCancel = ChipTicks();
+        }
+    }
     m_hPumpTask = nullptr;
     return 0;
 }
