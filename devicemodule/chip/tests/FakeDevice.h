@@ -50,6 +50,18 @@ public:
     uint32_t extraIn = 0;          // the next bulk-in answers this many bytes beyond the announced
     std::atomic<bool> holdIn{false};  // bulk-ins do not come back until this is cleared
     std::atomic<int> heldReads{0};    // bulk-ins held now
+    std::atomic<bool> holdUntilAborted{false};  // bulk-ins wait for the host's abort, then fail
+    std::atomic<int> lostAborts{0};   // the next aborts come just before the read they were for
+
+    // The host's abort of its bulk-ins: it ends the reads waiting now, not later ones.
+    void abortReads()
+    {
+        if (lostAborts.load() > 0) {
+            --lostAborts;
+            return;
+        }
+        ++m_abortGeneration;
+    }
 
     void loseRegisters()
     {
@@ -119,6 +131,15 @@ public:
 
     uint32_t bulkIn(uint8_t* data, uint32_t* count)
     {
+        if (holdUntilAborted.load()) {
+            const unsigned generation = m_abortGeneration.load();
+            ++heldReads;
+            while (holdUntilAborted.load() && m_abortGeneration.load() == generation)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --heldReads;
+            *count = 0;
+            return kIoError;
+        }
         // A read the device holds, as no cancel of the host ends it.
         if (holdIn.load()) {
             ++heldReads;
@@ -161,6 +182,8 @@ public:
     }
 
 private:
+    std::atomic<unsigned> m_abortGeneration{0};
+
     uint32_t dramAddress() const { return 2u * ((uint32_t(regs[0x2A]) << 8) | regs[0x2B]); }
     uint32_t sramAddress() const { return 2u * ((uint32_t(regs[0x5B]) << 8) | regs[0x5C]); }
 

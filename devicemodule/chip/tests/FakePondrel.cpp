@@ -67,6 +67,11 @@ EXPORT uint32_t SendRead(void* handle, uint8_t* buffer, uint32_t* count)
     return static_cast<Context*>(handle)->device->bulkIn(buffer, count);
 }
 
+EXPORT void AbortRead(void* handle)
+{
+    static_cast<Context*>(handle)->device->abortReads();
+}
+
 #ifndef FAKE_WITHOUT_SENDWRITE
 EXPORT uint32_t SendWrite(void* handle, uint8_t* buffer, uint32_t count)
 {

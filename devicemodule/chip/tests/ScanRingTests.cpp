@@ -71,6 +71,8 @@ protected:
         ASSERT_NE(m_device, nullptr);
         m_device->stallIn = false;
         m_device->holdIn = false;
+        m_device->holdUntilAborted = false;
+        m_device->lostAborts = 0;
         m_device->emptyReads = 0;
         m_device->failCommands = 0;
         std::memset(m_device->regs, 0, sizeof m_device->regs);
@@ -330,6 +332,25 @@ TEST_F(ScanRing, StopStopsTheChipEvenWhenThePumpDoesNotEnd)
     m_device->holdIn = false;
     EXPECT_EQ(m_ctrl->TerminateBufferHandler(), 0);
     EXPECT_EQ(m_ctrl->m_hPumpTask, nullptr);
+}
+
+TEST_F(ScanRing, AReadBegunJustAfterTheStopsCancelIsCancelledAgain)
+{
+    Sensor sensor;
+    sensor.d = 2;
+    setUpLines(sensor);
+    m_device->holdUntilAborted = true;
+    startScan(sensor.stream(100), 100 * sensor.lineBytes());
+    for (int wait = 0; wait < 5000 && m_device->heldReads.load() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(m_device->heldReads.load(), 0);
+    m_device->lostAborts = 1;  // the stop's first cancel came before this read
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_ctrl->TerminateBufferHandler(), 0);
+    EXPECT_EQ(m_ctrl->m_hPumpTask, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "the pump ended at the next cancel, not at the stop's time limit";
+    m_device->holdUntilAborted = false;
 }
 
 TEST_F(ScanRing, LineLongerThanItsSlotIsRefused)
