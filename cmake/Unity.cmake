@@ -125,14 +125,12 @@ unity_exclude(korvex_detection
     framework/detection/MultiPhotoCutoutSteps.cpp
     framework/detection/MultiPhotoParameterFile.cpp)
 
-# CFilter.cpp: kFilterStepFailed
 # CLV102PrepareScan.cpp: kNoFilmUnit
 # CScannerGeometry.cpp: Trunc
 # DriverFolders.cpp: kAnyType
 # CScanThreadImage.cpp: MemoryError
 unity_exclude(korvex_engine
     framework/engine/CScanThreadImage.cpp
-    framework/engine/CFilter.cpp
     framework/engine/CLV102PrepareScan.cpp
     framework/engine/CScannerGeometry.cpp
     framework/engine/DriverFolders.cpp)

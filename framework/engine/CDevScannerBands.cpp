@@ -11,13 +11,6 @@
 #include <limits>
 #include <new>
 
-namespace {
-
-// A filter step that cannot give a line: the band asks for more than the image holds.
-constexpr SInt16 kFilterStepFailed = -20005;
-
-} // namespace
-
 SInt16 CDevScanner::ReadScan(SInt32 lines, unsigned char* buffer)
 {
     if (lines < 0)

@@ -6,9 +6,6 @@
 
 namespace {
 
-// The failure of a filter step.
-constexpr SInt16 kFilterStepFailed = -20005;
-
 // Rows (1, 1, 1), (1, 6, 1), (1, 1, 1).
 constexpr FilterParam kSmoothing = {3, 3, {{1, 1, 1}, {1, 6, 1}, {1, 1, 1}}};
 

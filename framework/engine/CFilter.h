@@ -28,6 +28,9 @@ struct SFilterParamRow {
     FilterParam kernel;
 };
 
+// The failure of a filter step: the band asks for more lines than the image holds.
+inline constexpr SInt16 kFilterStepFailed = -20005;
+
 inline constexpr SInt32 sFilterParamCount = 6;
 extern const SFilterParamRow sFilterParam[sFilterParamCount];
 

@@ -60,7 +60,7 @@ SInt16 CFIop::OnFilmPreview()
         ThrowIfError(scanner->ChangeTheLamp(true, UInt32(CCapMgr::GetCapValue(kCapFilmType, kCapNoType)), false));
         mPreviewResolution = UInt32(CScanner::GetDPI(0, 0));
         scanner->GetPreScanDPI(mPreviewResolution, 0, false);
-        unsigned char name[32] = {0};
+        unsigned char name[256] = {0};
         scanner->GetDeviceName(name);
         CImage::SetDeviceName(reinterpret_cast<char*>(name));
 
