@@ -7,34 +7,112 @@
 
 #include "libs/gradation/AgAlloc.h"
 #include "libs/gradation/AgArea.h"
+#include "libs/gradation/AgRangeCount.h"
+#include "libs/gradation/AgTailCounts.h"
 #include "libs/gradation/Wexlow.h"
 #include "libs/parallel/ParallelFor.h"
 
 namespace {
 
-constexpr size_t kLevels = 65536;
+constexpr size_t kLevels = kAgLevels;
+constexpr uint16_t kDarkLimit = 1024;  // table levels counted as dark
 
 // The order statistics of a channel's bounded buffer, read off how many inner pixels hold each
-// level (`counts`, the channel's 65,536): the first level held and the k-th, counted from the low
-// end (`lowest`) or the high one, each the buffer's fill (65,535 low, 0 high) where the channel
-// has too few. A buffer filled so and sorted at the end holds in its first k entries the k
-// extremes of everything offered and of its fill, whatever the order the values came in, so the
-// counts give exactly its numbers, in one pass and without a sort; and counts of parts of the
-// lines add up to those of the whole, which no split can change.
-void OrderStatistics(const uint32_t* counts, uint32_t k, bool lowest, uint32_t& first, uint32_t& kth)
+// level (the parts' counts added up, level by level): the first level held and the k-th,
+// counted from the low end (`lowest`) or the high one, each the buffer's fill (65,535 low, 0
+// high) where the channel has too few. A buffer filled so and sorted at the end holds in its
+// first k entries the k extremes of everything offered and of its fill, whatever the order the
+// values came in, so the counts give exactly its numbers, in one pass and without a sort; and
+// counts of parts of the lines add up to those of the whole, which no split can change. The
+// walk stops at the k-th, short of the levels the parts no longer counted.
+void OrderStatistics(const uint32_t* counts, size_t parts, size_t perPart, uint32_t k, bool lowest,
+                     uint32_t& first, uint32_t& kth)
 {
     first = kth = lowest ? 0xFFFF : 0;
     uint64_t seen = 0;
     for (uint32_t i = 0; i < kLevels && seen < k; ++i) {
         const uint32_t v = lowest ? i : uint32_t(kLevels - 1 - i);
-        if (counts[v] == 0)
+        uint64_t held = 0;
+        for (size_t part = 0; part < parts; ++part)
+            held += counts[part * perPart + v];
+        if (held == 0)
             continue;
         if (seen == 0)
             first = v;
-        seen += counts[v];
+        seen += held;
         if (seen >= k)
             kth = v;
     }
+}
+
+// Bounds to start the counting from, read off counts of 16-level bins (`bins`, three channels
+// of 4,096) over a spread of the inner lines: the levels beyond which about twice k samples of
+// the whole lie, judged from the spread. Only a guess, which the caller checks; false where the
+// area is too small for a spread to say much.
+bool SeedBounds(const AgArea& area, uint32_t* bins, uint32_t (&low)[3], uint32_t (&high)[3])
+{
+    constexpr uint32_t kBins = kLevels / 16;
+    const uint32_t lines = area.lines();
+    // Enough lines that some hundred samples of the spread lie beyond each bound.
+    const uint64_t spread = std::max<uint64_t>(lines / 32, (uint64_t(lines) * 64 + area.k - 1) / area.k);
+    if (spread * 4 > lines)
+        return false;
+    std::fill(bins, bins + 3 * kBins, 0u);
+    // Lines at the golden ratio's multiples: spread over the area, in step with no pattern.
+    for (uint64_t j = 0; j < spread; ++j) {
+        double whole;
+        const uint32_t y = uint32_t(std::modf((double(j) + 0.5) * 0.6180339887498949, &whole) * lines);
+        area.ForEachPixelOfLines(y, y + 1, [bins](uint16_t r, uint16_t g, uint16_t b) {
+            ++bins[r >> 4], ++bins[kBins + (g >> 4)], ++bins[2 * kBins + (b >> 4)];
+        });
+    }
+    const double wanted = 2.0 * area.k * double(spread) / lines;
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t* n = bins + size_t(c) * kBins;
+        double seen = 0;
+        uint32_t b = 0;
+        for (; b + 1 < kBins && (seen += n[b]) < wanted; ++b) {
+        }
+        low[c] = 16 * b + 15;
+        seen = 0;
+        for (b = kBins - 1; b > 0 && (seen += n[b]) < wanted; --b) {
+        }
+        high[c] = 16 * b;
+    }
+    return true;
+}
+
+// Counts the inner lines part by part from the bounds given, each part into its own block of
+// `perPart` (its first 3 x 65,536 the counts); true when k samples of each channel lay beyond
+// each bound, so that the counts hold the extremes.
+bool CountParts(const AgArea& area, const parallel::Split& split, uint32_t* block, size_t perPart,
+                const uint32_t (&low)[3], const uint32_t (&high)[3])
+{
+    std::vector<AgTailCounts> parts(split.parts());
+    split.Run([&](size_t part, size_t first, size_t end) {
+        AgTailCounts& t = parts[part];
+        t.counts = block + part * perPart;
+        t.k = area.k;
+        for (int c = 0; c < 3; ++c) {
+            t.low[c] = low[c], t.high[c] = high[c];
+            uint32_t* n = t.counts + size_t(c) * kLevels;
+            if (low[c] + 1 >= high[c]) {
+                std::fill(n, n + kLevels, 0u);
+            } else {
+                std::fill(n, n + low[c] + 1, 0u);
+                std::fill(n + high[c], n + kLevels, 0u);
+            }
+        }
+        AgCountTails(area, uint32_t(first), uint32_t(end), t);
+    });
+    for (int c = 0; c < 3; ++c) {
+        uint64_t below = 0, above = 0;
+        for (const AgTailCounts& t : parts)
+            below += t.below[c], above += t.above[c];
+        if (below < area.k || above < area.k)
+            return false;
+    }
+    return true;
 }
 
 bool IsPositive(const MinMax& stats)
@@ -54,7 +132,34 @@ double Median(double a, double b, double c)
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
+// The levels of one channel of a table below the dark limit, when they form one range:
+// false where they do not; an empty range where there are none (from > to).
+bool DarkRange(const RGBSET* table, int c, uint16_t& from, uint16_t& to)
+{
+    auto dark = [&](size_t i) {
+        const RGBSET& e = table[i];
+        return (c == 0 ? e.R : c == 1 ? e.G : e.B) < kDarkLimit;
+    };
+    size_t first = 0, last = kLevels;
+    while (first < kLevels && !dark(first))
+        ++first;
+    if (first == kLevels) {
+        from = 1, to = 0;
+        return true;
+    }
+    while (!dark(last - 1))
+        --last;
+    for (size_t i = first; i < last; ++i)
+        if (!dark(i))
+            return false;
+    from = uint16_t(first), to = uint16_t(last - 1);
+    return true;
+}
+
 // Share of inner pixels that the unstretched negative curve makes dark in all three channels.
+// Where each channel's dark levels form one range (the curve falls from the low level on), a
+// pixel is dark when its three levels lie in the three ranges, which the count reads straight
+// off the samples; else each level is looked up.
 bool DarkShare(const AgArea& area, const MinMax& stats, double& share)
 {
     AgBlock<RGBSET> table(kAgTableEntries);
@@ -63,15 +168,27 @@ bool DarkShare(const AgArea& area, const MinMax& stats, double& share)
     const PixelD unit{{1.0, 1.0, 1.0}};
     CalcGammaTableNeg(table.get(), &stats, &unit);
     const RGBSET* t = table.get();
+    uint16_t from[3], to[3];
+    bool ranges = true, none = false;
+    for (int c = 0; c < 3; ++c) {
+        ranges = ranges && DarkRange(t, c, from[c], to[c]);
+        none = none || (ranges && from[c] > to[c]);
+    }
     const parallel::Split split(area.lines(), area.lineGrain());
     std::vector<uint64_t> dark(split.parts(), 0);
-    split.Run([&](size_t part, size_t first, size_t end) {
-        uint64_t n = 0;
-        area.ForEachPixelOfLines(uint32_t(first), uint32_t(end), [&](uint16_t r, uint16_t g, uint16_t b) {
-            n += t[r].R < 1024 && t[g].G < 1024 && t[b].B < 1024;
+    if (ranges && !none) {
+        split.Run([&](size_t part, size_t first, size_t end) {
+            dark[part] = AgCountInRanges(area, uint32_t(first), uint32_t(end), from, to);
         });
-        dark[part] = n;
-    });
+    } else if (!ranges) {
+        split.Run([&](size_t part, size_t first, size_t end) {
+            uint64_t n = 0;
+            area.ForEachPixelOfLines(uint32_t(first), uint32_t(end), [&](uint16_t r, uint16_t g, uint16_t b) {
+                n += t[r].R < kDarkLimit && t[g].G < kDarkLimit && t[b].B < kDarkLimit;
+            });
+            dark[part] = n;
+        });
+    }
     uint64_t total = 0;
     for (uint64_t n : dark)
         total += n;
@@ -140,36 +257,27 @@ uint8_t CalcMinMax(const uint16_t* image, const IMAGE_INFO* info, MinMax* stats)
     if (info == nullptr || stats == nullptr || !AgMeasurableArea(image, *info, area))
         return kAgNotMeasured;
 
-    // Each part of the lines counts into its own block; the parts' counts are then added to
-    // the first's.
+    // Each part of the lines counts into its own block, from bounds a spread of lines suggests;
+    // where fewer than k samples lay beyond one, everything is counted again from the full range.
     const parallel::Split split(area.lines(), area.lineGrain());
     const size_t perPart = 3 * kLevels;
-    AgBlock<uint32_t> block(split.parts() * perPart);
+    constexpr size_t kSeedBins = 3 * kLevels / 16;
+    AgBlock<uint32_t> block(split.parts() * perPart + kSeedBins);
     if (!block)
         return kAgNotMeasured;
-    split.Run([&](size_t part, size_t first, size_t end) {
-        uint32_t* n = block.get() + part * perPart;
-        std::fill(n, n + perPart, 0u);
-        area.ForEachPixelOfLines(uint32_t(first), uint32_t(end), [n](uint16_t r, uint16_t g, uint16_t b) {
-            ++n[r], ++n[kLevels + g], ++n[2 * kLevels + b];
-        });
-    });
-    parallel::ForRanges(perPart, kLevels / 4, [&](size_t first, size_t end) {
-        uint32_t* total = block.get();
-        for (size_t part = 1; part < split.parts(); ++part) {
-            const uint32_t* n = block.get() + part * perPart;
-            for (size_t i = first; i < end; ++i)
-                total[i] += n[i];
-        }
-    });
+    uint32_t low[3], high[3];
+    const uint32_t fullLow[3] = {kLevels - 1, kLevels - 1, kLevels - 1}, fullHigh[3] = {0, 0, 0};
+    if (!SeedBounds(area, block.get() + split.parts() * perPart, low, high) ||
+        !CountParts(area, split, block.get(), perPart, low, high))
+        CountParts(area, split, block.get(), perPart, fullLow, fullHigh);
 
     MinMax s = *stats;
     for (int ch = 0; ch < 3; ++ch) {
         const uint32_t* counts = block.get() + size_t(ch) * kLevels;
-        OrderStatistics(counts, area.k, true, s.dwMin[ch], s.dwLow[ch]);
+        OrderStatistics(counts, split.parts(), perPart, area.k, true, s.dwMin[ch], s.dwLow[ch]);
         if (s.dwLow[ch] == s.dwMin[ch])
             s.dwLow[ch] = s.dwMin[ch] + 1;
-        OrderStatistics(counts, area.k, false, s.dwMax[ch], s.dwHigh[ch]);
+        OrderStatistics(counts, split.parts(), perPart, area.k, false, s.dwMax[ch], s.dwHigh[ch]);
     }
     if (!IsPositive(s) && !AdjustNegative(area, s))
         return kAgNotMeasured;

@@ -1,0 +1,47 @@
+#pragma once
+// Level counts of one part of the inner lines, kept only where a level can still be among a
+// channel's k lowest or k highest: every sample at or below `low` and at or above `high` is
+// counted, and the two bounds close in as the counts show that k samples lie beyond them.
+// The levels counted so are exact, and they hold the k extremes of the part and so of the
+// whole, whatever the order the samples came in.
+
+#include <cstdint>
+
+#include "libs/gradation/AgArea.h"
+
+inline constexpr uint32_t kAgLevels = 65536;
+
+struct AgTailCounts {
+    uint32_t* counts = nullptr;  // three channels of kAgLevels
+    uint32_t k = 1;
+    uint32_t low[3] = {kAgLevels - 1, kAgLevels - 1, kAgLevels - 1};
+    uint32_t high[3] = {0, 0, 0};
+    uint64_t below[3] = {0, 0, 0};  // counted samples at or below low
+    uint64_t above[3] = {0, 0, 0};  // and at or above high
+
+    // Counts a sample the bounds may no longer take: the fast scan offers whatever its older,
+    // looser bounds let through.
+    void Offer(int c, uint32_t v)
+    {
+        if (v > low[c] && v < high[c])
+            return;
+        uint32_t* n = counts + size_t(c) * kAgLevels;
+        ++n[v];
+        if (v <= low[c]) {
+            ++below[c];
+            // k samples below the bound's own level: that level cannot be the k-th any more.
+            while (below[c] - n[low[c]] >= k)
+                below[c] -= n[low[c]--];
+        }
+        if (v >= high[c]) {
+            ++above[c];
+            while (above[c] - n[high[c]] >= k)
+                above[c] -= n[high[c]++];
+        }
+    }
+};
+
+// Offers every sample of the inner lines [first, end) (`wide`: the AVX2 scan where the
+// processor has it; the tests hold it to the plain one).
+void AgCountTails(const AgArea& area, uint32_t first, uint32_t end, AgTailCounts& tails,
+                  bool wide = true);
