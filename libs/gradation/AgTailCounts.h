@@ -19,6 +19,11 @@ struct AgTailCounts {
     uint64_t below[3] = {0, 0, 0};  // counted samples at or below low
     uint64_t above[3] = {0, 0, 0};  // and at or above high
 
+    // With `countFloor`, the pixels whose three levels lie at or above `floor` are counted too.
+    bool countFloor = false;
+    uint16_t floor[3] = {0, 0, 0};
+    uint64_t atOrAboveFloor = 0;
+
     // Counts a sample the bounds may no longer take: the fast scan offers whatever its older,
     // looser bounds let through.
     void Offer(int c, uint32_t v)
@@ -41,7 +46,7 @@ struct AgTailCounts {
     }
 };
 
-// Offers every sample of the inner lines [first, end) (`wide`: the AVX2 scan where the
+// Offers every sample of the inner lines [first, end) and counts the pixels at or above the floor (`wide`: the AVX2 scan where the
 // processor has it; the tests hold it to the plain one).
 void AgCountTails(const AgArea& area, uint32_t first, uint32_t end, AgTailCounts& tails,
                   bool wide = true);
