@@ -238,19 +238,31 @@ void CloseLevels(int32_t* level, uint32_t i, uint32_t count, double unit, double
     CloseLevelsPlain(level, i, count, unit, D, q, knee);
 }
 
+// The curve's constants from the low level up: I = 1 - i / unit, output knee (D / I)^q.
+struct Curve {
+    double unit, D, q;
+};
+
+Curve CurveOf(int c, uint32_t low, uint32_t high, double s)
+{
+    Curve k;
+    k.unit = 65535.0 * s;
+    k.D = 1.0 - low / k.unit;
+    const double H = 1.0 - high / k.unit;
+    // Exponent of D / I. A high level at full scale (H = 0) is the limit of the curve: -1.
+    k.q = H > 0.0 ? (std::log(H) - gdDensity[c]) / std::log(k.D / H) : -1.0;
+    return k;
+}
+
 // One channel of the negative-film curve: inverts the film and is a straight line in density
 // from the knee at the low level. The levels from the low level up are worked out a block at a
-// time with the close logarithm and exponential, which the compiler vectorises; the few the
-// close values cannot tell go through the library's own.
+// time with the close logarithm and exponential in vector lanes; the few the close values
+// cannot tell go through the library's own.
 void NegativeChannel(RGBSET* table, int c, uint32_t minimum, uint32_t low, uint32_t high, double s)
 {
     const int64_t full = gdwFullLevel;
     const int64_t knee = gdwKneeLevel;
-    const double unit = 65535.0 * s;
-    const double D = 1.0 - low / unit;
-    const double H = 1.0 - high / unit;
-    // Exponent of D / I. A high level at full scale (H = 0) is the limit of the curve: -1.
-    const double q = H > 0.0 ? (std::log(H) - gdDensity[c]) / std::log(D / H) : -1.0;
+    const auto [unit, D, q] = CurveOf(c, low, high, s);
 
     uint32_t i = 0;
     for (; i < kAgTableEntries && i < minimum; ++i)
@@ -277,6 +289,20 @@ void NegativeChannel(RGBSET* table, int c, uint32_t minimum, uint32_t low, uint3
 }
 
 }  // namespace
+
+uint32_t AgFirstLevelBelow(int c, uint32_t low, uint32_t high, int64_t limit)
+{
+    const auto [unit, D, q] = CurveOf(c, low, high, 1.0);
+    uint32_t from = std::min<uint32_t>(low, kAgTableEntries), to = kAgTableEntries;
+    while (from < to) {
+        const uint32_t mid = from + (to - from) / 2;
+        if (CurveLevel(mid, unit, D, q, gdwKneeLevel) < limit)
+            to = mid;
+        else
+            from = mid + 1;
+    }
+    return from;
+}
 
 void CalcGammaTableNeg(RGBSET* table, const MinMax* stats, const PixelD* scale)
 {

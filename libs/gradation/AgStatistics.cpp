@@ -7,6 +7,7 @@
 
 #include "libs/gradation/AgAlloc.h"
 #include "libs/gradation/AgArea.h"
+#include "libs/gradation/AgGammaTables.h"
 #include "libs/gradation/AgRangeCount.h"
 #include "libs/gradation/AgTailCounts.h"
 #include "libs/gradation/Wexlow.h"
@@ -45,48 +46,88 @@ void OrderStatistics(const uint32_t* counts, size_t parts, size_t perPart, uint3
     }
 }
 
-// Bounds to start the counting from, read off counts of 16-level bins (`bins`, three channels
-// of 4,096) over a spread of the inner lines: the levels beyond which about twice k samples of
-// the whole lie, judged from the spread. Only a guess, which the caller checks; false where the
-// area is too small for a spread to say much.
-bool SeedBounds(const AgArea& area, uint32_t* bins, uint32_t (&low)[3], uint32_t (&high)[3])
+// What a spread of the inner lines suggests: per channel the levels beyond which about twice
+// k samples of the whole lie (`low`, `high`: bounds to count from) and about k (`lowGuess`,
+// `highGuess`: the low and high levels as they will likely come out).
+struct Seed {
+    uint32_t low[3], high[3];
+    uint32_t lowGuess[3], highGuess[3];
+};
+
+// The level where `wanted` samples of a channel's 16-level bins are reached from the low end
+// (`lowest`) or the high one: the bin's last level from below, its first from above.
+uint32_t LevelOfShare(const uint32_t* n, uint32_t bins, double wanted, bool lowest)
+{
+    double seen = 0;
+    if (lowest) {
+        uint32_t b = 0;
+        for (; b + 1 < bins && (seen += n[b]) < wanted; ++b) {
+        }
+        return 16 * b + 15;
+    }
+    uint32_t b = bins - 1;
+    for (; b > 0 && (seen += n[b]) < wanted; --b) {
+    }
+    return 16 * b;
+}
+
+// The seed, read off counts of 16-level bins (`bins`, three channels of 4,096) over a spread of
+// the inner lines. Only a guess, which the caller checks; false where the area is too small for
+// a spread to say much.
+bool SeedBounds(const AgArea& area, uint32_t* bins, Seed& seed)
 {
     constexpr uint32_t kBins = kLevels / 16;
     const uint32_t lines = area.lines();
-    // Enough lines that some hundred samples of the spread lie beyond each bound.
-    const uint64_t spread = std::max<uint64_t>(lines / 32, (uint64_t(lines) * 64 + area.k - 1) / area.k);
-    if (spread * 4 > lines)
+    const uint32_t spread = AgSpreadLines(lines, area.k);
+    if (spread == 0)
         return false;
     std::fill(bins, bins + 3 * kBins, 0u);
-    // Lines at the golden ratio's multiples: spread over the area, in step with no pattern.
-    for (uint64_t j = 0; j < spread; ++j) {
-        double whole;
-        const uint32_t y = uint32_t(std::modf((double(j) + 0.5) * 0.6180339887498949, &whole) * lines);
+    for (uint32_t j = 0; j < spread; ++j) {
+        const uint32_t y = AgSpreadLine(j, lines);
         area.ForEachPixelOfLines(y, y + 1, [bins](uint16_t r, uint16_t g, uint16_t b) {
             ++bins[r >> 4], ++bins[kBins + (g >> 4)], ++bins[2 * kBins + (b >> 4)];
         });
     }
-    const double wanted = 2.0 * area.k * double(spread) / lines;
+    const double share = area.k * double(spread) / lines;
     for (int c = 0; c < 3; ++c) {
         const uint32_t* n = bins + size_t(c) * kBins;
-        double seen = 0;
-        uint32_t b = 0;
-        for (; b + 1 < kBins && (seen += n[b]) < wanted; ++b) {
-        }
-        low[c] = 16 * b + 15;
-        seen = 0;
-        for (b = kBins - 1; b > 0 && (seen += n[b]) < wanted; --b) {
-        }
-        high[c] = 16 * b;
+        seed.low[c] = LevelOfShare(n, kBins, 2 * share, true);
+        seed.high[c] = LevelOfShare(n, kBins, 2 * share, false);
+        seed.lowGuess[c] = LevelOfShare(n, kBins, share, true);
+        seed.highGuess[c] = LevelOfShare(n, kBins, share, false);
     }
     return true;
 }
 
+// Levels at or below the first dark level of each channel, as a guess from the seed put them,
+// and how many inner pixels hold all three at or above them: where the curve's dark levels
+// prove to lie above them, no more pixels than these can be dark.
+struct DarkFloor {
+    uint16_t level[3] = {0, 0, 0};
+    uint64_t pixels = 0;
+    bool counted = false;
+};
+
+// The floor from the seed's guesses of the low and high levels, well below the first dark
+// level of the curve they would give.
+DarkFloor FloorOf(const Seed& seed)
+{
+    constexpr uint32_t kMarginLevels = 4096;
+    DarkFloor floor;
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t first = AgFirstLevelBelow(c, seed.lowGuess[c], seed.highGuess[c], kDarkLimit);
+        floor.level[c] = uint16_t(std::min<uint32_t>(first, kLevels - 1) -
+                                  std::min<uint32_t>(std::min<uint32_t>(first, kLevels - 1), kMarginLevels));
+    }
+    return floor;
+}
+
 // Counts the inner lines part by part from the bounds given, each part into its own block of
-// `perPart` (its first 3 x 65,536 the counts); true when k samples of each channel lay beyond
-// each bound, so that the counts hold the extremes.
+// `perPart` (its first 3 x 65,536 the counts), and the pixels at or above `floor` where one is
+// given; true when k samples of each channel lay beyond each bound, so that the counts hold the
+// extremes.
 bool CountParts(const AgArea& area, const parallel::Split& split, uint32_t* block, size_t perPart,
-                const uint32_t (&low)[3], const uint32_t (&high)[3])
+                const uint32_t (&low)[3], const uint32_t (&high)[3], DarkFloor* floor)
 {
     std::vector<AgTailCounts> parts(split.parts());
     split.Run([&](size_t part, size_t first, size_t end) {
@@ -103,8 +144,17 @@ bool CountParts(const AgArea& area, const parallel::Split& split, uint32_t* bloc
                 std::fill(n + high[c], n + kLevels, 0u);
             }
         }
+        if (floor) {
+            t.countFloor = true;
+            std::copy(floor->level, floor->level + 3, t.floor);
+        }
         AgCountTails(area, uint32_t(first), uint32_t(end), t);
     });
+    if (floor) {
+        floor->pixels = 0;
+        for (const AgTailCounts& t : parts)
+            floor->pixels += t.atOrAboveFloor;
+    }
     for (int c = 0; c < 3; ++c) {
         uint64_t below = 0, above = 0;
         for (const AgTailCounts& t : parts)
@@ -156,11 +206,13 @@ bool DarkRange(const RGBSET* table, int c, uint16_t& from, uint16_t& to)
     return true;
 }
 
-// Share of inner pixels that the unstretched negative curve makes dark in all three channels.
-// Where each channel's dark levels form one range (the curve falls from the low level on), a
-// pixel is dark when its three levels lie in the three ranges, which the count reads straight
-// off the samples; else each level is looked up.
-bool DarkShare(const AgArea& area, const MinMax& stats, double& share)
+// Whether more than 0.75 of the inner pixels are dark in all three channels on the
+// unstretched negative curve. Where each channel's dark levels form one range (the curve falls
+// from the low level on), a pixel is dark when its three levels lie in the three ranges: the
+// count of pixels at or above the floor settles it when the ranges lie above the floor and that
+// count is no more than 0.75; else the pixels are counted, straight off the samples, and where
+// the dark levels form no ranges, each level is looked up.
+bool MostlyDark(const AgArea& area, const MinMax& stats, const DarkFloor& floor, bool& mostlyDark)
 {
     AgBlock<RGBSET> table(kAgTableEntries);
     if (!table)
@@ -169,18 +221,24 @@ bool DarkShare(const AgArea& area, const MinMax& stats, double& share)
     CalcGammaTableNeg(table.get(), &stats, &unit);
     const RGBSET* t = table.get();
     uint16_t from[3], to[3];
-    bool ranges = true, none = false;
+    bool ranges = true, none = false, aboveFloor = floor.counted;
     for (int c = 0; c < 3; ++c) {
         ranges = ranges && DarkRange(t, c, from[c], to[c]);
         none = none || (ranges && from[c] > to[c]);
+        aboveFloor = aboveFloor && ranges && from[c] >= floor.level[c];
+    }
+    const auto share = [&](uint64_t pixels) { return double(pixels) / double(area.innerPixels); };
+    if (none || (aboveFloor && !(share(floor.pixels) > 0.75))) {
+        mostlyDark = false;
+        return true;
     }
     const parallel::Split split(area.lines(), area.lineGrain());
     std::vector<uint64_t> dark(split.parts(), 0);
-    if (ranges && !none) {
+    if (ranges) {
         split.Run([&](size_t part, size_t first, size_t end) {
             dark[part] = AgCountInRanges(area, uint32_t(first), uint32_t(end), from, to);
         });
-    } else if (!ranges) {
+    } else {
         split.Run([&](size_t part, size_t first, size_t end) {
             uint64_t n = 0;
             area.ForEachPixelOfLines(uint32_t(first), uint32_t(end), [&](uint16_t r, uint16_t g, uint16_t b) {
@@ -192,14 +250,14 @@ bool DarkShare(const AgArea& area, const MinMax& stats, double& share)
     uint64_t total = 0;
     for (uint64_t n : dark)
         total += n;
-    share = double(total) / double(area.innerPixels);
+    mostlyDark = share(total) > 0.75;
     return true;
 }
 
-bool AdjustNegative(const AgArea& area, MinMax& s)
+bool AdjustNegative(const AgArea& area, const DarkFloor& floor, MinMax& s)
 {
-    double dark = 0.0;
-    if (!DarkShare(area, s, dark))
+    bool mostlyDark = false;
+    if (!MostlyDark(area, s, floor, mostlyDark))
         return false;
 
     double ratio[3];
@@ -232,7 +290,7 @@ bool AdjustNegative(const AgArea& area, MinMax& s)
             f = 1.0;
         F = std::max(F, f);
     }
-    if (dark > 0.75)
+    if (mostlyDark)
         F /= 0.8;
     if (m > 0.45)
         F /= 0.45;
@@ -265,11 +323,19 @@ uint8_t CalcMinMax(const uint16_t* image, const IMAGE_INFO* info, MinMax* stats)
     AgBlock<uint32_t> block(split.parts() * perPart + kSeedBins);
     if (!block)
         return kAgNotMeasured;
-    uint32_t low[3], high[3];
+    // Negative film also counts the pixels at or above the seed's dark floor.
+    const bool positive = IsPositive(*stats);
+    Seed seed;
+    const bool seeded = SeedBounds(area, block.get() + split.parts() * perPart, seed);
+    DarkFloor floor;
+    if (seeded && !positive) {
+        floor = FloorOf(seed);
+        floor.counted = true;
+    }
+    DarkFloor* counting = floor.counted ? &floor : nullptr;
     const uint32_t fullLow[3] = {kLevels - 1, kLevels - 1, kLevels - 1}, fullHigh[3] = {0, 0, 0};
-    if (!SeedBounds(area, block.get() + split.parts() * perPart, low, high) ||
-        !CountParts(area, split, block.get(), perPart, low, high))
-        CountParts(area, split, block.get(), perPart, fullLow, fullHigh);
+    if (!seeded || !CountParts(area, split, block.get(), perPart, seed.low, seed.high, counting))
+        CountParts(area, split, block.get(), perPart, fullLow, fullHigh, counting);
 
     MinMax s = *stats;
     for (int ch = 0; ch < 3; ++ch) {
@@ -279,7 +345,7 @@ uint8_t CalcMinMax(const uint16_t* image, const IMAGE_INFO* info, MinMax* stats)
             s.dwLow[ch] = s.dwMin[ch] + 1;
         OrderStatistics(counts, split.parts(), perPart, area.k, false, s.dwMax[ch], s.dwHigh[ch]);
     }
-    if (!IsPositive(s) && !AdjustNegative(area, s))
+    if (!positive && !AdjustNegative(area, floor, s))
         return kAgNotMeasured;
     *stats = s;
     return 0;

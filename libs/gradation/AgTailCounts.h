@@ -5,6 +5,8 @@
 // The levels counted so are exact, and they hold the k extremes of the part and so of the
 // whole, whatever the order the samples came in.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "libs/gradation/AgArea.h"
@@ -50,3 +52,19 @@ struct AgTailCounts {
 // processor has it; the tests hold it to the plain one).
 void AgCountTails(const AgArea& area, uint32_t first, uint32_t end, AgTailCounts& tails,
                   bool wide = true);
+
+// How many of the inner lines a seed reads: enough that some hundred samples of them lie beyond
+// each of its bounds; 0 where that would be more than a quarter of the lines.
+inline uint32_t AgSpreadLines(uint32_t lines, uint32_t k)
+{
+    const uint64_t spread = std::max<uint64_t>(lines / 32, (uint64_t(lines) * 64 + k - 1) / k);
+    return spread * 4 > lines ? 0 : uint32_t(spread);
+}
+
+// The j-th of the inner lines a seed reads (of `lines`): at the golden ratio's multiples, spread
+// over the area and in step with no pattern of it.
+inline uint32_t AgSpreadLine(uint64_t j, uint32_t lines)
+{
+    double whole;
+    return uint32_t(std::modf((double(j) + 0.5) * 0.6180339887498949, &whole) * lines);
+}
