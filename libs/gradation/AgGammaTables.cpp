@@ -10,10 +10,13 @@
 #include <initializer_list>
 
 #include "libs/gradation/AgParam.h"
+#include "libs/parallel/ParallelFor.h"
 
 bool gbAgWideTables = true;
 
 namespace {
+
+constexpr size_t kTableGrain = 8192;  // levels per thread at least
 
 uint16_t& Channel(RGBSET& entry, int c)
 {
@@ -258,24 +261,25 @@ Curve CurveOf(int c, uint32_t low, uint32_t high, double s)
 // from the knee at the low level. The levels from the low level up are worked out a block at a
 // time with the close logarithm and exponential in vector lanes; the few the close values
 // cannot tell go through the library's own.
-void NegativeChannel(RGBSET* table, int c, uint32_t minimum, uint32_t low, uint32_t high, double s)
+// Levels [i, end) of the channel.
+void NegativeChannel(RGBSET* table, int c, uint32_t minimum, uint32_t low, uint32_t high, double s,
+                     uint32_t i, uint32_t end)
 {
     const int64_t full = gdwFullLevel;
     const int64_t knee = gdwKneeLevel;
     const auto [unit, D, q] = CurveOf(c, low, high, s);
 
-    uint32_t i = 0;
-    for (; i < kAgTableEntries && i < minimum; ++i)
+    for (; i < end && i < minimum; ++i)
         Channel(table[i], c) = static_cast<uint16_t>(full);
-    for (; i < kAgTableEntries && i < low; ++i)
+    for (; i < end && i < low; ++i)
         Channel(table[i], c) = static_cast<uint16_t>(knee + (full - knee) * (int64_t(i) - low) / (int64_t(minimum) - low));
 
     // The close values need a positive D / I below the float range's ends and a finite q.
     const bool close = D > 1e-300 && std::isfinite(q);
     constexpr uint32_t kBlock = 256;
     int32_t near[kBlock];
-    while (i < kAgTableEntries) {
-        const uint32_t count = std::min<uint32_t>(kBlock, uint32_t(kAgTableEntries - i));
+    while (i < end) {
+        const uint32_t count = std::min<uint32_t>(kBlock, end - i);
         if (close)
             CloseLevels(near, i, count, unit, D, q, knee);
         for (uint32_t j = 0; j < count; ++j) {
@@ -308,8 +312,12 @@ void CalcGammaTableNeg(RGBSET* table, const MinMax* stats, const PixelD* scale)
 {
     if (table == nullptr || stats == nullptr || scale == nullptr)
         return;
-    for (int c = 0; c < 3; ++c)
-        NegativeChannel(table, c, stats->dwMin[c], stats->dwLow[c], stats->dwHigh[c], scale->d[c]);
+    // Each level stands alone: the call's threads take a range of them each.
+    parallel::ForRanges(kAgTableEntries, kTableGrain, [&](size_t first, size_t end) {
+        for (int c = 0; c < 3; ++c)
+            NegativeChannel(table, c, stats->dwMin[c], stats->dwLow[c], stats->dwHigh[c], scale->d[c],
+                            uint32_t(first), uint32_t(end));
+    });
 }
 
 void CalcGammaTablePos(RGBSET* table, const MinMax* stats)
@@ -317,14 +325,16 @@ void CalcGammaTablePos(RGBSET* table, const MinMax* stats)
     if (table == nullptr || stats == nullptr)
         return;
     const uint64_t full = gdwFullLevel;
-    for (int c = 0; c < 3; ++c) {
-        const uint64_t maximum = stats->dwMax[c];
-        for (uint32_t i = 0; i < kAgTableEntries; ++i) {
-            // A maximum of 0 is the limit: everything above black is full.
-            const uint64_t v = maximum != 0 ? i * full / maximum : (i != 0 ? full : 0);
-            Channel(table[i], c) = static_cast<uint16_t>(v < full ? v : full);
+    parallel::ForRanges(kAgTableEntries, kTableGrain, [&](size_t first, size_t end) {
+        for (int c = 0; c < 3; ++c) {
+            const uint64_t maximum = stats->dwMax[c];
+            for (uint64_t i = first; i < end; ++i) {
+                // A maximum of 0 is the limit: everything above black is full.
+                const uint64_t v = maximum != 0 ? i * full / maximum : (i != 0 ? full : 0);
+                Channel(table[i], c) = static_cast<uint16_t>(v < full ? v : full);
+            }
         }
-    }
+    });
 }
 
 void AgIdentityTables(RGBSET* first, RGBSET* second)

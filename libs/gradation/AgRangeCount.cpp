@@ -49,21 +49,19 @@ __attribute__((target("avx2"))) uint32_t CountWide(const uint8_t* p, uint32_t pi
 uint64_t AgCountInRanges(const AgArea& area, uint32_t first, uint32_t end, const uint16_t (&from)[3],
                          const uint16_t (&to)[3], bool wide)
 {
-    const uint32_t pixels = area.right - area.left;
 #if defined(__x86_64__)
     wide = wide && AgHaveAvx2();
 #else
     wide = false;
 #endif
     uint64_t n = 0;
-    for (uint32_t y = area.top + first; y < area.top + end; ++y) {
-        const uint8_t* p = area.image + y * area.bytesPerLine + uint64_t(area.left) * 6;
+    area.ForEachLine(first, end, [&](const uint8_t* p, uint32_t pixels) {
         uint32_t done = 0;
 #if defined(__x86_64__)
         if (wide)
             done = CountWide(p, pixels, from, to, n);
 #endif
         n += CountPlain(p + uint64_t(done) * 6, pixels - done, from, to);
-    }
+    });
     return n;
 }

@@ -26,7 +26,7 @@ constexpr uint16_t kDarkLimit = 1024;  // table levels counted as dark
 // values came in, so the counts give exactly its numbers, in one pass and without a sort; and
 // counts of parts of the lines add up to those of the whole, which no split can change. The
 // walk stops at the k-th, short of the levels the parts no longer counted.
-void OrderStatistics(const uint32_t* counts, size_t parts, size_t perPart, uint32_t k, bool lowest,
+void OrderStatistics(const std::vector<AgTailCounts>& parts, int c, uint32_t k, bool lowest,
                      uint32_t& first, uint32_t& kth)
 {
     first = kth = lowest ? 0xFFFF : 0;
@@ -34,8 +34,8 @@ void OrderStatistics(const uint32_t* counts, size_t parts, size_t perPart, uint3
     for (uint32_t i = 0; i < kLevels && seen < k; ++i) {
         const uint32_t v = lowest ? i : uint32_t(kLevels - 1 - i);
         uint64_t held = 0;
-        for (size_t part = 0; part < parts; ++part)
-            held += counts[part * perPart + v];
+        for (const AgTailCounts& part : parts)
+            held += part.Count(c, v);
         if (held == 0)
             continue;
         if (seen == 0)
@@ -46,9 +46,13 @@ void OrderStatistics(const uint32_t* counts, size_t parts, size_t perPart, uint3
     }
 }
 
-// What a spread of the inner lines suggests: per channel the levels beyond which about twice
-// k samples of the whole lie (`low`, `high`: bounds to count from) and about k (`lowGuess`,
+// What a spread of the inner lines suggests: per channel the levels beyond which about 1.5 k
+// samples of the whole lie (`low`, `high`: bounds to count from) and about k (`lowGuess`,
 // `highGuess`: the low and high levels as they will likely come out).
+// How many times k samples the seed's bounds should leave beyond them: the more, the more the
+// pass offers; the fewer, the likelier a spread that misses.
+constexpr double kSeedMargin = 1.5;
+
 struct Seed {
     uint32_t low[3], high[3];
     uint32_t lowGuess[3], highGuess[3];
@@ -91,8 +95,8 @@ bool SeedBounds(const AgArea& area, uint32_t* bins, Seed& seed)
     const double share = area.k * double(spread) / lines;
     for (int c = 0; c < 3; ++c) {
         const uint32_t* n = bins + size_t(c) * kBins;
-        seed.low[c] = LevelOfShare(n, kBins, 2 * share, true);
-        seed.high[c] = LevelOfShare(n, kBins, 2 * share, false);
+        seed.low[c] = LevelOfShare(n, kBins, kSeedMargin * share, true);
+        seed.high[c] = LevelOfShare(n, kBins, kSeedMargin * share, false);
         seed.lowGuess[c] = LevelOfShare(n, kBins, share, true);
         seed.highGuess[c] = LevelOfShare(n, kBins, share, false);
     }
@@ -127,23 +131,16 @@ DarkFloor FloorOf(const Seed& seed)
 // given; true when k samples of each channel lay beyond each bound, so that the counts hold the
 // extremes.
 bool CountParts(const AgArea& area, const parallel::Split& split, uint32_t* block, size_t perPart,
-                const uint32_t (&low)[3], const uint32_t (&high)[3], DarkFloor* floor)
+                const uint32_t (&low)[3], const uint32_t (&high)[3], DarkFloor* floor,
+                std::vector<AgTailCounts>& parts)
 {
-    std::vector<AgTailCounts> parts(split.parts());
+    parts.assign(split.parts(), AgTailCounts{});
     split.Run([&](size_t part, size_t first, size_t end) {
         AgTailCounts& t = parts[part];
         t.counts = block + part * perPart;
         t.k = area.k;
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < 3; ++c)
             t.low[c] = low[c], t.high[c] = high[c];
-            uint32_t* n = t.counts + size_t(c) * kLevels;
-            if (low[c] + 1 >= high[c]) {
-                std::fill(n, n + kLevels, 0u);
-            } else {
-                std::fill(n, n + low[c] + 1, 0u);
-                std::fill(n + high[c], n + kLevels, 0u);
-            }
-        }
         if (floor) {
             t.countFloor = true;
             std::copy(floor->level, floor->level + 3, t.floor);
@@ -334,16 +331,16 @@ uint8_t CalcMinMax(const uint16_t* image, const IMAGE_INFO* info, MinMax* stats)
     }
     DarkFloor* counting = floor.counted ? &floor : nullptr;
     const uint32_t fullLow[3] = {kLevels - 1, kLevels - 1, kLevels - 1}, fullHigh[3] = {0, 0, 0};
-    if (!seeded || !CountParts(area, split, block.get(), perPart, seed.low, seed.high, counting))
-        CountParts(area, split, block.get(), perPart, fullLow, fullHigh, counting);
+    std::vector<AgTailCounts> parts;
+    if (!seeded || !CountParts(area, split, block.get(), perPart, seed.low, seed.high, counting, parts))
+        CountParts(area, split, block.get(), perPart, fullLow, fullHigh, counting, parts);
 
     MinMax s = *stats;
     for (int ch = 0; ch < 3; ++ch) {
-        const uint32_t* counts = block.get() + size_t(ch) * kLevels;
-        OrderStatistics(counts, split.parts(), perPart, area.k, true, s.dwMin[ch], s.dwLow[ch]);
+        OrderStatistics(parts, ch, area.k, true, s.dwMin[ch], s.dwLow[ch]);
         if (s.dwLow[ch] == s.dwMin[ch])
             s.dwLow[ch] = s.dwMin[ch] + 1;
-        OrderStatistics(counts, split.parts(), perPart, area.k, false, s.dwMax[ch], s.dwHigh[ch]);
+        OrderStatistics(parts, ch, area.k, false, s.dwMax[ch], s.dwHigh[ch]);
     }
     if (!positive && !AdjustNegative(area, floor, s))
         return kAgNotMeasured;

@@ -14,7 +14,10 @@
 inline constexpr uint32_t kAgLevels = 65536;
 
 struct AgTailCounts {
-    uint32_t* counts = nullptr;  // three channels of kAgLevels
+    // Three channels of kAgLevels, in chunks of 1,024 levels cleared as a first sample comes to
+    // them (`live`, a bit per chunk): the memory of the rest is never touched.
+    uint32_t* counts = nullptr;
+    uint64_t live[3] = {0, 0, 0};
     uint32_t k = 1;
     uint32_t low[3] = {kAgLevels - 1, kAgLevels - 1, kAgLevels - 1};
     uint32_t high[3] = {0, 0, 0};
@@ -26,25 +29,39 @@ struct AgTailCounts {
     uint16_t floor[3] = {0, 0, 0};
     uint64_t atOrAboveFloor = 0;
 
+    static constexpr int kChunkShift = 10;
+
+    uint32_t Count(int c, uint32_t v) const
+    {
+        return (live[c] >> (v >> kChunkShift) & 1) != 0 ? counts[size_t(c) * kAgLevels + v] : 0;
+    }
+
     // Counts a sample the bounds may no longer take: the fast scan offers whatever its older,
-    // looser bounds let through.
-    void Offer(int c, uint32_t v)
+    // looser bounds let through. True when a bound moved.
+    bool Offer(int c, uint32_t v)
     {
         if (v > low[c] && v < high[c])
-            return;
+            return false;
         uint32_t* n = counts + size_t(c) * kAgLevels;
+        const uint64_t chunk = uint64_t(1) << (v >> kChunkShift);
+        if ((live[c] & chunk) == 0) {
+            std::fill_n(n + (v >> kChunkShift << kChunkShift), 1u << kChunkShift, 0u);
+            live[c] |= chunk;
+        }
         ++n[v];
+        const uint32_t wasLow = low[c], wasHigh = high[c];
         if (v <= low[c]) {
             ++below[c];
             // k samples below the bound's own level: that level cannot be the k-th any more.
-            while (below[c] - n[low[c]] >= k)
-                below[c] -= n[low[c]--];
+            while (below[c] - Count(c, low[c]) >= k)
+                below[c] -= Count(c, low[c]--);
         }
         if (v >= high[c]) {
             ++above[c];
-            while (above[c] - n[high[c]] >= k)
-                above[c] -= n[high[c]++];
+            while (above[c] - Count(c, high[c]) >= k)
+                above[c] -= Count(c, high[c]++);
         }
+        return low[c] != wasLow || high[c] != wasHigh;
     }
 };
 

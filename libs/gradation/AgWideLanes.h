@@ -10,15 +10,25 @@ inline constexpr uint8_t kAgChannelOf[48] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
                                              1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1,
                                              2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2};
 
-// Each channel's value in its lanes of the three vectors.
+// Each channel's value in its lanes of the three vectors: the three broadcast and blended by
+// which lanes are whose.
 template <typename T>
 __attribute__((target("avx2"))) inline void AgSpreadLanes(const T (&value)[3], __m256i (&out)[3])
 {
-    alignas(32) uint16_t lanes[48];
-    for (int s = 0; s < 48; ++s)
-        lanes[s] = uint16_t(value[kAgChannelOf[s]]);
-    for (int j = 0; j < 3; ++j)
-        out[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 16 * j));
+    // Vector j's lanes of channel 0 and of channel 1 (all ones), the rest channel 2's.
+    alignas(32) static constexpr int16_t kOf[2][48] = {
+        {-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0,
+         -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0},
+        {0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0,
+         0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0}};
+    const __m256i v0 = _mm256_set1_epi16(int16_t(value[0]));
+    const __m256i v1 = _mm256_set1_epi16(int16_t(value[1]));
+    const __m256i v2 = _mm256_set1_epi16(int16_t(value[2]));
+    for (int j = 0; j < 3; ++j) {
+        const __m256i of0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(kOf[0] + 16 * j));
+        const __m256i of1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(kOf[1] + 16 * j));
+        out[j] = _mm256_blendv_epi8(_mm256_blendv_epi8(v2, v1, of1), v0, of0);
+    }
 }
 
 // How many of the 16 pixels have all three samples set in `in` (lanes all ones or zero).

@@ -49,7 +49,9 @@ TEST(WexlowPaths, TailCountsOfTheVectorScanAreThePlainOnes)
     struct Bounds {
         uint32_t low, high;
     };
-    for (Bounds b : {Bounds{65535, 0}, Bounds{9000, 52000}, Bounds{15000, 15000}, Bounds{0, 65535}}) {
+    // Everything beyond, tails, bounds that meet or touch, nothing beyond but the extremes.
+    for (Bounds b : {Bounds{65535, 0}, Bounds{9000, 52000}, Bounds{15000, 15000}, Bounds{20000, 20001},
+                     Bounds{0, 1}, Bounds{0, 65535}}) {
         std::vector<uint32_t> plainCounts(3 * kAgLevels, 0), wideCounts(3 * kAgLevels, 0);
         AgTailCounts plain, wide;
         plain.counts = plainCounts.data(), wide.counts = wideCounts.data();
@@ -67,6 +69,7 @@ TEST(WexlowPaths, TailCountsOfTheVectorScanAreThePlainOnes)
         area.ForEachPixel([&](uint16_t r, uint16_t g, uint16_t bl) { above += r >= 14000 && g >= 23000 && bl >= 32000; });
         EXPECT_EQ(plain.atOrAboveFloor, above);
         for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(plain.live[c], wide.live[c]);
             EXPECT_EQ(plain.low[c], wide.low[c]);
             EXPECT_EQ(plain.high[c], wide.high[c]);
             EXPECT_EQ(plain.below[c], wide.below[c]);
@@ -79,7 +82,7 @@ TEST(WexlowPaths, TailCountsOfTheVectorScanAreThePlainOnes)
         for (int c = 0; c < 3; ++c)
             for (uint32_t v = 0; v < kAgLevels; ++v) {
                 if (v <= plain.low[c] || v >= plain.high[c]) {
-                    ASSERT_EQ(plainCounts[c * kAgLevels + v], all[c * kAgLevels + v]) << c << " " << v;
+                    ASSERT_EQ(plain.Count(c, v), all[c * kAgLevels + v]) << c << " " << v;
                 }
             }
     }
