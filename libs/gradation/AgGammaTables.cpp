@@ -141,8 +141,8 @@ void CloseLevelsPlain(int32_t* level, uint32_t i, uint32_t count, double unit, d
 
 #if defined(__x86_64__)
 // The same arithmetic in AVX2 lanes, four vectors side by side so that their long chains of
-// products and sums overlap.
-__attribute__((target("avx2"))) void CloseLevelsWide(int32_t* level, uint32_t i, uint32_t count,
+// products and sums overlap, the series' steps fused (the close values only need to be close).
+__attribute__((target("avx2,fma"))) void CloseLevelsWide(int32_t* level, uint32_t i, uint32_t count,
                                                       double unit, double D, double q, int64_t knee)
 {
     constexpr int V = 4;
@@ -184,7 +184,7 @@ __attribute__((target("avx2"))) void CloseLevelsWide(int32_t* level, uint32_t i,
         }
         for (double t : {19.0, 17.0, 15.0, 13.0, 11.0, 9.0, 7.0, 5.0, 3.0, 1.0})
             for (int u = 0; u < V; ++u)
-                p[u] = _mm256_add_pd(_mm256_mul_pd(p[u], f2[u]), _mm256_set1_pd(1.0 / t));
+                p[u] = _mm256_fmadd_pd(p[u], f2[u], _mm256_set1_pd(1.0 / t));
         for (int u = 0; u < V; ++u) {
             const __m256d ln = _mm256_add_pd(
                 _mm256_mul_pd(n[u], ln2High),
@@ -201,7 +201,7 @@ __attribute__((target("avx2"))) void CloseLevelsWide(int32_t* level, uint32_t i,
                          1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0,
                          1.0 / 6.0, 1.0 / 2.0, 1.0, 1.0})
             for (int u = 0; u < V; ++u)
-                x[u] = _mm256_add_pd(_mm256_mul_pd(x[u], r[u]), _mm256_set1_pd(c));
+                x[u] = _mm256_fmadd_pd(x[u], r[u], _mm256_set1_pd(c));
         for (int u = 0; u < V; ++u) {
             const __m256i scale = _mm256_slli_epi64(
                 _mm256_add_epi64(_mm256_sub_epi64(_mm256_castpd_si256(shifted[u]), roundBits), bias), 52);
@@ -225,9 +225,9 @@ __attribute__((target("avx2"))) void CloseLevelsWide(int32_t* level, uint32_t i,
     CloseLevelsPlain(level + j, i + j, count - j, unit, D, q, knee);
 }
 
-bool HaveAvx2()
+bool HaveAvx2AndFma()
 {
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 #endif
 
@@ -235,7 +235,7 @@ void CloseLevels(int32_t* level, uint32_t i, uint32_t count, double unit, double
                  int64_t knee)
 {
 #if defined(__x86_64__)
-    if (gbAgWideTables && HaveAvx2())
+    if (gbAgWideTables && HaveAvx2AndFma())
         return CloseLevelsWide(level, i, count, unit, D, q, knee);
 #endif
     CloseLevelsPlain(level, i, count, unit, D, q, knee);
@@ -293,6 +293,13 @@ void NegativeChannel(RGBSET* table, int c, uint32_t minimum, uint32_t low, uint3
 }
 
 }  // namespace
+
+void AgNegativeLevels(RGBSET* table, const MinMax& stats, const PixelD& scale, int c, uint32_t first,
+                      uint32_t end)
+{
+    NegativeChannel(table, c, stats.dwMin[c], stats.dwLow[c], stats.dwHigh[c], scale.d[c], first,
+                    std::min<uint32_t>(end, kAgTableEntries));
+}
 
 uint32_t AgFirstLevelBelow(int c, uint32_t low, uint32_t high, int64_t limit)
 {

@@ -204,28 +204,39 @@ bool DarkRange(const RGBSET* table, int c, uint16_t& from, uint16_t& to)
 }
 
 // Whether more than 0.75 of the inner pixels are dark in all three channels on the
-// unstretched negative curve. Where each channel's dark levels form one range (the curve falls
-// from the low level on), a pixel is dark when its three levels lie in the three ranges: the
-// count of pixels at or above the floor settles it when the ranges lie above the floor and that
-// count is no more than 0.75; else the pixels are counted, straight off the samples, and where
-// the dark levels form no ranges, each level is looked up.
+// unstretched negative curve. The count of pixels at or above the floor settles it where that
+// count is no more than 0.75 and no level below a channel's floor is dark: only those levels of
+// the curve are worked out then. Otherwise the whole curve is, and the dark pixels are counted:
+// straight off the samples where each channel's dark levels form one range (the curve falls from
+// the low level on), else by looking each level up.
 bool MostlyDark(const AgArea& area, const MinMax& stats, const DarkFloor& floor, bool& mostlyDark)
 {
     AgBlock<RGBSET> table(kAgTableEntries);
     if (!table)
         return false;
     const PixelD unit{{1.0, 1.0, 1.0}};
-    CalcGammaTableNeg(table.get(), &stats, &unit);
-    const RGBSET* t = table.get();
+    RGBSET* t = table.get();
+    const auto share = [&](uint64_t pixels) { return double(pixels) / double(area.innerPixels); };
+    if (floor.counted && !(share(floor.pixels) > 0.75)) {
+        bool darkBelow = false;
+        for (int c = 0; c < 3 && !darkBelow; ++c) {
+            AgNegativeLevels(t, stats, unit, c, 0, floor.level[c]);
+            for (uint32_t i = 0; i < floor.level[c] && !darkBelow; ++i)
+                darkBelow = (c == 0 ? t[i].R : c == 1 ? t[i].G : t[i].B) < kDarkLimit;
+        }
+        if (!darkBelow) {
+            mostlyDark = false;
+            return true;
+        }
+    }
+    CalcGammaTableNeg(t, &stats, &unit);
     uint16_t from[3], to[3];
-    bool ranges = true, none = false, aboveFloor = floor.counted;
+    bool ranges = true, none = false;
     for (int c = 0; c < 3; ++c) {
         ranges = ranges && DarkRange(t, c, from[c], to[c]);
         none = none || (ranges && from[c] > to[c]);
-        aboveFloor = aboveFloor && ranges && from[c] >= floor.level[c];
     }
-    const auto share = [&](uint64_t pixels) { return double(pixels) / double(area.innerPixels); };
-    if (none || (aboveFloor && !(share(floor.pixels) > 0.75))) {
+    if (none) {
         mostlyDark = false;
         return true;
     }
