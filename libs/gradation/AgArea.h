@@ -26,11 +26,18 @@ struct AgArea {
     template <typename Fn>
     void ForEachPixelOfLines(uint32_t first, uint32_t end, Fn&& fn) const
     {
-        for (uint32_t y = top + first; y < top + end; ++y) {
-            const uint8_t* p = image + y * bytesPerLine + uint64_t(left) * 6;
-            for (uint32_t x = left; x < right; ++x, p += 6)
+        ForEachLine(first, end, [&fn](const uint8_t* p, uint32_t pixels) {
+            for (uint32_t x = 0; x < pixels; ++x, p += 6)
                 fn(Sample(p), Sample(p + 2), Sample(p + 4));
-        }
+        });
+    }
+
+    // Calls fn(first inner pixel, inner pixels) for the inner lines [top + first, top + end).
+    template <typename Fn>
+    void ForEachLine(uint32_t first, uint32_t end, Fn&& fn) const
+    {
+        for (uint32_t y = top + first; y < top + end; ++y)
+            fn(image + y * bytesPerLine + uint64_t(left) * 6, right - left);
     }
 
     // The image carries no alignment promise; a copy reads any address.
