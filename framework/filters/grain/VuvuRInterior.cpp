@@ -1,0 +1,190 @@
+#include "framework/filters/grain/VuvuRInterior.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vuvur {
+
+namespace {
+
+#define VUVUR_INLINE inline __attribute__((always_inline))
+
+// The vector helpers are always inlined: no vector crosses a call, whatever the target.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+using U8x32 = UInt8 __attribute__((vector_size(32)));
+using U8x16 = UInt8 __attribute__((vector_size(16)));
+using U16x16 = UInt16 __attribute__((vector_size(32)));
+using U32x16 = UInt32 __attribute__((vector_size(64)));
+using F64x16 = double __attribute__((vector_size(128)));
+
+constexpr UInt32 kBlock = 32;       // pixels counted together
+constexpr UInt32 kMeanBlock = 16;   // pixels averaged together
+constexpr UInt16 kByteCells = 255;  // cells a byte count holds
+
+template <typename V>
+VUVUR_INLINE V Load(const void* at)
+{
+    V v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// Below and above each pixel's bin over the counting shape for the 32 pixels from x; sets
+// `extreme` per sample and answers whether any is.
+template <int Channels>
+VUVUR_INLINE bool FindExtremes(const tagINTERIOR_ROW& row, UInt32 x,
+                               UInt8 (&extreme)[Channels][kBlock])
+{
+    UInt8 any = 0;
+    for (int c = 0; c < Channels; ++c) {
+        const U8x32 centre = Load<U8x32>(row.centreLevel[c] + x);
+        const UInt8* const* cells = row.countLevel[c];
+        UInt16 below[kBlock] = {}, above[kBlock] = {};
+        for (UInt16 first = 0; first < row.countCells; first += kByteCells) {
+            const UInt16 last = UInt16(std::min<UInt32>(row.countCells, first + kByteCells));
+            U8x32 under = {}, over = {};
+            for (UInt16 i = first; i < last; ++i) {
+                const U8x32 v = Load<U8x32>(cells[i] + x);
+                under -= (U8x32)(v < centre);
+                over -= (U8x32)(v > centre);
+            }
+            for (UInt32 k = 0; k < kBlock; ++k) {
+                below[k] += under[k];
+                above[k] += over[k];
+            }
+        }
+        for (UInt32 k = 0; k < kBlock; ++k) {
+            const UInt8 e = SInt32(below[k]) < row.threshold || SInt32(above[k]) < row.threshold;
+            extreme[c][k] = e;
+            any |= e;
+        }
+    }
+    return any != 0;
+}
+
+template <typename Sample>
+VUVUR_INLINE U32x16 LoadWide(const void* at, UInt32 x)
+{
+    if constexpr (sizeof(Sample) == 1)
+        return __builtin_convertvector(Load<U8x16>(static_cast<const UInt8*>(at) + x), U32x16);
+    else
+        return __builtin_convertvector(Load<U16x16>(static_cast<const UInt16*>(at) + x), U32x16);
+}
+
+// The weighted means of the 16 pixels from x: per cell the tonal difference to each pixel,
+// its weight from the table, and the weighted samples added up; then the quotients. A sum
+// stays below 2^31 and a weight total below 2^16, so the quotient in doubles, cut to an
+// integer, is the integer quotient.
+template <typename Sample, int Channels>
+VUVUR_INLINE void Means(const tagINTERIOR_ROW& row, UInt32 x, U32x16 (&mean)[Channels])
+{
+    U8x16 centre[Channels];
+    U32x16 sum[Channels];
+    for (int c = 0; c < Channels; ++c) {
+        centre[c] = Load<U8x16>(row.centreLevel[c] + x);
+        sum[c] = LoadWide<Sample>(row.centreValue[c], x) * 100u;
+    }
+    U16x16 weights = U16x16{} + UInt16(100);
+    const UInt8* table = row.weight;
+    for (UInt16 i = 0; i < row.meanCells; ++i) {
+        U16x16 difference = {};
+        for (int c = 0; c < Channels; ++c) {
+            const U8x16 v = Load<U8x16>(row.meanLevel[c][i] + x);
+            const U8x16 high = v > centre[c] ? v : centre[c];
+            const U8x16 low = v > centre[c] ? centre[c] : v;
+            difference += __builtin_convertvector(U8x16(high - low), U16x16);
+        }
+        if constexpr (Channels == 1)
+            difference *= UInt16(3);
+        U16x16 w;
+        for (UInt32 k = 0; k < kMeanBlock; ++k)
+            w[k] = table[difference[k]];
+        weights += w;
+        const U32x16 w32 = __builtin_convertvector(w, U32x16);
+        for (int c = 0; c < Channels; ++c)
+            sum[c] += LoadWide<Sample>(row.meanValue[c][i], x) * w32;
+    }
+    const F64x16 divisor = __builtin_convertvector(weights, F64x16);
+    for (int c = 0; c < Channels; ++c)
+        mean[c] = __builtin_convertvector(__builtin_convertvector(sum[c], F64x16) / divisor, U32x16);
+}
+
+template <typename Sample, int Channels>
+VUVUR_INLINE void Run(const tagINTERIOR_ROW& row, UInt32 from, UInt32 to, UInt8* out)
+{
+    constexpr size_t kPixelBytes = sizeof(Sample) * Channels;
+    for (UInt32 x0 = from; x0 < to; x0 += kBlock) {
+        const UInt32 n = std::min(kBlock, to - x0);
+        const UInt8* in = row.ringRow + size_t(x0) * kPixelBytes;
+        UInt8* made = out + size_t(x0) * kPixelBytes;
+        UInt8 extreme[Channels][kBlock];
+        if (!FindExtremes<Channels>(row, x0, extreme)) {
+            std::memcpy(made, in, size_t(n) * kPixelBytes);
+            continue;
+        }
+        for (UInt32 m = 0; m < n; m += kMeanBlock) {
+            U32x16 mean[Channels];
+            Means<Sample, Channels>(row, x0 + m, mean);
+            const UInt32 last = std::min(n, m + kMeanBlock);
+            for (UInt32 k = m; k < last; ++k)
+                for (int c = 0; c < Channels; ++c) {
+                    const size_t at = (size_t(k) * Channels + c) * sizeof(Sample);
+                    Sample v;
+                    std::memcpy(&v, in + at, sizeof v);
+                    if (extreme[c][k])
+                        v = Sample(mean[c][k - m]);
+                    std::memcpy(made + at, &v, sizeof v);
+                }
+        }
+    }
+}
+
+template <typename Sample, int Channels>
+void RunPortable(const tagINTERIOR_ROW& row, UInt32 from, UInt32 to, UInt8* out)
+{
+    Run<Sample, Channels>(row, from, to, out);
+}
+
+#if defined(__x86_64__)
+template <typename Sample, int Channels>
+__attribute__((target("avx2"))) void RunAvx2(const tagINTERIOR_ROW& row, UInt32 from,
+                                             UInt32 to, UInt8* out)
+{
+    Run<Sample, Channels>(row, from, to, out);
+}
+
+bool s_UseAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+} // namespace
+
+template <typename Sample, int Channels>
+void InteriorRow(const tagINTERIOR_ROW& row, UInt32 from, UInt32 to, UInt8* out)
+{
+    if (from >= to)
+        return;
+#if defined(__x86_64__)
+    if (s_UseAvx2)
+        return RunAvx2<Sample, Channels>(row, from, to, out);
+#endif
+    RunPortable<Sample, Channels>(row, from, to, out);
+}
+
+void InteriorUseAvx2(bool use)
+{
+#if defined(__x86_64__)
+    s_UseAvx2 = use && __builtin_cpu_supports("avx2");
+#else
+    (void)use;
+#endif
+}
+
+template void InteriorRow<UInt8, 1>(const tagINTERIOR_ROW&, UInt32, UInt32, UInt8*);
+template void InteriorRow<UInt16, 1>(const tagINTERIOR_ROW&, UInt32, UInt32, UInt8*);
+template void InteriorRow<UInt8, 3>(const tagINTERIOR_ROW&, UInt32, UInt32, UInt8*);
+template void InteriorRow<UInt16, 3>(const tagINTERIOR_ROW&, UInt32, UInt32, UInt8*);
+
+} // namespace vuvur
