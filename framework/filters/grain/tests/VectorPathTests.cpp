@@ -10,7 +10,7 @@ using namespace grain_test;
 
 namespace {
 
-const std::pair<uint16_t, uint16_t> kFormats[] = {{1, 8}, {1, 16}, {3, 8}, {3, 16}};
+const std::pair<uint16_t, uint16_t> kVectorFormats[] = {{1, 8}, {1, 16}, {3, 8}, {3, 16}};
 
 // Uniform samples over the whole range with the edge values mixed in.
 Image FullRangeImage(uint32_t w, uint32_t h, uint16_t channels, uint16_t bits, uint32_t seed)
@@ -63,7 +63,7 @@ TEST(GrainVectorPaths, MatchThePixelRuleOverTheWholeRange)
     wide.x[0] = 0, wide.x[1] = 200, wide.x[2] = 500, wide.x[3] = 800, wide.x[4] = 1000;
     uint32_t seed = 100;
     for (const Shape& s : kShapes)
-        for (auto [channels, bits] : kFormats) {
+        for (auto [channels, bits] : kVectorFormats) {
             SCOPED_TRACE("radii " + std::to_string(s.seep10) + "/" + std::to_string(s.hist10) +
                          ", " + std::to_string(channels * bits) + "-bit");
             Block block;
@@ -90,7 +90,7 @@ TEST(GrainVectorPaths, LargestSumsKeepTheirQuotient)
     block.rows[0].hist10 = 80;
     block.rows[0].num = 1;
     block.rows[0].den = 1;
-    for (auto [channels, bits] : kFormats) {
+    for (auto [channels, bits] : kVectorFormats) {
         SCOPED_TRACE(channels * bits);
         const uint32_t top = bits == 8 ? 255 : 65535;
         Image in(90, 40, channels, bits);
