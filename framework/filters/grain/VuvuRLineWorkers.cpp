@@ -213,8 +213,12 @@ int LineWorker(tagVUVUR_LINE_INFO* line)
     tagZONE_INFO& zone = job.zone;
     const UInt32 height = job.image.height;
     const bool tookRow = line->input != nullptr;
+    // The row just taken in into its planes first, over the threads too: every part of the
+    // row to make reads its neighbours' columns.
     if (tookRow)
-        PlanesTakeRow(job.planes, job.raster, job.raster.inputSlot);
+        parallel::ForRanges(job.image.width, kColumnsPerThread, [&](size_t from, size_t to) {
+            PlanesTakeRow(job.planes, job.raster, job.raster.inputSlot, UInt32(from), UInt32(to));
+        });
     if (zone.takenIn < job.maxScope[kScopeDown] && zone.takenIn + 1 < height) {
         line->produced = 0;
     } else {

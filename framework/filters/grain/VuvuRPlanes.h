@@ -20,7 +20,8 @@ struct tagPLANE_INFO {
 // Planes for every ring row of `raster`; false when there is no memory for them.
 bool PlanesAllocate(tagPLANE_INFO* planes, const tagRASTER_INFO& raster);
 void PlanesRelease(tagPLANE_INFO* planes);
-// Copies ring row `slot` into its planes.
-void PlanesTakeRow(const tagPLANE_INFO& planes, const tagRASTER_INFO& raster, UInt32 slot);
+// Copies columns [from, to) of ring row `slot` into its planes.
+void PlanesTakeRow(const tagPLANE_INFO& planes, const tagRASTER_INFO& raster, UInt32 slot,
+                   UInt32 from, UInt32 to);
 
 } // namespace vuvur
