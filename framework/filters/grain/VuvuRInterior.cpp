@@ -78,7 +78,36 @@ VUVUR_INLINE U32x16 LoadWide(const void* at, UInt32 x)
 // its weight from the table, and the weighted samples added up; then the quotients. A sum
 // stays below 2^31 and a weight total below 2^16, so the quotient in doubles, cut to an
 // integer, is the integer quotient.
-template <typename Sample, int Channels>
+// The weights of 16 tonal differences: from the table one by one, or, where the table is 0
+// from difference 127 on, by byte shuffles over its first 128 entries in groups of 16.
+template <bool Shuffle>
+VUVUR_INLINE U16x16 Weights(const tagINTERIOR_ROW& row, U16x16 difference)
+{
+    U16x16 w;
+    if constexpr (Shuffle) {
+#if defined(__clang__)
+        for (UInt32 k = 0; k < kMeanBlock; ++k)
+            w[k] = row.weight[difference[k]];
+#else
+        const U16x16 capped = difference > UInt16(127) ? U16x16{} + UInt16(127) : difference;
+        const U8x16 index = __builtin_convertvector(capped, U8x16);
+        const U8x16 group = index >> 4;
+        const U8x16 within = index & UInt8(15);
+        U8x16 found = {};
+        for (int g = 0; g < 8; ++g) {
+            const U8x16 entries = Load<U8x16>(row.weight + 16 * g);
+            found |= __builtin_shuffle(entries, within) & (U8x16)(group == UInt8(g));
+        }
+        w = __builtin_convertvector(found, U16x16);
+#endif
+    } else {
+        for (UInt32 k = 0; k < kMeanBlock; ++k)
+            w[k] = row.weight[difference[k]];
+    }
+    return w;
+}
+
+template <typename Sample, int Channels, bool Shuffle>
 VUVUR_INLINE void Means(const tagINTERIOR_ROW& row, UInt32 x, U32x16 (&mean)[Channels])
 {
     U8x16 centre[Channels];
@@ -88,7 +117,6 @@ VUVUR_INLINE void Means(const tagINTERIOR_ROW& row, UInt32 x, U32x16 (&mean)[Cha
         sum[c] = LoadWide<Sample>(row.centreValue[c], x) * 100u;
     }
     U16x16 weights = U16x16{} + UInt16(100);
-    const UInt8* table = row.weight;
     for (UInt16 i = 0; i < row.meanCells; ++i) {
         U16x16 difference = {};
         for (int c = 0; c < Channels; ++c) {
@@ -99,9 +127,7 @@ VUVUR_INLINE void Means(const tagINTERIOR_ROW& row, UInt32 x, U32x16 (&mean)[Cha
         }
         if constexpr (Channels == 1)
             difference *= UInt16(3);
-        U16x16 w;
-        for (UInt32 k = 0; k < kMeanBlock; ++k)
-            w[k] = table[difference[k]];
+        const U16x16 w = Weights<Shuffle>(row, difference);
         weights += w;
         const U32x16 w32 = __builtin_convertvector(w, U32x16);
         for (int c = 0; c < Channels; ++c)
@@ -112,7 +138,7 @@ VUVUR_INLINE void Means(const tagINTERIOR_ROW& row, UInt32 x, U32x16 (&mean)[Cha
         mean[c] = __builtin_convertvector(__builtin_convertvector(sum[c], F64x16) / divisor, U32x16);
 }
 
-template <typename Sample, int Channels>
+template <typename Sample, int Channels, bool Shuffle>
 VUVUR_INLINE void Run(const tagINTERIOR_ROW& row, UInt32 from, UInt32 to, UInt8* out)
 {
     constexpr size_t kPixelBytes = sizeof(Sample) * Channels;
@@ -127,7 +153,7 @@ VUVUR_INLINE void Run(const tagINTERIOR_ROW& row, UInt32 from, UInt32 to, UInt8*
         }
         for (UInt32 m = 0; m < n; m += kMeanBlock) {
             U32x16 mean[Channels];
-            Means<Sample, Channels>(row, x0 + m, mean);
+            Means<Sample, Channels, Shuffle>(row, x0 + m, mean);
             const UInt32 last = std::min(n, m + kMeanBlock);
             for (UInt32 k = m; k < last; ++k)
                 for (int c = 0; c < Channels; ++c) {
@@ -145,7 +171,7 @@ VUVUR_INLINE void Run(const tagINTERIOR_ROW& row, UInt32 from, UInt32 to, UInt8*
 template <typename Sample, int Channels>
 void RunPortable(const tagINTERIOR_ROW& row, UInt32 from, UInt32 to, UInt8* out)
 {
-    Run<Sample, Channels>(row, from, to, out);
+    Run<Sample, Channels, false>(row, from, to, out);
 }
 
 #if defined(__x86_64__)
@@ -153,7 +179,10 @@ template <typename Sample, int Channels>
 __attribute__((target("avx2"))) void RunAvx2(const tagINTERIOR_ROW& row, UInt32 from,
                                              UInt32 to, UInt8* out)
 {
-    Run<Sample, Channels>(row, from, to, out);
+    if (row.shortWeights)
+        Run<Sample, Channels, true>(row, from, to, out);
+    else
+        Run<Sample, Channels, false>(row, from, to, out);
 }
 
 bool s_UseAvx2 = __builtin_cpu_supports("avx2");

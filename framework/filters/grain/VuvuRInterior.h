@@ -13,6 +13,7 @@ namespace vuvur {
 struct tagINTERIOR_ROW {
     const UInt8* ringRow;                   // the row being made, as it came in
     const UInt8* weight;                    // by tonal difference 0..765
+    bool shortWeights;                      // the weights are 0 from difference 127 on
     SInt32 threshold;                       // fewer neighbours than this below or above: extreme
     UInt16 countCells;                      // the counting shape, centre included
     UInt16 meanCells;                       // the weighted-mean shape

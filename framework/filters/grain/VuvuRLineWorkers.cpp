@@ -183,6 +183,8 @@ void MakeInteriorRow(const tagVUVUR_JOB& job, tagINTERIOR_ROW* row)
     };
     row->ringRow = job.raster.rowAddress[phase];
     row->weight = job.param.weight;
+    row->shortWeights = std::all_of(job.param.weight + 127, job.param.weight + 766,
+                                    [](UInt8 w) { return w == 0; });
     row->threshold = SInt32(std::trunc(job.param.histRatio * job.histogram.count));
     row->countCells = job.histogram.all.count;
     row->meanCells = job.seep.all.count;

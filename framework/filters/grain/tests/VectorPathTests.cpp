@@ -58,16 +58,23 @@ TEST(GrainVectorPaths, MatchThePixelRuleOverTheWholeRange)
     // The shipped radii, the smallest, and counting circles of 253 and 797 cells.
     const Shape kShapes[] = {{25, 40, 1, 3}, {30, 50, 2, 5}, {15, 15, 1, 1}, {80, 90, 1, 2},
                              {40, 160, 1, 3}};
-    Curve wide;
+    // A weight at every difference (looked up one by one), and one whose last weight is at
+    // difference 126 (found by byte shuffles where there is AVX2).
+    Curve wide, shortest;
     wide.y[0] = 1000, wide.y[1] = 1000, wide.y[2] = 700, wide.y[3] = 300, wide.y[4] = 0;
     wide.x[0] = 0, wide.x[1] = 200, wide.x[2] = 500, wide.x[3] = 800, wide.x[4] = 1000;
+    shortest.y[0] = 1000, shortest.y[1] = 1000, shortest.y[2] = 1000, shortest.y[3] = 0;
+    shortest.y[4] = 0;
+    shortest.x[0] = 0, shortest.x[1] = 50, shortest.x[2] = 100, shortest.x[3] = 166;
+    shortest.x[4] = 1000;
     uint32_t seed = 100;
+    int turn = 0;
     for (const Shape& s : kShapes)
         for (auto [channels, bits] : kVectorFormats) {
             SCOPED_TRACE("radii " + std::to_string(s.seep10) + "/" + std::to_string(s.hist10) +
                          ", " + std::to_string(channels * bits) + "-bit");
             Block block;
-            block.curves[0] = wide;
+            block.curves[0] = turn++ % 2 ? shortest : wide;
             block.rows[0].seep10 = s.seep10;
             block.rows[0].hist10 = s.hist10;
             block.rows[0].num = s.num;
