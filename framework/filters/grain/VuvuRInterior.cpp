@@ -17,8 +17,10 @@ namespace {
 using U8x32 = UInt8 __attribute__((vector_size(32)));
 using U8x16 = UInt8 __attribute__((vector_size(16)));
 using U16x16 = UInt16 __attribute__((vector_size(32)));
-using U32x16 = UInt32 __attribute__((vector_size(64)));
-using F64x16 = double __attribute__((vector_size(128)));
+using U16x8 = UInt16 __attribute__((vector_size(16)));
+using U32x8 = UInt32 __attribute__((vector_size(32)));
+using S32x4 = SInt32 __attribute__((vector_size(16)));
+using F64x4 = double __attribute__((vector_size(32)));
 
 constexpr UInt32 kBlock = 32;       // pixels counted together
 constexpr UInt32 kMeanBlock = 16;   // pixels averaged together
@@ -65,13 +67,49 @@ VUVUR_INLINE bool FindExtremes(const tagINTERIOR_ROW& row, UInt32 x,
     return any != 0;
 }
 
-template <typename Sample>
-VUVUR_INLINE U32x16 LoadWide(const void* at, UInt32 x)
+// Half h of a vector (no vector wider than AVX2's 32 bytes is formed, so that none goes
+// through memory).
+template <typename Half, typename V>
+VUVUR_INLINE Half HalfOf(V v, int h)
 {
-    if constexpr (sizeof(Sample) == 1)
-        return __builtin_convertvector(Load<U8x16>(static_cast<const UInt8*>(at) + x), U32x16);
-    else
-        return __builtin_convertvector(Load<U16x16>(static_cast<const UInt16*>(at) + x), U32x16);
+    Half half;
+    std::memcpy(&half, reinterpret_cast<const UInt8*>(&v) + h * sizeof half, sizeof half);
+    return half;
+}
+
+VUVUR_INLINE U32x8 Widen(U16x16 v, int h)
+{
+    return __builtin_convertvector(HalfOf<U16x8>(v, h), U32x8);
+}
+
+// Samples × weights of 16 pixels added to the two halves of `sum`. At 8 bits a product fits
+// 16 bits.
+template <typename Sample>
+VUVUR_INLINE void AddWeighted(const void* at, UInt32 x, U16x16 w, U32x8 (&sum)[2])
+{
+    if constexpr (sizeof(Sample) == 1) {
+        const U16x16 v = __builtin_convertvector(Load<U8x16>(static_cast<const UInt8*>(at) + x), U16x16);
+        const U16x16 product = v * w;
+        sum[0] += Widen(product, 0);
+        sum[1] += Widen(product, 1);
+    } else {
+        const U16x16 v = Load<U16x16>(static_cast<const UInt16*>(at) + x);
+        sum[0] += Widen(v, 0) * Widen(w, 0);
+        sum[1] += Widen(v, 1) * Widen(w, 1);
+    }
+}
+
+// sum / divisor for 8 lanes, in doubles 4 at a time.
+VUVUR_INLINE U32x8 Quotient(U32x8 sum, U32x8 divisor)
+{
+    U32x8 q;
+    for (int h = 0; h < 2; ++h) {
+        const F64x4 a = __builtin_convertvector(HalfOf<S32x4>(sum, h), F64x4);
+        const F64x4 b = __builtin_convertvector(HalfOf<S32x4>(divisor, h), F64x4);
+        const S32x4 part = __builtin_convertvector(a / b, S32x4);
+        std::memcpy(reinterpret_cast<UInt8*>(&q) + h * sizeof part, &part, sizeof part);
+    }
+    return q;
 }
 
 // The weighted means of the 16 pixels from x: per cell the tonal difference to each pixel,
@@ -108,15 +146,15 @@ VUVUR_INLINE U16x16 Weights(const tagINTERIOR_ROW& row, U16x16 difference)
 }
 
 template <typename Sample, int Channels, bool Shuffle>
-VUVUR_INLINE void Means(const tagINTERIOR_ROW& row, UInt32 x, U32x16 (&mean)[Channels])
+VUVUR_INLINE void Means(const tagINTERIOR_ROW& row, UInt32 x, UInt32 (&mean)[Channels][kMeanBlock])
 {
     U8x16 centre[Channels];
-    U32x16 sum[Channels];
+    U32x8 sum[Channels][2] = {};
+    U16x16 weights = U16x16{} + UInt16(100);
     for (int c = 0; c < Channels; ++c) {
         centre[c] = Load<U8x16>(row.centreLevel[c] + x);
-        sum[c] = LoadWide<Sample>(row.centreValue[c], x) * 100u;
+        AddWeighted<Sample>(row.centreValue[c], x, weights, sum[c]);
     }
-    U16x16 weights = U16x16{} + UInt16(100);
     for (UInt16 i = 0; i < row.meanCells; ++i) {
         U16x16 difference = {};
         for (int c = 0; c < Channels; ++c) {
@@ -129,13 +167,15 @@ VUVUR_INLINE void Means(const tagINTERIOR_ROW& row, UInt32 x, U32x16 (&mean)[Cha
             difference *= UInt16(3);
         const U16x16 w = Weights<Shuffle>(row, difference);
         weights += w;
-        const U32x16 w32 = __builtin_convertvector(w, U32x16);
         for (int c = 0; c < Channels; ++c)
-            sum[c] += LoadWide<Sample>(row.meanValue[c][i], x) * w32;
+            AddWeighted<Sample>(row.meanValue[c][i], x, w, sum[c]);
     }
-    const F64x16 divisor = __builtin_convertvector(weights, F64x16);
+    const U32x8 divisor[2] = {Widen(weights, 0), Widen(weights, 1)};
     for (int c = 0; c < Channels; ++c)
-        mean[c] = __builtin_convertvector(__builtin_convertvector(sum[c], F64x16) / divisor, U32x16);
+        for (int h = 0; h < 2; ++h) {
+            const U32x8 q = Quotient(sum[c][h], divisor[h]);
+            std::memcpy(&mean[c][8 * h], &q, sizeof q);
+        }
 }
 
 template <typename Sample, int Channels, bool Shuffle>
@@ -152,7 +192,7 @@ VUVUR_INLINE void Run(const tagINTERIOR_ROW& row, UInt32 from, UInt32 to, UInt8*
             continue;
         }
         for (UInt32 m = 0; m < n; m += kMeanBlock) {
-            U32x16 mean[Channels];
+            UInt32 mean[Channels][kMeanBlock];
             Means<Sample, Channels, Shuffle>(row, x0 + m, mean);
             const UInt32 last = std::min(n, m + kMeanBlock);
             for (UInt32 k = m; k < last; ++k)
