@@ -10,7 +10,11 @@ namespace {
 #define VUVUR_INLINE inline __attribute__((always_inline))
 
 // The vector helpers are always inlined: no vector crosses a call, whatever the target.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#else
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
