@@ -50,11 +50,13 @@ bool PlanesAllocate(tagPLANE_INFO* planes, const tagRASTER_INFO& raster)
     const size_t width = size_t(raster.width) + kPlanePadding;
     const size_t valueBytes = raster.bitsPerChannel == 16 ? 2 : 0;
     const size_t perRow = size_t(raster.channels) * width * (1 + valueBytes);
-    planes->buffer = new (std::nothrow) UInt8[perRow * raster.rows]();
+    // Ahead of the first plane room for a cell's column offset from column 0.
+    const size_t ahead = kFilterReach * sizeof(UInt16);
+    planes->buffer = new (std::nothrow) UInt8[ahead + perRow * raster.rows]();
     if (!planes->buffer)
         return false;
     // The 16-bit planes first, so that each stays aligned.
-    UInt8* at = planes->buffer;
+    UInt8* at = planes->buffer + ahead;
     for (UInt32 r = 0; r < raster.rows && valueBytes; ++r)
         for (UInt16 c = 0; c < raster.channels; ++c) {
             planes->value[r][c] = reinterpret_cast<UInt16*>(at);
