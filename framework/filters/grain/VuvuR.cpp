@@ -181,6 +181,12 @@ int VuvuRInit(void* paramData, UInt32 paramSize, char* productId,
         return kVuvuRNoMemory;
     for (UInt32 i = 0; i < raster.rows; ++i)
         raster.rowAddress[i] = raster.buffer + size_t(i) * raster.rowBytes;
+    job.planes = tagPLANE_INFO{};
+    if (worker != CopyLine && !PlanesAllocate(&job.planes, raster)) {
+        kDisposePtr(reinterpret_cast<char*>(raster.buffer));
+        raster.buffer = nullptr;
+        return kVuvuRNoMemory;
+    }
 
     FilterCalcOffset(&job.seep, raster, bytesPerPixel);
     FilterCalcOffset(&job.histogram, raster, bytesPerPixel);
@@ -204,6 +210,7 @@ int VuvuREnd()
     tagVUVUR_JOB& job = ActiveJob();
     kDisposePtr(reinterpret_cast<char*>(job.raster.buffer));
     job.raster.buffer = nullptr;
+    PlanesRelease(&job.planes);
     job.zone.takenIn = 0;
     job.zone.produced = 0;
     job.raster.inputSlot = 0;

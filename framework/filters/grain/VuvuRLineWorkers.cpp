@@ -1,12 +1,13 @@
 // The four row workers, one template over the sample type and the samples per pixel. Each
 // makes one output row from the ring: the edge routine with border tests for the margins,
-// the interior routine with a sliding histogram and no tests for the rest.
+// the interior routine (VuvuRInterior) over the planes, with no tests, for the rest.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "libs/parallel/ParallelFor.h"
 
+#include "framework/filters/grain/VuvuRInterior.h"
 #include "framework/filters/grain/VuvuRState.h"
 
 namespace vuvur {
@@ -37,9 +38,6 @@ public:
           m_threshold(SInt32(std::trunc(job.param.histRatio * job.histogram.count)))
     {
         LoadOffsets(job.seep.all, m_seepAll);
-        LoadOffsets(job.histogram.other, m_histOther);
-        LoadOffsets(job.histogram.rightEdge, m_histRight);
-        LoadOffsets(job.histogram.leftEdge, m_histLeft);
     }
 
     void Edge(UInt32 from, UInt32 to, UInt8* out) const
@@ -47,49 +45,10 @@ public:
         for (UInt32 x = from; x < to; ++x) {
             const UInt8* centre = m_base + size_t(x) * kPixelBytes;
             Sample mean[Channels];
-            WeightedMean(x, centre, mean, true);
+            WeightedMean(x, centre, mean);
             bool extreme[Channels];
             CountEdge(x, centre, extreme);
             Write(out, x, centre, mean, extreme);
-        }
-    }
-
-    // The interior in chunks: first the sliding histogram decides which samples of the chunk's
-    // pixels are extreme, then the weighted means of the whole chunk are formed cell by cell,
-    // the inner loop running along the chunk's pixels, where it vectorises.
-    void Interior(UInt32 from, UInt32 to, UInt8* out)
-    {
-        if (from >= to)
-            return;
-        std::memset(m_fine, 0, sizeof m_fine);
-        std::memset(m_coarse, 0, sizeof m_coarse);
-        const UInt8* first = m_base + size_t(from) * kPixelBytes;
-        Add(first, m_histOther, +1);
-        for (UInt32 x0 = from; x0 < to; x0 += kChunk) {
-            const UInt32 n = std::min<UInt32>(kChunk, to - x0);
-            bool extreme[kChunk][Channels];
-            bool any = false;
-            for (UInt32 k = 0; k < n; ++k) {
-                const UInt8* centre = m_base + size_t(x0 + k) * kPixelBytes;
-                Add(centre, m_histRight, +1);
-                for (int c = 0; c < Channels; ++c) {
-                    extreme[k][c] = IsExtreme(c, HighByte(Get(centre, c)));
-                    any = any || extreme[k][c];
-                }
-                Add(centre, m_histLeft, -1);
-            }
-            const UInt8* centres = m_base + size_t(x0) * kPixelBytes;
-            if (!any) {
-                std::memcpy(out + size_t(x0) * kPixelBytes, centres, size_t(n) * kPixelBytes);
-                continue;
-            }
-            ChunkMeans(centres, n);
-            for (UInt32 k = 0; k < n; ++k) {
-                Sample mean[Channels];
-                for (int c = 0; c < Channels; ++c)
-                    mean[c] = Sample(m_sum[c][k] / m_weights[k]);
-                Write(out, x0 + k, centres + size_t(k) * kPixelBytes, mean, extreme[k]);
-            }
         }
     }
 
@@ -137,40 +96,7 @@ private:
         return centre + shape.all.cell[index].offset[m_phase];
     }
 
-    // The weighted-mean sums of n pixels from `centres` (interior pixels: no border tests),
-    // exactly as WeightedMean forms them one by one.
-    void ChunkMeans(const UInt8* centres, UInt32 n)
-    {
-        UInt32 level[Channels][kChunk];
-        for (UInt32 k = 0; k < n; ++k) {
-            for (int c = 0; c < Channels; ++c) {
-                const UInt32 v = Get(centres + size_t(k) * kPixelBytes, c);
-                m_sum[c][k] = 100u * v;
-                level[c][k] = HighByte(Sample(v));
-            }
-            m_weights[k] = 100;
-        }
-        const UInt8* table = m_job.param.weight;
-        for (UInt16 i = 0; i < m_seepAll.count; ++i) {
-            const UInt8* cells = centres + m_seepAll.at[i];
-            for (UInt32 k = 0; k < n; ++k) {
-                const UInt8* v = cells + size_t(k) * kPixelBytes;
-                UInt32 difference = 0;
-                for (int c = 0; c < Channels; ++c) {
-                    const UInt32 h = HighByte(Get(v, c));
-                    difference += level[c][k] > h ? level[c][k] - h : h - level[c][k];
-                }
-                if constexpr (Channels == 1)
-                    difference *= 3;
-                const UInt32 w = table[difference];
-                for (int c = 0; c < Channels; ++c)
-                    m_sum[c][k] += UInt32(Get(v, c)) * w;
-                m_weights[k] += w;
-            }
-        }
-    }
-
-    void WeightedMean(UInt32 x, const UInt8* centre, Sample* mean, bool borders) const
+    void WeightedMean(UInt32 x, const UInt8* centre, Sample* mean) const
     {
         UInt32 sum[Channels];
         UInt32 c8[Channels];
@@ -181,9 +107,8 @@ private:
         UInt32 weights = 100;
         const UInt8* table = m_job.param.weight;
         for (UInt16 i = 0; i < m_seepAll.count; ++i) {
-            const UInt8* v = borders ? Neighbour(m_job.seep, x, centre, m_seepAll.at[i],
-                                                 m_seepAll.dx[i], m_seepAll.dy[i])
-                                     : centre + m_seepAll.at[i];
+            const UInt8* v = Neighbour(m_job.seep, x, centre, m_seepAll.at[i], m_seepAll.dx[i],
+                                       m_seepAll.dy[i]);
             UInt32 difference = 0;
             for (int c = 0; c < Channels; ++c) {
                 const UInt32 n = HighByte(Get(v, c));
@@ -226,34 +151,6 @@ private:
         }
     }
 
-    void Add(const UInt8* centre, const Offsets& cells, int step)
-    {
-        for (UInt16 i = 0; i < cells.count; ++i) {
-            const UInt8* v = centre + cells.at[i];
-            for (int c = 0; c < Channels; ++c) {
-                const UInt32 bin = HighByte(Get(v, c));
-                m_fine[c][bin] += step;
-                m_coarse[c][bin >> 4] += step;
-            }
-        }
-    }
-
-    // Counts below the bin from the coarse bins under its group and the fine bins of its group
-    // under it: two fixed runs of 16, summed without branches so that they vectorise.
-    bool IsExtreme(int c, UInt32 bin) const
-    {
-        const UInt32 group = bin >> 4, within = bin & 15;
-        const SInt32* coarse = m_coarse[c];
-        const SInt32* fine = m_fine[c] + (bin & ~15u);
-        SInt32 below = 0;
-        for (UInt32 b = 0; b < 16; ++b)
-            below += b < group ? coarse[b] : 0;
-        for (UInt32 b = 0; b < 16; ++b)
-            below += b < within ? fine[b] : 0;
-        const SInt32 above = SInt32(m_job.histogram.count) - (m_fine[c][bin] + below);
-        return below < m_threshold || above < m_threshold;
-    }
-
     static void Write(UInt8* out, UInt32 x, const UInt8* centre, const Sample* mean,
                       const bool* extreme)
     {
@@ -269,13 +166,45 @@ private:
     const UInt32 m_phase;
     const UInt8* const m_base;
     const SInt32 m_threshold;
-    Offsets m_seepAll, m_histOther, m_histRight, m_histLeft;
-    SInt32 m_fine[Channels][256];
-    SInt32 m_coarse[Channels][16];
-    static constexpr UInt32 kChunk = 64;
-    UInt32 m_sum[Channels][kChunk];
-    UInt32 m_weights[kChunk];
+    Offsets m_seepAll;
 };
+
+// The shapes' cells for the row being made: where each neighbour of column 0 lies in the
+// planes, per sample position.
+void MakeInteriorRow(const tagVUVUR_JOB& job, tagINTERIOR_ROW* row)
+{
+    const UInt32 phase = job.raster.outputSlot;
+    const SInt32 rows = SInt32(job.raster.rows);
+    const tagPLANE_INFO& planes = job.planes;
+    const bool wide = job.image.bitsPerChannel == 16;
+    auto slotOf = [&](SInt32 dy) {
+        SInt32 slot = SInt32(phase) + dy;
+        return slot < 0 ? slot + rows : slot >= rows ? slot - rows : slot;
+    };
+    row->ringRow = job.raster.rowAddress[phase];
+    row->weight = job.param.weight;
+    row->shortWeights = std::all_of(job.param.weight + 127, job.param.weight + 766,
+                                    [](UInt8 w) { return w == 0; });
+    row->threshold = SInt32(std::trunc(job.param.histRatio * job.histogram.count));
+    row->countCells = job.histogram.all.count;
+    row->meanCells = job.seep.all.count;
+    for (int c = 0; c < job.image.channels; ++c) {
+        row->centreLevel[c] = planes.level[phase][c];
+        row->centreValue[c] = wide ? static_cast<const void*>(planes.value[phase][c])
+                                   : planes.level[phase][c];
+        for (UInt16 i = 0; i < row->countCells; ++i) {
+            const tagFILTER_CELL& cell = job.histogram.all.cell[i];
+            row->countLevel[c][i] = planes.level[slotOf(cell.dy)][c] + cell.dx;
+        }
+        for (UInt16 i = 0; i < row->meanCells; ++i) {
+            const tagFILTER_CELL& cell = job.seep.all.cell[i];
+            const SInt32 slot = slotOf(cell.dy);
+            row->meanLevel[c][i] = planes.level[slot][c] + cell.dx;
+            row->meanValue[c][i] = wide ? static_cast<const void*>(planes.value[slot][c] + cell.dx)
+                                        : planes.level[slot][c] + cell.dx;
+        }
+    }
+}
 
 template <typename Sample, int Channels>
 int LineWorker(tagVUVUR_LINE_INFO* line)
@@ -286,12 +215,21 @@ int LineWorker(tagVUVUR_LINE_INFO* line)
     tagZONE_INFO& zone = job.zone;
     const UInt32 height = job.image.height;
     const bool tookRow = line->input != nullptr;
+    // The row just taken in into its planes first, over the threads too: every part of the
+    // row to make reads its neighbours' columns.
+    if (tookRow)
+        parallel::ForRanges(job.image.width, kColumnsPerThread, [&](size_t from, size_t to) {
+            PlanesTakeRow(job.planes, job.raster, job.raster.inputSlot, UInt32(from), UInt32(to));
+        });
     if (zone.takenIn < job.maxScope[kScopeDown] && zone.takenIn + 1 < height) {
         line->produced = 0;
     } else {
         const UInt32 r = zone.produced;
         const bool edgeRow = r < zone.y1 || r >= zone.y2;
         UInt8* out = line->output;
+        static tagINTERIOR_ROW interior;  // one job at a time, like the rest of the state
+        if (!edgeRow && zone.x1 < zone.x2)
+            MakeInteriorRow(job, &interior);
         // The row's columns over the call's threads, each part with a row maker of its own:
         // a pixel's result depends only on the ring, so the parts can end anywhere.
         parallel::ForRanges(job.image.width, kColumnsPerThread, [&](size_t from, size_t to) {
@@ -301,7 +239,8 @@ int LineWorker(tagVUVUR_LINE_INFO* line)
                 maker.Edge(a, b, out);
             } else {
                 maker.Edge(a, std::min(b, zone.x1), out);
-                maker.Interior(std::max(a, zone.x1), std::min(b, zone.x2), out);
+                InteriorRow<Sample, Channels>(interior, std::max(a, zone.x1),
+                                              std::min(b, zone.x2), out);
                 maker.Edge(std::max(a, zone.x2), b, out);
             }
         });

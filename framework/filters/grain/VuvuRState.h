@@ -4,6 +4,7 @@
 
 #include "framework/filters/grain/VuvuR.h"
 #include "framework/filters/grain/VuvuRFilterInfo.h"
+#include "framework/filters/grain/VuvuRPlanes.h"
 
 namespace vuvur {
 
@@ -26,6 +27,7 @@ struct tagVUVUR_JOB {
     UInt8 maxScope[4];
     tagZONE_INFO zone;
     tagRASTER_INFO raster;
+    tagPLANE_INFO planes;           // the ring's rows by sample position, for the interior
     VuvuRLineProc line = CopyLine;  // the copy worker until the first VuvuRInit
 };
 
