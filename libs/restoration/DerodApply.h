@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "libs/restoration/DerodLineBlocks.h"
 #include "libs/restoration/Tamrel.h"
 
 // Step indexes, in the order the steps run.
@@ -26,6 +27,8 @@ public:
     explicit ColorToneCorrection(const tagDEROD_RC_BIT_INFO_DAT& record);
     // rgb in the record's own scale; `deep` for 16-bit samples.
     void operator()(uint32_t rgb[3], bool deep) const;
+    // The same rules for the block loops.
+    derod_blocks::ToneRules BlockRules() const;
 
 private:
     double m_levelCast[256][2];  // the cast of each luminance level, divided by dChromaDiv
@@ -67,6 +70,9 @@ class ShineHigher {
 public:
     explicit ShineHigher(const tagDEROD_RC_BIT_INFO_DAT& record);
     void operator()(uint32_t rgb[3]) const;
+    derod_blocks::ShineRules BlockRules() const;
+    // Whether every product of the step fits 32 bits (the block loops' condition).
+    bool Moderate() const;
 
 private:
     double m_shine[3];
@@ -77,8 +83,13 @@ private:
 class DerodLineFilter {
 public:
     DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigned steps, uint8_t bits);
+    // How a line is corrected: pixel by pixel, or in blocks of pixels (portable vector code
+    // or AVX2). All give the same bytes; `kBest` takes the fastest the record and chip allow.
+    enum Path { kBest, kPixels, kBlocks, kWideBlocks };
     // Corrects `pixels` pixels of the line in place.
-    void Apply(uint8_t* line, uint32_t pixels) const;
+    void Apply(uint8_t* line, uint32_t pixels, Path path = kBest) const;
+    // Whether the record lets the block loops run (its values keep within 16 bits).
+    bool BlocksServe() const { return m_blocksServe; }
 
 private:
     template <typename Sample>
@@ -89,6 +100,10 @@ private:
     ColorToneCorrection m_toneStep;
     ShineHigher m_shineStep;
     std::vector<uint16_t> m_table[3];  // 2^bits entries each
+    derod_blocks::ToneRules m_toneRules;
+    derod_blocks::ShineRules m_shineRules;
+    const uint16_t* m_tables[3];
+    bool m_blocksServe;
 };
 
 // The steps whose flags are non-zero.
