@@ -90,6 +90,9 @@ public:
     void Apply(uint8_t* line, uint32_t pixels, Path path = kBest) const;
     // Whether the record lets the block loops run (its values keep within 16 bits).
     bool BlocksServe() const { return m_blocksServe; }
+    // The per-channel tables of black, white, contrast and highlight/shadow balance; null
+    // when none of them is among the steps.
+    const uint16_t* const* ChannelTables() const { return m_channels ? m_tables : nullptr; }
 
 private:
     template <typename Sample>

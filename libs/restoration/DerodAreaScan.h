@@ -23,31 +23,64 @@ inline parallel::Split AreaSplit(const tagDEROD_IMAGE_INFO& area)
     return parallel::Split(area.dwHeight, DerodRowGrain(area.dwWidth));
 }
 
+// While one lives, the passes started on its thread see each sample of the area as the
+// channel's table makes it: the apply steps that change each channel by its own value, run on
+// the fly in place of a pass that writes them into the image first.
+class AreaThroughTables {
+public:
+    explicit AreaThroughTables(const uint16_t* const* tables) : m_outer(Current())
+    {
+        Current() = tables;
+    }
+    ~AreaThroughTables() { Current() = m_outer; }
+    AreaThroughTables(const AreaThroughTables&) = delete;
+    AreaThroughTables& operator=(const AreaThroughTables&) = delete;
+
+    // The tables of the thread's innermost one, or null.
+    static const uint16_t* const*& Current()
+    {
+        static thread_local const uint16_t* const* tables = nullptr;
+        return tables;
+    }
+
+private:
+    const uint16_t* const* m_outer;
+};
+
+template <typename Sample, typename State, typename Visit>
+inline void ScanRows(const tagDEROD_IMAGE_INFO& area, const uint8_t* pixels,
+                     const uint16_t* const* tables, size_t top, size_t bottom, State& state,
+                     Visit& visit)
+{
+    for (size_t y = top; y < bottom; ++y) {
+        const uint8_t* p = pixels + y * area.dwRowBytes;
+        uint32_t rgb[3];
+        for (uint32_t x = 0; x < area.dwWidth; ++x, p += 3 * sizeof(Sample)) {
+            Sample s[3];
+            std::memcpy(s, p, sizeof s);
+            if (tables)
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = tables[c][s[c]];
+            else
+                rgb[0] = s[0], rgb[1] = s[1], rgb[2] = s[2];
+            visit(state, rgb);
+        }
+    }
+}
+
 // Calls visit(states[part], rgb) for every pixel of the area (3 samples of 8 or 16 bits, host
 // order); `states` holds one state per part of `split`.
 template <typename State, typename Visit>
 void ScanArea(const parallel::Split& split, const tagDEROD_IMAGE_INFO& area,
               const uint8_t* pixels, std::vector<State>& states, Visit visit)
 {
+    const uint16_t* const* tables = AreaThroughTables::Current();
     split.Run([&](size_t part, size_t top, size_t bottom) {
         State& state = states[part];
-        for (size_t y = top; y < bottom; ++y) {
-            const uint8_t* p = pixels + y * area.dwRowBytes;
-            uint32_t rgb[3];
-            if (area.bBits == 8) {
-                for (uint32_t x = 0; x < area.dwWidth; ++x, p += 3) {
-                    rgb[0] = p[0], rgb[1] = p[1], rgb[2] = p[2];
-                    visit(state, rgb);
-                }
-            } else {
-                for (uint32_t x = 0; x < area.dwWidth; ++x, p += 6) {
-                    uint16_t s[3];
-                    std::memcpy(s, p, sizeof s);
-                    rgb[0] = s[0], rgb[1] = s[1], rgb[2] = s[2];
-                    visit(state, rgb);
-                }
-            }
-        }
+        if (area.bBits == 8)
+            ScanRows<uint8_t>(area, pixels, tables, top, bottom, state, visit);
+        else
+            ScanRows<uint16_t>(area, pixels, tables, top, bottom, state, visit);
     });
 }
 

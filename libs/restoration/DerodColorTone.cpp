@@ -1,5 +1,6 @@
 // Colour tone balance: the cast of each luminance level, measured and removed in 8-bit scale.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,8 +32,31 @@ int HueSector(int32_t hue)
     return 5;  // reds and the hue 0 of grey pixels
 }
 
+// The hue sector of a pixel, from the hue RGBtoHLS gives it.
+int HueSectorOf(const uint32_t rgb[3])
+{
+    const int32_t r = int32_t(rgb[0]), g = int32_t(rgb[1]), b = int32_t(rgb[2]);
+    const int32_t mx = std::max(r, std::max(g, b));
+    const int32_t mn = std::min(r, std::min(g, b));
+    if (mx == mn)
+        return HueSector(0);
+    const int32_t span = mx - mn;
+    int32_t hue;
+    if (r == mx)
+        hue = 60 * (g - b) / span;
+    else if (g == mx)
+        hue = 120 + 60 * (b - r) / span;
+    else
+        hue = 240 + 60 * (r - g) / span;
+    // Within -60..300 here: one turn brings it into 0..359.
+    if (hue < 0)
+        hue += 360;
+    return HueSector(hue);
+}
+
+// Sums of whole levels, held as integers: doubles would hold them exactly too.
 struct LevelSums {
-    double sum[kLevels][3];
+    uint64_t sum[kLevels][3];
     uint32_t count[kLevels];
 };
 
@@ -65,9 +89,7 @@ uint32_t ViewColorToneBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT*
                 sums.sum[i][c] += rgb[c];
             ++sums.count[i];
             t.neutralTotal += isNeutral;
-            int32_t hls[3];
-            RGBtoHLS(rgb, hls, 256);
-            ++t.sectors[HueSector(hls[0])];
+            ++t.sectors[HueSectorOf(rgb)];
         });
     ToneCounts& all = parts[0];
     for (size_t k = 1; k < parts.size(); ++k) {
@@ -115,9 +137,9 @@ uint32_t ViewColorToneBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT*
     for (int i = 0; i < kLevels; ++i) {
         total += other.count[i];
         for (int c = 0; c < 3; ++c) {
-            allSums[c] += other.sum[i][c];
+            allSums[c] += double(other.sum[i][c]);
             if (other.count[i] != 0)
-                table[i][c] = static_cast<uint32_t>(other.sum[i][c] / other.count[i]);
+                table[i][c] = static_cast<uint32_t>(double(other.sum[i][c]) / other.count[i]);
         }
     }
     if (total == 0)
