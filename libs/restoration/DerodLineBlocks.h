@@ -57,7 +57,9 @@ inline __attribute__((always_inline)) void Store(const Block& b, int n, uint8_t*
     }
 }
 
-inline __attribute__((always_inline)) void Tone(const ToneRules& k, bool deep, int n, Block& b)
+// Each rule is a loop of its own over the block, so that every loop is branch-free.
+template <bool Deep>
+inline __attribute__((always_inline)) void Tone(const ToneRules& k, int n, Block& b)
 {
     double y[kBlock], u[kBlock], v[kBlock], uc[kBlock], vc[kBlock];
     int32_t level[kBlock];
@@ -66,7 +68,7 @@ inline __attribute__((always_inline)) void Tone(const ToneRules& k, bool deep, i
         double yy = 0.299 * r + 0.587 * g + 0.114 * bl;
         double uu = 0.511 * r - 0.428 * g - 0.083 * bl;
         double vv = -0.172 * r - 0.339 * g + 0.511 * bl;
-        if (deep) {
+        if (Deep) {
             yy /= 256.0;
             uu /= 256.0;
             vv /= 256.0;
@@ -82,35 +84,38 @@ inline __attribute__((always_inline)) void Tone(const ToneRules& k, bool deep, i
         uc[i] = k.levelCast[level[i]][0];
         vc[i] = k.levelCast[level[i]][1];
     }
-    for (int i = 0; i < n; ++i) {
-        const double uu = u[i], vv = v[i];
-        const double au = std::fabs(uu), av = std::fabs(vv);
-        double cu = uc[i], cv = vc[i];
-        if (k.blend) {
-            const double s = au + av;
-            const double t = k.blendGain * (std::fabs(cu) + std::fabs(cv));
-            const bool take = (cu != 0.0 || cv != 0.0) && s < t;
+    const double blendGain = k.blendGain, suppressU = k.suppressU, suppressV = k.suppressV;
+    const double strongChroma = k.strongChroma;
+    if (k.blend)
+        for (int i = 0; i < n; ++i) {
+            const double cu = uc[i], cv = vc[i];
+            const double s = std::fabs(u[i]) + std::fabs(v[i]);
+            const double t = blendGain * (std::fabs(cu) + std::fabs(cv));
+            const bool take = (cu != 0.0) | (cv != 0.0);
+            const bool below = s < t;
             const double w = s / t;
-            const double bu = w * cu + (1.0 - w) * uu;
-            const double bv = w * cv + (1.0 - w) * vv;
-            cu = take ? bu : cu;
-            cv = take ? bv : cv;
+            const double bu = w * cu + (1.0 - w) * u[i];
+            const double bv = w * cv + (1.0 - w) * v[i];
+            uc[i] = take & below ? bu : cu;
+            vc[i] = take & below ? bv : cv;
         }
-        if (k.suppress) {
-            const double su = cu * (au / k.suppressU);
-            const double sv = cv * (av / k.suppressV);
-            cu = au < k.suppressU ? su : cu;
-            cv = av < k.suppressV ? sv : cv;
+    if (k.suppress)
+        for (int i = 0; i < n; ++i) {
+            const double au = std::fabs(u[i]), av = std::fabs(v[i]);
+            const double su = uc[i] * (au / suppressU);
+            const double sv = vc[i] * (av / suppressV);
+            uc[i] = au < suppressU ? su : uc[i];
+            vc[i] = av < suppressV ? sv : vc[i];
         }
-        if (k.spareStrong) {
-            const bool strong = k.strongChroma <= au + av;
-            const double f = 1.0 - (au + av) / k.strongChroma;
-            cu = strong ? 0.0 : cu * f;
-            cv = strong ? 0.0 : cv * f;
+    if (k.spareStrong)
+        for (int i = 0; i < n; ++i) {
+            const double a = std::fabs(u[i]) + std::fabs(v[i]);
+            const bool strong = strongChroma <= a;
+            const double f = 1.0 - a / strongChroma;
+            const double su = uc[i] * f, sv = vc[i] * f;
+            uc[i] = strong ? 0.0 : su;
+            vc[i] = strong ? 0.0 : sv;
         }
-        uc[i] = cu;
-        vc[i] = cv;
-    }
     if (k.dampOpposite)
         for (int i = 0; i < n; ++i) {
             if (u[i] * uc[i] < 0.0)
@@ -118,28 +123,29 @@ inline __attribute__((always_inline)) void Tone(const ToneRules& k, bool deep, i
             if (v[i] * vc[i] < 0.0)
                 vc[i] *= std::exp(-std::fabs(v[i]) / std::fabs(vc[i]));
         }
-    for (int i = 0; i < n; ++i) {
-        double cu = uc[i], cv = vc[i];
-        if (k.halve) {
-            cu *= 0.5;
-            cv *= 0.5;
+    if (k.halve)
+        for (int i = 0; i < n; ++i) {
+            uc[i] *= 0.5;
+            vc[i] *= 0.5;
         }
-        double yy = y[i], uu = u[i] - cu, vv = v[i] - cv;
-        if (deep) {
+    const double minChroma = k.minChroma, maxChroma = k.maxChroma, top = k.maxLevel;
+    for (int i = 0; i < n; ++i) {
+        double yy = y[i], uu = u[i] - uc[i], vv = v[i] - vc[i];
+        if (Deep) {
             yy *= 256.0;
             uu *= 256.0;
             vv *= 256.0;
         }
-        uu = uu < k.minChroma ? k.minChroma : uu;
-        uu = uu > k.maxChroma ? k.maxChroma : uu;
-        vv = vv < k.minChroma ? k.minChroma : vv;
-        vv = vv > k.maxChroma ? k.maxChroma : vv;
+        uu = uu < minChroma ? minChroma : uu;
+        uu = uu > maxChroma ? maxChroma : uu;
+        vv = vv < minChroma ? minChroma : vv;
+        vv = vv > maxChroma ? maxChroma : vv;
         const double r = yy + 1.371 * uu;
         const double g = yy - 0.698 * uu - 0.336 * vv;
         const double bl = yy + 1.732 * vv;
-        b.c[0][i] = DEROD_BLOCK_LIMIT(r, k.maxLevel);
-        b.c[1][i] = DEROD_BLOCK_LIMIT(g, k.maxLevel);
-        b.c[2][i] = DEROD_BLOCK_LIMIT(bl, k.maxLevel);
+        b.c[0][i] = DEROD_BLOCK_LIMIT(r, top);
+        b.c[1][i] = DEROD_BLOCK_LIMIT(g, top);
+        b.c[2][i] = DEROD_BLOCK_LIMIT(bl, top);
     }
 }
 
@@ -153,15 +159,16 @@ inline __attribute__((always_inline)) void Tables(const uint16_t* const table[3]
 // The shine factors are within +-30000, so every product fits 32 bits.
 inline __attribute__((always_inline)) void Shine(const ShineRules& k, int n, Block& b)
 {
+    const double s0 = k.shine[0], s1 = k.shine[1], s2 = k.shine[2], top = k.maxLevel;
     for (int i = 0; i < n; ++i) {
         const double r = b.c[0][i], g = b.c[1][i], bl = b.c[2][i];
         const double y = 0.299 * r + 0.587 * g + 0.114 * bl;
-        for (int c = 0; c < 3; ++c) {
-            const double d = double(int32_t(b.c[c][i] - y));
-            const double e = double(int32_t(d * k.shine[c]));
-            const double back = e + y;
-            b.c[c][i] = DEROD_BLOCK_LIMIT(back, k.maxLevel);
-        }
+        const double er = double(int32_t(double(int32_t(r - y)) * s0)) + y;
+        const double eg = double(int32_t(double(int32_t(g - y)) * s1)) + y;
+        const double eb = double(int32_t(double(int32_t(bl - y)) * s2)) + y;
+        b.c[0][i] = DEROD_BLOCK_LIMIT(er, top);
+        b.c[1][i] = DEROD_BLOCK_LIMIT(eg, top);
+        b.c[2][i] = DEROD_BLOCK_LIMIT(eb, top);
     }
 }
 
@@ -184,7 +191,7 @@ inline __attribute__((always_inline)) void RunBlocks(const Steps& s, uint8_t* li
         uint8_t* at = line + size_t(x) * 3 * sizeof(Sample);
         Load<Sample>(at, n, b);
         if (s.tone)
-            Tone(*s.tone, deep, n, b);
+            Tone<deep>(*s.tone, n, b);
         if (s.table)
             Tables(s.table, n, b);
         if (s.shine)
