@@ -34,25 +34,33 @@ struct Block {
     double c[3][kBlock];
 };
 
+// The samples pass through whole numbers, so that the conversions run as vectors.
 template <typename Sample>
 inline __attribute__((always_inline)) void Load(const uint8_t* line, int n, Block& b)
 {
+    int32_t q[3][kBlock];
     for (int i = 0; i < n; ++i) {
         Sample s[3];
         std::memcpy(s, line + i * sizeof s, sizeof s);
-        b.c[0][i] = s[0];
-        b.c[1][i] = s[1];
-        b.c[2][i] = s[2];
+        q[0][i] = s[0];
+        q[1][i] = s[1];
+        q[2][i] = s[2];
     }
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < n; ++i)
+            b.c[c][i] = q[c][i];
 }
 
 template <typename Sample>
 inline __attribute__((always_inline)) void Store(const Block& b, int n, uint8_t* line)
 {
+    // Every value is a whole number within 0..65535 here.
+    int32_t q[3][kBlock];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < n; ++i)
+            q[c][i] = int32_t(b.c[c][i]);
     for (int i = 0; i < n; ++i) {
-        // Every value is a whole number within 0..65535 here.
-        const Sample s[3] = {Sample(uint32_t(b.c[0][i])), Sample(uint32_t(b.c[1][i])),
-                             Sample(uint32_t(b.c[2][i]))};
+        const Sample s[3] = {Sample(q[0][i]), Sample(q[1][i]), Sample(q[2][i])};
         std::memcpy(line + i * sizeof s, s, sizeof s);
     }
 }
@@ -153,7 +161,7 @@ inline __attribute__((always_inline)) void Tables(const uint16_t* const table[3]
 {
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < n; ++i)
-            b.c[c][i] = table[c][uint32_t(b.c[c][i])];
+            b.c[c][i] = table[c][int32_t(b.c[c][i])];
 }
 
 // The shine factors are within +-30000, so every product fits 32 bits.
