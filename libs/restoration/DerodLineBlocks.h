@@ -39,13 +39,12 @@ template <typename Sample>
 inline __attribute__((always_inline)) void Load(const uint8_t* line, int n, Block& b)
 {
     int32_t q[3][kBlock];
-    for (int i = 0; i < n; ++i) {
-        Sample s[3];
-        std::memcpy(s, line + i * sizeof s, sizeof s);
-        q[0][i] = s[0];
-        q[1][i] = s[1];
-        q[2][i] = s[2];
-    }
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c) {
+            Sample s;
+            std::memcpy(&s, line + (3 * i + c) * sizeof s, sizeof s);
+            q[c][i] = s;
+        }
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < n; ++i)
             b.c[c][i] = q[c][i];
@@ -59,10 +58,12 @@ inline __attribute__((always_inline)) void Store(const Block& b, int n, uint8_t*
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < n; ++i)
             q[c][i] = int32_t(b.c[c][i]);
-    for (int i = 0; i < n; ++i) {
-        const Sample s[3] = {Sample(q[0][i]), Sample(q[1][i]), Sample(q[2][i])};
-        std::memcpy(line + i * sizeof s, s, sizeof s);
-    }
+    // Sample by sample: a pixel put together first would be read back across its parts.
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c) {
+            const Sample s = Sample(q[c][i]);
+            std::memcpy(line + (3 * i + c) * sizeof s, &s, sizeof s);
+        }
 }
 
 // Each rule is a loop of its own over the block, so that every loop is branch-free.
