@@ -84,6 +84,43 @@ void ScanArea(const parallel::Split& split, const tagDEROD_IMAGE_INFO& area,
     });
 }
 
+// Samples of up to kAreaBlock pixels of a row, channel by channel.
+constexpr int kAreaBlock = 64;
+using AreaBlock = int32_t[3][kAreaBlock];
+
+// Calls visit(states[part], n, block) for the pixels of the area in blocks of up to kAreaBlock
+// pixels of one row, in the order ScanArea visits them.
+template <typename State, typename Visit>
+void ScanAreaBlocks(const parallel::Split& split, const tagDEROD_IMAGE_INFO& area,
+                    const uint8_t* pixels, std::vector<State>& states, Visit visit)
+{
+    const uint16_t* const* tables = AreaThroughTables::Current();
+    const auto rows = [&](auto sample, size_t part, size_t top, size_t bottom) {
+        using Sample = decltype(sample);
+        AreaBlock q;
+        for (size_t y = top; y < bottom; ++y) {
+            const uint8_t* row = pixels + y * area.dwRowBytes;
+            for (uint32_t x = 0; x < area.dwWidth; x += kAreaBlock) {
+                const int n = int(std::min<uint32_t>(kAreaBlock, area.dwWidth - x));
+                const uint8_t* p = row + size_t(x) * 3 * sizeof(Sample);
+                for (int i = 0; i < n; ++i)
+                    for (int c = 0; c < 3; ++c) {
+                        Sample s;
+                        std::memcpy(&s, p + (3 * i + c) * sizeof s, sizeof s);
+                        q[c][i] = tables ? tables[c][s] : s;
+                    }
+                visit(states[part], n, q);
+            }
+        }
+    };
+    split.Run([&](size_t part, size_t top, size_t bottom) {
+        if (area.bBits == 8)
+            rows(uint8_t{}, part, top, bottom);
+        else
+            rows(uint16_t{}, part, top, bottom);
+    });
+}
+
 // The same with every part's state starting as `initial`; returns the states in part order.
 template <typename State, typename Visit>
 std::vector<State> ScanArea(const tagDEROD_IMAGE_INFO& area, const uint8_t* pixels,

@@ -17,43 +17,6 @@ constexpr int kLevels = 256;
 constexpr int kSmoothReach = 10;
 
 
-int HueSector(int32_t hue)
-{
-    if (hue >= 31 && hue <= 90)
-        return 0;
-    if (hue >= 91 && hue <= 150)
-        return 1;
-    if (hue >= 151 && hue <= 210)
-        return 2;
-    if (hue >= 211 && hue <= 270)
-        return 3;
-    if (hue >= 271 && hue <= 330)
-        return 4;
-    return 5;  // reds and the hue 0 of grey pixels
-}
-
-// The hue sector of a pixel, from the hue RGBtoHLS gives it.
-int HueSectorOf(const uint32_t rgb[3])
-{
-    const int32_t r = int32_t(rgb[0]), g = int32_t(rgb[1]), b = int32_t(rgb[2]);
-    const int32_t mx = std::max(r, std::max(g, b));
-    const int32_t mn = std::min(r, std::min(g, b));
-    if (mx == mn)
-        return HueSector(0);
-    const int32_t span = mx - mn;
-    int32_t hue;
-    if (r == mx)
-        hue = 60 * (g - b) / span;
-    else if (g == mx)
-        hue = 120 + 60 * (b - r) / span;
-    else
-        hue = 240 + 60 * (r - g) / span;
-    // Within -60..300 here: one turn brings it into 0..359.
-    if (hue < 0)
-        hue += 360;
-    return HueSector(hue);
-}
-
 // Sums of whole levels, held as integers: doubles would hold them exactly too.
 struct LevelSums {
     uint64_t sum[kLevels][3];
@@ -76,21 +39,46 @@ uint32_t ViewColorToneBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT*
 {
     const double nu = p->dwNeutralU, nv = p->dwNeutralV;
     const int shift = area->bBits == 16 ? 8 : 0;
-    std::vector<ToneCounts> parts =
-        ScanArea(*area, areaPixels, ToneCounts{}, [&](ToneCounts& t, uint32_t rgb[3]) {
+    const parallel::Split split = AreaSplit(*area);
+    std::vector<ToneCounts> parts(split.parts(), ToneCounts{});
+    ScanAreaBlocks(split, *area, areaPixels, parts, [&](ToneCounts& t, int n, AreaBlock& q) {
+        int32_t level[kAreaBlock], sector[kAreaBlock];
+        bool isNeutral[kAreaBlock];
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < n; ++i)
+                q[c][i] >>= shift;
+        for (int i = 0; i < n; ++i) {
+            const int32_t r = q[0][i], g = q[1][i], b = q[2][i];
+            const double dr = r, dg = g, db = b;
+            const double y = 0.299 * dr + 0.587 * dg + 0.114 * db;
+            const double u = 0.511 * dr - 0.428 * dg - 0.083 * db;
+            const double v = -0.172 * dr - 0.339 * dg + 0.511 * db;
+            // Whole levels give a luminance of 0 up to just above 255.
+            const int32_t l = int32_t(y);
+            level[i] = l > 255 ? 255 : l;
+            isNeutral[i] = (-nu < u) & (u < nu) & (-nv < v) & (v < nv);
+            // The hue RGBtoHLS gives, its quotient taken in doubles (exact for these sizes).
+            const int32_t mx = std::max(r, std::max(g, b));
+            const int32_t mn = std::min(r, std::min(g, b));
+            const int32_t span = mx - mn;
+            const int32_t diff = r == mx ? g - b : g == mx ? b - r : r - g;
+            const int32_t base = r == mx ? 0 : g == mx ? 120 : 240;
+            const double quotient = double(60 * diff) / double(span == 0 ? 1 : span);
+            int32_t hue = base + int32_t(quotient);
+            hue = hue < 0 ? hue + 360 : hue;
+            hue = span == 0 ? 0 : hue;
+            const int32_t within = (hue >= 91) + (hue >= 151) + (hue >= 211) + (hue >= 271);
+            sector[i] = hue >= 31 && hue <= 330 ? within : 5;
+        }
+        for (int i = 0; i < n; ++i) {
+            LevelSums& sums = isNeutral[i] ? t.neutral : t.other;
             for (int c = 0; c < 3; ++c)
-                rgb[c] >>= shift;
-            double yuv[3];
-            RGBtoYUV(rgb, yuv);
-            const int i = DerodLevel8(yuv[0]);
-            const bool isNeutral = -nu < yuv[1] && yuv[1] < nu && -nv < yuv[2] && yuv[2] < nv;
-            LevelSums& sums = isNeutral ? t.neutral : t.other;
-            for (int c = 0; c < 3; ++c)
-                sums.sum[i][c] += rgb[c];
-            ++sums.count[i];
-            t.neutralTotal += isNeutral;
-            ++t.sectors[HueSectorOf(rgb)];
-        });
+                sums.sum[level[i]][c] += uint32_t(q[c][i]);
+            ++sums.count[level[i]];
+            t.neutralTotal += isNeutral[i];
+            ++t.sectors[sector[i]];
+        }
+    });
     ToneCounts& all = parts[0];
     for (size_t k = 1; k < parts.size(); ++k) {
         for (int i = 0; i < kLevels; ++i)
