@@ -10,6 +10,7 @@
 #include "libs/restoration/DerodAreaScan.h"
 #include "libs/restoration/DerodPixel.h"
 #include "libs/restoration/DerodSteps.h"
+#include "libs/restoration/DerodToneClasses.h"
 
 namespace {
 
@@ -31,7 +32,61 @@ struct ToneCounts {
     uint32_t sectors[6];
 };
 
+inline __attribute__((always_inline)) void Classify(double nu, double nv, int n,
+                                                    const AreaBlock& q, DerodToneClasses& out)
+{
+    for (int i = 0; i < n; ++i) {
+        const int32_t r = q[0][i], g = q[1][i], b = q[2][i];
+        const double dr = r, dg = g, db = b;
+        const double y = 0.299 * dr + 0.587 * dg + 0.114 * db;
+        const double u = 0.511 * dr - 0.428 * dg - 0.083 * db;
+        const double v = -0.172 * dr - 0.339 * dg + 0.511 * db;
+        // Whole levels give a luminance of 0 up to just above 255.
+        const int32_t l = int32_t(y);
+        out.level[i] = l > 255 ? 255 : l;
+        out.neutral[i] = (-nu < u) & (u < nu) & (-nv < v) & (v < nv);
+        // The hue's quotient in doubles: for these sizes its truncation is the integer one.
+        const int32_t mx = std::max(r, std::max(g, b));
+        const int32_t mn = std::min(r, std::min(g, b));
+        const int32_t span = mx - mn;
+        const int32_t diff = r == mx ? g - b : g == mx ? b - r : r - g;
+        const int32_t base = r == mx ? 0 : g == mx ? 120 : 240;
+        const double quotient = double(60 * diff) / double(span == 0 ? 1 : span);
+        int32_t hue = base + int32_t(quotient);
+        hue = hue < 0 ? hue + 360 : hue;
+        hue = span == 0 ? 0 : hue;  // grey
+        const int32_t within = (hue >= 91) + (hue >= 151) + (hue >= 211) + (hue >= 271);
+        out.sector[i] = (hue >= 31) & (hue <= 330) ? within : 5;
+    }
+}
+
+void ClassifyPortable(double nu, double nv, int n, const AreaBlock& q, DerodToneClasses& out)
+{
+    Classify(nu, nv, n, q, out);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void ClassifyWide(double nu, double nv, int n,
+                                                  const AreaBlock& q, DerodToneClasses& out)
+{
+    Classify(nu, nv, n, q, out);
+}
+#endif
+
 } // namespace
+
+void DerodClassifyTone(double nu, double nv, int n, const AreaBlock& q, DerodToneClasses& out,
+                       DerodToneWay way)
+{
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && way != DerodToneWay::kPortable) {
+        ClassifyWide(nu, nv, n, q, out);
+        return;
+    }
+#endif
+    ClassifyPortable(nu, nv, n, q, out);
+}
 
 uint32_t ViewColorToneBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* record,
                               uint32_t, const tagDEROD_IMAGE_INFO* area,
@@ -42,41 +97,18 @@ uint32_t ViewColorToneBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT*
     const parallel::Split split = AreaSplit(*area);
     std::vector<ToneCounts> parts(split.parts(), ToneCounts{});
     ScanAreaBlocks(split, *area, areaPixels, parts, [&](ToneCounts& t, int n, AreaBlock& q) {
-        int32_t level[kAreaBlock], sector[kAreaBlock];
-        bool isNeutral[kAreaBlock];
+        DerodToneClasses k;
         for (int c = 0; c < 3; ++c)
             for (int i = 0; i < n; ++i)
                 q[c][i] >>= shift;
+        DerodClassifyTone(nu, nv, n, q, k);
         for (int i = 0; i < n; ++i) {
-            const int32_t r = q[0][i], g = q[1][i], b = q[2][i];
-            const double dr = r, dg = g, db = b;
-            const double y = 0.299 * dr + 0.587 * dg + 0.114 * db;
-            const double u = 0.511 * dr - 0.428 * dg - 0.083 * db;
-            const double v = -0.172 * dr - 0.339 * dg + 0.511 * db;
-            // Whole levels give a luminance of 0 up to just above 255.
-            const int32_t l = int32_t(y);
-            level[i] = l > 255 ? 255 : l;
-            isNeutral[i] = (-nu < u) & (u < nu) & (-nv < v) & (v < nv);
-            // The hue RGBtoHLS gives, its quotient taken in doubles (exact for these sizes).
-            const int32_t mx = std::max(r, std::max(g, b));
-            const int32_t mn = std::min(r, std::min(g, b));
-            const int32_t span = mx - mn;
-            const int32_t diff = r == mx ? g - b : g == mx ? b - r : r - g;
-            const int32_t base = r == mx ? 0 : g == mx ? 120 : 240;
-            const double quotient = double(60 * diff) / double(span == 0 ? 1 : span);
-            int32_t hue = base + int32_t(quotient);
-            hue = hue < 0 ? hue + 360 : hue;
-            hue = span == 0 ? 0 : hue;
-            const int32_t within = (hue >= 91) + (hue >= 151) + (hue >= 211) + (hue >= 271);
-            sector[i] = hue >= 31 && hue <= 330 ? within : 5;
-        }
-        for (int i = 0; i < n; ++i) {
-            LevelSums& sums = isNeutral[i] ? t.neutral : t.other;
+            LevelSums& sums = k.neutral[i] ? t.neutral : t.other;
             for (int c = 0; c < 3; ++c)
-                sums.sum[level[i]][c] += uint32_t(q[c][i]);
-            ++sums.count[level[i]];
-            t.neutralTotal += isNeutral[i];
-            ++t.sectors[sector[i]];
+                sums.sum[k.level[i]][c] += uint32_t(q[c][i]);
+            ++sums.count[k.level[i]];
+            t.neutralTotal += k.neutral[i];
+            ++t.sectors[k.sector[i]];
         }
     });
     ToneCounts& all = parts[0];
