@@ -264,17 +264,19 @@ void DerodLineFilter::Run(uint8_t* line, uint32_t pixels) const
 namespace {
 
 template <typename Sample>
-void RunBlocksPortable(const derod_blocks::Steps& steps, uint8_t* line, uint32_t pixels)
+void RunBlocksPortable(const derod_blocks::Steps& steps, const uint8_t* source, uint8_t* line,
+                       uint32_t pixels)
 {
-    derod_blocks::RunBlocks<Sample>(steps, line, pixels);
+    derod_blocks::RunBlocks<Sample>(steps, source, line, pixels);
 }
 
 #if defined(__x86_64__)
 template <typename Sample>
 __attribute__((target("avx2"))) void RunBlocksWide(const derod_blocks::Steps& steps,
-                                                   uint8_t* line, uint32_t pixels)
+                                                   const uint8_t* source, uint8_t* line,
+                                                   uint32_t pixels)
 {
-    derod_blocks::RunBlocks<Sample>(steps, line, pixels);
+    derod_blocks::RunBlocks<Sample>(steps, source, line, pixels);
 }
 
 bool HaveAvx2()
@@ -288,6 +290,12 @@ bool HaveAvx2()
 
 void DerodLineFilter::Apply(uint8_t* line, uint32_t pixels, Path path) const
 {
+    Apply(line, line, pixels, path);
+}
+
+void DerodLineFilter::Apply(const uint8_t* source, uint8_t* line, uint32_t pixels,
+                            Path path) const
+{
     if (path == kBest) {
         path = !m_blocksServe ? kPixels : kBlocks;
 #if defined(__x86_64__)
@@ -296,6 +304,8 @@ void DerodLineFilter::Apply(uint8_t* line, uint32_t pixels, Path path) const
 #endif
     }
     if (path == kPixels || !m_blocksServe) {
+        if (source != line)
+            std::memcpy(line, source, size_t(pixels) * 3 * (m_bits / 8));
         if (m_bits == 8)
             Run<uint8_t>(line, pixels);
         else
@@ -308,16 +318,16 @@ void DerodLineFilter::Apply(uint8_t* line, uint32_t pixels, Path path) const
 #if defined(__x86_64__)
     if (path == kWideBlocks && HaveAvx2()) {
         if (m_bits == 8)
-            RunBlocksWide<uint8_t>(steps, line, pixels);
+            RunBlocksWide<uint8_t>(steps, source, line, pixels);
         else
-            RunBlocksWide<uint16_t>(steps, line, pixels);
+            RunBlocksWide<uint16_t>(steps, source, line, pixels);
         return;
     }
 #endif
     if (m_bits == 8)
-        RunBlocksPortable<uint8_t>(steps, line, pixels);
+        RunBlocksPortable<uint8_t>(steps, source, line, pixels);
     else
-        RunBlocksPortable<uint16_t>(steps, line, pixels);
+        RunBlocksPortable<uint16_t>(steps, source, line, pixels);
 }
 
 unsigned DerodEnabledSteps(const int32_t flags[kDerodStepCount])

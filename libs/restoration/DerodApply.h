@@ -88,6 +88,8 @@ public:
     enum Path { kBest, kPixels, kBlocks, kWideBlocks };
     // Corrects `pixels` pixels of the line in place.
     void Apply(uint8_t* line, uint32_t pixels, Path path = kBest) const;
+    // The same for the pixels of `source` (or the line itself) into `line`.
+    void Apply(const uint8_t* source, uint8_t* line, uint32_t pixels, Path path = kBest) const;
     // Whether the record lets the block loops run (its values keep within 16 bits).
     bool BlocksServe() const { return m_blocksServe; }
     // The per-channel tables of black, white, contrast and highlight/shadow balance; null

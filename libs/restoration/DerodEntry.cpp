@@ -267,14 +267,14 @@ uint32_t DERODExecute(const tagDEROD_RC_BIT_INFO_DAT* rcInfo, const tagDEROD_LIN
     }
     const std::shared_ptr<const DerodLineFilter> filter =
         DerodFilterFor(*record, steps, lineInfo->bBits);
-    // The line's pixels over the call's threads, each part copied and corrected on its own
-    // (every pixel's result depends on that pixel alone); the bytes past the pixels as they are.
+    // The line's pixels over the call's threads, each part corrected on its own from the source
+    // into the destination (every pixel's result depends on that pixel alone); the bytes past
+    // the pixels as they are.
     const size_t pixelBytes = size_t(3) * lineInfo->bBits / 8;
     const size_t pixelEnd = size_t(lineInfo->dwPixels) * pixelBytes;
     parallel::ForRanges(lineInfo->dwPixels, kApplyPixelsPerPart, [&](size_t from, size_t to) {
-        std::memcpy(destination + from * pixelBytes, source + from * pixelBytes,
-                    (to - from) * pixelBytes);
-        filter->Apply(destination + from * pixelBytes, uint32_t(to - from));
+        filter->Apply(source + from * pixelBytes, destination + from * pixelBytes,
+                      uint32_t(to - from));
     });
     std::memcpy(destination + pixelEnd, source + pixelEnd, lineInfo->dwBytes - pixelEnd);
     return kDerodOK;

@@ -190,15 +190,16 @@ struct Steps {
 };
 
 template <typename Sample>
-inline __attribute__((always_inline)) void RunBlocks(const Steps& s, uint8_t* line,
-                                                     uint32_t pixels)
+inline __attribute__((always_inline)) void RunBlocks(const Steps& s, const uint8_t* source,
+                                                     uint8_t* line, uint32_t pixels)
 {
     constexpr bool deep = sizeof(Sample) == 2;
     Block b;
     for (uint32_t x = 0; x < pixels; x += kBlock) {
         const int n = int(pixels - x < uint32_t(kBlock) ? pixels - x : kBlock);
-        uint8_t* at = line + size_t(x) * 3 * sizeof(Sample);
-        Load<Sample>(at, n, b);
+        const size_t offset = size_t(x) * 3 * sizeof(Sample);
+        uint8_t* at = line + offset;
+        Load<Sample>(source + offset, n, b);
         if (s.tone)
             Tone<deep>(*s.tone, n, b);
         if (s.table)
