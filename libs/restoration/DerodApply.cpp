@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int kLevels = 256;
+constexpr unsigned kChannelSteps =
+    (1u << kStepBlack) | (1u << kStepWhite) | (1u << kStepContrast) | (1u << kStepHighShadow);
 
 
 bool ContrastOff(uint32_t upper, uint32_t lower)
@@ -201,8 +203,9 @@ bool ShineHigher::Moderate() const
 }
 
 DerodLineFilter::DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigned steps,
-                                 uint8_t bits)
-    : m_tone(steps & (1u << kStepColorTone)),
+                                 uint8_t bits, const DerodLineFilter* earlier)
+    : m_channelSteps(steps & kChannelSteps),
+      m_tone(steps & (1u << kStepColorTone)),
       m_shine(steps & (1u << kStepShine)),
       m_channels(steps & ((1u << kStepBlack) | (1u << kStepWhite) | (1u << kStepContrast) |
                           (1u << kStepHighShadow))),
@@ -221,10 +224,17 @@ DerodLineFilter::DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigne
     const ContrastCurve contrast(r);
     const HighShadowStretch stretch(r);
     const uint32_t levels = bits == 8 ? 256u : 65536u;
+    // The earlier filter's steps are all among these and come first: its tables hold them.
+    const unsigned had = earlier ? earlier->m_channelSteps : 0;
+    const unsigned added = m_channelSteps & ~had;
+    const bool reuse = earlier && earlier->m_bits == bits && had != 0 &&
+                       (had & ~m_channelSteps) == 0 && (added == 0 || (added & (0u - added)) > had);
+    if (reuse)
+        steps &= ~had;
     for (int c = 0; c < 3; ++c) {
         m_table[c].resize(levels);
         for (uint32_t level = 0; level < levels; ++level) {
-            uint32_t v = level;
+            uint32_t v = reuse ? earlier->m_table[c][level] : level;
             if (steps & (1u << kStepBlack))
                 v = BlackBalanced(r, c, v);
             if (steps & (1u << kStepWhite))

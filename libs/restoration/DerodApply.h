@@ -82,7 +82,10 @@ private:
 // The steps of `steps` (bit s for step s) of a record for lines of `bits` per sample.
 class DerodLineFilter {
 public:
-    DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigned steps, uint8_t bits);
+    // With `earlier`, a filter of the same record and depth whose channel steps are among
+    // `steps` and run before the others, its tables are taken for those steps.
+    DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigned steps, uint8_t bits,
+                    const DerodLineFilter* earlier = nullptr);
     // How a line is corrected: pixel by pixel, or in blocks of pixels (portable vector code
     // or AVX2). All give the same bytes; `kBest` takes the fastest the record and chip allow.
     enum Path { kBest, kPixels, kBlocks, kWideBlocks };
@@ -100,6 +103,7 @@ private:
     template <typename Sample>
     void Run(uint8_t* line, uint32_t pixels) const;
 
+    unsigned m_channelSteps;
     bool m_tone, m_shine, m_channels;
     uint8_t m_bits;
     ColorToneCorrection m_toneStep;

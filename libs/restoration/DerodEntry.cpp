@@ -37,11 +37,11 @@ uint32_t CheckDepth(uint8_t colors, uint8_t bits, int* index)
 
 // The apply steps `steps` over every line of the image, the lines split over the call's threads.
 void ExecLineRestore(const tagDEROD_RC_BIT_INFO_DAT* record, const tagDEROD_IMAGE_INFO* imageInfo,
-                     uint8_t* firstLine, unsigned steps)
+                     uint8_t* firstLine, unsigned steps, const DerodLineFilter* earlier)
 {
     if (steps == 0)
         return;
-    const DerodLineFilter filter(*record, steps, imageInfo->bBits);
+    const DerodLineFilter filter(*record, steps, imageInfo->bBits, earlier);
     parallel::ForRanges(imageInfo->dwHeight, DerodRowGrain(imageInfo->dwWidth),
                         [&](size_t top, size_t bottom) {
                             for (size_t y = top; y < bottom; ++y)
@@ -228,20 +228,21 @@ uint32_t DERODInciry(const uint8_t* paramData, uint32_t paramSize, const char* p
             const AreaThroughTables seen(through ? through->ChannelTables() : nullptr);
             result = kViews[s](&working, record, 0, &area, areaPixels);
             if (result != kDerodOK) {
-                ExecLineRestore(record, imageInfo, imagePixels, pending);
+                ExecLineRestore(record, imageInfo, imagePixels, pending, through.get());
                 return result;
             }
         }
         if ((1u << s) & kChannelSteps) {
             pending |= 1u << s;
-            through = std::make_unique<const DerodLineFilter>(*record, pending, imageInfo->bBits);
+            through = std::make_unique<const DerodLineFilter>(*record, pending, imageInfo->bBits,
+                                                              through.get());
         } else {
-            ExecLineRestore(record, imageInfo, imagePixels, pending | (1u << s));
+            ExecLineRestore(record, imageInfo, imagePixels, pending | (1u << s), through.get());
             pending = 0;
             through.reset();
         }
     }
-    ExecLineRestore(record, imageInfo, imagePixels, pending);
+    ExecLineRestore(record, imageInfo, imagePixels, pending, through.get());
     Conv_Dat_Bit(imageInfo, rcInfo);
     return kDerodOK;
 }
