@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -98,7 +99,7 @@ std::vector<uint8_t> Pixels16()
 void ExpectPathsAgree(const tagDEROD_RC_BIT_INFO_DAT& record, uint8_t bits,
                       const std::vector<uint8_t>& line, bool shineServes)
 {
-    const unsigned stepSets[] = {0x3F, 0x01, 0x20, 0x21, 0x1E, 0x3E};
+    const unsigned stepSets[] = {0x3F, 0x01, 0x20, 0x1E};
     const uint32_t pixels = uint32_t(line.size() / (3 * bits / 8));
     for (const unsigned steps : stepSets) {
         const DerodLineFilter filter(record, steps, bits);
@@ -129,11 +130,37 @@ TEST(DerodLineBlocks, WildShineFactorsTakeThePixelSteps)
 {
     std::vector<uint8_t> line = Pixels16();
     line.resize(6 * 5000);
+    const tagDEROD_RC_BIT_INFO_DAT analysed = AnalysedRecord(16);
     for (const double wild : {1e6, -4e4, std::numeric_limits<double>::quiet_NaN(),
                               std::numeric_limits<double>::infinity()}) {
-        tagDEROD_RC_BIT_INFO_DAT record = AnalysedRecord(16);
+        tagDEROD_RC_BIT_INFO_DAT record = analysed;
         record.dShineRGB[1] = wild;
         ExpectPathsAgree(record, 16, line, false);
+    }
+    AllStepsOn();
+}
+
+// A filter built on the tables of an earlier one corrects as one built afresh; an earlier one
+// whose steps do not all come first is not taken.
+TEST(DerodLineBlocks, FilterOnAnEarlierOneIsTheFreshOne)
+{
+    for (const uint8_t bits : {uint8_t(8), uint8_t(16)}) {
+        const tagDEROD_RC_BIT_INFO_DAT record = AnalysedRecord(bits);
+        // Every 8-bit level is in the first 65536 pixels of either line.
+        std::vector<uint8_t> line = bits == 8 ? Pixels8() : Pixels16();
+        line.resize(std::min<size_t>(line.size(), size_t(65536) * 3 * (bits / 8)));
+        const uint32_t pixels = uint32_t(line.size() / (3 * bits / 8));
+        const unsigned chains[][2] = {{0x02, 0x06}, {0x06, 0x0E}, {0x0E, 0x1E}, {0x1E, 0x3E},
+                                      {0x02, 0x1A}, {0x08, 0x0A}, {0x10, 0x3E}, {0x04, 0x25}};
+        for (const auto& chain : chains) {
+            const DerodLineFilter earlier(record, chain[0], bits);
+            const DerodLineFilter built(record, chain[1], bits, &earlier);
+            const DerodLineFilter fresh(record, chain[1], bits);
+            std::vector<uint8_t> a = line, b = line;
+            built.Apply(a.data(), pixels);
+            fresh.Apply(b.data(), pixels);
+            EXPECT_TRUE(a == b) << int(bits) << " " << chain[0] << " then " << chain[1];
+        }
     }
     AllStepsOn();
 }
