@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int kLevels = 256;
+constexpr unsigned kChannelSteps =
+    (1u << kStepBlack) | (1u << kStepWhite) | (1u << kStepContrast) | (1u << kStepHighShadow);
 
 
 bool ContrastOff(uint32_t upper, uint32_t lower)
@@ -114,6 +116,13 @@ void ColorToneCorrection::operator()(uint32_t rgb[3], bool deep) const
             rgb[c] = m_maxLevel;
 }
 
+derod_blocks::ToneRules ColorToneCorrection::BlockRules() const
+{
+    return {m_levelCast,    m_blend,      m_suppress,   m_spareStrong,  m_dampOpposite,
+            m_halve,        m_blendGain,  m_suppressU,  m_suppressV,    m_strongChroma,
+            m_minChroma,    m_maxChroma,  double(m_maxLevel)};
+}
+
 uint32_t BlackBalanced(const tagDEROD_RC_BIT_INFO_DAT& r, int c, uint32_t v)
 {
     if (c == 1)
@@ -180,15 +189,34 @@ void ShineHigher::operator()(uint32_t rgb[3]) const
     }
 }
 
+derod_blocks::ShineRules ShineHigher::BlockRules() const
+{
+    return {{m_shine[0], m_shine[1], m_shine[2]}, double(m_maxLevel)};
+}
+
+bool ShineHigher::Moderate() const
+{
+    for (const double s : m_shine)
+        if (!(std::fabs(s) <= 30000.0))
+            return false;
+    return true;
+}
+
 DerodLineFilter::DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigned steps,
-                                 uint8_t bits)
-    : m_tone(steps & (1u << kStepColorTone)),
+                                 uint8_t bits, const DerodLineFilter* earlier)
+    : m_channelSteps(steps & kChannelSteps),
+      m_tone(steps & (1u << kStepColorTone)),
       m_shine(steps & (1u << kStepShine)),
       m_channels(steps & ((1u << kStepBlack) | (1u << kStepWhite) | (1u << kStepContrast) |
                           (1u << kStepHighShadow))),
       m_bits(bits),
       m_toneStep(record),
-      m_shineStep(record)
+      m_shineStep(record),
+      m_toneRules(m_toneStep.BlockRules()),
+      m_shineRules(m_shineStep.BlockRules()),
+      m_tables{},
+      m_blocksServe(record.dwMaxLevel <= (bits == 8 ? 255u : 65535u) &&
+                    (!m_shine || m_shineStep.Moderate()))
 {
     if (!m_channels)
         return;
@@ -196,10 +224,17 @@ DerodLineFilter::DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigne
     const ContrastCurve contrast(r);
     const HighShadowStretch stretch(r);
     const uint32_t levels = bits == 8 ? 256u : 65536u;
+    // The earlier filter's steps are all among these and come first: its tables hold them.
+    const unsigned had = earlier ? earlier->m_channelSteps : 0;
+    const unsigned added = m_channelSteps & ~had;
+    const bool reuse = earlier && earlier->m_bits == bits && had != 0 &&
+                       (had & ~m_channelSteps) == 0 && (added == 0 || (added & (0u - added)) > had);
+    if (reuse)
+        steps &= ~had;
     for (int c = 0; c < 3; ++c) {
         m_table[c].resize(levels);
         for (uint32_t level = 0; level < levels; ++level) {
-            uint32_t v = level;
+            uint32_t v = reuse ? earlier->m_table[c][level] : level;
             if (steps & (1u << kStepBlack))
                 v = BlackBalanced(r, c, v);
             if (steps & (1u << kStepWhite))
@@ -210,6 +245,7 @@ DerodLineFilter::DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigne
                 v = stretch(c, v);
             m_table[c][level] = uint16_t(v);  // the steps keep every value within 2^bits
         }
+        m_tables[c] = m_table[c].data();
     }
 }
 
@@ -235,12 +271,73 @@ void DerodLineFilter::Run(uint8_t* line, uint32_t pixels) const
     }
 }
 
-void DerodLineFilter::Apply(uint8_t* line, uint32_t pixels) const
+namespace {
+
+template <typename Sample>
+void RunBlocksPortable(const derod_blocks::Steps& steps, const uint8_t* source, uint8_t* line,
+                       uint32_t pixels)
 {
+    derod_blocks::RunBlocks<Sample>(steps, source, line, pixels);
+}
+
+#if defined(__x86_64__)
+template <typename Sample>
+__attribute__((target("avx2"))) void RunBlocksWide(const derod_blocks::Steps& steps,
+                                                   const uint8_t* source, uint8_t* line,
+                                                   uint32_t pixels)
+{
+    derod_blocks::RunBlocks<Sample>(steps, source, line, pixels);
+}
+
+bool HaveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+} // namespace
+
+void DerodLineFilter::Apply(uint8_t* line, uint32_t pixels, Path path) const
+{
+    Apply(line, line, pixels, path);
+}
+
+void DerodLineFilter::Apply(const uint8_t* source, uint8_t* line, uint32_t pixels,
+                            Path path) const
+{
+    if (path == kBest) {
+        path = !m_blocksServe ? kPixels : kBlocks;
+#if defined(__x86_64__)
+        if (path == kBlocks && HaveAvx2())
+            path = kWideBlocks;
+#endif
+    }
+    if (path == kPixels || !m_blocksServe) {
+        if (source != line)
+            std::memcpy(line, source, size_t(pixels) * 3 * (m_bits / 8));
+        if (m_bits == 8)
+            Run<uint8_t>(line, pixels);
+        else
+            Run<uint16_t>(line, pixels);
+        return;
+    }
+    const derod_blocks::Steps steps{m_tone ? &m_toneRules : nullptr,
+                                    m_channels ? m_tables : nullptr,
+                                    m_shine ? &m_shineRules : nullptr};
+#if defined(__x86_64__)
+    if (path == kWideBlocks && HaveAvx2()) {
+        if (m_bits == 8)
+            RunBlocksWide<uint8_t>(steps, source, line, pixels);
+        else
+            RunBlocksWide<uint16_t>(steps, source, line, pixels);
+        return;
+    }
+#endif
     if (m_bits == 8)
-        Run<uint8_t>(line, pixels);
+        RunBlocksPortable<uint8_t>(steps, source, line, pixels);
     else
-        Run<uint16_t>(line, pixels);
+        RunBlocksPortable<uint16_t>(steps, source, line, pixels);
 }
 
 unsigned DerodEnabledSteps(const int32_t flags[kDerodStepCount])

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "libs/restoration/DerodLineBlocks.h"
 #include "libs/restoration/Tamrel.h"
 
 // Step indexes, in the order the steps run.
@@ -26,6 +27,8 @@ public:
     explicit ColorToneCorrection(const tagDEROD_RC_BIT_INFO_DAT& record);
     // rgb in the record's own scale; `deep` for 16-bit samples.
     void operator()(uint32_t rgb[3], bool deep) const;
+    // The same rules for the block loops.
+    derod_blocks::ToneRules BlockRules() const;
 
 private:
     double m_levelCast[256][2];  // the cast of each luminance level, divided by dChromaDiv
@@ -67,6 +70,9 @@ class ShineHigher {
 public:
     explicit ShineHigher(const tagDEROD_RC_BIT_INFO_DAT& record);
     void operator()(uint32_t rgb[3]) const;
+    derod_blocks::ShineRules BlockRules() const;
+    // Whether every product of the step fits 32 bits (the block loops' condition).
+    bool Moderate() const;
 
 private:
     double m_shine[3];
@@ -76,19 +82,37 @@ private:
 // The steps of `steps` (bit s for step s) of a record for lines of `bits` per sample.
 class DerodLineFilter {
 public:
-    DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigned steps, uint8_t bits);
+    // With `earlier`, a filter of the same record and depth whose channel steps are among
+    // `steps` and run before the others, its tables are taken for those steps.
+    DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigned steps, uint8_t bits,
+                    const DerodLineFilter* earlier = nullptr);
+    // How a line is corrected: pixel by pixel, or in blocks of pixels (portable vector code
+    // or AVX2). All give the same bytes; `kBest` takes the fastest the record and chip allow.
+    enum Path { kBest, kPixels, kBlocks, kWideBlocks };
     // Corrects `pixels` pixels of the line in place.
-    void Apply(uint8_t* line, uint32_t pixels) const;
+    void Apply(uint8_t* line, uint32_t pixels, Path path = kBest) const;
+    // The same for the pixels of `source` (or the line itself) into `line`.
+    void Apply(const uint8_t* source, uint8_t* line, uint32_t pixels, Path path = kBest) const;
+    // Whether the record lets the block loops run (its values keep within 16 bits).
+    bool BlocksServe() const { return m_blocksServe; }
+    // The per-channel tables of black, white, contrast and highlight/shadow balance; null
+    // when none of them is among the steps.
+    const uint16_t* const* ChannelTables() const { return m_channels ? m_tables : nullptr; }
 
 private:
     template <typename Sample>
     void Run(uint8_t* line, uint32_t pixels) const;
 
+    unsigned m_channelSteps;
     bool m_tone, m_shine, m_channels;
     uint8_t m_bits;
     ColorToneCorrection m_toneStep;
     ShineHigher m_shineStep;
     std::vector<uint16_t> m_table[3];  // 2^bits entries each
+    derod_blocks::ToneRules m_toneRules;
+    derod_blocks::ShineRules m_shineRules;
+    const uint16_t* m_tables[3];
+    bool m_blocksServe;
 };
 
 // The steps whose flags are non-zero.

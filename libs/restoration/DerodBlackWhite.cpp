@@ -96,7 +96,40 @@ private:
 
 struct Counted {
     uint32_t* histogram;
+    uint64_t* levelSums;  // per level the sums of its pixels' channels, or null
     Selection selection;
+};
+
+// The channel sums of the pixels at each level, for depths whose levels are few enough that
+// the first pass can keep them: a selection by level then needs no second pass.
+class LevelSums {
+public:
+    LevelSums(uint32_t levels, size_t parts)
+        : m_levels(levels), m_sums(levels <= 256 ? size_t(levels) * 3 * parts : 0)
+    {
+    }
+    bool kept() const { return !m_sums.empty(); }
+    uint64_t* part(size_t k) { return kept() ? &m_sums[k * m_levels * 3] : nullptr; }
+    // The pixels of levels from..to (whole numbers, so doubles hold the sums exactly). A
+    // channel's ratio sum is non-zero exactly when some pixel has a non-zero value there.
+    Selection Between(uint32_t from, uint32_t to, size_t parts) const
+    {
+        uint64_t total[3] = {};
+        for (size_t k = 0; k < parts; ++k)
+            for (uint32_t l = from; l <= to && l < m_levels; ++l)
+                for (int c = 0; c < 3; ++c)
+                    total[c] += m_sums[(k * m_levels + l) * 3 + c];
+        Selection s;
+        for (int c = 0; c < 3; ++c) {
+            s.sum[c] = double(total[c]);
+            s.ratio[c] = total[c] != 0 ? 1.0 : 0.0;
+        }
+        return s;
+    }
+
+private:
+    uint32_t m_levels;
+    std::vector<uint64_t> m_sums;
 };
 
 Selection Total(const std::vector<Counted>& parts)
@@ -128,16 +161,23 @@ Selection SelectByLevel(const tagDEROD_IMAGE_INFO* area, const uint8_t* pixels, 
 template <typename Threshold>
 uint32_t* CountLevels(const tagDEROD_IMAGE_INFO* area, const uint8_t* pixels,
                       const PartHistograms& histograms, const parallel::Split& split,
-                      bool withRatios, Threshold threshold, Selection* selected)
+                      bool withRatios, Threshold threshold, Selection* selected,
+                      LevelSums* levelSums)
 {
     if (!histograms.ok())
         return nullptr;
     const uint32_t levels = 1u << area->bBits;
     std::vector<Counted> parts(split.parts());
-    for (size_t k = 0; k < parts.size(); ++k)
+    for (size_t k = 0; k < parts.size(); ++k) {
         parts[k].histogram = histograms[k];
+        parts[k].levelSums = levelSums->part(k);
+    }
     ScanArea(split, *area, pixels, parts, [&](Counted& part, const uint32_t rgb[3]) {
-        ++part.histogram[LevelOf(rgb, levels - 1)];
+        const uint32_t level = LevelOf(rgb, levels - 1);
+        ++part.histogram[level];
+        if (part.levelSums)
+            for (int c = 0; c < 3; ++c)
+                part.levelSums[level * 3 + c] += rgb[c];
         if (threshold(rgb))
             part.selection.Add(rgb, withRatios);
     });
@@ -182,12 +222,13 @@ uint32_t ViewBlackBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* rec
     const double pixels = double(area->dwWidth) * double(area->dwHeight);
     const uint32_t threshold = p->dwBlackLevel;
     Selection dark;
+    LevelSums levelSums(levels, split.parts());
     const uint32_t* histogram = CountLevels(
         area, areaPixels, histograms, split, false,
         [threshold](const uint32_t rgb[3]) {
             return rgb[0] <= threshold && rgb[1] <= threshold && rgb[2] <= threshold;
         },
-        &dark);
+        &dark, &levelSums);
     if (histogram == nullptr)
         return kDerodFailure;
 
@@ -204,9 +245,11 @@ uint32_t ViewBlackBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* rec
                 break;
             }
         }
-        SelectByLevel(area, areaPixels, levels - 1, false, [level](uint32_t l) {
-            return l <= level;
-        }).Mean(black, running);
+        const Selection darkest =
+            levelSums.kept() ? levelSums.Between(0, level, split.parts())
+                             : SelectByLevel(area, areaPixels, levels - 1, false,
+                                             [level](uint32_t l) { return l <= level; });
+        darkest.Mean(black, running);
     }
     LimitAroundGreen(black, p->dwBlackDevR, p->dwBlackDevB, record->dwMaxLevel);
     std::memcpy(record->dwBlackRGB, black, sizeof black);
@@ -222,12 +265,13 @@ uint32_t ViewWhiteBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* rec
     const double pixels = double(area->dwWidth) * double(area->dwHeight);
     const uint32_t threshold = p->dwWhiteLevel;
     Selection white;
+    LevelSums levelSums(levels, split.parts());
     const uint32_t* histogram = CountLevels(
         area, areaPixels, histograms, split, true,
         [threshold](const uint32_t rgb[3]) {
             return rgb[0] >= threshold && rgb[1] >= threshold && rgb[2] >= threshold;
         },
-        &white);
+        &white, &levelSums);
     if (histogram == nullptr)
         return kDerodFailure;
 
@@ -244,8 +288,10 @@ uint32_t ViewWhiteBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* rec
             if (running * 100.0 / pixels > double(p->dwWhiteCumRate))
                 break;
         }
-        chosen = SelectByLevel(area, areaPixels, levels - 1, true,
-                               [level](uint32_t l) { return l >= level; });
+        chosen = levelSums.kept()
+                     ? levelSums.Between(level, levels - 1, split.parts())
+                     : SelectByLevel(area, areaPixels, levels - 1, true,
+                                     [level](uint32_t l) { return l >= level; });
         chosen.Mean(point, running);
     }
     LimitAroundGreen(point, p->dwWhiteDevR, p->dwWhiteDevB, record->dwMaxLevel);

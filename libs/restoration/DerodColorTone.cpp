@@ -1,5 +1,6 @@
 // Colour tone balance: the cast of each luminance level, measured and removed in 8-bit scale.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "libs/restoration/DerodAreaScan.h"
 #include "libs/restoration/DerodPixel.h"
 #include "libs/restoration/DerodSteps.h"
+#include "libs/restoration/DerodToneClasses.h"
 
 namespace {
 
@@ -16,23 +18,9 @@ constexpr int kLevels = 256;
 constexpr int kSmoothReach = 10;
 
 
-int HueSector(int32_t hue)
-{
-    if (hue >= 31 && hue <= 90)
-        return 0;
-    if (hue >= 91 && hue <= 150)
-        return 1;
-    if (hue >= 151 && hue <= 210)
-        return 2;
-    if (hue >= 211 && hue <= 270)
-        return 3;
-    if (hue >= 271 && hue <= 330)
-        return 4;
-    return 5;  // reds and the hue 0 of grey pixels
-}
-
+// Sums of whole levels, held as integers: doubles would hold them exactly too.
 struct LevelSums {
-    double sum[kLevels][3];
+    uint64_t sum[kLevels][3];
     uint32_t count[kLevels];
 };
 
@@ -44,7 +32,61 @@ struct ToneCounts {
     uint32_t sectors[6];
 };
 
+inline __attribute__((always_inline)) void Classify(double nu, double nv, int n,
+                                                    const AreaBlock& q, DerodToneClasses& out)
+{
+    for (int i = 0; i < n; ++i) {
+        const int32_t r = q[0][i], g = q[1][i], b = q[2][i];
+        const double dr = r, dg = g, db = b;
+        const double y = 0.299 * dr + 0.587 * dg + 0.114 * db;
+        const double u = 0.511 * dr - 0.428 * dg - 0.083 * db;
+        const double v = -0.172 * dr - 0.339 * dg + 0.511 * db;
+        // Whole levels give a luminance of 0 up to just above 255.
+        const int32_t l = int32_t(y);
+        out.level[i] = l > 255 ? 255 : l;
+        out.neutral[i] = (-nu < u) & (u < nu) & (-nv < v) & (v < nv);
+        // The hue's quotient in doubles: for these sizes its truncation is the integer one.
+        const int32_t mx = std::max(r, std::max(g, b));
+        const int32_t mn = std::min(r, std::min(g, b));
+        const int32_t span = mx - mn;
+        const int32_t diff = r == mx ? g - b : g == mx ? b - r : r - g;
+        const int32_t base = r == mx ? 0 : g == mx ? 120 : 240;
+        const double quotient = double(60 * diff) / double(span == 0 ? 1 : span);
+        int32_t hue = base + int32_t(quotient);
+        hue = hue < 0 ? hue + 360 : hue;
+        hue = span == 0 ? 0 : hue;  // grey
+        const int32_t within = (hue >= 91) + (hue >= 151) + (hue >= 211) + (hue >= 271);
+        out.sector[i] = (hue >= 31) & (hue <= 330) ? within : 5;
+    }
+}
+
+void ClassifyPortable(double nu, double nv, int n, const AreaBlock& q, DerodToneClasses& out)
+{
+    Classify(nu, nv, n, q, out);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void ClassifyWide(double nu, double nv, int n,
+                                                  const AreaBlock& q, DerodToneClasses& out)
+{
+    Classify(nu, nv, n, q, out);
+}
+#endif
+
 } // namespace
+
+void DerodClassifyTone(double nu, double nv, int n, const AreaBlock& q, DerodToneClasses& out,
+                       DerodToneWay way)
+{
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && way != DerodToneWay::kPortable) {
+        ClassifyWide(nu, nv, n, q, out);
+        return;
+    }
+#endif
+    ClassifyPortable(nu, nv, n, q, out);
+}
 
 uint32_t ViewColorToneBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* record,
                               uint32_t, const tagDEROD_IMAGE_INFO* area,
@@ -52,23 +94,23 @@ uint32_t ViewColorToneBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT*
 {
     const double nu = p->dwNeutralU, nv = p->dwNeutralV;
     const int shift = area->bBits == 16 ? 8 : 0;
-    std::vector<ToneCounts> parts =
-        ScanArea(*area, areaPixels, ToneCounts{}, [&](ToneCounts& t, uint32_t rgb[3]) {
+    const parallel::Split split = AreaSplit(*area);
+    std::vector<ToneCounts> parts(split.parts(), ToneCounts{});
+    ScanAreaBlocks(split, *area, areaPixels, parts, [&](ToneCounts& t, int n, AreaBlock& q) {
+        DerodToneClasses k;
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < n; ++i)
+                q[c][i] >>= shift;
+        DerodClassifyTone(nu, nv, n, q, k);
+        for (int i = 0; i < n; ++i) {
+            LevelSums& sums = k.neutral[i] ? t.neutral : t.other;
             for (int c = 0; c < 3; ++c)
-                rgb[c] >>= shift;
-            double yuv[3];
-            RGBtoYUV(rgb, yuv);
-            const int i = DerodLevel8(yuv[0]);
-            const bool isNeutral = -nu < yuv[1] && yuv[1] < nu && -nv < yuv[2] && yuv[2] < nv;
-            LevelSums& sums = isNeutral ? t.neutral : t.other;
-            for (int c = 0; c < 3; ++c)
-                sums.sum[i][c] += rgb[c];
-            ++sums.count[i];
-            t.neutralTotal += isNeutral;
-            int32_t hls[3];
-            RGBtoHLS(rgb, hls, 256);
-            ++t.sectors[HueSector(hls[0])];
-        });
+                sums.sum[k.level[i]][c] += uint32_t(q[c][i]);
+            ++sums.count[k.level[i]];
+            t.neutralTotal += k.neutral[i];
+            ++t.sectors[k.sector[i]];
+        }
+    });
     ToneCounts& all = parts[0];
     for (size_t k = 1; k < parts.size(); ++k) {
         for (int i = 0; i < kLevels; ++i)
@@ -115,9 +157,9 @@ uint32_t ViewColorToneBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT*
     for (int i = 0; i < kLevels; ++i) {
         total += other.count[i];
         for (int c = 0; c < 3; ++c) {
-            allSums[c] += other.sum[i][c];
+            allSums[c] += double(other.sum[i][c]);
             if (other.count[i] != 0)
-                table[i][c] = static_cast<uint32_t>(other.sum[i][c] / other.count[i]);
+                table[i][c] = static_cast<uint32_t>(double(other.sum[i][c]) / other.count[i]);
         }
     }
     if (total == 0)

@@ -3,6 +3,7 @@
 #include "libs/restoration/DerodEntry.h"
 
 #include <cstring>
+#include <memory>
 
 #include "libs/parallel/ParallelFor.h"
 #include "libs/restoration/DerodApply.h"
@@ -34,11 +35,13 @@ uint32_t CheckDepth(uint8_t colors, uint8_t bits, int* index)
     return kDerodOK;
 }
 
-// One apply step over every line of the image, the lines split over the call's threads.
+// The apply steps `steps` over every line of the image, the lines split over the call's threads.
 void ExecLineRestore(const tagDEROD_RC_BIT_INFO_DAT* record, const tagDEROD_IMAGE_INFO* imageInfo,
-                     uint8_t* firstLine, int step)
+                     uint8_t* firstLine, unsigned steps, const DerodLineFilter* earlier)
 {
-    const DerodLineFilter filter(*record, 1u << step, imageInfo->bBits);
+    if (steps == 0)
+        return;
+    const DerodLineFilter filter(*record, steps, imageInfo->bBits, earlier);
     parallel::ForRanges(imageInfo->dwHeight, DerodRowGrain(imageInfo->dwWidth),
                         [&](size_t top, size_t bottom) {
                             for (size_t y = top; y < bottom; ++y)
@@ -46,6 +49,9 @@ void ExecLineRestore(const tagDEROD_RC_BIT_INFO_DAT* record, const tagDEROD_IMAG
                                              imageInfo->dwWidth);
                         });
 }
+
+constexpr unsigned kChannelSteps =
+    (1u << kStepBlack) | (1u << kStepWhite) | (1u << kStepContrast) | (1u << kStepHighShadow);
 
 // The part of the image the analyses look at: the margins cut from each side. The start is
 // also returned pointer-sized, since a large row stride times the top margin can pass 32 bits.
@@ -210,16 +216,33 @@ uint32_t DERODInciry(const uint8_t* paramData, uint32_t paramSize, const char* p
     const tagDEROD_IMAGE_INFO area = AnalysisArea(*imageInfo, *record, &areaStart);
     const uint8_t* areaPixels = pixels + areaStart;
     uint8_t* imagePixels = pixels + imageInfo->dwOffset;
+    // The steps that change each channel by its own value are not written into the image one
+    // by one: the analyses after them read the image through their tables, and they are
+    // written together with the next step that mixes the channels, or at the end.
+    unsigned pending = 0;
+    std::unique_ptr<const DerodLineFilter> through;
     for (int s = 0; s < kDerodStepCount; ++s) {
         if (gExecFlug[s] == 0)
             continue;
         if (kViews[s] != nullptr) {
+            const AreaThroughTables seen(through ? through->ChannelTables() : nullptr);
             result = kViews[s](&working, record, 0, &area, areaPixels);
-            if (result != kDerodOK)
+            if (result != kDerodOK) {
+                ExecLineRestore(record, imageInfo, imagePixels, pending, through.get());
                 return result;
+            }
         }
-        ExecLineRestore(record, imageInfo, imagePixels, s);
+        if ((1u << s) & kChannelSteps) {
+            pending |= 1u << s;
+            through = std::make_unique<const DerodLineFilter>(*record, pending, imageInfo->bBits,
+                                                              through.get());
+        } else {
+            ExecLineRestore(record, imageInfo, imagePixels, pending | (1u << s), through.get());
+            pending = 0;
+            through.reset();
+        }
     }
+    ExecLineRestore(record, imageInfo, imagePixels, pending, through.get());
     Conv_Dat_Bit(imageInfo, rcInfo);
     return kDerodOK;
 }
@@ -245,14 +268,14 @@ uint32_t DERODExecute(const tagDEROD_RC_BIT_INFO_DAT* rcInfo, const tagDEROD_LIN
     }
     const std::shared_ptr<const DerodLineFilter> filter =
         DerodFilterFor(*record, steps, lineInfo->bBits);
-    // The line's pixels over the call's threads, each part copied and corrected on its own
-    // (every pixel's result depends on that pixel alone); the bytes past the pixels as they are.
+    // The line's pixels over the call's threads, each part corrected on its own from the source
+    // into the destination (every pixel's result depends on that pixel alone); the bytes past
+    // the pixels as they are.
     const size_t pixelBytes = size_t(3) * lineInfo->bBits / 8;
     const size_t pixelEnd = size_t(lineInfo->dwPixels) * pixelBytes;
     parallel::ForRanges(lineInfo->dwPixels, kApplyPixelsPerPart, [&](size_t from, size_t to) {
-        std::memcpy(destination + from * pixelBytes, source + from * pixelBytes,
-                    (to - from) * pixelBytes);
-        filter->Apply(destination + from * pixelBytes, uint32_t(to - from));
+        filter->Apply(source + from * pixelBytes, destination + from * pixelBytes,
+                      uint32_t(to - from));
     });
     std::memcpy(destination + pixelEnd, source + pixelEnd, lineInfo->dwBytes - pixelEnd);
     return kDerodOK;
