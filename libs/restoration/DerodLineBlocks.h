@@ -6,6 +6,7 @@
 // Truncations go through 32-bit integers, so the filter takes this path only for records that
 // keep every value within their range (DerodLineFilter checks).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -27,8 +28,9 @@ struct ShineRules {
 };
 
 // Truncated into 0..maxLevel (maxLevel at most 65535); not-a-number gives 0.
-#define DEROD_BLOCK_LIMIT(x, maxLevel)                                                            \
-    double(int32_t((x) > 0.0 ? ((x) < (maxLevel) ? (x) : (maxLevel)) : 0.0))
+// Written as max then min: GCC's AVX2 build turns a nested choice under the truncation into
+// a branch and leaves the loop unvectorised. std::max(0.0, x) is 0 for not-a-number too.
+#define DEROD_BLOCK_LIMIT(x, maxLevel) double(int32_t(std::min(std::max(0.0, (x)), (maxLevel))))
 
 struct Block {
     double c[3][kBlock];
