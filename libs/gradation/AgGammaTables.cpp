@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <bit>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -39,109 +38,19 @@ int64_t CurveLevel(uint32_t i, double unit, double D, double q, int64_t knee)
     return static_cast<int64_t>(J);
 }
 
-inline double FromBits(uint64_t bits)
-{
-    return std::bit_cast<double>(bits);
-}
-
-inline uint64_t ToBits(double v)
-{
-    return std::bit_cast<uint64_t>(v);
-}
-
-constexpr double kCloseMargin = 1e-6;  // see LevelFromNear
+#if defined(__x86_64__)
+constexpr double kCloseMargin = 1e-6;  // see CloseLevelsWide
 constexpr double kLn2High = 6.93147180369123816490e-01;  // trailing zeros: n x it is exact
 constexpr double kLn2Low = 1.90821492927058770002e-10;
 
-// ln y for a positive, finite, normal y, to some 1e-15 of its size: y = 2^n m with m in
-// [sqrt(1/2), sqrt(2)), ln m = 2 atanh((m - 1) / (m + 1)) as its series.
-inline double NearLog(double y)
-{
-    const uint64_t bits = ToBits(y);
-    const int64_t n = int64_t(bits - 0x3FE6A09E667F3BCDull) >> 52;  // sqrt(1/2)
-    const double m = FromBits(bits - (uint64_t(n) << 52));
-    const double f = (m - 1.0) / (m + 1.0);
-    const double f2 = f * f;
-    // 1 + f2 / 3 + f2^2 / 5 + ... + f2^10 / 21
-    double p = 1.0 / 21;
-    p = p * f2 + 1.0 / 19;
-    p = p * f2 + 1.0 / 17;
-    p = p * f2 + 1.0 / 15;
-    p = p * f2 + 1.0 / 13;
-    p = p * f2 + 1.0 / 11;
-    p = p * f2 + 1.0 / 9;
-    p = p * f2 + 1.0 / 7;
-    p = p * f2 + 1.0 / 5;
-    p = p * f2 + 1.0 / 3;
-    p = p * f2 + 1.0;
-    const double dn = double(int32_t(n));
-    return dn * kLn2High + (2.0 * f * p + dn * kLn2Low);
-}
-
-// e^x for x in [-60, 60], to some 1e-15 of its size: 2^n e^r with |r| <= ln 2 / 2, e^r as its
-// series.
-inline double NearExp(double x)
-{
-    constexpr double kRound = 6755399441055744.0;  // 1.5 x 2^52: adding it rounds to an integer
-    const double shifted = x * 1.4426950408889634 + kRound;
-    const double n = shifted - kRound;
-    const double r = (x - n * kLn2High) - n * kLn2Low;
-    // 1 + r + r^2 / 2! + ... + r^13 / 13!
-    double p = 1.0 / 6227020800.0;
-    p = p * r + 1.0 / 479001600.0;
-    p = p * r + 1.0 / 39916800.0;
-    p = p * r + 1.0 / 3628800.0;
-    p = p * r + 1.0 / 362880.0;
-    p = p * r + 1.0 / 40320.0;
-    p = p * r + 1.0 / 5040.0;
-    p = p * r + 1.0 / 720.0;
-    p = p * r + 1.0 / 120.0;
-    p = p * r + 1.0 / 24.0;
-    p = p * r + 1.0 / 6.0;
-    p = p * r + 1.0 / 2.0;
-    p = p * r + 1.0;
-    p = p * r + 1.0;
-    const uint64_t scale = (ToBits(shifted) - ToBits(kRound) + 1023) << 52;
-    return p * FromBits(scale);
-}
-
-// The level the plain arithmetic gives when a close value J of its result tells it: J must be
-// within the margin of the library's own result (its functions are good to an ulp or so, these
-// to a few, some 1e-10 of the margin at the curve's largest level). -1 where J lies too near
-// a whole level, a bound or is no number: the plain arithmetic decides those.
-inline int64_t LevelFromNear(double J, int64_t knee)
-{
-    constexpr double kMargin = kCloseMargin;
-    if (!(J >= 0.0) || !(J < 1e300))
-        return -1;
-    if (J < 1.0 - kMargin)
-        return 0;
-    if (J > knee + kMargin)
-        return knee;
-    const double whole = std::floor(J);
-    if (J - whole < kMargin || whole + 1.0 - J < kMargin)
-        return -1;
-    return std::min<int64_t>(static_cast<int64_t>(whole), knee);
-}
-
-// The curve's levels i .. i + count - 1 from the close values (-1 where they cannot tell).
-void CloseLevelsPlain(int32_t* level, uint32_t i, uint32_t count, double unit, double D, double q,
-                      int64_t knee)
-{
-    for (uint32_t j = 0; j < count; ++j) {
-        const double I = 1.0 - double(i + j) / unit;
-        if (!(I > 1e-7)) {
-            level[j] = 0;
-            continue;
-        }
-        const double e = std::clamp(NearLog(D / I) * q, -60.0, 60.0);
-        level[j] = int32_t(LevelFromNear(double(knee) * NearExp(e), knee));
-    }
-}
-
-#if defined(__x86_64__)
-// The same arithmetic in AVX2 lanes, four vectors side by side so that their long chains of
-// products and sums overlap, the series' steps fused (the close values only need to be close).
+// The curve's levels i .. i + count - 1 from close values of its logarithm and exponential, or
+// -1 where a close value cannot tell. ln y: y = 2^n m with m in [sqrt(1/2), sqrt(2)),
+// ln m = 2 atanh((m - 1) / (m + 1)) as its series to f^21; e^x: 2^n e^r with |r| <= ln 2 / 2,
+// e^r as its series to r^13; both good to some 1e-15 of their size, the library's own to an
+// ulp or so. A close value J then tells the level unless it lies within the margin (some 1e-10
+// of it at the curve's largest level) of a whole level or a bound, or is no number. Four
+// vectors side by side so that their long chains of products and sums overlap, the series'
+// steps fused. (Without vectors the library's own functions are faster than the series.)
 __attribute__((target("avx2,fma"))) void CloseLevelsWide(int32_t* level, uint32_t i, uint32_t count,
                                                       double unit, double D, double q, int64_t knee)
 {
@@ -222,7 +131,7 @@ __attribute__((target("avx2,fma"))) void CloseLevelsWide(int32_t* level, uint32_
             _mm_storeu_si128(reinterpret_cast<__m128i*>(level + j + 4 * u), _mm256_cvttpd_epi32(out));
         }
     }
-    CloseLevelsPlain(level + j, i + j, count - j, unit, D, q, knee);
+    std::fill(level + j, level + count, -1);
 }
 
 bool HaveAvx2AndFma()
@@ -231,14 +140,13 @@ bool HaveAvx2AndFma()
 }
 #endif
 
-void CloseLevels(int32_t* level, uint32_t i, uint32_t count, double unit, double D, double q,
-                 int64_t knee)
+bool HaveCloseLevels()
 {
 #if defined(__x86_64__)
-    if (gbAgWideTables && HaveAvx2AndFma())
-        return CloseLevelsWide(level, i, count, unit, D, q, knee);
+    return gbAgWideTables && HaveAvx2AndFma();
+#else
+    return false;
 #endif
-    CloseLevelsPlain(level, i, count, unit, D, q, knee);
 }
 
 // The curve's constants from the low level up: I = 1 - i / unit, output knee (D / I)^q.
@@ -275,13 +183,15 @@ void NegativeChannel(RGBSET* table, int c, uint32_t minimum, uint32_t low, uint3
         Channel(table[i], c) = static_cast<uint16_t>(knee + (full - knee) * (int64_t(i) - low) / (int64_t(minimum) - low));
 
     // The close values need a positive D / I below the float range's ends and a finite q.
-    const bool close = D > 1e-300 && std::isfinite(q);
+    const bool close = HaveCloseLevels() && D > 1e-300 && std::isfinite(q);
     constexpr uint32_t kBlock = 256;
     int32_t near[kBlock];
     while (i < end) {
         const uint32_t count = std::min<uint32_t>(kBlock, end - i);
+#if defined(__x86_64__)
         if (close)
-            CloseLevels(near, i, count, unit, D, q, knee);
+            CloseLevelsWide(near, i, count, unit, D, q, knee);
+#endif
         for (uint32_t j = 0; j < count; ++j) {
             int64_t out = close ? near[j] : -1;
             if (out < 0)
