@@ -116,10 +116,6 @@ VUVUR_INLINE U32x8 Quotient(U32x8 sum, U32x8 divisor)
     return q;
 }
 
-// The weighted means of the 16 pixels from x: per cell the tonal difference to each pixel,
-// its weight from the table, and the weighted samples added up; then the quotients. A sum
-// stays below 2^31 and a weight total below 2^16, so the quotient in doubles, cut to an
-// integer, is the integer quotient.
 // The weights of 16 tonal differences: from the table one by one, or, where the table is 0
 // from difference 127 on, by byte shuffles over its first 128 entries in groups of 16.
 template <bool Shuffle>
@@ -149,6 +145,10 @@ VUVUR_INLINE U16x16 Weights(const tagINTERIOR_ROW& row, U16x16 difference)
     return w;
 }
 
+// The weighted means of the 16 pixels from x: per cell the tonal difference to each pixel,
+// its weight from the table, and the weighted samples added up; then the quotients. A sum
+// stays below 2^31 and a weight total below 2^16, so the quotient in doubles, cut to an
+// integer, is the integer quotient.
 template <typename Sample, int Channels, bool Shuffle>
 VUVUR_INLINE void Means(const tagINTERIOR_ROW& row, UInt32 x, UInt32 (&mean)[Channels][kMeanBlock])
 {
@@ -212,12 +212,6 @@ VUVUR_INLINE void Run(const tagINTERIOR_ROW& row, UInt32 from, UInt32 to, UInt8*
     }
 }
 
-template <typename Sample, int Channels>
-void RunPortable(const tagINTERIOR_ROW& row, UInt32 from, UInt32 to, UInt8* out)
-{
-    Run<Sample, Channels, false>(row, from, to, out);
-}
-
 #if defined(__x86_64__)
 template <typename Sample, int Channels>
 __attribute__((target("avx2"))) void RunAvx2(const tagINTERIOR_ROW& row, UInt32 from,
@@ -243,7 +237,7 @@ void InteriorRow(const tagINTERIOR_ROW& row, UInt32 from, UInt32 to, UInt8* out)
     if (s_UseAvx2)
         return RunAvx2<Sample, Channels>(row, from, to, out);
 #endif
-    RunPortable<Sample, Channels>(row, from, to, out);
+    Run<Sample, Channels, false>(row, from, to, out);
 }
 
 void InteriorUseAvx2(bool use)

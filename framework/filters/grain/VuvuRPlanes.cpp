@@ -78,13 +78,6 @@ void PlanesRelease(tagPLANE_INFO* planes)
 
 namespace {
 
-template <typename Sample, int Channels>
-void SplitPortable(const UInt8* row, UInt32 from, UInt32 to, UInt8* const* level,
-                   UInt16* const* value)
-{
-    Split<Sample, Channels>(row, from, to, level, value);
-}
-
 #if defined(__x86_64__)
 template <typename Sample, int Channels>
 __attribute__((target("avx2"))) void SplitAvx2(const UInt8* row, UInt32 from, UInt32 to,
@@ -104,7 +97,7 @@ void SplitColumns(const UInt8* row, UInt32 from, UInt32 to, UInt8* const* level,
     if (s_HaveAvx2)
         return SplitAvx2<Sample, Channels>(row, from, to, level, value);
 #endif
-    SplitPortable<Sample, Channels>(row, from, to, level, value);
+    Split<Sample, Channels>(row, from, to, level, value);
 }
 
 } // namespace
