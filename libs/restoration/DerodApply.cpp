@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int kLevels = 256;
-constexpr unsigned kChannelSteps =
-    (1u << kStepBlack) | (1u << kStepWhite) | (1u << kStepContrast) | (1u << kStepHighShadow);
 
 
 bool ContrastOff(uint32_t upper, uint32_t lower)
@@ -204,11 +202,9 @@ bool ShineHigher::Moderate() const
 
 DerodLineFilter::DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigned steps,
                                  uint8_t bits, const DerodLineFilter* earlier)
-    : m_channelSteps(steps & kChannelSteps),
+    : m_channelSteps(steps & kDerodChannelSteps),
       m_tone(steps & (1u << kStepColorTone)),
       m_shine(steps & (1u << kStepShine)),
-      m_channels(steps & ((1u << kStepBlack) | (1u << kStepWhite) | (1u << kStepContrast) |
-                          (1u << kStepHighShadow))),
       m_bits(bits),
       m_toneStep(record),
       m_shineStep(record),
@@ -218,7 +214,7 @@ DerodLineFilter::DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigne
       m_blocksServe(record.dwMaxLevel <= (bits == 8 ? 255u : 65535u) &&
                     (!m_shine || m_shineStep.Moderate()))
 {
-    if (!m_channels)
+    if (!m_channelSteps)
         return;
     const tagDEROD_RC_BIT_INFO_DAT& r = record;
     const ContrastCurve contrast(r);
@@ -253,14 +249,14 @@ template <typename Sample>
 void DerodLineFilter::Run(uint8_t* line, uint32_t pixels) const
 {
     const bool deep = sizeof(Sample) == 2;
-    const uint16_t* table[3] = {m_table[0].data(), m_table[1].data(), m_table[2].data()};
+    const uint16_t* const* table = m_tables;
     for (uint32_t x = 0; x < pixels; ++x, line += 3 * sizeof(Sample)) {
         Sample s[3];
         std::memcpy(s, line, sizeof s);
         uint32_t rgb[3] = {s[0], s[1], s[2]};
         if (m_tone)
             m_toneStep(rgb, deep);
-        if (m_channels)
+        if (m_channelSteps)
             for (int c = 0; c < 3; ++c)
                 rgb[c] = table[c][rgb[c]];
         if (m_shine)
@@ -272,13 +268,6 @@ void DerodLineFilter::Run(uint8_t* line, uint32_t pixels) const
 }
 
 namespace {
-
-template <typename Sample>
-void RunBlocksPortable(const derod_blocks::Steps& steps, const uint8_t* source, uint8_t* line,
-                       uint32_t pixels)
-{
-    derod_blocks::RunBlocks<Sample>(steps, source, line, pixels);
-}
 
 #if defined(__x86_64__)
 template <typename Sample>
@@ -323,7 +312,7 @@ void DerodLineFilter::Apply(const uint8_t* source, uint8_t* line, uint32_t pixel
         return;
     }
     const derod_blocks::Steps steps{m_tone ? &m_toneRules : nullptr,
-                                    m_channels ? m_tables : nullptr,
+                                    m_channelSteps ? m_tables : nullptr,
                                     m_shine ? &m_shineRules : nullptr};
 #if defined(__x86_64__)
     if (path == kWideBlocks && HaveAvx2()) {
@@ -335,9 +324,9 @@ void DerodLineFilter::Apply(const uint8_t* source, uint8_t* line, uint32_t pixel
     }
 #endif
     if (m_bits == 8)
-        RunBlocksPortable<uint8_t>(steps, source, line, pixels);
+        derod_blocks::RunBlocks<uint8_t>(steps, source, line, pixels);
     else
-        RunBlocksPortable<uint16_t>(steps, source, line, pixels);
+        derod_blocks::RunBlocks<uint16_t>(steps, source, line, pixels);
 }
 
 unsigned DerodEnabledSteps(const int32_t flags[kDerodStepCount])

@@ -22,6 +22,10 @@ enum DerodStep : int {
     kStepShine = 5,
 };
 
+// The steps that change each channel by its own value: one table per channel serves them.
+inline constexpr unsigned kDerodChannelSteps =
+    (1u << kStepBlack) | (1u << kStepWhite) | (1u << kStepContrast) | (1u << kStepHighShadow);
+
 class ColorToneCorrection {
 public:
     explicit ColorToneCorrection(const tagDEROD_RC_BIT_INFO_DAT& record);
@@ -86,6 +90,9 @@ public:
     // `steps` and run before the others, its tables are taken for those steps.
     DerodLineFilter(const tagDEROD_RC_BIT_INFO_DAT& record, unsigned steps, uint8_t bits,
                     const DerodLineFilter* earlier = nullptr);
+    // The block rules and table pointers point into the filter itself.
+    DerodLineFilter(const DerodLineFilter&) = delete;
+    DerodLineFilter& operator=(const DerodLineFilter&) = delete;
     // How a line is corrected: pixel by pixel, or in blocks of pixels (portable vector code
     // or AVX2). All give the same bytes; `kBest` takes the fastest the record and chip allow.
     enum Path { kBest, kPixels, kBlocks, kWideBlocks };
@@ -97,14 +104,14 @@ public:
     bool BlocksServe() const { return m_blocksServe; }
     // The per-channel tables of black, white, contrast and highlight/shadow balance; null
     // when none of them is among the steps.
-    const uint16_t* const* ChannelTables() const { return m_channels ? m_tables : nullptr; }
+    const uint16_t* const* ChannelTables() const { return m_channelSteps ? m_tables : nullptr; }
 
 private:
     template <typename Sample>
     void Run(uint8_t* line, uint32_t pixels) const;
 
     unsigned m_channelSteps;
-    bool m_tone, m_shine, m_channels;
+    bool m_tone, m_shine;
     uint8_t m_bits;
     ColorToneCorrection m_toneStep;
     ShineHigher m_shineStep;

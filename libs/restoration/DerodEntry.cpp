@@ -50,9 +50,6 @@ void ExecLineRestore(const tagDEROD_RC_BIT_INFO_DAT* record, const tagDEROD_IMAG
                         });
 }
 
-constexpr unsigned kChannelSteps =
-    (1u << kStepBlack) | (1u << kStepWhite) | (1u << kStepContrast) | (1u << kStepHighShadow);
-
 // The part of the image the analyses look at: the margins cut from each side. The start is
 // also returned pointer-sized, since a large row stride times the top margin can pass 32 bits.
 tagDEROD_IMAGE_INFO AnalysisArea(const tagDEROD_IMAGE_INFO& image,
@@ -232,7 +229,7 @@ uint32_t DERODInciry(const uint8_t* paramData, uint32_t paramSize, const char* p
                 return result;
             }
         }
-        if ((1u << s) & kChannelSteps) {
+        if ((1u << s) & kDerodChannelSteps) {
             pending |= 1u << s;
             through = std::make_unique<const DerodLineFilter>(*record, pending, imageInfo->bBits,
                                                               through.get());
