@@ -60,11 +60,6 @@ inline __attribute__((always_inline)) void Classify(double nu, double nv, int n,
     }
 }
 
-void ClassifyPortable(double nu, double nv, int n, const AreaBlock& q, DerodToneClasses& out)
-{
-    Classify(nu, nv, n, q, out);
-}
-
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void ClassifyWide(double nu, double nv, int n,
                                                   const AreaBlock& q, DerodToneClasses& out)
@@ -85,7 +80,7 @@ void DerodClassifyTone(double nu, double nv, int n, const AreaBlock& q, DerodTon
         return;
     }
 #endif
-    ClassifyPortable(nu, nv, n, q, out);
+    Classify(nu, nv, n, q, out);
 }
 
 uint32_t ViewColorToneBalance(const tagDEROD_PARAM* p, tagDEROD_RC_BIT_INFO_DAT* record,
