@@ -312,7 +312,7 @@ SInt16 CScanThread::BandLoop(const SImageInfo& source, UInt32 mode, UInt32 start
 
 SInt16 CScanThread::ReadImage(const SImageInfo& scan)
 {
-    const SInt16 status = StatusOf([&]() -> SInt16 {
+    SInt16 status = StatusOf([&]() -> SInt16 {
         SInt16 read = noErr;
         const UInt32 bandHeight = std::max<UInt32>(1, m_scanner->GetBandPixel(false));
         const UInt64 bandBytes = UInt64(scan.rowBytes) * bandHeight;
@@ -357,6 +357,9 @@ SInt16 CScanThread::ReadImage(const SImageInfo& scan)
             m_stream->SetMarker(SInt64(0), streamFrom_Start);
         return read;
     });
+    // The stop for an error the client's side set (CheckAbort) keeps that error.
+    if (const SInt16 held = m_scanner->GetScanError(); status == userCanceledErr && held != noErr)
+        status = held;
     if (status != noErr) {
         m_scanner->SetScanError(status);
         if (status == dskFulErr || status == dirFulErr)

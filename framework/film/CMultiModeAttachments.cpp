@@ -127,20 +127,27 @@ void CMultipleScanAttachment::ExecuteSelf(MessageT message, void* ioParam)
             scanner->SetScanError(code);
         }
     };
+    // A failure of the run's own files or device start: the user is told, as the run's other
+    // failures are (a cancel shows nothing).
+    auto failShown = [&](SInt16 code) {
+        if (code != userCanceledErr && code != kXferCancelled)
+            ShowMessage(code, nullptr, false, true);
+        fail(code);
+    };
     const SInt16 thrown = Guarded([&] {
         switch (message) {
         case kScanHookStart:
             if (mode.IsReadFileImage()) {
                 SetExecuteHost(false);
                 if (const SInt16 e = scanner ? scanner->StartMultiScan() : SInt16(paramErr))
-                    fail(e);
+                    failShown(e);
             }
             break;
         case kScanHookReadImage:
             if (mode.IsReadFileImage()) {
                 SetExecuteHost(false);
                 if (const SInt16 e = mode.OpenFileImage())
-                    fail(e);
+                    failShown(e);
             }
             break;
         case kScanHookGetBand:
@@ -151,7 +158,7 @@ void CMultipleScanAttachment::ExecuteSelf(MessageT message, void* ioParam)
                     fail(held);
                 else if (record)
                     if (const SInt16 e = mode.ReadFileImage(record->lines, record->rowBytes, record->buffer))
-                        fail(e);
+                        failShown(e);
             }
             break;
         case kScanHookProcessBand:

@@ -18,6 +18,7 @@ namespace {
 
 constexpr PaneIDT kProgressBar = 'Prog';
 constexpr PaneIDT kProgressText = 'MuTx';
+constexpr PaneIDT kPercentText = 'Perc';
 constexpr SInt16 kItemPreScan = 1;
 constexpr SInt16 kItemFoundAreas = 2;
 constexpr SInt16 kItemCropAreas = 3;
@@ -58,6 +59,9 @@ void CMultiMode::InitializeProgressWindow(unsigned char reset)
         }
         if (mScanner)
             mScanner->SetStartPercentVal(0);
+        // The percentage starts again with the bar.
+        if (LPane* percent = window->FindPaneByID(kPercentText))
+            percent->SetDescriptor(reinterpret_cast<const unsigned char*>("\x02" "0%"));
     }
     if (LPane* text = window->FindPaneByID(kProgressText)) {
         Str255 shown = {0};

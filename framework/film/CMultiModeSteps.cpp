@@ -92,12 +92,13 @@ void CMultiMode::OnCorrectSlant()
         e = kNothingFound;
         ShowMessage(e, nullptr, false, true);
     } else {
+        // The indicators are the run's again: the end of the last area's transfer gave the
+        // client's back, and the window left up would show nothing and take no click.
+        MultiCreateProgress();
         if (LWindow::FindWindowByID(GetMultiScanDlog())) {
             InitializeProgressWindow(true);
-        } else {
-            MultiCreateProgress();
-            if (iop)
-                iop->CreateProgressWindow(true);
+        } else if (iop) {
+            iop->CreateProgressWindow(true);
         }
         e = CreateAndStartThread();
         if (e == noErr) {
