@@ -36,6 +36,9 @@ struct Options {
     bool progress = false;
     bool trace = false;
     std::string output;
+    // --batch: one file per transfer, named from the pattern's %d (1 for the first).
+    std::string batch;
+    int batchCount = -1; // --batch-count: at most this many files (-1: all the source has)
     OutputFormat format = OutputFormat::None;
     std::optional<double> resolution;
     std::optional<Mode> mode;
@@ -51,6 +54,14 @@ struct Options {
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
 
 OutputFormat FormatFromPath(const std::string& path);
+
+// The pattern holds one number conversion, %d or %0Nd (N 1 to 9), and %% for a percent sign;
+// false with a message otherwise.
+bool CheckBatchPattern(const std::string& pattern, std::string& error);
+// The name of a batch's file number n (from 1).
+std::string BatchFileName(const std::string& pattern, unsigned long n);
+// The file the scan writes first: -o's, or the batch's number 1.
+std::string FirstOutput(const Options& options);
 const char* Usage();
 
 } // namespace twscan

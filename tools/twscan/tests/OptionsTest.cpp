@@ -107,6 +107,20 @@ TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
         {{"-o", "x.png", "--format", "jpeg"}, "bad format"},
         {{"-o", "-", "--format", "tiff"}, "standard output"},
         {{"-o", "-", "--xfer", "file"}, "writes PICT"},
+        {{"--batch", "page.png"}, "needs one %d"},
+        {{"--batch", "p%d-%d.png"}, "needs one %d"},
+        {{"--batch", "-"}, "needs one %d"},
+        {{"--batch", "p%s.png"}, "bad --batch pattern"},
+        {{"--batch", "p%5d.png"}, "bad --batch pattern"},
+        {{"--batch", "p%010d.png"}, "bad --batch pattern"},
+        {{"--batch", "p%"}, "bad --batch pattern"},
+        {{"--batch", "roll%d/p.png"}, "not its folder"},
+        {{"--batch", "p%d.jpg"}, "unknown output format"},
+        {{"--batch", "p%d.png", "-o", "x.png"}, "not both"},
+        {{"-o", "x.png", "--batch-count", "2"}, "goes with --batch"},
+        {{"--batch", "p%d.png", "--batch-count", "0"}, "bad --batch-count"},
+        {{"--batch", "p%d.png", "--batch-count", "2.5"}, "bad --batch-count"},
+        {{"--batch"}, "needs a value"},
     };
     for (const Case& c : cases) {
         Options o;
@@ -129,4 +143,38 @@ TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
         Options native;
         EXPECT_TRUE(Parse({"-o", name, "--xfer", "native"}, native, error)) << name << ": " << error;
     }
+}
+
+// The usual Linux scanning tool's --batch: a printf-like number in the file's name.
+TEST(TwscanOptions, BatchPatternsNumberTheFilesFromOne)
+{
+    struct Case {
+        std::vector<std::string> args;
+        OutputFormat format;
+        const char* first;
+        const char* tenth;
+    };
+    const Case cases[] = {
+        {{"--batch", "out%d.png"}, OutputFormat::Png, "out1.png", "out10.png"},
+        {{"--batch=scans/roll 100%%-%03d.TIF"}, OutputFormat::Tiff, "scans/roll 100%-001.TIF",
+         "scans/roll 100%-010.TIF"},
+        {{"--batch", "%d", "--format", "pnm", "--batch-count", "3"}, OutputFormat::Pnm, "1", "10"},
+        {{"--batch", "p%01d.pict", "--xfer", "native"}, OutputFormat::Pict, "p1.pict", "p10.pict"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << c.args[0] << ": " << error;
+        EXPECT_EQ(o.format, c.format) << c.first;
+        EXPECT_EQ(FirstOutput(o), c.first);
+        EXPECT_EQ(BatchFileName(o.batch, 10), c.tenth);
+    }
+    Options counted;
+    std::string error;
+    ASSERT_TRUE(Parse({"--batch", "p%d.png", "--batch-count", "3"}, counted, error)) << error;
+    EXPECT_EQ(counted.batchCount, 3);
+    Options all;
+    ASSERT_TRUE(Parse({"--batch", "p%d.png"}, all, error)) << error;
+    EXPECT_EQ(all.batchCount, -1) << "every transfer the source has";
+    EXPECT_EQ(BatchFileName("p%d.png", 4294967295ul), "p4294967295.png");
 }
