@@ -43,7 +43,7 @@ TEST(FilmHolderTest, FramesAtTheHoldersRealPitches)
     }
 
     for (double height : {41.5, 56.0, 69.5, 84.0, 112.0}) {
-        const sim::FilmHolder medium = sim::MakeHolder(HolderKind::medium120, height);
+        const sim::FilmHolder medium = sim::MakeHolder(HolderKind::medium120, {height});
         ASSERT_GE(medium.frames.size(), height > 100 ? 1u : 2u) << height;
         EXPECT_DOUBLE_EQ(medium.frames[0].top, 4989);
         EXPECT_DOUBLE_EQ(medium.frames[0].left, 10085);
