@@ -92,8 +92,14 @@ void BinarizePosSleeve(uint16_t* profile, const uint16_t* sorted, int n, const D
 {
     if (n <= 0)
         return;
-    const double first = sorted[0];
-    int i0 = 0;
+    // Rows of the holder's opaque plastic inside the area read 0, and every ratio of 0 is 0: the
+    // search would examine nothing and lose every gap. It is scaled by the darkest row above 0
+    // instead; the holder's rows still become gap rows, being at most any threshold.
+    int darkest = 0;
+    while (darkest < n - 1 && sorted[darkest] == 0)
+        ++darkest;
+    const double first = sorted[darkest];
+    int i0 = darkest;
     while (i0 < n && !(sorted[i0] > dp->StartRatio * first))
         ++i0;
     double greatest = 0.0;

@@ -1,10 +1,11 @@
 // framecases: the frame search over the virtual film adapter's cases, one line each.
 //
-//   framecases [-j THREADS] [-o FOLDER] [-k TEXT] FRAMES_FILE
+//   framecases [-j THREADS] [-o FOLDER] [-k TEXT] [-v] FRAMES_FILE
 //
 // FRAMES_FILE is the installed frame-detection parameter file; -o writes every case's preview with
 // the boxes found (red positive, green negative) and the true frames' corners (blue) as FOLDER/
-// <case>.png; -k runs only the cases whose name holds TEXT. Exit status 1 when a goal is missed.
+// <case>.png; -k runs only the cases whose name holds TEXT; -v describes the search's steps on
+// each case that is not exact (its strips, gaps and candidate frames) after the table. Exit status 1 when a goal is missed.
 #include "tools/framecases/FrameCases.h"
 
 #include "framework/detection/CapsParameterFile.h"
@@ -47,7 +48,7 @@ bool Under3(const FrameCase& c)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: framecases [-j THREADS] [-o FOLDER] [-k TEXT] FRAMES_FILE\n");
+    std::fprintf(stderr, "usage: framecases [-j THREADS] [-o FOLDER] [-k TEXT] [-v] FRAMES_FILE\n");
     return 2;
 }
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
 {
     unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     std::string folder, filter, framesFile;
+    bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if ((a == "-j" || a == "-o" || a == "-k") && i + 1 < argc) {
@@ -67,6 +69,8 @@ int main(int argc, char** argv)
                 folder = v;
             else
                 filter = v;
+        } else if (a == "-v") {
+            verbose = true;
         } else if (!a.empty() && a[0] != '-' && framesFile.empty()) {
             framesFile = a;
         } else {
@@ -140,5 +144,11 @@ int main(int argc, char** argv)
     goal("gaps of 0.5 mm and more: every frame exact", offBy);
     goal("no box across two frames", across);
     goal("3 stops under: no frame missed", missedUnder);
+    if (verbose) {
+        std::printf("\n");
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (!scores[i].Exact())
+                framecases::DescribeSearch(cases[i], stdout);
+    }
     return offBy.empty() && across.empty() && missedUnder.empty() ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "tools/framecases/FrameCases.h"
 
+#include "framework/detection/FilmPositions.h"
 #include "framework/detection/FrameSearchSteps.h"
 #include "framework/detection/HolderRecognition.h"
 #include "framework/detection/SleeveDivider.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <span>
 
 namespace framecases {
 
@@ -137,6 +139,61 @@ std::vector<FrameCase> AllCases()
         cases.push_back(Strip120(stock, 69.5, 1.0, 0, Uniform(-3), "-3EV"));
     }
     return cases;
+}
+
+void DescribeSearch(const FrameCase& c, std::FILE* out)
+{
+    const sim::FilmScene scene(c.options);
+    FilmPreview preview = RenderFilmPreview(scene);
+    const unsigned char* data = preview.data.data();
+    const caps::CAPS2_IMAGE_INFO* info = &preview.info;
+    std::fprintf(out, "%s\n  frames:", c.name.c_str());
+    for (const sim::DotRect& f : scene.holder().frames) {
+        const CapsRect r = PreviewRectOf(f);
+        std::fprintf(out, " %d-%d", r.top, r.bottom);
+    }
+    const int holder = caps::DetectFilmGuide(data, info, &caps::param);
+    std::fprintf(out, "\n  holder %d\n", holder);
+    if (holder != caps::kHolderStrip35 && holder != caps::kHolderStrip120)
+        return;
+    const auto kind = holder == caps::kHolderStrip35 ? caps::search::StripHolder::film35 : caps::search::StripHolder::film120;
+    CapsRect areas[caps::kSleeveEntries];
+    const int strips = caps::search::FindStripAreas(data, info, kind, areas);
+    const caps::FilmLength* lengths35[] = {&caps::param.Sleeve35Full, &caps::param.Sleeve35Half};
+    const caps::FilmLength* lengths120[] = {&caps::param.Blowne120, &caps::param.Blowne90, &caps::param.Blowne80,
+                                            &caps::param.Blowne70,  &caps::param.Blowne60, &caps::param.Blowne45};
+    for (int i = 0; i < strips; ++i) {
+        const CapsRect& a = areas[i];
+        std::fprintf(out, "  strip %d: %d, %d to %d, %d\n", i, a.left, a.top, a.right, a.bottom);
+        for (int negative = 0; negative < 2; ++negative) {
+            std::unique_ptr<caps::Divider, DividerFree> d(caps::GetSleeveDivider(
+                info, data, &a, negative, negative ? &caps::param.NegDividerParam : &caps::param.PosDividerParam));
+            if (!d)
+                continue;
+            std::fprintf(out, "    %s gaps:", negative ? "negative" : "positive");
+            for (int e = 0; e < d->count; ++e)
+                std::fprintf(out, " %d-%d", d->start[e], d->end[e]);
+            std::fprintf(out, "\n");
+            const auto lengths = kind == caps::search::StripHolder::film35 ? std::span<const caps::FilmLength* const>(lengths35)
+                                                                          : std::span<const caps::FilmLength* const>(lengths120);
+            for (const caps::FilmLength* l : lengths) {
+                std::string spaces;
+                for (int e = 0; e + 1 < d->count; ++e) {
+                    const int length = d->start[e + 1] - d->end[e];
+                    if (length <= l->film_min_length || length >= l->film_max_length)
+                        continue;
+                    CapsRect r = a;
+                    r.top = d->end[e];
+                    r.bottom = d->start[e + 1];
+                    const int film = caps::DetectFilm(data, info, r, d.get(), &caps::param, negative);
+                    spaces += " " + std::to_string(r.top) + "-" + std::to_string(r.bottom) + (film == 0 ? "" : "(no film)");
+                }
+                if (!spaces.empty())
+                    std::fprintf(out, "      format %d (%d < length < %d):%s\n", l->type, l->film_min_length,
+                                 l->film_max_length, spaces.c_str());
+            }
+        }
+    }
 }
 
 double GapMm(const FrameCase& c)

@@ -5,6 +5,7 @@
 
 #include "tools/framecases/FilmPreview.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ struct SearchLock {
     virtual ~SearchLock() = default;
 };
 CaseScore RunCase(const FrameCase& c, const std::string& png, SearchLock* searchLock = nullptr);
+
+// The search's steps on a case, written to `out`: the strip areas, and for each strip and reading
+// the gaps found and the frames each film length gives (with the film-presence test's answer),
+// in preview pixels. For finding why a frame is missed or off.
+void DescribeSearch(const FrameCase& c, std::FILE* out);
 
 // The gap of a case in millimetres (the holder's usual one when the case leaves it).
 double GapMm(const FrameCase& c);
