@@ -236,11 +236,14 @@ bool BuiltInFilmOptions(const char* name, FilmSceneOptions& options)
     return true;
 }
 
-std::shared_ptr<const FilmScene> BuiltInFilm(const char* name)
+std::shared_ptr<const FilmScene> BuiltInFilm(const char* name, const StripLayout& layout,
+                                             const std::vector<double>& exposureStops)
 {
     FilmSceneOptions o;
     if (!BuiltInFilmOptions(name, o))
         return nullptr;
+    o.layout = layout;
+    o.exposureStops = exposureStops;
     return std::make_shared<const FilmScene>(o);
 }
 

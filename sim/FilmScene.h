@@ -81,7 +81,9 @@ private:
 // "negative120", "positive120", "empty35" (the strip holder without film), "noholder" (nothing
 // in the adapter); false for any other name.
 bool BuiltInFilmOptions(const char* name, FilmSceneOptions& options);
-// That film's scene; null for an unknown name.
-std::shared_ptr<const FilmScene> BuiltInFilm(const char* name);
+// That film's scene, its strips laid out as `layout` says and its frames exposed as
+// `exposureStops` says (FilmSceneOptions); null for an unknown name.
+std::shared_ptr<const FilmScene> BuiltInFilm(const char* name, const StripLayout& layout = {},
+                                             const std::vector<double>& exposureStops = {});
 
 } // namespace sim
