@@ -5,7 +5,8 @@
 // FRAMES_FILE is the installed frame-detection parameter file; -o writes every case's preview with
 // the boxes found (red positive, green negative) and the true frames' corners (blue) as FOLDER/
 // <case>.png; -k runs only the cases whose name holds TEXT; -v describes the search's steps on
-// each case that is not exact (its strips, gaps and candidate frames) after the table. Exit status 1 when a goal is missed.
+// each case that is not exact (its strips, gaps and candidate frames) after the table. The exit
+// status is 1 when a goal is not met.
 #include "tools/framecases/FrameCases.h"
 
 #include "framework/detection/CapsParameterFile.h"
@@ -33,11 +34,15 @@ struct MutexLock final : framecases::SearchLock {
     void unlock() override { mutex.unlock(); }
 };
 
-std::string Counts(const std::vector<int>& v)
+// Inner gaps per strip, "usual/narrow" where the narrow filter was read too.
+std::string Counts(const std::vector<int>& v, const std::vector<int>& narrow)
 {
     std::string s;
-    for (size_t i = 0; i < v.size(); ++i)
+    for (size_t i = 0; i < v.size(); ++i) {
         s += (i ? "," : "") + std::to_string(v[i]);
+        if (i < narrow.size())
+            s += "/" + std::to_string(narrow[i]);
+    }
     return s.empty() ? "-" : s;
 }
 
@@ -112,7 +117,7 @@ int main(int argc, char** argv)
         w.join();
 
     std::printf("%-34s %6s %6s %5s %6s %6s %5s %5s %9s %6s %-11s %-11s %s\n", "case", "holder", "frames", "found",
-                "missed", "across", "extra", "wrong", "worst mm", "strips", "gaps pos", "gaps neg", "");
+                "missed", "across", "extra", "wrong", "worst mm", "strips", "gaps pos", "gaps neg", "verdict");
     int exact = 0;
     std::vector<std::string> offBy, across, missedUnder;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -124,8 +129,8 @@ int main(int argc, char** argv)
         else
             std::snprintf(worst, sizeof worst, "-");
         std::printf("%-34s %6d %6d %5d %6d %6d %5d %5d %9s %6d %-11s %-11s %s\n", c.name.c_str(), s.holder, s.expected,
-                    s.found, s.missed, s.acrossTwo, s.extra, s.wrongReading, worst, s.strips, Counts(s.positiveGaps).c_str(),
-                    Counts(s.negativeGaps).c_str(), s.Exact() ? "ok" : "MISS");
+                    s.found, s.missed, s.acrossTwo, s.extra, s.wrongReading, worst, s.strips, Counts(s.positiveGaps, s.narrowPositiveGaps).c_str(),
+                    Counts(s.negativeGaps, s.narrowNegativeGaps).c_str(), s.Exact() ? "ok" : framecases::Cause(c, s).c_str());
         exact += s.Exact();
         if (framecases::GapMm(c) >= 0.5 && !s.Exact())
             offBy.push_back(c.name);

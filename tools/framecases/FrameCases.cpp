@@ -127,10 +127,14 @@ std::vector<FrameCase> AllCases()
         for (int frames = 2; frames <= 4; ++frames)
             cases.push_back(Strip120(stock, 41.5, -1, frames, {}, "normal"));
         cases.push_back(Strip120(stock, 56, -1, 2, {}, "normal"));
-        // 120 gaps.
-        for (double gap : {0.0, 0.5, 1.0, 2.0})
-            for (double length : {56.0, 69.5})
+        // 120 gaps, every frame length; narrow gaps on short strips and with exposure.
+        for (double gap : {0.0, 0.5, 0.75, 1.0, 2.0})
+            for (double length : {41.5, 56.0, 69.5, 76.0, 84.0, 112.0})
                 cases.push_back(Strip120(stock, length, gap, 0, {}, "normal"));
+        for (double length : {41.5, 56.0})
+            cases.push_back(Strip120(stock, length, 0.5, 2, {}, "normal"));
+        for (double stops : {-3.0, 3.0})
+            cases.push_back(Strip120(stock, 69.5, 0.5, 0, Uniform(stops), StopsName(stops)));
         // 120 exposures.
         for (double length : {41.5, 56.0, 84.0})
             for (double stops : {-3.0, 3.0})
@@ -165,12 +169,15 @@ void DescribeSearch(const FrameCase& c, std::FILE* out)
     for (int i = 0; i < strips; ++i) {
         const CapsRect& a = areas[i];
         std::fprintf(out, "  strip %d: %d, %d to %d, %d\n", i, a.left, a.top, a.right, a.bottom);
-        for (int negative = 0; negative < 2; ++negative) {
+        // A 120 strip is read again with the narrow filter when the usual one leaves no frame.
+        for (int reading = 0; reading < (kind == caps::search::StripHolder::film120 ? 4 : 2); ++reading) {
+            const int negative = reading % 2;
+            const int filter = reading < 2 ? caps::kGapFilterRows : caps::kNarrowGapFilterRows;
             std::unique_ptr<caps::Divider, DividerFree> d(caps::GetSleeveDivider(
-                info, data, &a, negative, negative ? &caps::param.NegDividerParam : &caps::param.PosDividerParam));
+                info, data, &a, negative, negative ? &caps::param.NegDividerParam : &caps::param.PosDividerParam, filter));
             if (!d)
                 continue;
-            std::fprintf(out, "    %s gaps:", negative ? "negative" : "positive");
+            std::fprintf(out, "    %s gaps (filter %d):", negative ? "negative" : "positive", filter);
             for (int e = 0; e < d->count; ++e)
                 std::fprintf(out, " %d-%d", d->start[e], d->end[e]);
             std::fprintf(out, "\n");
@@ -209,6 +216,51 @@ bool CaseScore::Exact() const
            wrongReading == 0 && worstErrorMm <= 1.0;
 }
 
+std::string Cause(const FrameCase& c, const CaseScore& s)
+{
+    if (s.Exact())
+        return "";
+    if (s.status != caps::kSearchDone)
+        return "search status " + std::to_string(s.status);
+    if (s.holder != s.expectedHolder)
+        return "read as holder " + std::to_string(s.holder);
+    const int strips = c.options.holder == sim::HolderKind::medium120 ? 1 : 2;
+    std::string cause;
+    if (s.strips != strips)
+        cause = std::to_string(s.strips) + " strip areas, not " + std::to_string(strips) + "; ";
+    auto none = [](const std::vector<int>& gaps) { return std::all_of(gaps.begin(), gaps.end(), [](int g) { return g <= 0; }); };
+    const bool noGaps = none(s.positiveGaps) && none(s.negativeGaps) && none(s.narrowPositiveGaps) &&
+                        none(s.narrowNegativeGaps);
+    if (noGaps && s.expected > s.strips) {
+        const double rows = GapMm(c) * kPreviewPixelsPerMm;
+        const bool film120 = c.options.holder == sim::HolderKind::medium120;
+        char text[96];
+        if (GapMm(c) == 0)
+            std::snprintf(text, sizeof text, film120 && s.found == 0 ? "frames touch: no gap, no estimate this long; "
+                                                                     : "frames touch: no gap to find; ");
+        else
+            std::snprintf(text, sizeof text, "no gap found (%.1f rows%s); ", rows,
+                          film120 ? "" : rows < 6 ? ", the filter keeps 6" : "");
+        cause += text;
+    }
+    if (s.wrongReading > 0)
+        cause += std::to_string(s.wrongReading) + " read as the other film or format; ";
+    if (s.missed > 0)
+        cause += std::to_string(s.missed) + " missed; ";
+    if (s.acrossTwo > 0)
+        cause += std::to_string(s.acrossTwo) + " across two frames; ";
+    if (s.extra > 0)
+        cause += std::to_string(s.extra) + " boxes on no frame; ";
+    if (s.worstErrorMm > 1.0) {
+        char text[48];
+        std::snprintf(text, sizeof text, "frame %d off by %.1f mm; ", s.worstFrame + 1, s.worstErrorMm);
+        cause += text;
+    }
+    if (cause.size() >= 2)
+        cause.resize(cause.size() - 2);
+    return cause;
+}
+
 CaseScore RunCase(const FrameCase& c, const std::string& png, SearchLock* searchLock)
 {
     const sim::FilmScene scene(c.options);
@@ -243,6 +295,14 @@ CaseScore RunCase(const FrameCase& c, const std::string& png, SearchLock* search
                     caps::GetSleeveDivider(&preview.info, preview.data.data(), &areas[i], 1, &caps::param.NegDividerParam));
                 s.positiveGaps.push_back(InnerGaps(pos.get()));
                 s.negativeGaps.push_back(InnerGaps(neg.get()));
+                if (holder != caps::search::StripHolder::film120)
+                    continue;
+                pos.reset(caps::GetSleeveDivider(&preview.info, preview.data.data(), &areas[i], 0,
+                                                 &caps::param.PosDividerParam, caps::kNarrowGapFilterRows));
+                neg.reset(caps::GetSleeveDivider(&preview.info, preview.data.data(), &areas[i], 1,
+                                                 &caps::param.NegDividerParam, caps::kNarrowGapFilterRows));
+                s.narrowPositiveGaps.push_back(InnerGaps(pos.get()));
+                s.narrowNegativeGaps.push_back(InnerGaps(neg.get()));
             }
         }
     }

@@ -33,13 +33,18 @@ struct CaseScore {
     double worstErrorMm = 0;  // the largest distance of a side of a found box from its frame's
     int worstFrame = -1;      // the frame of that error (0-based, in the scene's order)
     // The search's intermediate counts, for naming a cause: strip areas found, and per strip the
-    // inner gaps of each reading.
+    // inner gaps of each reading (on 120 also with the narrow filter).
     int strips = 0;
     std::vector<int> positiveGaps, negativeGaps;
+    std::vector<int> narrowPositiveGaps, narrowNegativeGaps;
 
     // Every frame found once, within 1 mm, read as its own stock and format, nothing else.
     bool Exact() const;
 };
+
+// Where the search went wrong on a case that is not exact, by the first step that did: the
+// holder, the strip areas, the gaps, the reading, the frames found: a few words ("" when exact).
+std::string Cause(const FrameCase& c, const CaseScore& s);
 
 // Renders, searches (with the frame-detection settings already in caps::param) and scores a
 // case; writes its preview with the boxes drawn to `png` unless it is empty. The search is not

@@ -29,14 +29,15 @@ DividerPtr Divide(const TestPreview& preview, const CapsRect& area, bool negativ
 constexpr DividerParameter kNegative{1.0, 0.3, 10000, 1000};
 constexpr DividerParameter kPositive{0.9, 8.0, 12000, 100};
 
-std::vector<uint16_t> Binarized(std::vector<uint16_t> profile, bool negative, const DividerParameter& dp)
+std::vector<uint16_t> Binarized(std::vector<uint16_t> profile, bool negative, const DividerParameter& dp,
+                                int filterRows = kGapFilterRows)
 {
     std::vector<uint16_t> sorted = profile;
     std::qsort(sorted.data(), sorted.size(), sizeof(uint16_t), negative ? comp_g : comp_l);
     if (negative)
-        BinarizeNegSleeve(profile.data(), sorted.data(), int(profile.size()), &dp);
+        BinarizeNegSleeve(profile.data(), sorted.data(), int(profile.size()), &dp, filterRows);
     else
-        BinarizePosSleeve(profile.data(), sorted.data(), int(profile.size()), &dp);
+        BinarizePosSleeve(profile.data(), sorted.data(), int(profile.size()), &dp, filterRows);
     return profile;
 }
 
@@ -82,17 +83,24 @@ TEST(SleeveDivider, NoClearStepFallsBackToTheExtremes)
 
 TEST(SleeveDivider, MajorityFilterDropsShortRuns)
 {
-    // Rows marked as gaps: one lone row is dropped, five in a row too, six stay.
-    for (int run : {1, 5, 6, 9}) {
+    // Rows marked as gaps: with the usual 11 rows one lone row is dropped, five in a row too,
+    // six stay; the narrow filter of 3 keeps two.
+    struct Case {
+        int filterRows, run, kept;
+    } cases[] = {
+        {kGapFilterRows, 1, 0}, {kGapFilterRows, 5, 0}, {kGapFilterRows, 6, 6}, {kGapFilterRows, 9, 9},
+        {kNarrowGapFilterRows, 1, 0}, {kNarrowGapFilterRows, 2, 2}, {kNarrowGapFilterRows, 4, 4},
+    };
+    for (const Case& c : cases) {
         std::vector<uint16_t> profile(60, 1000);
-        for (int y = 20; y < 20 + run; ++y)
+        for (int y = 20; y < 20 + c.run; ++y)
             profile[size_t(y)] = 50000;
-        profile[size_t(20 + run)] = 40000; // the threshold's row, not marked itself
-        std::vector<uint16_t> marked = Binarized(profile, true, DividerParameter{1.0, 0.01, 0, 0});
+        profile[size_t(20 + c.run)] = 40000; // the threshold's row, not marked itself
+        std::vector<uint16_t> marked = Binarized(profile, true, DividerParameter{1.0, 0.01, 0, 0}, c.filterRows);
         const long count = std::count(marked.begin(), marked.end(), 1);
-        EXPECT_EQ(count, run >= 6 ? run : 0) << run;
-        if (run >= 6) {
-            EXPECT_EQ(marked[20], 1);
+        EXPECT_EQ(count, c.kept) << c.filterRows << " rows, run " << c.run;
+        if (c.kept > 0) {
+            EXPECT_EQ(marked[20], 1) << c.filterRows << " rows, run " << c.run;
         }
     }
 }
