@@ -1,0 +1,39 @@
+// The two pages and the advanced page's main section until they are built: the pages are the
+// window's panels with nothing of their own inside, and every operation the window's start-up
+// calls on them changes nothing.
+#include "framework/ui/pages/CAdvMain.h"
+#include "framework/ui/pages/CPageAdvanced.h"
+#include "framework/ui/pages/CPageSimple.h"
+
+CLumivastUI* CPageSimple::sMainUI = nullptr;
+CLumivastUI* CPageAdvanced::sMainUI = nullptr;
+
+CPageSimple::CPageSimple(LStream* inStream) : LView(inStream) {}
+CPageSimple::~CPageSimple() = default;
+void CPageSimple::FinishCreateSelf() {}
+void CPageSimple::ListenToMessage(MessageT, void*) {}
+void CPageSimple::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
+void CPageSimple::Initialize() {}
+void CPageSimple::InitializeSetting() {}
+
+CPageAdvanced::CPageAdvanced(LStream* inStream) : LView(inStream) {}
+CPageAdvanced::~CPageAdvanced() { delete mAdvMain; }
+void CPageAdvanced::FinishCreateSelf()
+{
+    if (!mAdvMain)
+        mAdvMain = new CAdvMain(this);
+}
+void CPageAdvanced::Initialize() {}
+void CPageAdvanced::ListenToMessage(MessageT, void*) {}
+void CPageAdvanced::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
+
+CAdvMain::CAdvMain(CPageAdvanced*) {}
+CAdvMain::~CAdvMain() = default;
+void CAdvMain::ListenToMessage(MessageT, void*) {}
+void CAdvMain::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
+void CAdvMain::InitializeSetting() {}
+void CAdvMain::SetUnitsFlag(UInt32) {}
+void CAdvMain::ResetSavedCrop() {}
+void CAdvMain::OnCropChanged(const TRect<double>*) {}
+void CAdvMain::SettingKeepProIcon(unsigned char) {}
+void CAdvMain::ResetAGSetting(unsigned char, unsigned char) {}
