@@ -193,6 +193,8 @@ public:
     void OnThumbnailTool();
     // The draw handler of the mode tabs: the next handler draws the control, then the size box.
     OSStatus DrawFrame(EventHandlerCallRef inCallRef, EventRef inEvent);
+    // The status bar runs under the size box: it draws the box again after its background.
+    void KeepSizeBoxOverStatusBar();
 
 protected:
     // Statics of the pages that share this window's pointer.

@@ -44,7 +44,45 @@ Rect CornerOf(LWindow& inWindow, SInt16 inSize)
     return Rect{SInt16(bounds.bottom - inSize), SInt16(bounds.right - inSize), bounds.bottom, bounds.right};
 }
 
+// A pane of the status bar in the window's corner: drawn after the bar's background, it draws
+// the window's size box there again.
+class SizeBoxOverStatusBar final : public LPane {
+public:
+    SizeBoxOverStatusBar(const SPaneInfo& inInfo, CLumivastUI& inWindow) : LPane(inInfo), mWindow(inWindow) {}
+
+protected:
+    void DrawSelf() override
+    {
+        mWindow.FocusDraw();
+        mWindow.DrawSizeBox();
+        FocusDraw();
+    }
+
+private:
+    CLumivastUI& mWindow;
+};
+
 }  // namespace
+
+void CLumivastUI::KeepSizeBoxOverStatusBar()
+{
+    auto* bar = dynamic_cast<LView*>(FindPaneByID('stPl'));
+    if (!bar)
+        return;
+    SDimension16 size{};
+    bar->GetFrameSize(size);
+    constexpr SInt16 kSide = 16;
+    SPaneInfo info{};
+    info.width = kSide;
+    info.height = kSide;
+    info.visible = true;
+    info.enabled = true;
+    info.bindings = SBooleanRect{false, false, true, true};
+    info.left = size.width - kSide;
+    info.top = size.height - kSide;
+    info.superView = bar;
+    new SizeBoxOverStatusBar(info, *this);
+}
 
 void CLumivastUI::ShowSelf()
 {

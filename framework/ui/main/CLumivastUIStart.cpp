@@ -70,6 +70,7 @@ void CLumivastUI::FinishCreateSelf()
     for (PaneIDT id : kStatusPanesMovedDown)
         if (LPane* pane = FindPaneByID(id))
             pane->MoveBy(0, 1, true);
+    KeepSizeBoxOverStatusBar();
     mShield = new CShield(this);
     mShield->SetIgnoreMessage(2100);
     mShield->SetIgnoreMessage(2001);
