@@ -6,6 +6,7 @@
 #include "framework/ui/main/CPreviewFrame.h"
 
 #include "platform/powerplant/LScrollBar.h"
+#include "platform/powerplant/TArrayIterator.h"
 #include "platform/powerplant/UDrawingState.h"
 #include "platform/powerplant/UGAColorRamp.h"
 #include "platform/quickdraw/QDDrawing.h"
@@ -17,6 +18,19 @@ void Paint(const Rect& inRect, SInt16 inRamp)
     const RGBColor colour = UGAColorRamp::GetColor(inRamp);
     RGBForeColor(&colour);
     PaintRect(&inRect);
+}
+
+// The scroller's view, also before the scroller has installed it (while its panes finish).
+LView* ScrolledView(LScrollerView& inScroller)
+{
+    if (LView* view = inScroller.GetScrollingView())
+        return view;
+    TArrayIterator<LPane*> panes(inScroller.GetSubPanes());
+    LPane* pane = nullptr;
+    while (panes.Next(pane))
+        if (auto* view = dynamic_cast<LView*>(pane))
+            return view;
+    return nullptr;
 }
 
 }  // namespace
@@ -86,7 +100,7 @@ void CImageScroller::HideScrollBars()
     for (LScrollBar* bar : {GetHorizontalBar(), GetVerticalBar()})
         if (bar)
             bar->Hide();
-    if (LView* view = GetScrollingView())
+    if (LView* view = ScrolledView(*this))
         view->ResizeFrameBy(kBarWidth, kBarWidth, true);
     mScrollBarsShown = false;
 }
@@ -98,7 +112,7 @@ void CImageScroller::ShowScrollBars()
     for (LScrollBar* bar : {GetHorizontalBar(), GetVerticalBar()})
         if (bar)
             bar->Show();
-    if (LView* view = GetScrollingView())
+    if (LView* view = ScrolledView(*this))
         view->ResizeFrameBy(-kBarWidth, -kBarWidth, true);
     mScrollBarsShown = true;
     CheckScrollBars();
