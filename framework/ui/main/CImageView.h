@@ -167,8 +167,8 @@ public:
     const TArray<SMultiCropDesc*>& GetCrops() const { return mCrops; }
     // 1-based index of the crop nearest to the origin, 0 when none.
     ArrayIndexT FindNearestCropIndex() const;
-    // Multiple-crop mode: the nearest crop's shape (a rectangle as the bounds only), an empty
-    // outline when none; single mode: the crop as the bounds.
+    // Multiple-crop mode: the nearest crop's outline (a rectangle's four corners), an empty
+    // outline when none; single mode: the crop's.
     void GetNearestCrop(SPoly* outCrop) const;
     void ReleaseMultiCrops();
     // Switches the single frame's removal on a click off, whatever the argument.

@@ -142,9 +142,9 @@ void CLumivastUI::ClickInGoAway(const EventRecord& inMacEvent)
         return;
     CheckEditText();
     SaveSettingUIFile(1);
-    const std::weak_ptr<int> alive = mLife;
+    // The close may delete the window (a client disabling inside the notification): nothing of
+    // it is touched afterwards.
     ProcessCommand(cmd_Close);
-    (void)alive;
     CIop::SetUICloseFlag(1);
 }
 
