@@ -55,7 +55,6 @@ protected:
             frame = desktop::WindowNamed("Velmora 5710K");
         }
         ASSERT_GT(frame.width, 0) << Log();
-        Wait(1.5);  // the first update drawn
     }
     void TearDown() override
     {
@@ -83,6 +82,20 @@ protected:
         int height = 0;
         return desktop::Pixels(width, &height);
     }
+    // Screenshots until what the picture should show is there (a loaded machine draws late), or
+    // 20 seconds; the last one is kept.
+    template <typename Shows>
+    std::vector<uint8_t> ScreenshotShowing(const std::string& name, int* width, Shows shows)
+    {
+        std::vector<uint8_t> screen;
+        for (int i = 0; i < 40; ++i) {
+            screen = Screenshot(name, width);
+            if (shows(screen))
+                break;
+            Wait(0.5);
+        }
+        return screen;
+    }
     Rgb PixelAt(const std::vector<uint8_t>& screen, int width, int h, int v) const
     {
         const size_t at = (size_t(Y(v)) * size_t(width) + size_t(X(h))) * 3;
@@ -97,7 +110,16 @@ TEST_F(ScanningWindowDesktopTest, OpensShowsHelpTagsSwitchesModeAndClosesFromIts
     int width = 0;
     // Opened: the preview frame's grey, the empty preview's white, the settings panel, the
     // status bar, the simple toolbar's first icon.
-    std::vector<uint8_t> screen = Screenshot("scanning-window.png", &width);
+    const auto darkInIcon = [&](const std::vector<uint8_t>& screen) {
+        int dark = 0;
+        for (int v = 8; v < 42; ++v)
+            for (int h = 12; h < 46; ++h)
+                dark += PixelAt(screen, width, h, v).r < 80;
+        return dark;
+    };
+    std::vector<uint8_t> screen = ScreenshotShowing("scanning-window.png", &width, [&](const std::vector<uint8_t>& s) {
+        return PixelAt(s, width, 30, 300).r < 200 && darkInIcon(s) > 40;
+    });
     const Rgb frameGrey = PixelAt(screen, width, 30, 300), page = PixelAt(screen, width, 320, 300);
     const Rgb panel = PixelAt(screen, width, 800, 400), status = PixelAt(screen, width, 600, 668);
     EXPECT_LT(frameGrey.r, 200) << "the preview frame";
@@ -106,36 +128,47 @@ TEST_F(ScanningWindowDesktopTest, OpensShowsHelpTagsSwitchesModeAndClosesFromIts
     EXPECT_LT(panel.r, 255);
     EXPECT_GT(status.r, 200) << "the status bar";
     EXPECT_LT(status.b - status.r, 20);
-    int dark = 0;
-    for (int v = 8; v < 42; ++v)
-        for (int h = 12; h < 46; ++h)
-            dark += PixelAt(screen, width, h, v).r < 80;
-    EXPECT_GT(dark, 40) << "the information button's icon";
+    EXPECT_GT(darkInIcon(screen), 40) << "the information button's icon";
 
     // The mouse resting on the information button: its tag below it, pale yellow.
-    Shell("xdotool mousemove " + At(28, 25) + " sleep 0.3 mousemove " + At(29, 26) + " sleep 6 >/dev/null 2>&1 &");
-    Wait(4);
-    screen = Screenshot("scanning-window-help-tag.png", &width);
-    int tag = 0;
-    for (int v = 46; v < 80; ++v)
-        for (int h = 10; h < 200; ++h) {
-            const Rgb p = PixelAt(screen, width, h, v);
-            tag += p.r > 240 && p.g > 240 && p.b > 180 && p.b < 225;
-        }
-    EXPECT_GT(tag, 500) << "the help tag under the button";
+    const auto tagPixels = [&](const std::vector<uint8_t>& screen) {
+        int tag = 0;
+        for (int v = 46; v < 80; ++v)
+            for (int h = 10; h < 200; ++h) {
+                const Rgb p = PixelAt(screen, width, h, v);
+                tag += p.r > 240 && p.g > 240 && p.b > 180 && p.b < 225;
+            }
+        return tag;
+    };
+    Shell("xdotool mousemove " + At(28, 25) + " sleep 0.3 mousemove " + At(29, 26) + " sleep 30 >/dev/null 2>&1 & echo $! > '" +
+          (root.path() / "hover.pid").string() + "'");
     Wait(2);
+    screen = ScreenshotShowing("scanning-window-help-tag.png", &width,
+                               [&](const std::vector<uint8_t>& s) { return tagPixels(s) > 500; });
+    EXPECT_GT(tagPixels(screen), 500) << "the help tag under the button";
+    {
+        std::ifstream in(root.path() / "hover.pid");
+        int hover = 0;
+        if (in >> hover && hover > 0)
+            ::kill(hover, SIGTERM);
+    }
 
-    // The Advanced tab: the full toolbar and the preview's buttons over the frame.
+    // The Advanced tab: selected, the tag gone, the full toolbar and the preview's buttons over
+    // the frame (inside the Preview button, left of its title).
     Xdo("mousemove " + At(741, 18) + " click 1");
-    Wait(1.5);
-    screen = Screenshot("scanning-window-advanced.png", &width);
-    // Inside the Preview button, left of its title.
-    const Rgb button = PixelAt(screen, width, 28, 64);
-    EXPECT_GT(button.r, 200) << "the Preview button on the frame's strip";
+    const auto advanced = [&](const std::vector<uint8_t>& s) {
+        const Rgb tab = PixelAt(s, width, 709, 23);
+        return tab.b - tab.r > 60 && tagPixels(s) < 50 && PixelAt(s, width, 28, 64).r > 200;
+    };
+    screen = ScreenshotShowing("scanning-window-advanced.png", &width, advanced);
+    const Rgb tab = PixelAt(screen, width, 709, 23);
+    EXPECT_GT(tab.b - tab.r, 60) << "the Advanced tab selected";
+    EXPECT_LT(tagPixels(screen), 50) << "the help tag gone";
+    EXPECT_GT(PixelAt(screen, width, 28, 64).r, 200) << "the Preview button on the frame's strip";
 
     // The close box: the client hears the request, disables and closes; no leak at its exit.
     Xdo("mousemove " + std::to_string(frame.x + 14) + " " + std::to_string(frame.y + 10) + " click 1");
-    for (int i = 0; i < 100 && Running(pid); ++i)
+    for (int i = 0; i < 300 && Running(pid); ++i)
         Wait(0.1);
     EXPECT_FALSE(Running(pid)) << Log();
     const std::string log = Log();
