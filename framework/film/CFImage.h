@@ -16,6 +16,9 @@ public:
             SInt32 samplesPerPixel, SInt32 rotate, SInt32 imageClass, SInt32 mirror, UInt32 filmBase1,
             UInt32 filmBase2, UInt32 filmBase3);
 
+    // A film image from its flattened stream (header in host order); null for a damaged one.
+    static CImage* CreateImage(unsigned char* stream, UInt32 length);
+
     // The film scan of every film image: its resolutions, sample depth and automatic gain.
     static void SetFilmScanInfo(UInt32 xResolution, UInt32 yResolution, UInt32 bitsPerSample,
                                 tagsAgData* record);

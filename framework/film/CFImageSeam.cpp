@@ -13,3 +13,4 @@ CFImage::CFImage(bool, const Rect& bounds, SInt32 resolution, SInt32 bitsPerSamp
 void CFImage::SetFilmScanInfo(UInt32, UInt32, UInt32, tagsAgData*) {}
 void CFImage::LivePreview(const TRect<double>&, UInt16*) {}
 const tagsAgData* CFImage::GetAGData() const { return nullptr; }
+CImage* CFImage::CreateImage(unsigned char*, UInt32) { return nullptr; }

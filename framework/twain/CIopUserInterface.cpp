@@ -104,12 +104,19 @@ void CIop::CloseUserInterface()
 
 void CIop::CloseLVWindow()
 {
-    std::vector<LWindow*> windows;
+    // A window deletes the windows it commands as it goes (the main window its information and
+    // tone windows): each is looked up again before it is closed.
+    std::vector<WindowRef> windows;
     for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
-        if (LWindow* window = LWindow::FetchWindowObject(w))
-            windows.push_back(window);
-    for (LWindow* window : windows)
-        window->DoClose();
+        if (LWindow::FetchWindowObject(w))
+            windows.push_back(w);
+    for (WindowRef closing : windows) {
+        WindowRef w = GetWindowList();
+        while (w && w != closing)
+            w = GetNextWindow(w);
+        if (LWindow* window = w ? LWindow::FetchWindowObject(w) : nullptr)
+            window->DoClose();
+    }
 }
 
 void CIop::CreateAppModalWindowGroup()

@@ -935,13 +935,18 @@ OSStatus DrawThemeTab(const Rect* r, ThemeTabStyle style, ThemeTabDirection dire
     return noErr;
 }
 
+RGBColor appearance::TabPaneFill(ThemeDrawState state)
+{
+    return Mix(PaletteFor(state).face, RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 100);
+}
+
 OSStatus DrawThemeTabPane(const Rect* r, ThemeDrawState state)
 {
     if (!ValidRect(r))
         return paramErr;
     Confined confine(*r);
     Palette p = PaletteFor(state);
-    Fore(Mix(p.face, RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 100));
+    Fore(appearance::TabPaneFill(state));
     PaintRect(r);
     Fore(p.edge);
     FrameRect(r);

@@ -229,4 +229,6 @@ bool IsDimmed(ThemeDrawState state);
 // (just: 0 or -2 left, 1 centre, -1 right), vertically centred.
 void DrawLabel(const Rect& box, ConstStr255Param text, ThemeDrawState state, SInt16 just, ThemeFontID font);
 SInt16 LabelWidth(ConstStr255Param text, ThemeFontID font);
+// The colour a tab pane is filled with: the background of what lies on it.
+RGBColor TabPaneFill(ThemeDrawState state);
 }  // namespace appearance

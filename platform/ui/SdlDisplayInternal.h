@@ -82,6 +82,13 @@ private:
     Point m_pointer{};
     bool m_pointerDown = false;
     double m_pointerReadAt = -1;  // display thread only
+    // The global state as last read, and the place of the last motion over a window: a server
+    // that moves the pointer without raw motion (a warp, a test's fake motion) leaves the global
+    // state behind, and the window's motion is then the newer news. Display thread only.
+    Point m_globalRead{};
+    bool m_globalReadValid = false;
+    Point m_windowMotion{};
+    bool m_windowMotionNewer = false;
 
     // Display thread only.
     std::map<const void*, Shown> m_shown;

@@ -106,7 +106,14 @@ void SdlDisplay::NotePointer(bool mouseMoved)
         return;
     m_pointerReadAt = now;
     bool down = false;
-    const Point where = PointerNow(&down);
+    Point where = PointerNow(&down);
+    const bool globalMoved = !m_globalReadValid || where.h != m_globalRead.h || where.v != m_globalRead.v;
+    m_globalRead = where;
+    m_globalReadValid = true;
+    if (globalMoved)
+        m_windowMotionNewer = false;
+    else if (m_windowMotionNewer)
+        where = m_windowMotion;
     std::lock_guard<std::mutex> lock(m_pointerMutex);
     m_pointer = where;
     m_pointerDown = down;
@@ -124,6 +131,12 @@ void SdlDisplay::Handle(const SDL_Event& e, const SDL_Event* next, bool* tookNex
         m_motionDragged = e.motion.state != 0;
         m_motionAt = m_motionDragged ? PointerNow(nullptr) : ToGlobal(*s, e.motion.x, e.motion.y);
         m_motionPending = true;
+        if (!m_motionDragged) {
+            m_windowMotion = m_motionAt;
+            m_windowMotionNewer = true;
+            std::lock_guard<std::mutex> lock(m_pointerMutex);
+            m_pointer = m_motionAt;
+        }
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
