@@ -26,4 +26,6 @@ public:
     // tables written into the buffer.
     void LivePreview(const TRect<double>& area, UInt16* firstGamma);
     const tagsAgData* GetAGData() const;
+    // Whether the image's automatic gradation is on.
+    bool GetAGMode() const;
 };

@@ -13,4 +13,5 @@ CFImage::CFImage(bool, const Rect& bounds, SInt32 resolution, SInt32 bitsPerSamp
 void CFImage::SetFilmScanInfo(UInt32, UInt32, UInt32, tagsAgData*) {}
 void CFImage::LivePreview(const TRect<double>&, UInt16*) {}
 const tagsAgData* CFImage::GetAGData() const { return nullptr; }
+bool CFImage::GetAGMode() const { return false; }
 CImage* CFImage::CreateImage(unsigned char*, UInt32) { return nullptr; }

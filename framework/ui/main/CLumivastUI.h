@@ -14,6 +14,7 @@
 #include "framework/engine/CMessageHandler.h"
 #include "framework/engine/CRefCount.h"
 #include "framework/image/ImageParam.h"
+#include "framework/ui/main/CImageView.h"
 #include "framework/ui/toolkit/CBalloon.h"
 #include "framework/ui/toolkit/CLVWindow.h"
 #include "framework/ui/toolkit/TRect.h"
@@ -29,7 +30,15 @@
 #include <cstdint>
 #include <memory>
 
+class CAdvTone;
+class CFImage;
+class CImageValue;
 class CAfterHistWindow;
+class COutputSizeItem;
+class CPreProgDialog;
+class CPurposeItem;
+struct SFlowHeader;
+struct SThumbnail;
 class CBriContWindow;
 class CGammaWindow;
 class CHalftoneWindow;
@@ -178,8 +187,6 @@ public:
     void AdvancedMode();
     // Control state.
     void UpdateControls();
-    // Preview.
-    void PreviewSetting();
     // Items of the output size.
     bool IsRatioFixedMode();
     void ResetOutputSizeItem(unsigned char inResetCrop, unsigned char inReset, unsigned char inRefresh,
@@ -195,6 +202,124 @@ public:
     OSStatus DrawFrame(EventHandlerCallRef inCallRef, EventRef inEvent);
     // The status bar runs under the size box: it draws the box again after its background.
     void KeepSizeBoxOverStatusBar();
+
+    // ---- Commands, messages and keys (MainWindowCommands.cpp, MainWindowMessages.cpp).
+    // Window work is pending: a deferred message is queued or being delivered. The Preview,
+    // Scan and Zoom buttons, Command-W and the close box do nothing then.
+    static bool IsWorkPending();
+    // Disabling remembers the target commander (given back when enabled again).
+    void SetDisableUI(bool inDisable);
+
+    // ---- Preview (MainWindowPreview*.cpp).
+    void OnPreview(unsigned char inZoom);
+    void DoPreview(unsigned char inZoom);
+    void ShowPreview(unsigned long inFirstRow, unsigned long inEndRow);
+    bool ShowPreviewImage();
+    bool UnderPrescanProcessing(unsigned long inFirstRow, unsigned long inEndRow);
+    void ReadtoSetProgress();
+    void FinishPreview(short inError);
+    void CleanupPreview();
+    void DoCancel();
+    CPreProgDialog* CreateProgressWindow(unsigned char inShowNow, unsigned char inNoCancel);
+    void CloseProgressWindow();
+    void DeletePreview();
+    void PreviewSetting();
+    Rect GetPreviewScanArea();
+    TRect<double> GetPreviewScanRect();
+    bool InVaildCancelImageCrop();
+    UInt8 IsReceivingPreview() const { return mReceivingPreview; }
+    SInt16 GetLinesShown() const { return mLinesShown; }
+    const TRect<double>& GetPreviewArea() const { return mPreviewArea; }
+
+    // ---- Scan flow (MainWindowScan*.cpp).
+    void OnScan();
+    bool CheckScanSetting();
+    bool IsExecuteScan(long inWidth, long inHeight, CImage* inImage);
+    void GetScanFlowHeader(unsigned char inPreview, SFlowHeader& outHeader);
+    CImage* CreateNewImage(const Rect& inArea, long inResolution, long inRotation);
+    SInt16 SetScanGamma(unsigned char inPreview);
+    bool SetDownload1stGamma();
+    bool IsStadAvailable(CImageView* inView, unsigned char inCheckSwitch, unsigned char inCheckArea);
+    bool IsInvalidStadArea(CImageView* inView);
+    bool IsStadCropChanged(CImageView* inView, unsigned char inCheckMode);
+    void StadProcessing();
+    void SetMirelImageState(CImage* inImage);
+    void GetBackLightStatus(EBackLight* outLevels);
+    void OnMirelImageChanged();
+    void CheckMirelPrintSize();
+    void OnImageChanged(unsigned char inAll, unsigned char inShowProgress);
+    bool IsAvailableDeroD();
+    static bool IsResetTonetab();
+    static bool IsResetToneSetting();
+    // The image-processing progress; steps points to a {current, count} pair or is null.
+    static void ImageProDlgCallBack(unsigned long inDone, unsigned long inTotal, void* inWindow, void* inSteps);
+    void ImageProDlgCallBackSelf(unsigned long inDone, unsigned long inTotal, void* inSteps);
+
+    // ---- Operations of the window's other work that these call.
+    // Modes and the information window.
+    void InforWindow(unsigned char inFlag);
+    void InforWindowTool(unsigned char inFlag);
+    void OnSetInfoTool();
+    // Tools, rulers and the zoomed preview.
+    void SetViewState(EViewState inState);
+    CImageView* GetImageView(unsigned char inMainOnly);
+    bool IsFinalZoomMode(signed char inFlag);
+    void OnAutoCropTool();
+    void OnClear();
+    void OnMirrorTool();
+    void OnNegaPosiTool();
+    void OnRotateTool(bool inClockwise);
+    void OnRulerTool(bool inShow);
+    void AdjustRulers(bool inRefresh);
+    void OnDoubleClick(Point* inPoint);
+    void OnCropChanged(const TRect<double>& inCrop);
+    void OnCropChanging(const TRect<double>& inCrop);
+    void OnImageViewClick();
+    void OnNonRemovalClick();
+    void OnScrollImageView(SInt16 inFirst, SInt16 inSecond);
+    void OnTrackImageView(const Point& inPoint);
+    void OnZoomPreview();
+    void GetCropAfterUndoZoom(TRect<double>& outCrop);
+    void ResetPreviewArea(unsigned char inResetTone, unsigned char inResetThreshold, unsigned char inKeepArea);
+    void SetDefaultCrop(unsigned char inFlag);
+    // Items of the output size and the paper size.
+    void CalcPrintSize(const CImageValue& inWidth, const CImageValue& inHeight, UInt32 inUnits, double& outWidth,
+                       double& outHeight, UInt32 inScale, CImage* inImage);
+    COutputSizeItem* GetOutputSizeItem(CImage* inImage, CPurposeItem* inPurpose);
+    UInt32 GetOutputResolution(CImage* inImage);
+    void CalcItemCropSize(CImage* inImage, double& outWidth, double& outHeight);
+    bool IsFreeItem(CImage* inImage);
+    void SetDefalutItemID(CImage* inImage);
+    void ResetPurposeItem();
+    void SetPaperSize(unsigned char inResetTone, unsigned char inResetThreshold, unsigned char inResetCrop,
+                      unsigned char inResetOutput);
+    // Film thumbnails and their pages.
+    void OnApplyMultiWizard(void* inParam);
+    void OnThumbnailFocusChanged(void* inParam);
+    void OnThumbnailFocusChanging(void* inParam);
+    void ThumbnailSize(void* inRect);
+    void AbortThumbnailThread();
+    void SetThumbnailImage(void* inInfo);
+    void ShowThumbProgDialog(void* inWindow);
+    void SetThumbnailProgress(LWindow* inWindow);
+    void ForceThumbnailCheck();
+    bool UnderThumbnailProcessing();
+    bool CheckContinueIdling(short inError);
+    void ReflectImageOfZoom(SThumbnail& ioThumbnail);
+    void SetAllImageValue(const TRect<double>& inCrop, SThumbnail& ioThumbnail);
+    void HideAndShowThumbView(LView* inWindow, long inPaneID);
+    void DeleteThumbnailPanes();
+    void SetCapsResult(SCapsResult* inResult);
+    void SetThumbnailFilmSize(long inSize);
+    // The preview cache and the automatic-gradation data.
+    void SavePreviewImage(unsigned char inWhich);
+    void DeletePreviewImage(UInt32 inWhich);
+    void LoadPreviewImage(unsigned char inWhich);
+    // The automatic-gradation file: written from the image (null: the focused one), read into
+    // the image, the 44-byte record and a new stored film image (each optional, the caller
+    // deleting that image); 0 or an error code.
+    SInt16 SaveAGData(CImage* inImage);
+    SInt16 LoadAGData(CImage* inImage, void* outRecord, CFImage** outImage);
 
 protected:
     // Statics of the pages that share this window's pointer.
@@ -259,6 +384,8 @@ protected:
     UInt8 mRestorationItem = 0;
     UInt8 mSuppressSound = 0;
     UInt8 mRestoredPreviewPending = 0;
+    // Set by SetScanGamma when a base-gamma table of the parameter database is missing.
+    UInt8 mGammaTableMissing = 0;
     UInt8 mCalibrating = 0;
     // Made with new by the calibration; the window deletes what is left.
     ShowDlog* mCalibrationDialog = nullptr;

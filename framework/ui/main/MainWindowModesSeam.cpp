@@ -2,8 +2,11 @@
 // mode's page, toolbar and buttons (the pages are not asked and hear nothing of it), the preview
 // frame starts under the mode's toolbar and the image view is fitted into it (below the button
 // strip in the advanced mode), every control stays as the layout made it, and the help tags are
-// the table's.
+// the table's. The information window starts a display before a preview and is shown or hidden
+// by its tool button (issue 69, W06: Part 9.103).
 #include "framework/ui/main/CLumivastUI.h"
+
+#include "framework/ui/windows/CInfoWindow.h"
 
 #include "framework/twain/CCapMgr.h"
 #include "framework/ui/main/CPreviewFrame.h"
@@ -127,3 +130,26 @@ bool CLumivastUI::GetBalloonConfirmStrByPaneID(SBalloonTip* inTip)
 }
 
 bool CLumivastUI::GetIgnoreBalloonByPaneID(long inPaneID) { return CBalloonHandler::GetIgnoreBalloonByPaneID(inPaneID); }
+
+void CLumivastUI::InforWindow(unsigned char)
+{
+    if (CInfoWindow* info = CInfoWindow::GetInfoWindow())
+        info->StartDisplay();
+}
+
+void CLumivastUI::InforWindowTool(unsigned char inFlag)
+{
+    if (GetImage(false))
+        InforWindow(inFlag);
+}
+
+void CLumivastUI::OnSetInfoTool()
+{
+    CInfoWindow* info = CInfoWindow::GetInfoWindow();
+    if (!info)
+        return;
+    if (info->IsVisible())
+        info->Hide();
+    else
+        info->Show();
+}

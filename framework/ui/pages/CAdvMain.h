@@ -8,6 +8,10 @@
 #include "framework/ui/toolkit/TRect.h"
 #include "platform/powerplant/LListener.h"
 
+class CImage;
+class CImageValue;
+class CImageView;
+class COutputSizeItem;
 class CPageAdvanced;
 
 class CAdvMain : public LListener, public CMessageHandler {
@@ -29,6 +33,29 @@ public:
     void SettingKeepProIcon(unsigned char inKeep);
     // The automatic gradation of film back to its start.
     void ResetAGSetting(unsigned char inApply, unsigned char inRefresh);
+
+    // The crop's input size (in film thumbnail mode of the frame given, 0 the focused one).
+    void GetImageValue(CImageValue& outWidth, CImageValue& outHeight, long inFrame = 0);
+    // Draws every size text of the section for the input size.
+    void DrawCropSize(const CImageValue& inWidth, const CImageValue& inHeight);
+    // The bytes of the output an input size makes at the scale (0: the scale capability) in
+    // the current colour mode; needs no window.
+    static UInt64 GetCurrentImageSize(const CImageValue& inWidth, const CImageValue& inHeight,
+                                      unsigned long inScale, CImage* inImage);
+    // The crop kept over a preview that resets the paper size.
+    void SetSavedCrop(const TRect<double>& inCrop);
+    // Whether a click off the crop removes it with this output size.
+    bool IsRemovableCropMode(COutputSizeItem* inItem);
+    // The scale arrows' value.
+    void OnScaleArrow(long inValue, unsigned char inSelectText, unsigned char inForce);
+    // The automatic tone and the corrections applied to the view's image.
+    void ApplyStadProcessing(unsigned char inSkipStad, CImageView* inView, unsigned char inReprocess,
+                             unsigned char inMultiCrop);
+    // The film's live preview of the focused view, and of every view.
+    void ExecuteLivePreview();
+    void ApplyLivePreviewAllImage();
+    // The multiple crop set back to the photos found on the preview.
+    void OnResetMultipleCrop();
 
     // The counters of the window's guards: live preview held, crop calculation and crop-size
     // drawing ignored.

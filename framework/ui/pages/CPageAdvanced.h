@@ -8,7 +8,9 @@
 #include "platform/powerplant/LListener.h"
 #include "platform/powerplant/LView.h"
 
+class CAdvImage;
 class CAdvMain;
+class CAdvTone;
 class CLumivastUI;
 
 class CPageAdvanced : public LView, public LListener, public CMessageHandler {
@@ -26,9 +28,14 @@ public:
 
     // The main section (input, output size and crop), owned by the page.
     CAdvMain* GetAdvMain() const { return mAdvMain; }
+    // The image-correction and tone sections, owned by the page.
+    CAdvImage* GetAdvImage() const { return mAdvImage; }
+    CAdvTone* GetAdvTone() const { return mAdvTone; }
 
 protected:
     void FinishCreateSelf() override;
 
     CAdvMain* mAdvMain = nullptr;
+    CAdvImage* mAdvImage = nullptr;
+    CAdvTone* mAdvTone = nullptr;
 };

@@ -1,10 +1,14 @@
 // The two pages and the advanced page's main section until they are built: the pages are the
 // window's panels with nothing of their own inside, and every operation the window's start-up
 // calls on them changes nothing. The simple page's aspect button shows its icon.
+#include "framework/ui/pages/CAdvImage.h"
 #include "framework/ui/pages/CAdvMain.h"
+#include "framework/ui/pages/CAdvTone.h"
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CPageSimple.h"
+#include "framework/ui/main/CLumivastUI.h"
 #include "framework/ui/toolkit/CIconDB.h"
+#include "platform/powerplant/LControl.h"
 
 CLumivastUI* CPageSimple::sMainUI = nullptr;
 CLumivastUI* CPageAdvanced::sMainUI = nullptr;
@@ -13,6 +17,11 @@ CPageSimple::CPageSimple(LStream* inStream) : LView(inStream) {}
 CPageSimple::~CPageSimple() = default;
 void CPageSimple::FinishCreateSelf()
 {
+    // The page's Preview and Scan buttons send the window's 'PrvB' and 'Scan'.
+    if (sMainUI)
+        for (PaneIDT id : {PaneIDT('SScn'), PaneIDT('Prev')})
+            if (auto* button = dynamic_cast<LControl*>(FindPaneByID(id)))
+                button->AddListener(sMainUI);
     if (FindPaneByID('sAsp'))
         UIcons::SetIcon(this, 'sAsp', 20400);
 }
@@ -22,11 +31,20 @@ void CPageSimple::Initialize() {}
 void CPageSimple::InitializeSetting() {}
 
 CPageAdvanced::CPageAdvanced(LStream* inStream) : LView(inStream) {}
-CPageAdvanced::~CPageAdvanced() { delete mAdvMain; }
+CPageAdvanced::~CPageAdvanced()
+{
+    delete mAdvTone;
+    delete mAdvImage;
+    delete mAdvMain;
+}
 void CPageAdvanced::FinishCreateSelf()
 {
     if (!mAdvMain)
         mAdvMain = new CAdvMain(this);
+    if (!mAdvImage)
+        mAdvImage = new CAdvImage(this);
+    if (!mAdvTone)
+        mAdvTone = new CAdvTone(this);
 }
 void CPageAdvanced::Initialize() {}
 void CPageAdvanced::ListenToMessage(MessageT, void*) {}
@@ -39,6 +57,5 @@ void CAdvMain::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
 void CAdvMain::InitializeSetting() {}
 void CAdvMain::SetUnitsFlag(UInt32) {}
 void CAdvMain::ResetSavedCrop() {}
-void CAdvMain::OnCropChanged(const TRect<double>*) {}
 void CAdvMain::SettingKeepProIcon(unsigned char) {}
 void CAdvMain::ResetAGSetting(unsigned char, unsigned char) {}

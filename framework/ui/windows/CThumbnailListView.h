@@ -21,6 +21,13 @@ public:
     static SInt32 GetImageCount();
     // The record and page of thumbnail n; false when there is none.
     static bool GetIndThumbnail(long inIndex, SThumbnail& outThumbnail, CThumbnailListView** outPage);
+    // The record and page of the focused thumbnail; false when none is focused.
+    static bool GetFocusedThumbnail(SThumbnail& outThumbnail, CThumbnailListView** outPage);
+    // Whether thumbnail n is selected for the scan (its check box), and whether none is.
+    static bool IsSelect(long inIndex);
+    static bool IsNonSelected();
+    // The input size of frame n (0: the focused one); false when there is no such frame.
+    static bool GetImageValue(CImageValue& outWidth, CImageValue& outHeight, long inFrame);
     // With the mode on, a click on a thumbnail does not move the focus.
     static void SetFocusOffMode(unsigned char inMode);
 

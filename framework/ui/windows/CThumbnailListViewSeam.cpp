@@ -8,3 +8,11 @@ bool CThumbnailListView::GetIndThumbnail(long, SThumbnail&, CThumbnailListView**
 void CThumbnailListView::SetFocusOffMode(unsigned char) {}
 
 bool CThumbnailListView::GetThumbnailInfo(long, SThumbnail&) const { return false; }
+
+bool CThumbnailListView::GetFocusedThumbnail(SThumbnail&, CThumbnailListView**) { return false; }
+
+bool CThumbnailListView::IsSelect(long) { return false; }
+
+bool CThumbnailListView::IsNonSelected() { return true; }
+
+bool CThumbnailListView::GetImageValue(CImageValue&, CImageValue&, long) { return false; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/ui/toolkit/CLVWindow.h"
+#include "framework/ui/toolkit/TRect.h"
 
 class CToneWindow : public CLVWindow {
 public:
@@ -16,7 +17,25 @@ protected:
 
 class CBriContWindow;
 class CGammaWindow;
-class CHistWindow;
 class CToneCurveWindow;
-class CAfterHistWindow;
-class CHalftoneWindow;
+
+// The histogram window: the preview view's point tools report the point under the pointer and
+// the area picked.
+class CHistWindow : public CToneWindow {
+public:
+    void OnPointChanging(const Point* inPoint);
+    void OnPointSelected(const TRect<double>* inArea);
+};
+
+// The histogram after adjustment: shows the values of the pixel under the pointer.
+class CAfterHistWindow : public CToneWindow {
+public:
+    void OnShowPixel(const Point* inPoint);
+};
+
+// The black-and-white threshold window.
+class CHalftoneWindow : public CToneWindow {
+public:
+    // With apply clear the value is applied later, once.
+    void SetThreshold(unsigned long inValue, unsigned char inApply);
+};

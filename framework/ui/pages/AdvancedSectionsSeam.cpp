@@ -1,0 +1,159 @@
+// What the scanning window's preview and scan ask of the advanced page's sections until they
+// are built. The main section keeps the input size of the last crop (the whole preview when
+// there is none) as pixels at the output resolution, prints nothing, keeps the saved crop, and
+// sizes an output as the free size does; the live preview, the automatic tone and the multiple
+// crop do nothing. The tone section builds no curves (each is the identity), answers the monitor
+// gamma of the default tone record and keeps its target. The calibration never runs.
+#include "framework/engine/ResolutionUnits.h"
+#include "framework/image/CImage.h"
+#include "framework/twain/CCapMgr.h"
+#include "framework/twain/CapHandlers.h"
+#include "framework/twain/ScanParams.h"
+#include "framework/ui/main/CImageView.h"
+#include "framework/ui/main/CLumivastUI.h"
+#include "framework/ui/pages/CAdvImage.h"
+#include "framework/ui/pages/CAdvMain.h"
+#include "framework/ui/pages/CAdvTone.h"
+#include "framework/ui/pages/CPageAdvanced.h"
+#include "framework/ui/toolkit/CImageValue.h"
+#include "platform/twain/TWAIN.h"
+
+namespace {
+
+TRect<double> sCrop;        // of the last crop change, in pixels of the preview
+TRect<double> sSavedCrop;
+CImage* sToneImage = nullptr;
+CImageView* sToneView = nullptr;
+int sAutoToneHeld = 0;
+
+UInt32 Cap(UInt32 inID) { return UInt32(CCapMgr::GetCapValue(inID, kCapNoType)); }
+
+}  // namespace
+
+void CAdvMain::OnCropChanged(const TRect<double>* inCrop) { sCrop = inCrop ? *inCrop : TRect<double>(); }
+
+void CAdvMain::GetImageValue(CImageValue& outWidth, CImageValue& outHeight, long)
+{
+    CLumivastUI* window = CPageAdvanced::sMainUI;
+    TRect<double> crop = sCrop;
+    if (window && crop.IsEmpty())
+        crop = window->GetPreviewScanRect();
+    const double previewDPI = window ? double(window->GetPreviewDPI()) : 67.0;
+    const UInt32 output = UInt32(CCapMgr::GetCapValue(ICAP_XRESOLUTION, TWTY_UINT32));
+    // Inches: pixels at the preview resolution (0 the basic system) to one dot per inch.
+    const auto inches = [&](double inPixels) { return crop.IsEmpty() ? 0.0 : ConvertRes_<double>(inPixels, previewDPI, 1.0); };
+    outWidth = CImageValue(inches(crop.right - crop.left), output, CImageValue::kInches);
+    outHeight = CImageValue(inches(crop.bottom - crop.top), output, CImageValue::kInches);
+}
+
+void CAdvMain::DrawCropSize(const CImageValue&, const CImageValue&) {}
+
+UInt64 CAdvMain::GetCurrentImageSize(const CImageValue& inWidth, const CImageValue& inHeight, unsigned long inScale,
+                                     CImage*)
+{
+    const double scale = double(inScale ? UInt32(inScale) : Cap(0x801C)) / 100.0;
+    const double w = inWidth.GetPx(0, true) * scale, h = inHeight.GetPx(0, true) * scale;
+    return scanparams::EstimatedBytes(EColorMode(Cap(kCapColorModeId)), UInt64(w > 0 ? w : 0), UInt64(h > 0 ? h : 0));
+}
+
+void CAdvMain::SetSavedCrop(const TRect<double>& inCrop) { sSavedCrop = inCrop; }
+
+bool CAdvMain::IsRemovableCropMode(COutputSizeItem* inItem)
+{
+    const bool film = Cap(ICAP_LIGHTPATH) == 1, thumbnails = film && Cap(0x806D) != 0;
+    CLumivastUI* window = CPageAdvanced::sMainUI;
+    if ((window && window->IsZoomInMode() && !thumbnails) || (film && !thumbnails))
+        return false;
+    return inItem == nullptr;
+}
+
+void CAdvMain::OnScaleArrow(long inValue, unsigned char, unsigned char)
+{
+    CCapMgr::SetCapValue(0x801C, CapValue(UInt32(inValue)), kCapNoType);
+}
+
+void CAdvMain::ApplyStadProcessing(unsigned char, CImageView*, unsigned char, unsigned char) {}
+void CAdvMain::ExecuteLivePreview() {}
+void CAdvMain::ApplyLivePreviewAllImage() {}
+void CAdvMain::OnResetMultipleCrop() {}
+
+CAdvTone::CAdvTone(CPageAdvanced*) {}
+CAdvTone::~CAdvTone()
+{
+    sToneImage = nullptr;
+    sToneView = nullptr;
+}
+void CAdvTone::ListenToMessage(MessageT, void*) {}
+
+void CAdvTone::SetTargetImage(CImage* inImage, CImageView* inView)
+{
+    sToneImage = inImage;
+    sToneView = inView;
+}
+
+CImage* CAdvTone::GetTargetImage(CImage** outImage, CImageView** outView)
+{
+    CImage* image = sToneImage ? sToneImage : sToneView ? sToneView->GetImage() : nullptr;
+    if (outImage)
+        *outImage = image;
+    if (outView)
+        *outView = sToneView;
+    return image;
+}
+
+void CAdvTone::GetToneCurve16(UInt16** r, UInt16** g, UInt16** b, UInt16** r2, UInt16** g2, UInt16** b2)
+{
+    for (UInt16** curve : {r, g, b, r2, g2, b2})
+        if (curve)
+            *curve = nullptr;
+}
+
+void CAdvTone::OnCalcToneCurve(unsigned char) {}
+
+void CAdvTone::GetMonitorGamma(double outGamma[4]) { CLumivastUI::GetInfoToMonitorGamma(outGamma, nullptr); }
+
+void CAdvTone::UpdateHistogram(unsigned char) {}
+void CAdvTone::ToneAllReset() {}
+
+void CAdvTone::OnAutoToneReset() { CCapMgr::SetCapValue(0x801A, 0, kCapNoType); }
+
+bool CAdvTone::AutoToneDisabled() const { return sAutoToneHeld > 0; }
+
+TRect<double> CAdvTone::GetStadRect(CImageView* inView)
+{
+    TRect<double> crop;
+    if (inView)
+        inView->GetCropRect(crop);
+    return crop;
+}
+
+StTargetImage::StTargetImage(CAdvTone* inTone, CImage* inImage, CImageView* inView) : mTone(inTone)
+{
+    if (!mTone)
+        return;
+    mTone->GetTargetImage(&mImage, &mView);
+    mTone->SetTargetImage(inImage, inView);
+}
+
+StTargetImage::~StTargetImage()
+{
+    if (mTone)
+        mTone->SetTargetImage(mImage, mView);
+}
+
+StDisableAutoTone::StDisableAutoTone(CAdvTone* inTone) : mTone(inTone)
+{
+    if (mTone)
+        ++sAutoToneHeld;
+}
+
+StDisableAutoTone::~StDisableAutoTone()
+{
+    if (mTone)
+        --sAutoToneHeld;
+}
+
+CAdvImage::CAdvImage(CPageAdvanced*) {}
+CAdvImage::~CAdvImage() = default;
+bool CAdvImage::IsCalibrating() { return false; }
+void CAdvImage::EndCalibration() {}
