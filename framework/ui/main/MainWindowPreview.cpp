@@ -10,6 +10,7 @@
 #include "framework/ui/main/MainWindowCaps.h"
 
 #include "framework/engine/CMessageSender.h"
+#include "framework/engine/CScanFlow.h"
 #include "framework/engine/CScanner.h"
 #include "framework/engine/DialogAlert.h"
 #include "framework/engine/ResolutionUnits.h"
@@ -35,6 +36,7 @@ using namespace mainwindow;
 
 namespace {
 
+constexpr SInt16 kErrNoScanFlow = -20004;
 constexpr SInt16 kConfirmThumbnailsAlert = 16002;
 constexpr SInt16 kConfirmThumbnailsDialog = 303;
 // The longest side of a zoomed preview, in pixels.
@@ -190,6 +192,14 @@ void CLumivastUI::DoPreview(unsigned char inZoom)
     CImage* image = nullptr;
     bool handedOver = false, disabled = false, started = false;
     try {
+        // Without the preview's scan-flow row there is no format to make the image in.
+        SFlowHeader header{};
+        GetScanFlowHeader(1, header);
+        const CScanFlow* flows = CScanFlow::GetScanFlow();
+        if (!flows || !flows->Get(header)) {
+            ShowMessage(kErrNoScanFlow, nullptr, false, true);
+            return;
+        }
         if (SetScanGamma(1) != 0 || !iop)
             return;
         if (iop->SetScanParameter(1, mPreviewDPI, &mPreviewArea) != noErr)

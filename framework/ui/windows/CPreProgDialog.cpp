@@ -1,11 +1,13 @@
 #include "framework/ui/windows/CPreProgDialog.h"
 
+#include "framework/ui/toolkit/CLVWindow.h"
 #include "framework/ui/toolkit/StProgDiolog.h"
 #include "platform/events/MacEvents.h"
 #include "platform/powerplant/LAttachment.h"
 #include "platform/powerplant/LControl.h"
 #include "platform/powerplant/UKeyFilters.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Windows.h"
 
 #include <algorithm>
 
@@ -44,6 +46,10 @@ CPreProgDialog::~CPreProgDialog() = default;
 void CPreProgDialog::FinishCreateSelf()
 {
     LWindow::FinishCreateSelf();
+    // In the layer of the driver's windows, so that it comes in front of the window that opened
+    // it (a regular window, not a modal one: the controller's idle time goes on under it).
+    if (WindowGroupRef group = CLVWindow::GetMainWindowGroup())
+        SetWindowGroup(GetMacWindow(), group);
     if (auto* bar = dynamic_cast<LControl*>(FindPaneByID(StProgDiolog::kBarPaneID))) {
         bar->SetMaxValue(100);
         bar->SetMinValue(0);
