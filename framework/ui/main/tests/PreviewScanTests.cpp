@@ -415,6 +415,50 @@ TEST_F(PreviewTest, EscapeAndCommandPeriodInThePreviewDialogClickItsCancelButton
     scanner->ClearScanError();
 }
 
+// The dialog's one progress routine: in percent of a total, or a value of a total that becomes
+// the bar's maximum; the text redrawn only when it changes, a full bar left in sight 30 ticks.
+TEST_F(PreviewTest, ThePreviewDialogShowsAPercentOrAValueOfItsTotal)
+{
+    CPreProgDialog::SetProgress(10, 100, true);  // no dialog: nothing
+    ASSERT_NE(window->CreateProgressWindow(1, 0), nullptr);
+    auto* bar = dynamic_cast<LControl*>(Dialog()->FindPaneByID(StProgDiolog::kBarPaneID));
+    LPane* text = Dialog()->FindPaneByID(StProgDiolog::kPercentPaneID);
+    ASSERT_TRUE(bar && text);
+    const auto shown = [&] {
+        Str255 t{};
+        text->GetDescriptor(t);
+        return std::string(reinterpret_cast<const char*>(t + 1), t[0]);
+    };
+    const struct {
+        long value;
+        unsigned long total;
+        unsigned char percent;
+        SInt32 max, bar;
+        const char* text;
+    } cases[] = {
+        {50, 200, true, 100, 25, "25%"},
+        {50, 200, false, 200, 50, "50%"},
+        {7, 0, false, 200, 7, "7%"},      // no total: the maximum stays
+        {7, 0, true, 200, 7, "7%"},       // percent of nothing: nothing changes
+        {3, 9, true, 200, 33, "33%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + "/" + std::to_string(c.total) + (c.percent ? " %" : ""));
+        CPreProgDialog::SetProgress(c.value, c.total, c.percent);
+        EXPECT_EQ(bar->GetMaxValue(), c.max);
+        EXPECT_EQ(bar->GetValue(), c.bar);
+        EXPECT_EQ(shown(), c.text);
+    }
+    const auto ticks = [](auto call) {
+        const UInt32 start = TickCount();
+        call();
+        return TickCount() - start;
+    };
+    EXPECT_GE(ticks([] { CPreProgDialog::SetProgress(100, 100, true); }), StProgDiolog::kFullBarTicks);
+    EXPECT_LT(ticks([] { CPreProgDialog::SetProgress(100, 100, true); }), 10u) << "the same text was drawn again";
+    window->CloseProgressWindow();
+}
+
 // Message 3103 waits for the multiple-crop run: posted again while 0x8414 is set, not after.
 // Band messages after a preview ended change nothing.
 TEST_F(PreviewTest, TheMultiCropWaitRepeatsWhileTheRunLastsAndLateBandsAreIgnored)
