@@ -2,9 +2,13 @@
 // are built. The main section keeps the input size of the last crop (the whole preview when
 // there is none) as pixels at the output resolution, prints nothing, keeps the saved crop, and
 // sizes an output as the free size does; the live preview, the automatic tone and the multiple
-// crop do nothing. The tone section builds no curves (each is the identity), answers the monitor
-// gamma of the default tone record and keeps its target. The calibration never runs.
+// crop do nothing. The tone section's curves are the default tone (the parameter database's
+// record), its monitor gamma that of the default tone record; it keeps its target. The
+// calibration never runs.
+#include "framework/engine/CParamDB.h"
 #include "framework/engine/ResolutionUnits.h"
+#include "framework/engine/ValueUtils.h"
+#include "framework/image/UImage.h"
 #include "framework/image/CImage.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/twain/CapHandlers.h"
@@ -17,6 +21,8 @@
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/toolkit/CImageValue.h"
 #include "platform/twain/TWAIN.h"
+
+#include <vector>
 
 namespace {
 
@@ -103,9 +109,24 @@ CImage* CAdvTone::GetTargetImage(CImage** outImage, CImageView** outView)
 
 void CAdvTone::GetToneCurve16(UInt16** r, UInt16** g, UInt16** b, UInt16** r2, UInt16** g2, UInt16** b2)
 {
-    for (UInt16** curve : {r, g, b, r2, g2, b2})
-        if (curve)
-            *curve = nullptr;
+    // The default tone: the parameter database's tone record for the light path (as a scan
+    // without the interface makes it), the same curve for the three channels.
+    static std::vector<UInt16> curve(kGammaEntries);
+    MakeLinearCurve(curve.data(), int32_t(kGammaEntries));
+    if (CParamDB* db = CParamDB::GetDB()) {
+        SPDBHeader request{};
+        request.id = SInt16(Cap(ICAP_LIGHTPATH));
+        request.byteKey = UInt8(Cap(ICAP_AUTOBRIGHT));
+        request.flags = kPDBToneRecord;
+        if (void* record = db->GetData(request))
+            UImage::GetDefaultToneCurve(curve.data(), curve.data(), curve.data(), record);
+    }
+    for (UInt16** main : {r, g, b})
+        if (main)
+            *main = curve.data();
+    for (UInt16** secondary : {r2, g2, b2})
+        if (secondary)
+            *secondary = nullptr;
 }
 
 void CAdvTone::OnCalcToneCurve(unsigned char) {}

@@ -3,7 +3,7 @@
 // under a toolbar button the mouse rests on; the Advanced tab switches the toolbar and the
 // preview's buttons; the close box ends the session, the client disabling the source, without
 // a leak. The screenshots go to the test output folder.
-#include "testsupport/Desktop.h"
+#include "testsupport/DesktopShot.h"
 #include "testsupport/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -73,28 +73,20 @@ protected:
     int Y(int v) const { return frame.y + 22 + v; }
     std::string At(int h, int v) const { return std::to_string(X(h)) + " " + std::to_string(Y(v)); }
 
-    // The screen as the X server shows it now, kept as a picture of the window.
-    std::vector<uint8_t> Screenshot(const std::string& name, int* width)
-    {
-        const std::string out = std::string(TEST_OUTPUT_DIR) + "/" + name;
-        Shell("import -window root -crop " + std::to_string(frame.width + 20) + "x" + std::to_string(frame.height + 20) +
-              "+" + std::to_string(frame.x - 10) + "+" + std::to_string(frame.y - 10) + " +repage '" + out + "'");
-        int height = 0;
-        return desktop::Pixels(width, &height);
-    }
+    // The area around the window, where its pictures are cut from.
+    desktop::Geometry Around() const { return {frame.x - 10, frame.y - 10, frame.width + 20, frame.height + 20}; }
     // Screenshots until what the picture should show is there (a loaded machine draws late), or
-    // 20 seconds; the last one is kept.
+    // 20 seconds; the last one is kept, written from the very capture that was checked.
     template <typename Shows>
     std::vector<uint8_t> ScreenshotShowing(const std::string& name, int* width, Shows shows)
     {
-        std::vector<uint8_t> screen;
-        for (int i = 0; i < 40; ++i) {
-            screen = Screenshot(name, width);
-            if (shows(screen))
-                break;
-            Wait(0.5);
-        }
-        return screen;
+        desktop::Capture shot = desktop::ScreenshotShowing(std::string(TEST_OUTPUT_DIR) + "/" + name, Around(),
+                                                           [&](const desktop::Capture& c) {
+                                                               *width = c.width;
+                                                               return shows(c.rgb);
+                                                           });
+        *width = shot.width;
+        return std::move(shot.rgb);
     }
     Rgb PixelAt(const std::vector<uint8_t>& screen, int width, int h, int v) const
     {
