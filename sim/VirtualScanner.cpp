@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 
 namespace sim {
 
@@ -131,6 +132,7 @@ uint8_t VirtualScanner::configuration() const
 
 UsbResult VirtualScanner::control(const UsbSetup& setup, uint8_t* data, uint32_t& done)
 {
+    unplugWhenFileAppears();
     std::unique_lock lock(m_mutex);
     done = 0;
     LoggedRequest entry;
@@ -426,6 +428,7 @@ size_t VirtualScanner::serveIn(uint8_t* data, size_t length)
 
 UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t length, uint32_t& done, uint32_t timeoutMs)
 {
+    unplugWhenFileAppears();
     std::unique_lock lock(m_mutex);
     done = 0;
     LoggedRequest entry;
@@ -499,6 +502,7 @@ UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t lengt
 
 UsbResult VirtualScanner::bulkOut(uint8_t endpoint, const uint8_t* data, uint32_t length, uint32_t& done, uint32_t)
 {
+    unplugWhenFileAppears();
     std::lock_guard lock(m_mutex);
     done = 0;
     LoggedRequest entry;
@@ -748,6 +752,22 @@ void VirtualScanner::setBulkWriteBusy(bool busy)
 void VirtualScanner::unplug()
 {
     std::lock_guard lock(m_mutex);
+    m_connected = false;
+    m_changed.notify_all();
+}
+
+void VirtualScanner::unplugWhenFileAppears()
+{
+    std::string file;
+    {
+        std::lock_guard lock(m_mutex);
+        file = m_config.unplugFile;
+    }
+    std::error_code error;
+    if (file.empty() || !std::filesystem::exists(file, error))
+        return;
+    std::lock_guard lock(m_mutex);
+    m_config.unplugFile.clear();  // once: after a plugBack() the device stays plugged
     m_connected = false;
     m_changed.notify_all();
 }

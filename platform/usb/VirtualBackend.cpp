@@ -351,6 +351,14 @@ std::vector<ConfiguredScanner> readConfiguration(const std::string& path)
             }
             config.sensorNoise = value;
         }
+        // "UnplugFile": a file whose appearance pulls the device's cable (a relative path is
+        // taken from the configuration's folder).
+        if (!readString(entry, "UnplugFile", config.unplugFile)) {
+            std::fprintf(stderr, "virtual USB: device %ld of %s has a bad UnplugFile, skipped\n", long(i), path.c_str());
+            continue;
+        }
+        if (!config.unplugFile.empty() && config.unplugFile.front() != '/')
+            config.unplugFile = path.substr(0, path.find_last_of('/') + 1) + config.unplugFile;
         if (!readGlass(entry, path, config)) {
             std::fprintf(stderr, "virtual USB: device %ld of %s has a bad glass (Scene, GlassImage, GlassImageDpi), skipped\n",
                          long(i), path.c_str());

@@ -285,8 +285,9 @@ TEST_F(PreviewTest, AnUnpluggedScannerRepostsAlert1800WithMinusOneAndTheSourceCl
     EXPECT_EQ(alerts.seen.back().second, uintptr_t(UInt32(0xFFFFFFFF)));
     EXPECT_FALSE(alerts_test::Shown().empty());
     // A failed preview leaves the window disabled (9.110): the source is closing.
-    if (CLumivastUI::sMainUI)
+    if (CLumivastUI::sMainUI) {
         EXPECT_FALSE(window->IsReceivingPreview());
+    }
     EXPECT_EQ(Dialog(), nullptr);
 }
 
