@@ -160,6 +160,15 @@ DisplayBackend* Display()
     return chosen.get();
 }
 
+}  // namespace ui
+
+bool platform::ui::WindowsCanBeSeen()
+{
+    return ::ui::Display() != nullptr || ::ui::Set("CARBON_HEADLESS");
+}
+
+namespace ui {
+
 void DisplayChanged()
 {
     Present(nullptr, true);

@@ -153,6 +153,9 @@ struct WindowTemplate {
 };
 // False for a missing or too short resource.
 bool GetWindowTemplate(SInt16 windowID, WindowTemplate& out);
+// Whether a window shown now reaches a person: a display is open, or the process asked for
+// offscreen windows (CARBON_HEADLESS, the tests). Without either a window would wait unseen.
+bool WindowsCanBeSeen();
 }  // namespace platform::ui
 
 // Class, attributes, kind, title, reference constant.
