@@ -68,15 +68,15 @@ TEST_F(CapStoreTest, ServesEveryRowOfTheTableByIdInTableOrder)
     EXPECT_EQ(sCapDesc[118].id, 0x8088u);
 }
 
-TEST_F(CapStoreTest, SupportedCapsIsAnArrayOfTheSixtySevenIdsInOrder)
+TEST_F(CapStoreTest, SupportedCapsIsAnArrayOfTheSixtyEightIdsInOrder)
 {
     TW_CAPABILITY cap{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
     Cap(CAP_SUPPORTEDCAPS)->GetItem(&cap);
     OwnedHandle answer(cap.hContainer);
     ASSERT_EQ(cap.ConType, TWON_ARRAY);
-    ASSERT_EQ(GetHandleSize(answer.get()), 2 * 66 + 12);
+    ASSERT_EQ(GetHandleSize(answer.get()), 2 * 67 + 12);
     EXPECT_EQ(U16At(answer.get(), 0), TWTY_UINT16);
-    ASSERT_EQ(U32At(answer.get(), 4), 67u);
+    ASSERT_EQ(U32At(answer.get(), 4), 68u);
     const TW_UINT16 expected[] = {
         CAP_AUTOFEED, CAP_DEVICEONLINE, CAP_CLEARPAGE, CAP_DUPLEXENABLED, CAP_DUPLEX,
         CAP_FEEDERALIGNMENT, CAP_FEEDERENABLED, CAP_FEEDERLOADED, CAP_FEEDERORDER, CAP_FEEDPAGE,
@@ -89,10 +89,10 @@ TEST_F(CapStoreTest, SupportedCapsIsAnArrayOfTheSixtySevenIdsInOrder)
         ICAP_PHYSICALWIDTH, ICAP_PIXELFLAVOR, ICAP_PIXELTYPE, ICAP_PLANARCHUNKY,
         ICAP_SUPPORTEDSIZES, ICAP_UNITS, ICAP_XFERMECH, ICAP_XNATIVERESOLUTION,
         ICAP_YNATIVERESOLUTION, ICAP_XRESOLUTION, ICAP_YRESOLUTION, ICAP_XSCALING, ICAP_YSCALING,
-        0x83ED, 0x8417, 0x8418, 0x8414, 0x8415, 0x8416, 0x8423, 0x841C, 0x841A, 0x841D, 0x841E,
+        ICAP_LIGHTPATH, 0x83ED, 0x8417, 0x8418, 0x8414, 0x8415, 0x8416, 0x8423, 0x841C, 0x841A, 0x841D, 0x841E,
         0x841B, 0x8421, 0x8420, 0x8422};
-    static_assert(std::size(expected) == 67);
-    for (size_t i = 0; i < 67; ++i)
+    static_assert(std::size(expected) == 68);
+    for (size_t i = 0; i < 68; ++i)
         EXPECT_EQ(U16At(answer.get(), Size(8 + 2 * i)), expected[i]) << i;
 
     // Every listed id but five has a row; the five answer TWCC_BADCAP.
