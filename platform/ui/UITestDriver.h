@@ -41,7 +41,8 @@ void Type(const std::string& text, UInt32 modifiers = 0);
 UInt32 KeyCodeFor(UInt8 charCode);
 
 // Delivers every queued event to the event dispatcher target; answers how many were taken
-// by a handler. Events no handler takes are dropped.
+// by a handler. Events no handler takes are dropped, unless the class library's dispatcher takes
+// them as classic events (platform/events/ClassicDispatch.h).
 int PumpEvents();
 
 // Screen.
