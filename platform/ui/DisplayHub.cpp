@@ -165,6 +165,11 @@ void DisplayChanged()
     Present(nullptr, true);
 }
 
+void DisplayMoved()
+{
+    Present(nullptr, false);
+}
+
 void DisplayFlushed(WindowRef w)
 {
     if (IsWindow(w) && w->visible)

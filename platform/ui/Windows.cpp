@@ -61,7 +61,7 @@ OSStatus Reback(WindowRef w, const Rect& newContent)
         // The port keeps its origin (SetOrigin); its map's top-left pixel is now here.
         w->content = newContent;
         SetPortScreenOrigin(w->port, Point{newContent.top, newContent.left});
-        DisplayChanged();
+        DisplayMoved();
         return noErr;
     }
     GWorldPtr fresh = nullptr;
@@ -1174,16 +1174,21 @@ void DragWindow(WindowRef w, Point startPt, const Rect* boundsRect)
 {
     if (!IsWindow(w))
         return;
-    Point end = TrackMouse(nullptr);
-    Rect limit = boundsRect ? *boundsRect : ScreenRect();
-    // The drag ends where the mouse was released, pinned to the limit.
-    end.h = std::clamp<SInt16>(end.h, limit.left, SInt16(std::max(limit.left, SInt16(limit.right - 1))));
-    end.v = std::clamp<SInt16>(end.v, limit.top, SInt16(std::max(limit.top, SInt16(limit.bottom - 1))));
-    SInt16 dh = SInt16(end.h - startPt.h), dv = SInt16(end.v - startPt.v);
+    const Rect limit = boundsRect ? *boundsRect : ScreenRect();
+    const Rect start = w->content;
     if (!(GetCurrentKeyModifiers() & cmdKey))
         SelectWindow(w);
-    if (dh || dv)
-        MoveWindow(w, SInt16(w->content.left + dh), SInt16(w->content.top + dv), false);
+    // The window follows the mouse, pinned to the limit, and stays where it is released.
+    auto follow = [&](Point at) {
+        if (!IsWindow(w))
+            return;
+        at.h = std::clamp<SInt16>(at.h, limit.left, SInt16(std::max(limit.left, SInt16(limit.right - 1))));
+        at.v = std::clamp<SInt16>(at.v, limit.top, SInt16(std::max(limit.top, SInt16(limit.bottom - 1))));
+        const SInt16 left = SInt16(start.left + at.h - startPt.h), top = SInt16(start.top + at.v - startPt.v);
+        if (left != w->content.left || top != w->content.top)
+            MoveWindow(w, left, top, false);
+    };
+    TrackMouse(follow);
 }
 
 SInt32 GrowWindow(WindowRef w, Point startPt, const Rect* bBox)

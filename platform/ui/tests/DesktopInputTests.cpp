@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -137,6 +139,31 @@ TEST_F(DesktopInput, DraggingTheTitleBarMovesTheWindow)
     desktop::Geometry g = desktop::WindowNamed("Velmora Drag");
     EXPECT_EQ(g.x, Structure(w).left) << "the desktop window follows";
     EXPECT_EQ(g.y, Structure(w).top);
+}
+
+// While the button is held the window follows the mouse on the desktop (a hand on another
+// thread drags and looks at the desktop before it lets go, while the application tracks).
+TEST_F(DesktopInput, TheWindowFollowsTheMouseWhileItIsDragged)
+{
+    WindowRef w = MakeWindow("Velmora Live Drag", Rect{200, 200, 360, 500});
+    Show(w);
+    const Rect before = Structure(w);
+    const Point grab = uitest::TitleBarPoint(w);
+    std::atomic<bool> released{false};
+    desktop::Geometry held;
+    std::thread hand([&] {
+        Xdo("mousemove " + At(grab) + " mousedown 1");
+        for (int step = 1; step <= 5; ++step)
+            Xdo("mousemove " + At(Point{SInt16(grab.v + 10 * step), SInt16(grab.h + 24 * step)}) + " sleep 0.05");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        held = desktop::WindowNamed("Velmora Live Drag");
+        Xdo("mouseup 1");
+        released = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return released && Structure(w).left == before.left + 120; }, 10));
+    hand.join();
+    EXPECT_EQ(held.x, before.left + 120) << "the desktop window had moved before the button came up";
+    EXPECT_EQ(held.y, before.top + 50);
 }
 
 TEST_F(DesktopInput, AFloatingWindowStaysAboveTheDocumentClicked)
