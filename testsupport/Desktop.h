@@ -55,6 +55,17 @@ inline std::string BuildPath(const std::string& name)
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
+// For people to look at: the part of the display around a window as the X server shows it, a
+// margin of the desktop around it, written to the build folder.
+inline void Snapshot(const Geometry& g, const std::string& name, int margin = 20)
+{
+    if (g.width <= 0)
+        return;
+    Shell("import -window root -crop " + std::to_string(g.width + 2 * margin) + "x" +
+          std::to_string(g.height + 2 * margin) + "+" + std::to_string(g.x - margin) + "+" +
+          std::to_string(g.y - margin) + " +repage " + BuildPath(name) + " 2>/dev/null");
+}
+
 // The whole display as RGB, read back from the X server at whatever size it has. Piped rather
 // than written to a file: desktop tests run side by side, each on its own server.
 inline std::vector<uint8_t> Pixels(int* width, int* height)

@@ -250,11 +250,7 @@ void CompositeScreen()
         WindowRef w = *it;
         if (!w->visible)
             continue;
-        ui::DrawFrame(w, false);
-        Rect src;
-        GetPixBounds(GetGWorldPixMap(w->backing), &src);
-        CopyBits(GetPortBitMapForCopyBits(w->backing), GetPortBitMapForCopyBits(port), &src, &w->content, srcCopy,
-                 nullptr);
+        ui::DrawStructure(w);
     }
     DrawMenuBar();
     if (Shown().menu && ui::IsMenu(Shown().menu))
@@ -269,6 +265,18 @@ OSErr WriteScreenPNG(const std::string& path)
 {
     CompositeScreen();
     return qdtest::WritePortPNG(ScreenPort(), path);
+}
+
+OSErr WriteWindowPNG(WindowRef window, const std::string& path)
+{
+    if (!ui::IsWindow(window))
+        return paramErr;
+    GWorldPtr world = ui::StructureImage(window);
+    if (!world)
+        return memFullErr;
+    OSErr err = qdtest::WritePortPNG(world, path);
+    DisposeGWorld(world);
+    return err;
 }
 
 std::vector<UInt8> ScreenRGB(int* width, int* height)

@@ -49,6 +49,8 @@ int PumpEvents();
 void CompositeScreen();
 OSErr WriteScreenPNG(const std::string& path);
 std::vector<UInt8> ScreenRGB(int* width, int* height);
+// One window, frame and content, as the screen shows it.
+OSErr WriteWindowPNG(WindowRef window, const std::string& path);
 // Draws a menu open at a place of the screen in the next screenshots (null clears it).
 void ShowMenuOnScreen(MenuRef menu, Point topLeft);
 // Draws the current cursor at the mouse in the next screenshots (theme cursors as the arrow).

@@ -9,6 +9,7 @@
 #include "platform/core/PascalStrings.h"
 #include "platform/events/EventTargetInternal.h"
 #include "platform/resources/MacResources.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/MouseTracking.h"
 
 #include <algorithm>
@@ -65,12 +66,18 @@ OSStatus Reback(WindowRef w, const Rect& newContent)
         return noErr;
     }
     GWorldPtr fresh = nullptr;
-    // A new world's pixels start white.
     OSErr err = NewGWorld(&fresh, 32, &newContent, nullptr, nullptr, 0);
     if (err != noErr || !fresh)
         return err != noErr ? err : OSErr(memFullErr);
     PixMapHandle fm = GetGWorldPixMap(fresh);
     LockPixels(fm);
+    {
+        // New pixels take the content colour.
+        PortSetter setter(fresh);
+        RGBBackColor(&w->contentColor);
+        Rect all = newContent;
+        EraseRect(&all);
+    }
     if (w->backing) {
         PixMapHandle om = GetGWorldPixMap(w->backing);
         SInt16 cw = std::min(Width(w->content), Width(newContent));
@@ -187,6 +194,27 @@ void InstallStandardHandler(WindowRef w)
                         &w->standardHandler);
 }
 
+RGBColor DefaultContentColor(WindowClass c)
+{
+    ThemeBrush brush = kThemeBrushDocumentWindowBackground;
+    switch (c) {
+    case kAlertWindowClass:
+    case kMovableAlertWindowClass:
+    case kSheetAlertWindowClass: brush = kThemeBrushAlertBackgroundActive; break;
+    case kModalWindowClass:
+    case kMovableModalWindowClass:
+    case kSheetWindowClass:
+    case kDrawerWindowClass:
+    case kToolbarWindowClass: brush = kThemeBrushDialogBackgroundActive; break;
+    case kFloatingWindowClass:
+    case kUtilityWindowClass: brush = kThemeBrushUtilityWindowBackgroundActive; break;
+    default: break;
+    }
+    RGBColor color{0xFFFF, 0xFFFF, 0xFFFF};
+    GetThemeBrushAsColor(brush, 32, true, &color);
+    return color;
+}
+
 OSStatus MakeWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
                     WindowRef* outWindow)
 {
@@ -201,6 +229,7 @@ OSStatus MakeWindow(WindowClass windowClass, WindowAttributes attributes, const 
     w->windowClass = windowClass;
     w->attributes = attributes;
     w->scope = DefaultScope(windowClass);
+    w->contentColor = DefaultContentColor(windowClass);
     w->port = CreateNewPort();
     w->updateRgn = NewRgn();
     if (!w->port || !w->updateRgn) {
@@ -214,6 +243,10 @@ OSStatus MakeWindow(WindowClass windowClass, WindowAttributes attributes, const 
         DisposeRgn(w->updateRgn);
         delete w;
         return err;
+    }
+    {
+        PortSetter setter(w->port);
+        RGBBackColor(&w->contentColor);
     }
     w->target = platform::events::NewEventTargetForObject(platform::events::TargetKind::window, w);
     Live().push_back(w);
@@ -719,6 +752,44 @@ OSStatus SetWindowTitleWithCFString(WindowRef w, const void* title)
         return paramErr;
     CopyPascalString(w->title, sizeof w->title, p);
     DisplayChanged();
+    return noErr;
+}
+
+OSStatus SetWindowContentColor(WindowRef w, const RGBColor* color)
+{
+    if (!IsWindow(w))
+        return errInvalidWindowRef;
+    if (!color)
+        return paramErr;
+    w->contentColor = *color;
+    PortSetter setter(w->port);
+    RGBBackColor(color);
+    return noErr;
+}
+
+OSStatus GetWindowContentColor(WindowRef w, RGBColor* color)
+{
+    if (!IsWindow(w))
+        return errInvalidWindowRef;
+    if (!color)
+        return paramErr;
+    *color = w->contentColor;
+    return noErr;
+}
+
+OSStatus SetThemeWindowBackground(WindowRef w, SInt16 brush, Boolean update)
+{
+    if (!IsWindow(w))
+        return errInvalidWindowRef;
+    RGBColor color{};
+    if (OSStatus err = GetThemeBrushAsColor(ThemeBrush(brush), 32, true, &color); err != noErr)
+        return err;
+    SetWindowContentColor(w, &color);
+    if (update) {
+        Rect all{0, 0, Height(w->content), Width(w->content)};
+        PortSetter setter(w->port);
+        InvalWindowRect(w, &all);
+    }
     return noErr;
 }
 

@@ -29,12 +29,13 @@ constexpr int kCancelH = 300 + 40, kCancelV = 80 + 10;
 // does what the xdotool arguments say, made from the window's place.
 class Person {
 public:
-    Person(std::string window, std::function<std::string(const desktop::Geometry&)> action)
-        : m_thread([this, window, action] {
+    Person(std::string window, std::function<std::string(const desktop::Geometry&)> action, std::string snapshot)
+        : m_thread([this, window, action, snapshot] {
               while (!m_stop) {
                   const desktop::Geometry g = desktop::WindowNamed(window);
                   if (g.width > 0) {
                       std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                      desktop::Snapshot(g, snapshot);  // the window as the person sees it
                       desktop::Xdo(action(g));
                       m_acted = true;
                       return;
@@ -97,7 +98,7 @@ TEST_P(ProgressDesktop, TheUserEndsTheScan)
     ASSERT_EQ(client.SetFix32(ICAP_YRESOLUTION, 50), TWRC_SUCCESS);
     ASSERT_EQ(client.SetArea(0.5f, 0.5f, 3.5f, 4.5f), TWRC_SUCCESS);
 
-    Person person(c.window, c.action);
+    Person person(c.window, c.action, std::string("desktop_progress_") + c.name + ".png");
     const Scan scan = client.TakeImage(400 * 4);
     EXPECT_TRUE(person.Stop()) << "the window " << c.window << " never showed";
     EXPECT_EQ(scan.rc, TWRC_CANCEL) << "TWRC_XFERDONE (6): the scan ran to its end";

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -284,10 +285,7 @@ TEST_F(DesktopInput, AModalAlertBlocksClicksInTheWindowBehindItAndTakesItsKeys)
             desktop::Geometry g;
             for (int i = 0; i < 100 && (g = desktop::WindowNamed(title)).width == 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            // For people to look at: the alert as the X server shows it.
-            desktop::Shell("import -window root -crop " + std::to_string(g.width + 40) + "x" +
-                           std::to_string(g.height + 40) + "+" + std::to_string(g.x - 20) + "+" +
-                           std::to_string(g.y - 20) + " +repage " + desktop::BuildPath("desktop_alert.png"));
+            desktop::Snapshot(g, "desktop_alert.png");
             ClickAt(boxAt);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             Xdo(std::string("key ") + key);
@@ -317,6 +315,78 @@ TEST_F(DesktopInput, AModalAlertBlocksClicksInTheWindowBehindItAndTakesItsKeys)
     // And the window behind takes clicks again.
     ClickAt(boxAt);
     EXPECT_TRUE(PumpUntil([&] { return GetControlValue(box) == 1; }));
+}
+
+}  // namespace
+
+namespace {
+
+// A long alert laid out as Aqua lays one out: the message and explanation wrap in the text
+// column, the default button is the rightmost; Escape is the cancel button, or the only button.
+TEST_F(DesktopInput, ALongAlertWrapsItsTextAndEscapeCancelsIt)
+{
+    auto pascal = [](const char* text) {
+        std::vector<UInt8> p(1, UInt8(std::strlen(text)));
+        p.insert(p.end(), text, text + std::strlen(text));
+        return p;
+    };
+    const auto message = pascal("The scanner stopped in the middle of the film strip because the lamp did not reach "
+                                "its working brightness in time.");
+    const auto explanation = pascal("Let the lamp warm up for a minute with the lid closed, then scan the strip again. "
+                                    "If this keeps happening, the lamp may be near the end of its life; the frames "
+                                    "scanned so far are kept.");
+    const auto save = pascal("Scan Again"), dont = pascal("Don't Scan");
+    // The alert names itself on the desktop by its message's first 80 characters.
+    const char* title = "The scanner stopped in the middle of the film strip because the lamp did not rea";
+    struct Case {
+        const char* name;
+        bool threeButtons;
+        const char* key;
+        SInt16 expected;
+    } cases[] = {
+        {"three buttons, Escape", true, "Escape", kAlertStdAlertCancelButton},
+        {"three buttons, Command-period", true, "ctrl+period", kAlertStdAlertCancelButton},
+        {"one button, Escape", false, "Escape", kAlertStdAlertOKButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> defaultAtTheRight{false};
+        std::atomic<int> alertHeight{0};
+        std::thread person([&] {
+            desktop::Geometry g;
+            for (int i = 0; i < 100 && (g = desktop::WindowNamed(title)).width == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (c.threeButtons)
+                desktop::Snapshot(g, "desktop_alert_long.png");
+            // The blue of the default button lies in the right part of the button row.
+            int width = 0, height = 0;
+            std::vector<uint8_t> rgb = desktop::Pixels(&width, &height);
+            long blueX = 0, blue = 0;
+            for (int y = g.y + g.height - 40; y < g.y + g.height && y < height; ++y)
+                for (int x = g.x; x < g.x + g.width && x < width; ++x) {
+                    const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+                    if (p[2] > p[0] + 60) {
+                        blueX += x - g.x;
+                        ++blue;
+                    }
+                }
+            defaultAtTheRight = blue > 100 && blueX / blue > g.width * 3 / 4;
+            alertHeight = g.height;
+            Xdo(std::string("key ") + c.key);
+        });
+        AlertStdAlertParamRec p{false, false, nullptr, c.threeButtons ? save.data() : nullptr,
+                                c.threeButtons ? reinterpret_cast<ConstStringPtr>(kAlertDefaultCancelText) : nullptr,
+                                c.threeButtons ? dont.data() : nullptr, kAlertStdAlertOKButton, kAlertStdAlertCancelButton,
+                                kWindowDefaultPosition};
+        SInt16 item = 0;
+        EXPECT_EQ(StandardAlert(kAlertCautionAlert, message.data(), explanation.data(), &p, &item), noErr);
+        person.join();
+        EXPECT_EQ(item, c.expected);
+        EXPECT_TRUE(defaultAtTheRight);
+        // Both texts wrapped: many lines, so the alert is far taller than its one row of buttons.
+        EXPECT_GT(alertHeight, 150);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// twscan --ui on a desktop (run under xvfb-run): with the source's window up, Ctrl-C (SIGINT) or
+// twscan on a desktop (run under xvfb-run): with a window of the source up, Ctrl-C (SIGINT) or
 // SIGTERM ends the program at once, by that signal, and leaves no file behind; the display
-// keeps no signal of its own.
+// keeps no signal of its own. Two windows: whatever twscan --ui shows (the source's own window,
+// or its alert when that window cannot be made), and the lamp's warm-up box ("Please Wait") of a
+// scan without the user interface (twscan turns the source's progress window off: the warm-up
+// box is what such a scan shows).
 #include "testsupport/Desktop.h"
 #include "testsupport/TempRoot.h"
 
@@ -14,6 +17,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -45,34 +49,50 @@ int WaitFor(pid_t pid, std::chrono::milliseconds limit)
     }
 }
 
-class TwscanSignals : public ::testing::TestWithParam<int> {};
+struct SignalCase {
+    const char* name;
+    int signal;
+    std::vector<std::string> args;
+    const char* window;  // the title to wait for; null: any window of the process
+};
+
+class TwscanSignals : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(TwscanSignals, EndTheProgramWithItsWindowUp)
 {
     if (desktop::Shell("xdotool getdisplaygeometry 2>/dev/null").empty())
         GTEST_SKIP() << "no display server (run under xvfb-run)";
-    const int signal = GetParam();
+    const SignalCase& c = GetParam();
+    const int signal = c.signal;
     testsupport::TempRoot root;
     for (const char* domain : {"Library", "System"})
         fs::copy(fs::path(STAGE_ROOT) / domain, root.root() / domain,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const fs::path out = root.path() / "scan.png";
     const std::string program = BuildDir() + "/bin/twscan";
+    std::vector<std::string> args{"twscan", "-o", out.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         unsetenv("CARBON_HEADLESS");
-        execl(program.c_str(), "twscan", "--ui", "-o", out.c_str(), static_cast<char*>(nullptr));
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     bool shown = false;
     for (int i = 0; i < 300 && !shown && WaitFor(child, std::chrono::milliseconds(0)) == -1; ++i) {
-        shown = ShowsAWindow(child);
+        shown = c.window ? desktop::WindowNamed(c.window).width > 0 : ShowsAWindow(child);
         if (!shown)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_TRUE(shown) << "twscan --ui showed no window";
+    ASSERT_TRUE(shown) << "twscan showed no window";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the window settles, the user reacts
+    if (c.window)
+        desktop::Snapshot(desktop::WindowNamed(c.window), std::string("twscan_") + c.name + ".png");
     kill(child, signal);
     const int status = WaitFor(child, std::chrono::milliseconds(3000));
     if (status == -1) {
@@ -87,9 +107,13 @@ TEST_P(TwscanSignals, EndTheProgramWithItsWindowUp)
     EXPECT_FALSE(fs::exists(out));
 }
 
-INSTANTIATE_TEST_SUITE_P(CtrlCAndTerm, TwscanSignals, ::testing::Values(SIGINT, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
-                         });
+const std::vector<std::string> kScan{"--resolution", "50", "--mode", "gray", "--area", "0.5,0.5,3,4"};
+
+INSTANTIATE_TEST_SUITE_P(
+    CtrlCAndTerm, TwscanSignals,
+    ::testing::Values(SignalCase{"UiSIGINT", SIGINT, {"--ui"}, nullptr}, SignalCase{"UiSIGTERM", SIGTERM, {"--ui"}, nullptr},
+                      SignalCase{"WarmUpBoxSIGINT", SIGINT, kScan, "Please Wait"},
+                      SignalCase{"WarmUpBoxSIGTERM", SIGTERM, kScan, "Please Wait"}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 } // namespace
