@@ -170,6 +170,18 @@ GWorldPtr StructureImage(WindowRef w);
 // The same into the current port at the window's global place.
 void DrawStructure(WindowRef w);
 
+// An open menu (MenuDrawing.cpp): where its items lie when its top left is at a point, the item
+// at a point (0 for none or one that cannot be chosen), its drawing into the current port, and
+// the person's choice from it on a desktop (menu id in the high word, item in the low; 0 none).
+struct MenuLayout {
+    Rect box;
+    SInt16 lineHeight;
+};
+MenuLayout LayOutMenu(MenuRef m, Point topLeft);
+MenuItemIndex MenuItemAt(MenuRef m, const MenuLayout& layout, Point p);
+void DrawMenu(MenuRef m, Point topLeft, MenuItemIndex highlighted);
+SInt32 TrackPopUpMenu(MenuRef m, Point topLeft, MenuItemIndex current);
+
 // Events about a window, posted for its target (a classic form comes back from WaitNextEvent
 // when no handler takes them).
 void PostWindowEvent(WindowRef w, UInt32 kind);

@@ -7,6 +7,7 @@
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DisplayBackend.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Windows.h"
 #include "testsupport/Desktop.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -386,6 +388,63 @@ TEST_F(DesktopInput, ALongAlertWrapsItsTextAndEscapeCancelsIt)
         EXPECT_TRUE(defaultAtTheRight);
         // Both texts wrapped: many lines, so the alert is far taller than its one row of buttons.
         EXPECT_GT(alertHeight, 150);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A pop-up menu a person chooses from: it opens in a window of its own over the dialog, and a
+// click on an item, Escape, or the arrow keys and Return, decide.
+TEST_F(DesktopInput, APopUpMenuOpensOnTheDesktopAndTakesTheChoice)
+{
+    WindowRef w = MakeWindow("Velmora Popup", Rect{160, 160, 300, 460}, kMovableModalWindowClass);
+    MenuRef dpi = NewMenu(5000, reinterpret_cast<ConstStr255Param>("\x0AResolution"));
+    AppendMenu(dpi, reinterpret_cast<ConstStr255Param>("\x1A" "1200 dpi;2400 dpi;4000 dpi"));
+    InsertMenu(dpi, kInsertHierarchicalMenu);
+    Rect r{30, 20, 50, 160};
+    ControlRef popup = NewControl(w, &r, nullptr, true, 0, 5000, 0, kControlPopupButtonProc, 0);
+    Show(w);
+    struct Case {
+        const char* name;
+        std::function<std::string(const desktop::Geometry&)> act;
+        SInt16 expected;
+    } cases[] = {
+        {"click on the third item",
+         [](const desktop::Geometry& g) {
+             const int line = (g.height - 8) / 3;
+             return "mousemove " + std::to_string(g.x + 40) + " " + std::to_string(g.y + 4 + 2 * line + line / 2) +
+                    " sleep 0.2 click 1";
+         },
+         3},
+        {"Escape", [](const desktop::Geometry&) { return std::string("key Escape"); }, 3},
+        {"arrow keys and Return", [](const desktop::Geometry&) { return std::string("key Up key Up key Return"); }, 1},
+        {"a click outside", [](const desktop::Geometry& g) {
+             return "mousemove " + std::to_string(g.x + g.width + 60) + " " + std::to_string(g.y + 10) + " click 1";
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> opened{false};
+        std::thread person([&] {
+            desktop::Geometry g;
+            for (int i = 0; i < 100 && (g = desktop::WindowNamed("Resolution")).width == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            opened = g.width > 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (c.expected == 3 && std::string(c.name) == "click on the third item")
+                desktop::Snapshot(g, "desktop_popup_menu.png", 60);
+            if (opened)
+                Xdo(c.act(g));
+        });
+        ClickAt(uitest::ControlCenter(popup));
+        PumpUntil([&] { return opened && desktop::WindowNamed("Resolution").width == 0; });
+        person.join();
+        EXPECT_TRUE(opened) << "the menu showed";
+        EXPECT_EQ(GetControlValue(popup), c.expected);
+        EXPECT_EQ(desktop::WindowNamed("Resolution").width, 0) << "and went";
     }
 }
 
