@@ -1,11 +1,12 @@
-// The driver's windows, until they are built: no pane classes to register, no main window, no
-// sound; a save folder may be used when it is a folder the user can write.
+// The driver's windows, until they are built: of the pane classes only the tone windows', no
+// main window, no sound; a save folder may be used when it is a folder the user can write.
 #include "framework/twain/DriverWindows.h"
 #include "framework/ui/main/CLumivastUI.h"
+#include "framework/ui/windows/ToneWindows.h"
 
 #include <unistd.h>
 
-void RegisterDriverPaneClasses() {}
+void RegisterDriverPaneClasses() { RegisterToneWindowClasses(); }
 void RegisterMainUIClasses(bool) {}
 bool IsUIOffWindow(LWindow*) { return false; }
 bool SaveMainWindowSettings(LWindow*) { return false; }
