@@ -77,9 +77,14 @@ resource 'WIND' (1003) { bounds 90, 40, 490, 436; proc floatProc; goAway true; t
 resource 'PPob' (1003, "Brightness and contrast window") {
     object 'BrCn' {
         window { layer floating; attributes floating closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'stxt' {
+            pane { id 'Ccha'; size 58, 16; location 12, 12; }
+            int32 0, 0, 0, 0; int16 288, 0; pstring "Channel:";
+        }
         object 'popb' {
-            pane { id 'Chnl'; size 180, 20; location 12, 10; }
-            ostype 'Chnl'; int32 1, 1, 4; int16 400, 0; pstring "Channel:";
+            // The caption stands apart: the popup redraws its own part alone when it changes.
+            pane { id 'Chnl'; size 120, 20; location 72, 10; }
+            ostype 'Chnl'; int32 1, 1, 4; int16 400, 0; pstring "";
             int16 16005;
         }
         object 'sepl' {
@@ -169,9 +174,14 @@ resource 'WIND' (1004) { bounds 90, 460, 474, 856; proc floatProc; goAway true; 
 resource 'PPob' (1004, "Gamma window") {
     object 'Gama' {
         window { layer floating; attributes floating closeBox titleBar targetable enabled eraseOnUpdate; }
+        object 'stxt' {
+            pane { id 'Ccha'; size 58, 16; location 12, 12; }
+            int32 0, 0, 0, 0; int16 288, 0; pstring "Channel:";
+        }
         object 'popb' {
-            pane { id 'Chnl'; size 180, 20; location 12, 10; }
-            ostype 'Chnl'; int32 1, 1, 4; int16 400, 0; pstring "Channel:";
+            // The caption stands apart: the popup redraws its own part alone when it changes.
+            pane { id 'Chnl'; size 120, 20; location 72, 10; }
+            ostype 'Chnl'; int32 1, 1, 4; int16 400, 0; pstring "";
             int16 16005;
         }
         object 'sepl' {

@@ -8,6 +8,7 @@
 #include "AdvToneDouble.h"
 
 #include "framework/engine/CMessageSender.h"
+#include "framework/engine/ShowMessage.h"
 #include "framework/twain/CIop.h"
 #include "framework/ui/main/CLumivastUI.h"
 #include "framework/ui/toolkit/CGammaView.h"
@@ -87,6 +88,30 @@ private:
 };
 
 inline std::string Text(const unsigned char* pascal) { return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]); }
+
+// Whether exactly the alerts shown are that many of the value-out-of-range message.
+inline ::testing::AssertionResult RangeAlertsShown(size_t inCount)
+{
+    Str255 text{};
+    ShowMessage(CToneWindow::kValueRangeAlert, text, true);
+    const auto shown = alerts_test::Shown();
+    if (shown.size() != inCount)
+        return ::testing::AssertionFailure() << shown.size() << " alerts shown";
+    for (const auto& alert : shown)
+        if (alert.message != Text(text))
+            return ::testing::AssertionFailure() << "alert \"" << alert.message << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+// Puts the text into the field as code does, not typed.
+inline void SetFieldText(LView* inView, PaneIDT inID, const std::string& inText)
+{
+    Str255 text{};
+    text[0] = UInt8(std::min<size_t>(inText.size(), 255));
+    std::memcpy(text + 1, inText.data(), text[0]);
+    if (LPane* pane = inView->FindPaneByID(inID))
+        pane->SetDescriptor(text);
+}
 
 inline std::string FieldText(LView* inView, PaneIDT inID)
 {
@@ -234,8 +259,10 @@ protected:
         uitest::PressKey(inCharCode, uitest::KeyCodeFor(inCharCode));
         DispatchWaiting();
     }
+    // The screen once every waiting update is drawn.
     void Screenshot(const std::string& inName)
     {
+        DispatchWaiting();
         uitest::CompositeScreen();
         ASSERT_EQ(uitest::WriteScreenPNG(panetests::BuildPath(inName)), noErr);
     }
