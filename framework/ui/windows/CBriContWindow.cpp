@@ -86,14 +86,7 @@ void CBriContWindow::CalcCurveFromBC(SInt16 inChannel, bool inNotify)
         return;
     UInt8 curve[256];
     UImage::CurveFromBCG(curve, SInt32(mBrightness[inChannel]), SInt32(mContrast[inChannel]), 1.0, nullptr);
-    if (mCurveView)
-        mCurveView->SetCurve(inChannel, curve, false);
-    if (!inNotify)
-        return;
-    if (mCurveView)
-        mCurveView->Refresh();
-    if (mAdvTone)
-        mAdvTone->OnCalcToneCurve(true);
+    ShowCurve(mCurveView, inChannel, curve, inNotify);
 }
 
 void CBriContWindow::UpdateBCControls(SInt16 inChannel)
@@ -190,9 +183,7 @@ void CBriContWindow::HandleMessage(int32_t inMessage, uintptr_t inParam1, uintpt
         const auto* info = reinterpret_cast<const SToneInfo*>(inParam1);
         if (!info)
             break;
-        const bool takeChannel = inParam2 != 0 && IsChannel(SInt16(info->briContChannel));
-        if (takeChannel)
-            mCurrent = SInt16(info->briContChannel);
+        const bool takeChannel = TakeRecordChannel(info->briContChannel, inParam2 != 0);
         for (SInt16 channel = kMaster; channel < kChannels; ++channel)
             SetBrightnessContrast(channel, UInt32(std::max<SInt32>(0, info->brightness[channel])),
                                   UInt32(std::max<SInt32>(0, info->contrast[channel])), true, true);
@@ -201,13 +192,8 @@ void CBriContWindow::HandleMessage(int32_t inMessage, uintptr_t inParam1, uintpt
             ShowChannel(mCurrent);
         break;
     }
-    case tonemsg::kChangeToneMode:
-        ChangeToneMode((inParam1 & 0xFF) != 0);
-        break;
-    case tonemsg::kHideToneWindows:
-        Hide();
-        break;
     default:
+        HandleCommonToneMessage(inMessage, inParam1);
         break;
     }
 }
@@ -229,14 +215,8 @@ void CBriContWindow::RecomputeCurve()
 
 void CBriContWindow::OnChannel(SInt32 inValue)
 {
-    if (!IsChannel(SInt16(inValue - 1)))
-        return;
-    mCurrent = SInt16(inValue - 1);
-    if (mCurveView) {
-        mCurveView->SetActiveChannel(mCurrent);
-        mCurveView->Refresh();
-    }
-    UpdateBCControls(mCurrent);
+    if (SelectChannel(inValue, mCurveView))
+        UpdateBCControls(mCurrent);
 }
 
 void CBriContWindow::OnReset()

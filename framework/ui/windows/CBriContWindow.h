@@ -35,7 +35,6 @@ public:
     ~CBriContWindow() override;
 
     // Read by the tone section.
-    SInt16 GetCurrentChannel() const { return mCurrent; }
     UInt32 GetBrightness(SInt16 inChannel) const { return IsChannel(inChannel) ? mBrightness[inChannel] : kNeutral; }
     UInt32 GetContrast(SInt16 inChannel) const { return IsChannel(inChannel) ? mContrast[inChannel] : kNeutral; }
 
@@ -66,7 +65,6 @@ private:
 
     UInt32 mBrightness[kChannels] = {kNeutral, kNeutral, kNeutral, kNeutral};
     UInt32 mContrast[kChannels] = {kNeutral, kNeutral, kNeutral, kNeutral};
-    SInt16 mCurrent = kMaster;
     CLVSlider* mBrightnessSlider = nullptr;
     CLVSlider* mContrastSlider = nullptr;
     CGammaView* mCurveView = nullptr;

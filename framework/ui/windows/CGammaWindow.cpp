@@ -100,14 +100,7 @@ void CGammaWindow::CalcCurveFromGamma(SInt16 inChannel, bool inNotify)
         return;
     UInt8 curve[256];
     UImage::CurveFromBCG(curve, 128, 128, mGamma[inChannel], nullptr);
-    if (mCurveView)
-        mCurveView->SetCurve(inChannel, curve, false);
-    if (!inNotify)
-        return;
-    if (mCurveView)
-        mCurveView->Refresh();
-    if (mAdvTone)
-        mAdvTone->OnCalcToneCurve(true);
+    ShowCurve(mCurveView, inChannel, curve, inNotify);
 }
 
 void CGammaWindow::UpdateGammaControls(SInt16 inChannel)
@@ -205,9 +198,7 @@ void CGammaWindow::HandleMessage(int32_t inMessage, uintptr_t inParam1, uintptr_
         const auto* info = reinterpret_cast<const SToneInfo*>(inParam1);
         if (!info)
             break;
-        const bool takeChannel = inParam2 != 0 && IsChannel(SInt16(info->gammaChannel));
-        if (takeChannel)
-            mCurrent = SInt16(info->gammaChannel);
+        const bool takeChannel = TakeRecordChannel(info->gammaChannel, inParam2 != 0);
         // The reciprocals follow from the gammas.
         for (SInt16 channel = kMaster; channel < kChannels; ++channel)
             SetGamma(channel, info->gamma[channel], false, true, true);
@@ -216,13 +207,8 @@ void CGammaWindow::HandleMessage(int32_t inMessage, uintptr_t inParam1, uintptr_
             ShowChannel(mCurrent);
         break;
     }
-    case tonemsg::kChangeToneMode:
-        ChangeToneMode((inParam1 & 0xFF) != 0);
-        break;
-    case tonemsg::kHideToneWindows:
-        Hide();
-        break;
     default:
+        HandleCommonToneMessage(inMessage, inParam1);
         break;
     }
 }
@@ -244,14 +230,8 @@ void CGammaWindow::RecomputeCurve()
 
 void CGammaWindow::OnChannel(SInt32 inValue)
 {
-    if (!IsChannel(SInt16(inValue - 1)))
-        return;
-    mCurrent = SInt16(inValue - 1);
-    if (mCurveView) {
-        mCurveView->SetActiveChannel(mCurrent);
-        mCurveView->Refresh();
-    }
-    UpdateGammaControls(mCurrent);
+    if (SelectChannel(inValue, mCurveView))
+        UpdateGammaControls(mCurrent);
 }
 
 void CGammaWindow::OnReset()

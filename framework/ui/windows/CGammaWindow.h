@@ -34,7 +34,6 @@ public:
     ~CGammaWindow() override;
 
     // Read by the tone section.
-    SInt16 GetCurrentChannel() const { return mCurrent; }
     double GetGamma(SInt16 inChannel) const { return IsChannel(inChannel) ? mGamma[inChannel] : kColorDefault; }
     double GetReciprocalGamma(SInt16 inChannel) const
     {
@@ -71,7 +70,6 @@ private:
 
     double mGamma[kChannels] = {kMasterDefault, kColorDefault, kColorDefault, kColorDefault};
     double mReciprocal[kChannels] = {0.56, kColorDefault, kColorDefault, kColorDefault};
-    SInt16 mCurrent = kMaster;
     CLVSlider* mSlider = nullptr;
     CGammaView* mCurveView = nullptr;
     CBalloon* mBalloon = nullptr;

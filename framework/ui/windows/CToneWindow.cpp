@@ -5,10 +5,12 @@
 #include "framework/twain/CIop.h"
 #include "framework/ui/main/CLumivastUI.h"
 #include "framework/ui/pages/CAdvTone.h"
+#include "framework/ui/toolkit/CGammaView.h"
 #include "framework/ui/toolkit/CIconDB.h"
 #include "framework/ui/toolkit/CLVEditText.h"
 #include "framework/ui/toolkit/UUI.h"
 #include "framework/ui/toolkit/UUIGuards.h"
+#include "framework/ui/windows/ToneMessages.h"
 #include "platform/powerplant/LControl.h"
 #include "platform/powerplant/LMenuController.h"
 
@@ -171,3 +173,49 @@ void CToneWindow::ResetChannels(const std::function<void(SInt16, bool)>& inReset
 }
 
 void CToneWindow::ShowChannel(SInt16 inChannel) { UUI::SetValue(this, kChannelPopup, inChannel + 1); }
+
+bool CToneWindow::SelectChannel(SInt32 inMenuValue, CGammaView* inCurves)
+{
+    if (!IsChannel(SInt16(inMenuValue - 1)))
+        return false;
+    mCurrent = SInt16(inMenuValue - 1);
+    if (inCurves) {
+        inCurves->SetActiveChannel(mCurrent);
+        inCurves->Refresh();
+    }
+    return true;
+}
+
+bool CToneWindow::TakeRecordChannel(SInt32 inChannel, bool inTake)
+{
+    if (!inTake || !IsChannel(SInt16(inChannel)))
+        return false;
+    mCurrent = SInt16(inChannel);
+    return true;
+}
+
+void CToneWindow::ShowCurve(CGammaView* inCurves, SInt16 inChannel, const UInt8* inCurve, bool inNotify)
+{
+    if (inCurves)
+        inCurves->SetCurve(inChannel, inCurve, false);
+    if (!inNotify)
+        return;
+    if (inCurves)
+        inCurves->Refresh();
+    if (mAdvTone)
+        mAdvTone->OnCalcToneCurve(true);
+}
+
+bool CToneWindow::HandleCommonToneMessage(int32_t inMessage, uintptr_t inParam1)
+{
+    switch (inMessage) {
+    case tonemsg::kChangeToneMode:
+        ChangeToneMode((inParam1 & 0xFF) != 0);
+        return true;
+    case tonemsg::kHideToneWindows:
+        Hide();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -9,9 +9,11 @@
 #include "framework/ui/toolkit/CLVWindow.h"
 #include "platform/powerplant/LListener.h"
 
+#include <cstdint>
 #include <functional>
 
 class CAdvTone;
+class CGammaView;
 class CLumivastUI;
 
 class CToneWindow : public CLVWindow, public LListener {
@@ -60,6 +62,8 @@ public:
     void ExpandView(bool inExpand);
     bool IsViewExpanded() const;
 
+    // The channel the controls show; read by the tone section.
+    SInt16 GetCurrentChannel() const { return mCurrent; }
     CAdvTone* GetAdvTone() const { return mAdvTone; }
     CLumivastUI* GetMainUI() const { return mMainUI; }
 
@@ -81,8 +85,20 @@ protected:
     void ResetChannels(const std::function<void(SInt16 channel, bool notify)>& inReset);
     // The channel menu set to the channel (its broadcast then runs the channel change).
     void ShowChannel(SInt16 inChannel);
+    // The channel of a channel menu value made current and the curve view's active one; false
+    // when the value names no channel.
+    bool SelectChannel(SInt32 inMenuValue, CGammaView* inCurves);
+    // A record's channel made current when the sender asks for it and it is one.
+    bool TakeRecordChannel(SInt32 inChannel, bool inTake);
+    // A channel's curve into the curve view; with notify, drawn and the tone section asked to
+    // recompute.
+    void ShowCurve(CGammaView* inCurves, SInt16 inChannel, const UInt8* inCurve, bool inNotify);
+    // The numbered messages every tone window takes alike (the tone mode, hiding); true when it
+    // was one of them.
+    bool HandleCommonToneMessage(int32_t inMessage, uintptr_t inParam1);
 
     CLumivastUI* mMainUI = nullptr;
     CAdvTone* mAdvTone = nullptr;
     bool mLatentVisible = false;
+    SInt16 mCurrent = kMaster;
 };

@@ -9,26 +9,13 @@ grey-balance eyedropper (30030), the colour legend (30040) and the after-adjustm
 change; the resource compiler reads the PNGs it writes."""
 import math
 import os
-import struct
-import zlib
+
+from make_icons import write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SUB = 8
 INK = (48, 52, 60)
 FRAME = (90, 96, 108)
-
-
-def write_png(path, pixels, size):
-    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in pixels)
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    data = (b"\x89PNG\r\n\x1a\n" +
-            chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 class Canvas:

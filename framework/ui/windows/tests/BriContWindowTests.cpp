@@ -10,12 +10,8 @@
 #include "framework/ui/toolkit/UUI.h"
 #include "framework/ui/windows/ToneMessages.h"
 
-#include <array>
-
 namespace tonetests {
 namespace {
-
-using Curve = std::array<UInt8, 256>;
 
 Curve BriContCurve(SInt32 inBrightness, SInt32 inContrast)
 {
@@ -40,30 +36,10 @@ protected:
         curves = dynamic_cast<CGammaView*>(window->FindPaneByID(CBriContWindow::kCurveView));
         ASSERT_TRUE(brightnessSlider && curves);
     }
-    Curve CurveShown(SInt16 inChannel) const
-    {
-        Curve curve{};
-        std::copy_n(curves->GetCurve(inChannel), 256, curve.begin());
-        return curve;
-    }
-    // Types the text over the field's and confirms it with Return.
-    void TypeInto(PaneIDT inField, const std::string& inText)
-    {
-        ClickAt(CenterOf(window->FindPaneByID(inField)));
-        Type(std::string(6, '\b') + inText + "\r");
-    }
     void ChooseChannel(SInt16 inChannel)
     {
         uitest::QueueMenuChoice(CToneWindow::MENU_ColorToneChannel, MenuItemIndex(inChannel + 1));
         ClickAt(CenterOf(window->FindPaneByID(CToneWindow::kChannelPopup)));
-    }
-    // The upper or lower arrow of a pair.
-    void ClickArrow(PaneIDT inArrows, bool inUp)
-    {
-        LPane* arrows = window->FindPaneByID(inArrows);
-        SDimension16 size{};
-        arrows->GetFrameSize(size);
-        ClickAt(GlobalOf(arrows, SInt16(size.width / 2), SInt16(inUp ? 4 : size.height - 4)));
     }
 };
 
@@ -74,7 +50,7 @@ TEST_F(BriContWindow, ItOpensNeutralAndAsksForOneRecomputation)
     EXPECT_EQ(FieldText(window, CBriContWindow::kBrightnessField), "0");
     EXPECT_EQ(FieldText(window, CBriContWindow::kContrastField), "0");
     EXPECT_EQ(brightnessSlider->GetValue(), 128);
-    EXPECT_EQ(CurveShown(CToneWindow::kMaster), BriContCurve(128, 128));
+    EXPECT_EQ(CurveShown(curves, CToneWindow::kMaster), BriContCurve(128, 128));
     EXPECT_EQ(sender->GetMsgQCount(), 0u);
     Screenshot("tone_bricont_open.png");
 }
@@ -100,7 +76,7 @@ TEST_F(BriContWindow, TypedValuesAreTakenWithinMinus127To127)
     for (const Case& c : cases) {
         const UInt32 before = c.field == CBriContWindow::kBrightnessField ? window->GetBrightness(0) : window->GetContrast(0);
         ToneSection().Clear();
-        TypeInto(c.field, c.typed);
+        TypeInto(window, c.field, c.typed);
         if (!c.accepted)
             ++alerts;
         EXPECT_TRUE(RangeAlertsShown(alerts)) << c.typed;
@@ -112,7 +88,7 @@ TEST_F(BriContWindow, TypedValuesAreTakenWithinMinus127To127)
         DeliverDeferred();
         EXPECT_EQ(ToneSection().recomputations.size(), after != before ? 1u : 0u) << c.typed;
     }
-    EXPECT_EQ(CurveShown(CToneWindow::kMaster), BriContCurve(1, 135));
+    EXPECT_EQ(CurveShown(curves, CToneWindow::kMaster), BriContCurve(1, 135));
 
     // Confirmed by code, a value out of range is refused without an alert.
     auto* field = dynamic_cast<CLVEditText*>(window->FindPaneByID(CBriContWindow::kBrightnessField));
@@ -134,19 +110,19 @@ TEST_F(BriContWindow, ASliderBurstLeavesOneRecomputationWaiting)
     EXPECT_TRUE(OnlyQueued(tonemsg::kRecalcBriCont));
     EXPECT_EQ(DeliverDeferred(), 1);
     ASSERT_EQ(ToneSection().recomputations.size(), 1u);
-    EXPECT_EQ(CurveShown(CToneWindow::kMaster), BriContCurve(SInt32(brightness), 128));
-    EXPECT_GT(CurveShown(CToneWindow::kMaster)[128], 128) << "brighter";
+    EXPECT_EQ(CurveShown(curves, CToneWindow::kMaster), BriContCurve(SInt32(brightness), 128));
+    EXPECT_GT(CurveShown(curves, CToneWindow::kMaster)[128], 128) << "brighter";
     Screenshot("tone_bricont_brighter.png");
 }
 
 TEST_F(BriContWindow, TheArrowsStepByOneAndTargetTheirField)
 {
-    ClickArrow(CBriContWindow::kBrightnessArrows, true);
+    ClickArrow(window, CBriContWindow::kBrightnessArrows, true);
     EXPECT_EQ(window->GetBrightness(0), 129u);
     EXPECT_EQ(FieldText(window, CBriContWindow::kBrightnessField), "1");
     EXPECT_EQ(LCommander::GetTarget(), dynamic_cast<LCommander*>(window->FindPaneByID(CBriContWindow::kBrightnessField)));
-    ClickArrow(CBriContWindow::kContrastArrows, false);
-    ClickArrow(CBriContWindow::kContrastArrows, false);
+    ClickArrow(window, CBriContWindow::kContrastArrows, false);
+    ClickArrow(window, CBriContWindow::kContrastArrows, false);
     EXPECT_EQ(window->GetContrast(0), 126u);
     EXPECT_EQ(FieldText(window, CBriContWindow::kContrastField), "-2");
     EXPECT_EQ(LCommander::GetTarget(), dynamic_cast<LCommander*>(window->FindPaneByID(CBriContWindow::kContrastField)));
@@ -155,7 +131,7 @@ TEST_F(BriContWindow, TheArrowsStepByOneAndTargetTheirField)
     // At the top of the range the upper arrow changes nothing.
     window->SetBrightnessContrast(CToneWindow::kMaster, 255, 126, true, false);
     window->UpdateBCControls(CToneWindow::kMaster);
-    ClickArrow(CBriContWindow::kBrightnessArrows, true);
+    ClickArrow(window, CBriContWindow::kBrightnessArrows, true);
     EXPECT_EQ(window->GetBrightness(0), 255u);
     EXPECT_EQ(FieldText(window, CBriContWindow::kBrightnessField), "127");
 }
@@ -165,12 +141,12 @@ TEST_F(BriContWindow, ChannelsKeepTheirOwnValuesAndCurves)
     ChooseChannel(1);  // red
     EXPECT_EQ(window->GetCurrentChannel(), 1);
     EXPECT_EQ(curves->GetActiveChannel(), 1);
-    TypeInto(CBriContWindow::kBrightnessField, "40");
+    TypeInto(window, CBriContWindow::kBrightnessField, "40");
     DeliverDeferred();
     EXPECT_EQ(window->GetBrightness(1), 168u);
     EXPECT_EQ(window->GetBrightness(0), 128u);
-    EXPECT_EQ(CurveShown(1), BriContCurve(168, 128));
-    EXPECT_EQ(CurveShown(0), BriContCurve(128, 128));
+    EXPECT_EQ(CurveShown(curves, 1), BriContCurve(168, 128));
+    EXPECT_EQ(CurveShown(curves, 0), BriContCurve(128, 128));
 
     // Rebuilding with red current: green and blue silently, red asking once; the master's curve
     // is left alone.
@@ -180,9 +156,9 @@ TEST_F(BriContWindow, ChannelsKeepTheirOwnValuesAndCurves)
     ToneSection().Clear();
     window->RecomputeCurve();
     EXPECT_EQ(ToneSection().recomputations.size(), 1u);
-    EXPECT_EQ(CurveShown(2), BriContCurve(60, 200));
-    EXPECT_EQ(CurveShown(1), BriContCurve(168, 128));
-    EXPECT_EQ(CurveShown(0), BriContCurve(128, 128));
+    EXPECT_EQ(CurveShown(curves, 2), BriContCurve(60, 200));
+    EXPECT_EQ(CurveShown(curves, 1), BriContCurve(168, 128));
+    EXPECT_EQ(CurveShown(curves, 0), BriContCurve(128, 128));
 
     ChooseChannel(0);
     EXPECT_EQ(FieldText(window, CBriContWindow::kBrightnessField), "-118");
@@ -203,7 +179,7 @@ TEST_F(BriContWindow, ResetBringsEveryChannelBackToTheMaster)
     for (SInt16 channel = 0; channel < 4; ++channel) {
         EXPECT_EQ(window->GetBrightness(channel), 128u);
         EXPECT_EQ(window->GetContrast(channel), 128u);
-        EXPECT_EQ(CurveShown(channel), BriContCurve(128, 128));
+        EXPECT_EQ(CurveShown(curves, channel), BriContCurve(128, 128));
     }
     EXPECT_EQ(ToneSection().recomputations.size(), 1u) << "the master's rebuild asks, the others are silent";
     EXPECT_EQ(FieldText(window, CBriContWindow::kBrightnessField), "0");
@@ -230,7 +206,7 @@ TEST_F(BriContWindow, TheToneSectionsRecordsAreTakenWithinRange)
     for (SInt16 channel = 0; channel < 4; ++channel) {
         EXPECT_EQ(window->GetBrightness(channel), wantBrightness[channel]) << channel;
         EXPECT_EQ(window->GetContrast(channel), wantContrast[channel]) << channel;
-        EXPECT_EQ(CurveShown(channel), BriContCurve(SInt32(wantBrightness[channel]), SInt32(wantContrast[channel])));
+        EXPECT_EQ(CurveShown(curves, channel), BriContCurve(SInt32(wantBrightness[channel]), SInt32(wantContrast[channel])));
     }
     EXPECT_EQ(window->GetCurrentChannel(), CToneWindow::kMaster) << "channels not taken";
     EXPECT_EQ(FieldText(window, CBriContWindow::kBrightnessField), "127");

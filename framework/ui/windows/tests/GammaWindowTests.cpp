@@ -10,14 +10,11 @@
 #include "framework/ui/windows/CLVSlider.h"
 #include "framework/ui/windows/ToneMessages.h"
 
-#include <array>
 #include <cmath>
 #include <limits>
 
 namespace tonetests {
 namespace {
-
-using Curve = std::array<UInt8, 256>;
 
 Curve GammaCurve(double inGamma)
 {
@@ -42,26 +39,8 @@ protected:
         curves = dynamic_cast<CGammaView*>(window->FindPaneByID(CGammaWindow::kCurveView));
         ASSERT_TRUE(slider && curves);
     }
-    Curve CurveShown(SInt16 inChannel) const
-    {
-        Curve curve{};
-        std::copy_n(curves->GetCurve(inChannel), 256, curve.begin());
-        return curve;
-    }
     std::string Gamma() const { return FieldText(window, CGammaWindow::kGammaField); }
     std::string Reciprocal() const { return FieldText(window, CGammaWindow::kReciprocalField); }
-    void TypeInto(PaneIDT inField, const std::string& inText)
-    {
-        ClickAt(CenterOf(window->FindPaneByID(inField)));
-        Type(std::string(6, '\b') + inText + "\r");
-    }
-    void ClickArrow(PaneIDT inArrows, bool inUp)
-    {
-        LPane* arrows = window->FindPaneByID(inArrows);
-        SDimension16 size{};
-        arrows->GetFrameSize(size);
-        ClickAt(GlobalOf(arrows, SInt16(size.width / 2), SInt16(inUp ? 4 : size.height - 4)));
-    }
 };
 
 TEST_F(GammaWindow, ItOpensAtOnePointEightAndItsReciprocal)
@@ -73,8 +52,8 @@ TEST_F(GammaWindow, ItOpensAtOnePointEightAndItsReciprocal)
     EXPECT_DOUBLE_EQ(window->GetGamma(1), 1.0);
     EXPECT_EQ(slider->GetValue(), 180);
     ASSERT_EQ(ToneSection().recomputations.size(), 1u);
-    EXPECT_EQ(CurveShown(0), GammaCurve(1.8));
-    EXPECT_GT(CurveShown(0)[128], 128) << "a gamma above 1 lightens the middle tones";
+    EXPECT_EQ(CurveShown(curves, 0), GammaCurve(1.8));
+    EXPECT_GT(CurveShown(curves, 0)[128], 128) << "a gamma above 1 lightens the middle tones";
     Screenshot("tone_gamma_open.png");
 }
 
@@ -98,7 +77,7 @@ TEST_F(GammaWindow, TypedValuesAreTakenWithinATenthAndTenToHundredths)
     for (const Case& c : cases) {
         const double before = window->GetGamma(0);
         ToneSection().Clear();
-        TypeInto(c.field, c.typed);
+        TypeInto(window, c.field, c.typed);
         alerts += c.accepted ? 0 : 1;
         EXPECT_TRUE(RangeAlertsShown(alerts)) << c.typed;
         EXPECT_EQ(Gamma(), c.gamma) << c.typed;
@@ -110,18 +89,18 @@ TEST_F(GammaWindow, TypedValuesAreTakenWithinATenthAndTenToHundredths)
         DeliverDeferred();
         EXPECT_EQ(ToneSection().recomputations.size(), changed ? 1u : 0u) << c.typed;
     }
-    EXPECT_EQ(CurveShown(0), GammaCurve(3.33));
+    EXPECT_EQ(CurveShown(curves, 0), GammaCurve(3.33));
     EXPECT_EQ(slider->GetValue(), 333);
 }
 
 TEST_F(GammaWindow, TheArrowsStepByAHundredthAndStopAtTheEnds)
 {
-    ClickArrow(CGammaWindow::kGammaArrows, true);
+    ClickArrow(window, CGammaWindow::kGammaArrows, true);
     EXPECT_EQ(Gamma(), "1.81");
     EXPECT_EQ(Reciprocal(), "0.55");
     EXPECT_EQ(UUI::GetValue(window, CGammaWindow::kGammaArrows), 0) << "back to 0 for the next step";
     EXPECT_EQ(LCommander::GetTarget(), dynamic_cast<LCommander*>(window->FindPaneByID(CGammaWindow::kGammaField)));
-    ClickArrow(CGammaWindow::kReciprocalArrows, false);
+    ClickArrow(window, CGammaWindow::kReciprocalArrows, false);
     EXPECT_EQ(Reciprocal(), "0.54");
     EXPECT_EQ(Gamma(), "1.85");
     EXPECT_EQ(LCommander::GetTarget(), dynamic_cast<LCommander*>(window->FindPaneByID(CGammaWindow::kReciprocalField)));
@@ -141,7 +120,7 @@ TEST_F(GammaWindow, TheArrowsStepByAHundredthAndStopAtTheEnds)
                          End{0.1, CGammaWindow::kReciprocalArrows, true, "0.10", "10.00"}}) {
         window->SetGamma(0, e.gamma, false, true, false);
         window->UpdateGammaControls(0);
-        ClickArrow(e.arrows, e.up);
+        ClickArrow(window, e.arrows, e.up);
         EXPECT_EQ(Gamma(), e.gammaShown) << e.gamma;
         EXPECT_EQ(Reciprocal(), e.reciprocalShown) << e.gamma;
         EXPECT_DOUBLE_EQ(window->GetGamma(0), e.gamma);
@@ -165,7 +144,7 @@ TEST_F(GammaWindow, TheSliderGivesHundredthsAndABurstLeavesOneRecomputation)
     EXPECT_TRUE(OnlyQueued(tonemsg::kRecalcGamma));
     EXPECT_EQ(DeliverDeferred(), 1);
     EXPECT_EQ(ToneSection().recomputations.size(), 1u);
-    EXPECT_EQ(CurveShown(0), GammaCurve(value / 100.0));
+    EXPECT_EQ(CurveShown(curves, 0), GammaCurve(value / 100.0));
     Screenshot("tone_gamma_slider.png");
 
     // A slider that reaches 0 gives the smallest gamma, not a division by it.
@@ -190,7 +169,7 @@ TEST_F(GammaWindow, TheToneSectionsRecordsAreTakenWithinRange)
     for (SInt16 channel = 0; channel < 4; ++channel) {
         EXPECT_DOUBLE_EQ(window->GetGamma(channel), wantGamma[channel]) << channel;
         EXPECT_DOUBLE_EQ(window->GetReciprocalGamma(channel), wantReciprocal[channel]) << channel;
-        EXPECT_EQ(CurveShown(channel), GammaCurve(wantGamma[channel])) << channel;
+        EXPECT_EQ(CurveShown(curves, channel), GammaCurve(wantGamma[channel])) << channel;
     }
     EXPECT_EQ(ToneSection().recomputations.size(), 4u);
     EXPECT_EQ(window->GetCurrentChannel(), 0) << "channels not taken";
@@ -209,11 +188,11 @@ TEST_F(GammaWindow, ChannelsShowTheirOwnGammaAndResetBringsTheDefaultsBack)
     EXPECT_EQ(window->GetCurrentChannel(), 1);
     EXPECT_EQ(Gamma(), "1.00");
     EXPECT_EQ(slider->GetValue(), 100);
-    TypeInto(CGammaWindow::kGammaField, "2.5");
+    TypeInto(window, CGammaWindow::kGammaField, "2.5");
     DeliverDeferred();
     EXPECT_DOUBLE_EQ(window->GetGamma(1), 2.5);
     EXPECT_DOUBLE_EQ(window->GetGamma(0), 1.8);
-    EXPECT_EQ(CurveShown(1), GammaCurve(2.5));
+    EXPECT_EQ(CurveShown(curves, 1), GammaCurve(2.5));
     Screenshot("tone_gamma_red.png");
 
     ToneSection().Clear();

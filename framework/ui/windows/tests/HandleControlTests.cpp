@@ -86,6 +86,23 @@ TEST_F(HandleControls, TheSliderMapsATrackOf270Pixels)
     Screenshot("tone_handles.png");
 }
 
+// The slider's track is a picture view: the brightness track runs from black to white over
+// its frame; with no such picture nothing is drawn.
+TEST_F(HandleControls, ATrackPictureFillsItsView)
+{
+    auto* track = dynamic_cast<LPicture*>(window->FindPaneByID('Trck'));
+    ASSERT_NE(track, nullptr);
+    Rect frame{};
+    track->CalcPortFrameRect(frame);
+    const SInt16 middle = SInt16((frame.top + frame.bottom) / 2);
+    EXPECT_LT(panetests::PortPixel(window, frame.left + 2, middle).r, 40);
+    EXPECT_GT(panetests::PortPixel(window, frame.right - 3, middle).r, 215);
+    track->SetPictureID(16999);
+    DispatchWaiting();
+    for (int h : {frame.left + 2, frame.right - 3})
+        EXPECT_EQ(panetests::PortPixel(window, h, middle), (panetests::RGB{255, 255, 255}));
+}
+
 TEST_F(HandleControls, TheHistogramControlMapsLevelsToo)
 {
     EXPECT_EQ(hist->PositionOf(255), 262);

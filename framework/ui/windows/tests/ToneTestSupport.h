@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -86,6 +87,16 @@ public:
 private:
     bool mBytes;
 };
+
+using Curve = std::array<UInt8, 256>;
+
+// The curve a curve view shows for a channel.
+inline Curve CurveShown(const CGammaView* inCurves, SInt16 inChannel)
+{
+    Curve curve{};
+    std::copy_n(inCurves->GetCurve(inChannel), 256, curve.begin());
+    return curve;
+}
 
 inline std::string Text(const unsigned char* pascal) { return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]); }
 
@@ -254,10 +265,28 @@ protected:
         uitest::Type(inText);
         DispatchWaiting();
     }
-    void Press(UInt8 inCharCode)
+    // Types the text over the field's (clicked, its text taken away) and confirms it with Return.
+    void TypeInto(LView* inWindow, PaneIDT inField, const std::string& inText)
     {
-        uitest::PressKey(inCharCode, uitest::KeyCodeFor(inCharCode));
-        DispatchWaiting();
+        ClickAt(CenterOf(inWindow->FindPaneByID(inField)));
+        Type(std::string(6, '\b') + inText + "\r");
+    }
+    // The upper or lower arrow of a pair of little arrows.
+    void ClickArrow(LView* inWindow, PaneIDT inArrows, bool inUp)
+    {
+        ClickAt(ArrowPoint(inWindow->FindPaneByID(inArrows), inUp));
+    }
+    static Point ArrowPoint(LPane* inArrows, bool inUp)
+    {
+        SDimension16 size{};
+        inArrows->GetFrameSize(size);
+        return GlobalOf(inArrows, SInt16(size.width / 2), SInt16(inUp ? 4 : size.height - 4));
+    }
+    static SInt16 Height(LWindow* inWindow)
+    {
+        Rect bounds{};
+        inWindow->GetGlobalBounds(bounds);
+        return SInt16(bounds.bottom - bounds.top);
     }
     // The screen once every waiting update is drawn.
     void Screenshot(const std::string& inName)

@@ -17,12 +17,6 @@ Point Center(const Rect& r) { return Point{SInt16((r.top + r.bottom) / 2), SInt1
 
 class ToneWindowBase : public ToneWindowTest {
 protected:
-    static SInt16 Height(LWindow* inWindow)
-    {
-        Rect bounds{};
-        inWindow->GetGlobalBounds(bounds);
-        return SInt16(bounds.bottom - bounds.top);
-    }
     static SInt16 Top(LView* inView, PaneIDT inID)
     {
         SPoint32 where{};

@@ -67,14 +67,11 @@ protected:
                                                  SInt16(inFrom.h + (inTo.h - inFrom.h) * step / inSteps)}));
         desktop::Xdo("mouseup 1");
     }
-    void ClickArrow(LWindow* inWindow, PaneIDT inArrows, bool inUp)
+    void ClickArrowByMouse(LWindow* inWindow, PaneIDT inArrows, bool inUp)
     {
-        LPane* arrows = inWindow->FindPaneByID(inArrows);
-        SDimension16 size{};
-        arrows->GetFrameSize(size);
-        Click(GlobalOf(arrows, SInt16(size.width / 2), SInt16(inUp ? 4 : size.height - 4)));
+        Click(ArrowPoint(inWindow->FindPaneByID(inArrows), inUp));
     }
-    void TypeInto(LWindow* inWindow, PaneIDT inField, const std::string& inText)
+    void TypeByKeys(LWindow* inWindow, PaneIDT inField, const std::string& inText)
     {
         Click(CenterOf(inWindow->FindPaneByID(inField)));
         Pump(0.2);
@@ -93,12 +90,6 @@ protected:
         desktop::Shell("import -window root -crop " + std::to_string(s.right - s.left + 40) + "x" +
                        std::to_string(s.bottom - s.top + 40) + "+" + std::to_string(s.left - 20) + "+" +
                        std::to_string(s.top - 20) + " +repage " + desktop::BuildPath(inName));
-    }
-    static SInt16 Height(LWindow* inWindow)
-    {
-        Rect bounds{};
-        inWindow->GetGlobalBounds(bounds);
-        return SInt16(bounds.bottom - bounds.top);
     }
 };
 
@@ -119,9 +110,9 @@ TEST_F(ToneWindowDesktop, TheBrightnessAndContrastWindowByMouseAndKeys)
     EXPECT_EQ(FieldText(window, CBriContWindow::kBrightnessField), std::to_string(slider->ValueAt(210) - 128));
 
     ToneSection().Clear();
-    ClickArrow(window, CBriContWindow::kContrastArrows, true);
+    ClickArrowByMouse(window, CBriContWindow::kContrastArrows, true);
     EXPECT_TRUE(PumpUntil([&] { return window->GetContrast(0) == 129; }));
-    TypeInto(window, CBriContWindow::kContrastField, "40");
+    TypeByKeys(window, CBriContWindow::kContrastField, "40");
     EXPECT_TRUE(PumpUntil([&] { return window->GetContrast(0) == 168; }));
     Settle();
     EXPECT_GE(ToneSection().recomputations.size(), 1u);
@@ -129,7 +120,7 @@ TEST_F(ToneWindowDesktop, TheBrightnessAndContrastWindowByMouseAndKeys)
     Shot(window, "desktop_tone_bricont.png");
 
     alerts_test::QueueAnswer(1);  // the alert's OK, as the user would press it
-    TypeInto(window, CBriContWindow::kBrightnessField, "200");
+    TypeByKeys(window, CBriContWindow::kBrightnessField, "200");
     EXPECT_TRUE(PumpUntil([] { return RangeAlertsShown(1); })) << "a value out of range is refused with the alert";
     EXPECT_EQ(SInt32(window->GetBrightness(0)), slider->ValueAt(210));
 
@@ -162,10 +153,10 @@ TEST_F(ToneWindowDesktop, TheGammaWindowByMouseAndKeys)
     Settle();
     EXPECT_EQ(ToneSection().recomputations.size(), 1u) << "one recomputation for the drag";
 
-    TypeInto(window, CGammaWindow::kReciprocalField, "0.3");
+    TypeByKeys(window, CGammaWindow::kReciprocalField, "0.3");
     EXPECT_TRUE(PumpUntil([&] { return window->GetGamma(0) == 3.33; }));
     EXPECT_EQ(FieldText(window, CGammaWindow::kGammaField), "3.33");
-    ClickArrow(window, CGammaWindow::kGammaArrows, true);
+    ClickArrowByMouse(window, CGammaWindow::kGammaArrows, true);
     EXPECT_TRUE(PumpUntil([&] { return FieldText(window, CGammaWindow::kGammaField) == "3.34"; }));
     Settle();
     EXPECT_EQ(slider->GetValue(), 334);

@@ -3,24 +3,14 @@
 authors the driver's own under the same ids): a triangle pointing down while the lower part
 shows (30100) and right while it is folded away (30200), 16 and 32 pixels."""
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "..", "resources", "Korvex", "icons"))
+from make_icons import write_png  # noqa: E402
+
 SUB = 8
 INK = (70, 74, 84)
-
-
-def write_png(path, rows, size):
-    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rows)
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" +
-                chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def triangle(points, size):
