@@ -119,7 +119,11 @@ void CThumbnailListView::DrawThumbnailFrame(const SThumbnail& inCell)
     if (sCheckButtonOffMode) {
         if (inCell.checkBox && inCell.checkBox->IsVisible())
             inCell.checkBox->Hide();
-    } else {
+    } else if (inCell.checkBox) {
+        // The box draws its glyph and title only: the frame's colour goes behind them.
+        const Rect box = FrameInPage(inCell.checkBox);
+        ApplyForeAndBackColors();
+        EraseRect(&box);
         ShowAndDraw(inCell.checkBox);
     }
     ShowAndDraw(inCell.view);

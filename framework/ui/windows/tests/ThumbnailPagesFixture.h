@@ -29,6 +29,9 @@ namespace pagetest {
 
 using panetests::R;
 
+// The framework's resource file, open and current for the program.
+inline const auto* const sResources = ::testing::AddGlobalTestEnvironment(new FrameworkResources);
+
 // One broadcast: the message, the thumbnail number it named, whether the click was in the view
 // at the time, and a check box's value.
 struct Heard {
@@ -173,29 +176,31 @@ protected:
         UInt8 r, g, b;
         bool operator==(const RGB&) const = default;
     };
-    // The window's pixel at a point of the page, as drawn last.
-    RGB PixelAt(CThumbnailListView* page, SInt16 h, SInt16 v)
+    // The window's pixel at a point of the page, as DrawWindow left it.
+    RGB PixelAt(CThumbnailListView* page, SInt16 h, SInt16 v) const
     {
         Point p{v, h};
         page->LocalToPortPoint(p);
-        int w = 0, hgt = 0;
-        const std::vector<UInt8> rgb = qdtest::PortRGB(m_window->GetMacPort(), &w, &hgt);
-        if (p.h < 0 || p.v < 0 || p.h >= w || p.v >= hgt)
+        if (p.h < 0 || p.v < 0 || p.h >= m_pixelsWidth || p.v >= m_pixelsHeight)
             return RGB{0, 0, 0};
-        const size_t at = (size_t(p.v) * size_t(w) + size_t(p.h)) * 3;
-        return RGB{rgb[at], rgb[at + 1], rgb[at + 2]};
+        const size_t at = (size_t(p.v) * size_t(m_pixelsWidth) + size_t(p.h)) * 3;
+        return RGB{m_pixels[at], m_pixels[at + 1], m_pixels[at + 2]};
     }
-    // Draws the whole window now.
+    // Draws the whole window now and keeps its pixels.
     void DrawWindow()
     {
         m_window->Refresh();
         m_window->UpdatePort();
+        m_pixels = qdtest::PortRGB(m_window->GetMacPort(), &m_pixelsWidth, &m_pixelsHeight);
     }
 
     LWindow* m_window = nullptr;
     LEventDispatcher m_dispatcher;
     PageListener m_listener;
     std::vector<std::unique_ptr<CImage>> m_images;
+    std::vector<UInt8> m_pixels;
+    int m_pixelsWidth = 0;
+    int m_pixelsHeight = 0;
 };
 
 } // namespace pagetest

@@ -8,8 +8,6 @@ namespace {
 
 using namespace pagetest;
 
-const auto* const sResources = ::testing::AddGlobalTestEnvironment(new FrameworkResources);
-
 std::string Str(const Rect& r)
 {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
