@@ -353,34 +353,40 @@ void CThumbnailListView::GetAllImage(TArray<CImage*>& outImages, UInt8 inChecked
     }
 }
 
+namespace {
+// Whether inImage is one of the images on the pages (the item IDs are kept only for those).
+bool ImageOnPages(CImage* inImage)
+{
+    if (!inImage)
+        return false;
+    TArray<CImage*> images;
+    CThumbnailListView::GetAllImage(images, false);
+    for (ArrayIndexT i = 1; i <= ArrayIndexT(images.GetCount()); ++i)
+        if (images[i] == inImage)
+            return true;
+    return false;
+}
+}
+
 void CThumbnailListView::SetCurrentItemID(UInt32 inPurposeID, UInt32 inOutputID, CImage* inImage)
 {
-    TArray<CImage*> images;
-    GetAllImage(images, false);
-    for (ArrayIndexT i = 1; i <= ArrayIndexT(images.GetCount()); ++i) {
-        if (images[i] != inImage)
-            continue;
-        if (inPurposeID)
-            inImage->SetPurItemID(inPurposeID);
-        if (inOutputID)
-            inImage->SetOutItemID(inOutputID, 0);
-    }
+    if (!ImageOnPages(inImage))
+        return;
+    if (inPurposeID)
+        inImage->SetPurItemID(inPurposeID);
+    if (inOutputID)
+        inImage->SetOutItemID(inOutputID, 0);
 }
 
 bool CThumbnailListView::GetCurrentItemID(UInt32* outPurposeID, UInt32* outOutputID, CImage* inImage)
 {
-    TArray<CImage*> images;
-    GetAllImage(images, false);
-    for (ArrayIndexT i = 1; i <= ArrayIndexT(images.GetCount()); ++i) {
-        if (images[i] != inImage)
-            continue;
-        if (outPurposeID)
-            *outPurposeID = inImage->GetPurItemID();
-        if (outOutputID)
-            *outOutputID = inImage->GetOutItemID();
-        return true;
-    }
-    return false;
+    if (!ImageOnPages(inImage))
+        return false;
+    if (outPurposeID)
+        *outPurposeID = inImage->GetPurItemID();
+    if (outOutputID)
+        *outOutputID = inImage->GetOutItemID();
+    return true;
 }
 
 void CThumbnailListView::RefreshThumbnail(const SThumbnail& inCell)
