@@ -11,6 +11,7 @@
 #include "platform/quickdraw/QDPorts.h"
 #include "platform/ui/Windows.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -31,6 +32,12 @@ private:
 
 bool CIop::OpenUserInterface()
 {
+    // No display to show the window on: the client is told the enable failed (not that memory
+    // ran short), and nothing waits for a person who cannot see it.
+    if (!platform::ui::WindowsCanBeSeen()) {
+        std::fprintf(stderr, "Velmora: the scanning window cannot be shown: no display (DISPLAY is not set)\n");
+        return false;
+    }
     CreateAppModalWindowGroup();
     StSavePort port;
     try {

@@ -78,7 +78,7 @@ bool CLumivastUI::IsStadAvailable(CImageView* inView, unsigned char inCheckSwitc
         if (!filmImage)
             return false;
         if (inCheckSwitch) {
-            const bool on = Cap(kCapFilmAGStored) != 0 ? Cap(kCapFilmAG) != 0 : filmImage->GetAGMode();
+            const bool on = Cap(kCapFilmAGStored) != 0 ? Cap(kCapFilmAG) != 0 : filmImage->GetAGMode() != 0;
             if (!on)
                 return false;
         }

@@ -20,7 +20,7 @@
 #include "framework/ui/toolkit/CLVWindow.h"
 #include "framework/ui/windows/CPreProgDialog.h"
 #include "framework/ui/windows/CThumbnailListView.h"
-#include "framework/ui/windows/CToneWindow.h"
+#include "framework/ui/windows/CHalftoneWindow.h"
 #include "platform/powerplant/LControl.h"
 #include "platform/twain/TWAIN.h"
 #include "platform/ui/Windows.h"

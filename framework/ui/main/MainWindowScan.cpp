@@ -197,7 +197,7 @@ bool CLumivastUI::CheckScanSetting()
                 continue;
             SFMultiInfo info;
             info.image = thumbnail.image;
-            CThumbnailListView::GetImageValue(info.width, info.height, thumbnail.frame);
+            CThumbnailListView::GetImageValue(info.width, info.height, n);
             double width = 0, height = 0;
             OutputPixels(*this, info.width, info.height, thumbnail.image->GetScale(), thumbnail.image, width, height);
             if (!IsExecuteScan(long(width), long(height), thumbnail.image))

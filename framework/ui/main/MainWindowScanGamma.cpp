@@ -39,8 +39,6 @@ namespace {
 constexpr UInt32 kCapFilmFirstFlag = 0x8067;
 // Image state bit 1: the image's own back-light step ran; the scan then corrects nothing.
 constexpr UInt32 kBackLightDone = 0x2;
-// The device's automatic-gradation record (CScanner::SetDownloadAGData copies this many bytes).
-constexpr size_t kAGRecordSize = 44;
 
 UInt32 ColorBit(EColorMode inMode)
 {
@@ -91,8 +89,8 @@ CImage* CLumivastUI::CreateNewImage(const Rect& inArea, long inResolution, long 
         const bool film = Cap(ICAP_LIGHTPATH) == 1;
         if (film) {
             const UInt32 firstFlag = Cap(kCapFilmFirstFlag);
-            image = new CFImage(firstFlag == 0 || firstFlag == 2, inArea, SInt32(inResolution), SInt32(bits),
-                                SInt32(samples), SInt32(inRotation), IsFinalZoomMode(-1) ? 2 : 1, 0, 0, 0, 0);
+            image = new CFImage(firstFlag == 0 || firstFlag == 2, inArea, long(inResolution), bits, samples,
+                                long(inRotation), IsFinalZoomMode(-1) ? kImageFilm2 : kImageFilm, 0, 0, 0, 0);
         } else {
             image = new CImage(inArea, inResolution, bits, samples, inRotation, kImageReflective, 0);
         }
@@ -198,39 +196,37 @@ bool CLumivastUI::SetDownload1stGamma()
     if (!buffer || (!image && !stored))
         return false;
 
-    unsigned char record[kAGRecordSize] = {};
+    tagsAgData record{};
     bool haveRecord = false;
     const auto keep = [&](const CFImage& inImage) {
-        if (const tagsAgData* ag = inImage.GetAGData()) {
-            std::memcpy(record, ag, kAGRecordSize);
-            haveRecord = true;
-        }
+        inImage.GetAGData(record);
+        haveRecord = true;
     };
     if (!IsFinalZoomMode(-1) && !stored) {
         // The live case: the frame's own image is analysed over the crop.
         TRect<double> crop;
         view->GetCropRect(crop);
+        Rect area{0, 0, 0, 0};
         if (!crop.IsEmpty()) {
             const Rect bounds = image->GetBounds();
             crop.OffsetRect(-double(bounds.left), -double(bounds.top));
-        } else {
-            crop = TRect<double>();
+            area = Rect(crop);
         }
         if (auto* filmIop = dynamic_cast<CFIop*>(iop))
             filmIop->SetFilmScanInfo(nullptr);
-        image->LivePreview(crop, buffer);
+        image->LivePreview(area, buffer);
         keep(*image);
     } else {
         CFImage* stored = nullptr;
         LoadAGData(nullptr, nullptr, &stored);
         std::unique_ptr<CFImage> stand(stored);
         if (stand) {
-            stand->LivePreview(TRect<double>(), buffer);
+            stand->LivePreview(Rect{0, 0, 0, 0}, buffer);
             keep(*stand);
         }
     }
     mScanner->SetDownload1stGamma(buffer, buffer + kGammaEntries, buffer + 2 * kGammaEntries);
     if (haveRecord)
-        mScanner->SetDownloadAGData(record);
+        mScanner->SetDownloadAGData(&record);
     return true;
 }

@@ -4,7 +4,8 @@
 // sizes an output as the free size does; the live preview, the automatic tone and the multiple
 // crop do nothing. The tone section's curves are the default tone (the parameter database's
 // record), its monitor gamma that of the default tone record; it keeps its target. The
-// calibration never runs.
+// calibration never runs. The tone section's definitions are weak: a test's own double of it
+// replaces them.
 #include "framework/engine/CParamDB.h"
 #include "framework/engine/ResolutionUnits.h"
 #include "framework/engine/ValueUtils.h"
@@ -23,6 +24,8 @@
 #include "platform/twain/TWAIN.h"
 
 #include <vector>
+
+#define NEIGHBOUR_SEAM __attribute__((weak))
 
 namespace {
 
@@ -83,21 +86,21 @@ void CAdvMain::ExecuteLivePreview() {}
 void CAdvMain::ApplyLivePreviewAllImage() {}
 void CAdvMain::OnResetMultipleCrop() {}
 
-CAdvTone::CAdvTone(CPageAdvanced*) {}
-CAdvTone::~CAdvTone()
+NEIGHBOUR_SEAM CAdvTone::CAdvTone(CPageAdvanced*) {}
+NEIGHBOUR_SEAM CAdvTone::~CAdvTone()
 {
     sToneImage = nullptr;
     sToneView = nullptr;
 }
-void CAdvTone::ListenToMessage(MessageT, void*) {}
+NEIGHBOUR_SEAM void CAdvTone::ListenToMessage(MessageT, void*) {}
 
-void CAdvTone::SetTargetImage(CImage* inImage, CImageView* inView)
+NEIGHBOUR_SEAM void CAdvTone::SetTargetImage(CImage* inImage, CImageView* inView)
 {
     sToneImage = inImage;
     sToneView = inView;
 }
 
-CImage* CAdvTone::GetTargetImage(CImage** outImage, CImageView** outView)
+NEIGHBOUR_SEAM CImage* CAdvTone::GetTargetImage(CImage** outImage, CImageView** outView)
 {
     CImage* image = sToneImage ? sToneImage : sToneView ? sToneView->GetImage() : nullptr;
     if (outImage)
@@ -107,7 +110,7 @@ CImage* CAdvTone::GetTargetImage(CImage** outImage, CImageView** outView)
     return image;
 }
 
-void CAdvTone::GetToneCurve16(UInt16** r, UInt16** g, UInt16** b, UInt16** r2, UInt16** g2, UInt16** b2)
+NEIGHBOUR_SEAM void CAdvTone::GetToneCurve16(UInt16** r, UInt16** g, UInt16** b, UInt16** r2, UInt16** g2, UInt16** b2)
 {
     // The default tone: the parameter database's tone record for the light path (as a scan
     // without the interface makes it), the same curve for the three channels.
@@ -129,18 +132,18 @@ void CAdvTone::GetToneCurve16(UInt16** r, UInt16** g, UInt16** b, UInt16** r2, U
             *secondary = nullptr;
 }
 
-void CAdvTone::OnCalcToneCurve(unsigned char) {}
+NEIGHBOUR_SEAM void CAdvTone::OnCalcToneCurve(bool) {}
 
-void CAdvTone::GetMonitorGamma(double outGamma[4]) { CLumivastUI::GetInfoToMonitorGamma(outGamma, nullptr); }
+NEIGHBOUR_SEAM void CAdvTone::GetMonitorGamma(double outGamma[4]) { CLumivastUI::GetInfoToMonitorGamma(outGamma, nullptr); }
 
-void CAdvTone::UpdateHistogram(unsigned char) {}
-void CAdvTone::ToneAllReset() {}
+NEIGHBOUR_SEAM void CAdvTone::UpdateHistogram(unsigned char) {}
+NEIGHBOUR_SEAM void CAdvTone::ToneAllReset() {}
 
-void CAdvTone::OnAutoToneReset() { CCapMgr::SetCapValue(0x801A, 0, kCapNoType); }
+NEIGHBOUR_SEAM void CAdvTone::OnAutoToneReset() { CCapMgr::SetCapValue(0x801A, 0, kCapNoType); }
 
-bool CAdvTone::AutoToneDisabled() const { return sAutoToneHeld > 0; }
+NEIGHBOUR_SEAM bool CAdvTone::AutoToneDisabled() const { return sAutoToneHeld > 0; }
 
-TRect<double> CAdvTone::GetStadRect(CImageView* inView)
+NEIGHBOUR_SEAM TRect<double> CAdvTone::GetStadRect(CImageView* inView)
 {
     TRect<double> crop;
     if (inView)

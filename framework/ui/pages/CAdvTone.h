@@ -1,8 +1,12 @@
-// The tone section of the advanced page: the tone record of the image it works on (its target),
-// the six tone curves it builds from the tone windows, the monitor gamma, the histograms and
-// the automatic tone.
+// The tone section of the advanced page: the hub between the six floating tone windows and the
+// images. It reads the windows' settings whenever it rebuilds the tone curves and drives the
+// windows by numbered messages (resets, records, histograms).
+//
+// Declared here as far as the tone windows call it; the tone section's own issue builds the
+// rest (until then framework/ui/pages/AdvancedSectionsSeam.cpp stands in, weak, for these calls).
 #pragma once
 
+#include "framework/ui/pages/SToneInfo.h"
 #include "framework/ui/toolkit/TRect.h"
 #include "platform/core/MacTypes.h"
 #include "platform/powerplant/LListener.h"
@@ -20,13 +24,15 @@ public:
 
     // The image and view the section works on (either may be null).
     void SetTargetImage(CImage* inImage, CImageView* inView);
-    // The target image (else the target view's, else the window's focused image); the view
-    // through the pointer when given.
+    // The image the settings apply to (the stored one, else the stored view's, else the main
+    // window's current image) and its view; either pointer may be null. Answers the image.
     CImage* GetTargetImage(CImage** outImage, CImageView** outView);
     // The three main and the three secondary 65536-entry curves; a null curve is the identity.
     void GetToneCurve16(UInt16** r, UInt16** g, UInt16** b, UInt16** r2, UInt16** g2, UInt16** b2);
-    // The curves recalculated and given to the target image (reprocessed with refresh).
-    void OnCalcToneCurve(unsigned char inRefresh);
+    // Unless recalculation is suspended: gathers the windows' settings into the curves and the
+    // tone record of the target image; with refresh, refreshes the preview and asks for new
+    // histograms; in every case hands the after-adjustment window the new parameters.
+    void OnCalcToneCurve(bool inRefresh);
     // The gamma window's four gammas (master, red, green, blue).
     void GetMonitorGamma(double outGamma[4]);
     // The histograms recalculated (now, or when the queue allows).
