@@ -156,14 +156,13 @@ void CLumivastUI::ListenToMessage(MessageT inMessage, void* ioParam)
 
 Boolean CLumivastUI::HandleKeyPress(const EventRecord& inKeyEvent)
 {
-    if (GetMacWindow() != FrontNonFloatingWindow())
-        return LCommander::HandleKeyPress(inKeyEvent);
     const UInt8 key = UInt8(inKeyEvent.message & charCodeMask);
     const bool command = (inKeyEvent.modifiers & cmdKey) != 0;
     const bool scanning = mScanner && mScanner->IsScanMode();
 
     // A running preview is cancelled in its progress dialog: the window's own Preview button is
-    // disabled with the window meanwhile.
+    // disabled with the window meanwhile. The dialog is then in front, and the window may still
+    // be the target the keys come to.
     if (UKeyFilters::IsEscapeKey(inKeyEvent) || UKeyFilters::IsCmdPeriod(inKeyEvent)) {
         if (scanning && mScanner->IsPreScan()) {
             LWindow* dialog = LWindow::FindWindowByID(CPreProgDialog::kWindowID);
@@ -175,7 +174,7 @@ Boolean CLumivastUI::HandleKeyPress(const EventRecord& inKeyEvent)
         }
         return LCommander::HandleKeyPress(inKeyEvent);
     }
-    if (!command)
+    if (GetMacWindow() != FrontNonFloatingWindow() || !command)
         return LCommander::HandleKeyPress(inKeyEvent);
     switch (key) {
     case '+':

@@ -193,7 +193,9 @@ bool CLumivastUI::SetDownload1stGamma()
     CImageView* view = GetImageView(0);
     auto* image = view ? dynamic_cast<CFImage*>(view->GetImage()) : nullptr;
     const bool stored = Cap(kCapFilmAGStored) != 0;
-    if (!buffer || (!image && !stored))
+    const bool live = !IsFinalZoomMode(-1) && !stored;
+    // Live, the frame's own image is analysed: without one there is nothing to download.
+    if (!buffer || (live && !image))
         return false;
 
     tagsAgData record{};
@@ -202,7 +204,7 @@ bool CLumivastUI::SetDownload1stGamma()
         inImage.GetAGData(record);
         haveRecord = true;
     };
-    if (!IsFinalZoomMode(-1) && !stored) {
+    if (live) {
         // The live case: the frame's own image is analysed over the crop.
         TRect<double> crop;
         view->GetCropRect(crop);

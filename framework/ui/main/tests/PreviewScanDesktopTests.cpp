@@ -138,18 +138,22 @@ protected:
             return PreviewEnabled(c) && IsWhite(Content(c, 320, 300));
         });
         ASSERT_TRUE(PreviewEnabled(shot)) << Log();
-        // The outline around the page, from the frame's grey (below the preview's buttons):
-        // along a middle row, then along the page's middle column.
+        ASSERT_TRUE(MeasurePage(shot));
+        ASSERT_TRUE(IsWhite(Content(shot, pageLeft, pageTop)) && IsWhite(Content(shot, pageRight, pageBottom)))
+            << pageLeft << "," << pageTop << " to " << pageRight << "," << pageBottom;
+    }
+    // The page's outline (black on the frame's grey, below the preview's buttons): along a
+    // middle row, then along the page's middle column. The page takes the preview image's shape
+    // once one came, so it is measured again then.
+    bool MeasurePage(const Capture& shot)
+    {
         const auto dark = [&](int h, int v) { return Content(shot, h, v).r < 40; };
         for (pageLeft = 30; pageLeft < 400 && !dark(pageLeft - 1, 350); ++pageLeft) {}
         for (pageRight = 620; pageRight > 300 && !dark(pageRight + 1, 350); --pageRight) {}
         const int middle = (pageLeft + pageRight) / 2;
         for (pageTop = 84; pageTop < 300 && !dark(middle, pageTop - 1); ++pageTop) {}
         for (pageBottom = 634; pageBottom > 300 && !dark(middle, pageBottom + 1); --pageBottom) {}
-        ASSERT_GT(pageRight - pageLeft, 300);
-        ASSERT_GT(pageBottom - pageTop, 400);
-        ASSERT_TRUE(IsWhite(Content(shot, pageLeft, pageTop)) && IsWhite(Content(shot, pageRight, pageBottom)))
-            << pageLeft << "," << pageTop << " to " << pageRight << "," << pageBottom;
+        return pageRight - pageLeft > 300 && pageBottom - pageTop > 400;
     }
     std::string Log() const
     {
@@ -215,8 +219,10 @@ protected:
         Dialog d{desktop::WindowNamed("Preview"), 0};
         if (d.at.width <= 0)
             return d;
-        for (int h = 21; h <= 278; ++h)
-            d.filled += !IsWhite(c.At(d.at.x + 1 + h, d.at.y + 22 + 31));
+        for (int h = 21; h <= 278; ++h) {
+            const Capture::Rgb p = c.At(d.at.x + 1 + h, d.at.y + 22 + 31);
+            d.filled += p.b > p.r + 40;  // the bar's blue, not its light grey track
+        }
         return d;
     }
 
@@ -227,18 +233,18 @@ protected:
             " sleep 0.2 mousemove " + At(h1, v1) + " sleep 0.2 mouseup 1");
         Rest();
     }
-    // The marquee of a crop: dashed (dark and light) along each of its four sides.
-    bool MarqueeAt(const Capture& c, int h0, int v0, int h1, int v1) const
+    // The marquee of a crop: dashes along each of its four sides, drawn inverted over the
+    // picture, so a good share of each side differs from the capture before the crop.
+    bool MarqueeAt(const Capture& c, const Capture& before, int h0, int v0, int h1, int v1) const
     {
         const auto dashed = [&](int fromH, int fromV, int toH, int toV) {
-            int dark = 0, light = 0, n = 0;
+            int changed = 0, n = 0;
             for (int i = 4; i < 60; ++i, ++n) {
                 const int h = fromH + (toH - fromH) * i / 64, v = fromV + (toV - fromV) * i / 64;
-                const Capture::Rgb p = Content(c, h, v);
-                dark += p.r < 60 && p.g < 60 && p.b < 60;
-                light += p.r > 200 && p.g > 200 && p.b > 200;
+                const Capture::Rgb p = Content(c, h, v), q = Content(before, h, v);
+                changed += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
             }
-            return dark > n / 5 && light > n / 5;
+            return changed > n / 4 && changed < n;
         };
         return dashed(h0, v0, h1, v0) && dashed(h0, v1, h1, v1) && dashed(h0, v0, h0, v1) && dashed(h1, v0, h1, v1);
     }
@@ -283,12 +289,13 @@ TEST_F(PreviewScanDesktopTest, PreviewButtonShowsTheRowsAsTheyArriveAndScanHands
     EXPECT_TRUE(PreviewEnabled(done));
     EXPECT_FALSE(IsWhite(Content(done, (pageLeft + pageRight) / 2, pageBottom - 4))) << "the last rows in";
     EXPECT_GT(Shown(done), area / 2);
+    ASSERT_TRUE(MeasurePage(done));
 
     // A crop with the mouse.
     constexpr int h0 = 200, v0 = 200, h1 = 400, v1 = 450;
     Drag(h0, v0, h1, v1);
-    const Capture cropped = Shot("preview-crop.png", [&](const Capture& c) { return MarqueeAt(c, h0, v0, h1, v1); });
-    EXPECT_TRUE(MarqueeAt(cropped, h0, v0, h1, v1)) << "the crop's marquee where it was drawn";
+    const Capture cropped = Shot("preview-crop.png", [&](const Capture& c) { return MarqueeAt(c, done, h0, v0, h1, v1); });
+    EXPECT_TRUE(MarqueeAt(cropped, done, h0, v0, h1, v1)) << "the crop's marquee where it was drawn";
 
     // Scan: the client gets the transfer, writes it, and ends.
     Xdo("mousemove " + At(600, 64) + " click 1");
@@ -316,6 +323,7 @@ TEST_F(PreviewScanDesktopTest, PreviewButtonShowsTheRowsAsTheyArriveAndScanHands
     // The same frame without the interface, in a fresh root of its own (a quarter pixel in, so
     // that its rounding to whole pixels lands where the interface's frame starts).
     const fs::path plain = root.path() / "plain";
+    fs::create_directories(plain / "root");
     for (const char* domain : {"Library", "System"})
         fs::copy(fs::path(STAGE_ROOT) / domain, plain / "root" / domain, fs::copy_options::recursive);
     fs::create_directories(plain / "home" / "Library");
@@ -416,8 +424,8 @@ TEST_F(PreviewScanDesktopTest, EscapeCancelsAPreviewDiscardedBeforeItsRowsKeptAf
     // A crop over the rows kept; Command-2; Command-W while the final scan runs.
     constexpr int h0 = 200, v0 = 100, h1 = 400, v1 = 160;
     Drag(h0, v0, h1, v1);
-    const Capture cropped = Shot("preview-cancel-crop.png", [&](const Capture& c) { return MarqueeAt(c, h0, v0, h1, v1); });
-    EXPECT_TRUE(MarqueeAt(cropped, h0, v0, h1, v1));
+    const Capture cropped = Shot("preview-cancel-crop.png", [&](const Capture& c) { return MarqueeAt(c, kept, h0, v0, h1, v1); });
+    EXPECT_TRUE(MarqueeAt(cropped, kept, h0, v0, h1, v1));
     Xdo("key ctrl+2");
     const Capture scanning = Shot("scan-command-w.png", [&](const Capture& c) { return !PreviewEnabled(c); });
     EXPECT_FALSE(PreviewEnabled(scanning)) << "the final scan under way";
@@ -465,7 +473,15 @@ TEST_F(PreviewScanDesktopTest, AScannerUnpluggedDuringAPreviewShowsItsAlertAndTh
         alert = WindowTitled("does not respond");
     }
     ASSERT_GT(alert.width, 0) << Log();
-    const auto drawn = [&](const Capture& c) { return IsWhite(c.At(alert.x + alert.width / 2, alert.y + alert.height / 2)); };
+    // Drawn: its light background, and its message's dark text.
+    const auto drawn = [&](const Capture& c) {
+        const Capture::Rgb corner = c.At(alert.x + 12, alert.y + alert.height - 12);
+        int text = 0;
+        for (int v = alert.y + 30; v < alert.y + alert.height - 40; ++v)
+            for (int h = alert.x + alert.width / 4; h < alert.x + alert.width - 10; ++h)
+                text += c.At(h, v).r < 60;
+        return corner.r > 200 && corner.g > 200 && corner.b > 200 && text > 100;
+    };
     const Capture shown = desktop::ScreenshotShowing(std::string(TEST_OUTPUT_DIR) + "/preview-unplugged-alert.png",
                                                      Joined(Around(), alert), drawn, 20, 0.25);
     EXPECT_TRUE(drawn(shown)) << "the alert drawn";
