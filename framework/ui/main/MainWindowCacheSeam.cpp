@@ -1,5 +1,5 @@
-// The preview cache and the automatic-gradation file until they are built (issue 77, W14:
-// Parts 9.131, 9.132): nothing is written, no cached preview is restored, and there is no
+// The preview cache and the automatic-gradation file until they are built (issue 77,
+// W14): nothing is written, no cached preview is restored, and there is no
 // stored automatic-gradation data (nothing is loaded, no stored image is made).
 #include "framework/ui/main/CLumivastUI.h"
 

@@ -38,6 +38,15 @@ constexpr UInt32 kProcessAgain = 0x80000000;
 constexpr double kBackLightMinimum = 64;
 constexpr long kProgressLines = 40;
 
+// After frames were processed again: the preview view drawn anew and the histograms asked for.
+void RefreshPreviewAndHistograms(CImageView* inPreviewView, CPageAdvanced* inPage)
+{
+    if (inPreviewView)
+        inPreviewView->Refresh();
+    if (CAdvTone* tone = inPage ? inPage->GetAdvTone() : nullptr)
+        tone->UpdateHistogram(0);
+}
+
 // The frame views that hold an image, each with it.
 std::vector<std::pair<CImageView*, CImage*>> FrameViews(CImageView* inPreviewView)
 {
@@ -193,10 +202,7 @@ void CLumivastUI::OnMirelImageChanged()
         image->ImageProcessing(0, image->GetHeight(), 1, 1);
         view->Refresh();
     }
-    if (mImageView)
-        mImageView->Refresh();
-    if (CAdvTone* tone = mPageAdvanced ? mPageAdvanced->GetAdvTone() : nullptr)
-        tone->UpdateHistogram(0);
+    RefreshPreviewAndHistograms(mImageView, mPageAdvanced);
     FlushEvents(mDownMask, 0);
 }
 
@@ -224,10 +230,7 @@ void CLumivastUI::OnImageChanged(unsigned char inAll, unsigned char inShowProgre
         image->ImageProcessing(0, image->GetHeight(), 1, 1);
         view->Refresh();
     }
-    if (mImageView)
-        mImageView->Refresh();
-    if (CAdvTone* tone = mPageAdvanced ? mPageAdvanced->GetAdvTone() : nullptr)
-        tone->UpdateHistogram(0);
+    RefreshPreviewAndHistograms(mImageView, mPageAdvanced);
 }
 
 bool CLumivastUI::IsAvailableDeroD()

@@ -3,7 +3,7 @@
 // frame starts under the mode's toolbar and the image view is fitted into it (below the button
 // strip in the advanced mode), every control stays as the layout made it, and the help tags are
 // the table's. The information window starts a display before a preview and is shown or hidden
-// by its tool button (issue 69, W06: Part 9.103).
+// by its tool button (issue 69, W06).
 #include "framework/ui/main/CLumivastUI.h"
 
 #include "framework/ui/windows/CInfoWindow.h"

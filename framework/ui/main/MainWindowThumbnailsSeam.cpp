@@ -1,5 +1,5 @@
-// The film thumbnails and their pages until they are built (issue 75, W12: Parts 9.112, 9.114,
-// 9.123): there are no thumbnails, so no pass runs, a preview is never a thumbnail pass (its
+// The film thumbnails and their pages until they are built (issue 75,
+// W12): there are no thumbnails, so no pass runs, a preview is never a thumbnail pass (its
 // idling does not go on), and the thumbnail messages change nothing.
 #include "framework/ui/main/CLumivastUI.h"
 

@@ -1,5 +1,5 @@
 // The preview tools, the zoomed preview, the rulers and the output-size items until they are
-// built (issue 74, W11: Parts 9.121, 9.122, 9.111; issue 69, W06: Part 9.133): the tools act on
+// built (issue 74, W11; issue 69, W06): the tools act on
 // the preview image in the preview view; cropping is offered with a view (on film with an image
 // or an interrupted preview); the view's tool state follows the tool asked for; a changed crop
 // goes to the advanced page's main section; the rulers follow the pointer; the zoomed preview,
@@ -34,7 +34,7 @@ namespace {
 
 }  // namespace
 
-// ---- Preview tools (Part 9.122).
+// ---- Preview tools.
 
 CImage* CLumivastUI::GetImage(unsigned char inMainOnly)
 {
@@ -105,7 +105,7 @@ void CLumivastUI::OnTrackImageView(const Point& inPoint)
 
 void CLumivastUI::SetDefaultCrop(unsigned char) {}
 
-// ---- Zoom preview, reset, undo and clear (Part 9.111).
+// ---- Zoom preview, reset, undo and clear.
 
 void CLumivastUI::OnZoomPreview() {}
 
@@ -120,7 +120,7 @@ void CLumivastUI::ResetPreviewArea(unsigned char inResetTone, unsigned char inRe
     SetPaperSize(inResetTone, inResetThreshold, inKeepArea, 0);
 }
 
-// ---- Output-size items and the paper size (Part 9.133).
+// ---- Output-size items and the paper size.
 
 void CLumivastUI::SetPaperSize(unsigned char, unsigned char, unsigned char inResetCrop, unsigned char)
 {

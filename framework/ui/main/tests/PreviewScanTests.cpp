@@ -125,7 +125,8 @@ protected:
 
 // The Preview button: the preview dialog comes up, its bar follows the rows, which the view
 // shows band by band; at the end the window is enabled again and the dialog gone. The crop drawn
-// then is what the Scan button hands the client: the frame by 9.104's formula, and 'SCAN'.
+// then is what the Scan button hands the client: the frame scaled from the preview's
+// resolution to the scan's, and 'SCAN'.
 TEST_F(PreviewTest, ThePreviewButtonShowsTheRowsAsTheyArriveThenScanHandsTheCropToTheClient)
 {
     Click('PrvB');
@@ -284,7 +285,7 @@ TEST_F(PreviewTest, AnUnpluggedScannerRepostsAlert1800WithMinusOneAndTheSourceCl
     ASSERT_FALSE(alerts.seen.empty());
     EXPECT_EQ(alerts.seen.back().second, uintptr_t(UInt32(0xFFFFFFFF)));
     EXPECT_FALSE(alerts_test::Shown().empty());
-    // A failed preview leaves the window disabled (9.110): the source is closing.
+    // A failed preview leaves the window disabled: the source is closing.
     if (CLumivastUI::sMainUI) {
         EXPECT_FALSE(window->IsReceivingPreview());
     }
