@@ -9,7 +9,9 @@
 #include "framework/engine/CParamDB.h"
 #include "framework/engine/CScanFlow.h"
 #include "framework/engine/ShowMessage.h"
+#include "framework/engine/CPreviewThread.h"
 #include "framework/engine/CScanner.h"
+#include "framework/engine/CThread.h"
 #include "framework/twain/CapHandlers.h"
 #include "framework/twain/CapReading.h"
 #include "framework/ui/main/CShield.h"
@@ -234,12 +236,12 @@ TEST_F(PreviewTest, PreviewsCancelledBelowTheirMinimumAreWhitenedWhenZoomedElseD
 
     Click('PrvB');
     ASSERT_TRUE(window->IsReceivingPreview());
-    Turn();  // the thread prepares the device, then waits for its first band
+    // The thread once: it prepares the device, then yields before it reads its first band (a
+    // whole turn of the loop may let a loaded machine's thread read one).
+    ASSERT_NE(m_iop->GetScanner()->GetPreviewThread(), nullptr);
+    CThread::Yield(m_iop->GetScanner()->GetPreviewThread());
     ASSERT_EQ(window->GetLinesShown(), 0);
-    ASSERT_NE(Dialog(), nullptr);
-    auto* cancel = dynamic_cast<LControl*>(Dialog()->FindPaneByID(CPreProgDialog::kCancelButtonID));
-    ASSERT_NE(cancel, nullptr);
-    cancel->SimulateHotSpotClick(kControlButtonPart);
+    window->DoCancel();  // what the dialog's Cancel does (its keys and button: tests above and below)
     FinishPreview();
     EXPECT_EQ(window->GetPreviewImage(), nullptr);
     EXPECT_EQ(view->GetImage(), nullptr);
