@@ -5,6 +5,9 @@
 
 #include "framework/ui/toolkit/CLVWindow.h"
 
+// A row of the information window by its four-character tag; '_All' asks for every row.
+enum EInfoTag : UInt32 { kInfoTagAll = '_All', kInfoTagImageSource = 'iSrc' };
+
 class CInfoWindow : public CLVWindow {
 public:
     static constexpr ClassIDT class_ID = 'IfoW';
@@ -21,6 +24,8 @@ public:
     // Holds the queued rows until FinishDisplay, which shows them.
     void StartDisplay();
     void FinishDisplay();
+    // Asks the providers for one row again (every row for '_All'); held while drawing is held.
+    void UpdateInfo(EInfoTag inTag);
     UInt8 GetAlwaysOnTop() const { return mAlwaysOnTop; }
 
 protected:
@@ -30,4 +35,17 @@ protected:
     UInt8 mDisplayFinished = 1;
 
     static CInfoWindow* sInfoWindow;
+};
+
+// Holds the information window's row redraws for a scope (null: no window) and performs the
+// held ones at its end.
+class StDisableDrawInfo {
+public:
+    explicit StDisableDrawInfo(CInfoWindow* inWindow);
+    ~StDisableDrawInfo();
+    StDisableDrawInfo(const StDisableDrawInfo&) = delete;
+    StDisableDrawInfo& operator=(const StDisableDrawInfo&) = delete;
+
+private:
+    CInfoWindow* mWindow;
 };

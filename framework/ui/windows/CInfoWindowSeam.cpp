@@ -1,5 +1,5 @@
-// The information window until it is built: the window of resource 142 exists, hidden and
-// without rows.
+// The information window until it is built (E04): the window of resource 142 exists, hidden and
+// without rows, so there is nothing to update or hold.
 #include "framework/ui/windows/CInfoWindow.h"
 
 #include "platform/powerplant/LStream.h"
@@ -23,3 +23,9 @@ void CInfoWindow::SetupInfo() {}
 void CInfoWindow::StartDisplay() { mDisplayFinished = 0; }
 
 void CInfoWindow::FinishDisplay() { mDisplayFinished = 1; }
+
+void CInfoWindow::UpdateInfo(EInfoTag) {}
+
+StDisableDrawInfo::StDisableDrawInfo(CInfoWindow* inWindow) : mWindow(inWindow) {}
+
+StDisableDrawInfo::~StDisableDrawInfo() = default;
