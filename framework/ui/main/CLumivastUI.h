@@ -180,6 +180,7 @@ public:
     void ResetSavedScale();
     // The active one of the two saved scales (percent).
     void SetSavedScale(UInt16 inScale) { mSavedScale[0] = inScale; }
+    UInt16 GetSavedScale() const { return mSavedScale[0]; }
     // Modes and layout.
     void SimpleMode();
     void AdvancedMode();

@@ -60,7 +60,8 @@ CSimItem* CAdvMain::CreateSimItems(const SSimItemDesc* inDescs, long inCount)
             for (UInt32 bit = 1; bit != 0 && bit <= kLastOutputSizeBit; bit <<= 1) {
                 if (!(variant.subItemMask & bit))
                     continue;
-                auto* size = dynamic_cast<COutputSizeItem*>(CSimItem::FindItem(kItemCategoryOutputSize, kItemOwnMask, bit));
+                auto* size =
+                    dynamic_cast<COutputSizeItem*>(CSimItem::FindItem(kItemCategoryOutputSize, kItemOwnMask, bit));
                 if (!size)
                     continue;
                 if (bit == 1) {

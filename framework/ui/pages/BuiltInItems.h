@@ -13,15 +13,15 @@ namespace builtinitems {
 
 // The row of the paper-size table whose position is the code's in the code table.
 template <size_t N>
-constexpr SDim32 PaperRow(const UInt32 (&inCodes)[N], const SDim32 (&inSizes)[N], UInt32 inCode)
+constexpr SDim32 PaperRow(const UInt16 (&inCodes)[N], const SDim32 (&inSizes)[N], UInt16 inCode)
 {
     for (size_t i = 0; i < N; ++i)
         if (inCodes[i] == inCode)
             return inSizes[i];
     throw "a built-in paper size names a code its list lacks";
 }
-constexpr SDim32 Paper(UInt32 inCode) { return PaperRow(sSupportedSizeTable, sPaperSizeTable, inCode); }
-constexpr SDim32 JapanesePaper(UInt32 inCode) { return PaperRow(sSupportedSizeTableJap, sPaperSizeJapTable, inCode); }
+constexpr SDim32 Paper(UInt16 inCode) { return PaperRow(sSupportedSizeTable, sPaperSizeTable, inCode); }
+constexpr SDim32 JapanesePaper(UInt16 inCode) { return PaperRow(sSupportedSizeTableJap, sPaperSizeJapTable, inCode); }
 
 constexpr SSimItemDesc Source(UInt32 inID, SInt32 inNameIndex, UInt32 inFlags, UInt32 inPurposes)
 {

@@ -48,7 +48,8 @@ ECustomSizeFault CheckCustomSizeRecord(const SAdvItemDesc& inRecord, UInt32 inPo
     if (!screen && inPourType != kPourTypePrint)
         return ECustomSizeFault::kPourType;
     const UInt32 id = inRecord.itemID;
-    if ((id & 0xFF000000) != kCustomItemCategory || !OneBitWithin(id & kItemOwnMask, screen ? kCustomScreenBits : kCustomPrintBits))
+    const UInt32 ownBits = screen ? kCustomScreenBits : kCustomPrintBits;
+    if ((id & 0xFF000000) != kCustomItemCategory || !OneBitWithin(id & kItemOwnMask, ownBits))
         return ECustomSizeFault::kID;
     if (inRecord.name[0] == 0 || inRecord.name[0] > 63)
         return ECustomSizeFault::kName;

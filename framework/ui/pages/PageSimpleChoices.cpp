@@ -31,7 +31,10 @@ void ItemText(LPopupButton* inPopup, long inIndex, Str255 outText)
         GetMenuItemText(menu, MenuItemIndex(inIndex), outText);
 }
 
-bool SameText(const unsigned char* inA, const unsigned char* inB) { return std::memcmp(inA, inB, size_t(inA[0]) + 1) == 0; }
+bool SameText(const unsigned char* inA, const unsigned char* inB)
+{
+    return std::memcmp(inA, inB, size_t(inA[0]) + 1) == 0;
+}
 
 }  // namespace
 
@@ -122,7 +125,7 @@ void CPageSimple::OnImageSource(long inIndex, unsigned char inForced, unsigned c
         main->OnColorMode(mode, !advancedChanged, 0);
     main->StatusColorMode();
     if (CInfoWindow* info = CInfoWindow::GetInfoWindow())
-        info->UpdateInfo(kInfoTagImageSource);
+        info->UpdateInfo('iSrc');
 }
 
 void CPageSimple::OnPurposeItem(long inIndex, unsigned char inResetCrop, unsigned char inKeepFreeCrop,

@@ -96,8 +96,9 @@ bool CPageSimple::UseFreeCropItem() const
 UInt32 CPageSimple::GetSimItemResolution(CImage* inImage) const
 {
     const auto resolution = UInt32(CCapMgr::GetCapValue(ICAP_XRESOLUTION, TWTY_UINT32));
-    CSimItem* item = inImage ? ItemAt(mPurposePopup, CLumivastUI::FindItemFromSimID(mPurposePopup, inImage->GetPurItemID()))
-                             : nullptr;
+    CSimItem* item = nullptr;
+    if (inImage)
+        item = ItemAt(mPurposePopup, CLumivastUI::FindItemFromSimID(mPurposePopup, inImage->GetPurItemID()));
     if (!item)
         item = CurrentItem(mPurposePopup);
     const auto* purpose = dynamic_cast<const CPurposeItem*>(item);

@@ -99,7 +99,7 @@ void CPageSimple::EnterSimpleMode(unsigned char inFromAdvanced, UInt32 inIndex)
     main->ApplyLivePreviewOtherImage(0, 1);
     main->ApplyUnitsOtherImage();
     if (CInfoWindow* info = CInfoWindow::GetInfoWindow())
-        info->UpdateInfo(kInfoTagImageSource);
+        info->UpdateInfo('iSrc');
 }
 
 UInt8 CPageSimple::LeaveSimpleMode()

@@ -26,7 +26,10 @@ template <class T> T Read(const char* inRecord, size_t inAt)
     std::memcpy(&value, inRecord + inAt, sizeof value);
     return value;
 }
-template <class T> void Write(char* ioRecord, size_t inAt, T inValue) { std::memcpy(ioRecord + inAt, &inValue, sizeof inValue); }
+template <class T> void Write(char* ioRecord, size_t inAt, T inValue)
+{
+    std::memcpy(ioRecord + inAt, &inValue, sizeof inValue);
+}
 
 void SwapRecord(char* ioRecord)
 {

@@ -1,13 +1,13 @@
-// The advanced page and its sections until they are built. The page (W06) is the window's
-// panel with nothing of its own inside; it makes its main section, which makes the item tree
-// (AdvMainItems.cpp), and its image-correction section. What the simple page asks of the
-// sections writes the capabilities those operations write, with none of their other work:
-// - image source, colour mode and resolution (W07) set the light path, film type and negative
-//   switch, the colour mode, the resolution; the scale and the units of other frames stay;
-// - the output-size and purpose operations (W08) select the menu position and keep the ids;
-//   crops, units and the advanced output-size menu stay as they are;
-// - the live preview of other film frames (W13) does nothing;
-// - the descreen and unsharp-mask switches (W09) set their capabilities.
+// The advanced page and its sections until they are built. The page (W06, issue 69) is the
+// window's panel with nothing of its own inside; it makes its main section, which makes the
+// item tree (AdvMainItems.cpp), and its image-correction section. What the simple page asks of
+// the sections writes the capabilities those operations write, with none of their other work:
+// - image source, colour mode and resolution (W07, issue 70) set the light path, film type and
+//   negative switch, the colour mode, the resolution; the scale and other frames' units stay;
+// - the output-size and purpose operations (W08, issue 71) select the menu position and keep
+//   the ids; crops, units and the advanced output-size menu stay as they are;
+// - the live preview of other film frames (W13, issue 76) does nothing;
+// - the descreen and unsharp-mask switches (W09, issue 72) set their capabilities.
 #include "framework/ui/pages/BuiltInItems.h"
 #include "framework/ui/pages/CAdvImage.h"
 #include "framework/ui/pages/CAdvMain.h"
@@ -50,7 +50,7 @@ void CPageAdvanced::Initialize() {}
 void CPageAdvanced::ListenToMessage(MessageT, void*) {}
 void CPageAdvanced::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
 
-// ---- The main section's structure (W06).
+// ---- The main section's structure (W06, issue 69).
 CAdvMain::CAdvMain(CPageAdvanced*)
 {
     CreateSimItems(sOutputSizeItemDesc, sOutputSizeItemCount);
@@ -63,7 +63,7 @@ void CAdvMain::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
 void CAdvMain::InitializeSetting() {}
 void CAdvMain::SetUnitsFlag(UInt32) {}
 
-// ---- Image source, colour mode, resolution, units and scale (W07).
+// ---- Image source, colour mode, resolution, units and scale (W07, issue 70).
 void CAdvMain::OnImageSource(long inIndex, bool, unsigned char)
 {
     if (!sImageSourceItems.HasPosition(SInt32(inIndex)))
@@ -93,16 +93,16 @@ void CAdvMain::OnResolution(long inIndex, unsigned char)
 void CAdvMain::ScaleAdjust(CImage*, unsigned char) {}
 void CAdvMain::ApplyUnitsOtherImage() {}
 
-// ---- Live preview of the other film frames (W13).
+// ---- Live preview of the other film frames (W13, issue 76).
 void CAdvMain::ApplyLivePreviewOtherImage(unsigned char, unsigned char) {}
 
-// ---- Crop geometry (W08).
+// ---- Crop geometry (W08, issue 71).
 void CAdvMain::ResetSavedCrop() {}
 void CAdvMain::OnCropChanged(const TRect<double>*) {}
 void CAdvMain::SettingKeepProIcon(unsigned char) {}
 void CAdvMain::ResetAGSetting(unsigned char, unsigned char) {}
 
-// ---- Output-size and purpose items, proportions (W08).
+// ---- Output-size and purpose items, proportions (W08, issue 71).
 void CAdvMain::OnCommonOutputSizeItem(long inIndex, unsigned char, unsigned char, LPopupButton* inPurposeMenu,
                                       LPopupButton* inOutputMenu, unsigned char, unsigned char, unsigned char)
 {
@@ -151,7 +151,7 @@ void CAdvMain::CheckAndApplyOtherImage() {}
 void CAdvMain::ApplyOtherImageforCustom() {}
 void CAdvMain::OutSizeProportion() {}
 
-// ---- The image-correction section (W09).
+// ---- The image-correction section (W09, issue 72).
 CAdvImage::CAdvImage(CPageAdvanced*) {}
 CAdvImage::~CAdvImage() = default;
 void CAdvImage::ListenToMessage(MessageT, void*) {}

@@ -6,6 +6,7 @@
 #include "framework/engine/ColorModes.h"
 #include "framework/image/CImage.h"
 #include "framework/image/ImageParam.h"
+#include "framework/twain/PaperSizes.h"
 #include "framework/ui/toolkit/TRect.h"
 #include "platform/core/MacTypes.h"
 #include "platform/powerplant/LException.h"
@@ -57,7 +58,10 @@ private:
     UInt32 mCount;
 };
 
-template <class T, size_t N> constexpr TItem<T> MakeItems(const T (&inTable)[N]) { return TItem<T>(inTable, UInt32(N)); }
+template <class T, size_t N> constexpr TItem<T> MakeItems(const T (&inTable)[N])
+{
+    return TItem<T>(inTable, UInt32(N));
+}
 
 // ---- On/off, the correction levels, units, resolutions, colour modes, image source, film.
 
@@ -102,8 +106,7 @@ inline constexpr TItem<UInt32> sSupportedFilmSizeItems = MakeItems(sSupportedFil
 // the TWAIN codes for A4 (1), B5 (2), US Letter (3), US Legal (4), B4 (6), A3 (11) and the
 // business card (53), 0 for the whole glass, and our own codes for the photo and A5 formats.
 
-// Any language but Japanese.
-inline constexpr UInt32 sSupportedSizeTable[] = {53, 16, 14, 24, 25, 1, 3, 0, 4, 2, 6, 11};
+// Any language but Japanese: the codes are sSupportedSizeTable (framework/twain/PaperSizes.h).
 inline constexpr SDim32 sPaperSizeTable[] = {
     {5670, 3465},    // business card 90 x 55 mm
     {6400, 9600},    // 4 x 6 in
@@ -119,7 +122,7 @@ inline constexpr SDim32 sPaperSizeTable[] = {
     {18709, 26457},  // A3
 };
 // Japanese: codes 14 and 16 are the landscape and upright postcard here.
-inline constexpr UInt32 sSupportedSizeTableJap[] = {53, 7, 5, 16, 14, 13, 22, 24, 25, 2, 1, 3, 0, 6, 11};
+inline constexpr UInt16 sSupportedSizeTableJap[] = {53, 7, 5, 16, 14, 13, 22, 24, 25, 2, 1, 3, 0, 6, 11};
 inline constexpr SDim32 sPaperSizeJapTable[] = {
     {5670, 3465},    // business card 90 x 55 mm
     {5607, 8001},    // L 89 x 127 mm
@@ -140,9 +143,9 @@ inline constexpr SDim32 sPaperSizeJapTable[] = {
 static_assert(std::size(sSupportedSizeTable) == std::size(sPaperSizeTable));
 static_assert(std::size(sSupportedSizeTableJap) == std::size(sPaperSizeJapTable));
 
-inline constexpr TItem<UInt32> sSupportedSizeItems = MakeItems(sSupportedSizeTable);
+inline constexpr TItem<UInt16> sSupportedSizeItems = MakeItems(sSupportedSizeTable);
 inline constexpr TItem<SDim32> sPaperSizeItems = MakeItems(sPaperSizeTable);
-inline constexpr TItem<UInt32> sSupportedSizeItemsJap = MakeItems(sSupportedSizeTableJap);
+inline constexpr TItem<UInt16> sSupportedSizeItemsJap = MakeItems(sSupportedSizeTableJap);
 inline constexpr TItem<SDim32> sPaperSizeJapItems = MakeItems(sPaperSizeJapTable);
 
 // ---- Film geometry: top, left, bottom, right in dots at 3200 dpi on the film area (a 35 mm

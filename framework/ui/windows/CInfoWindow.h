@@ -5,9 +5,6 @@
 
 #include "framework/ui/toolkit/CLVWindow.h"
 
-// A row of the information window by its four-character tag; '_All' asks for every row.
-enum EInfoTag : UInt32 { kInfoTagAll = '_All', kInfoTagImageSource = 'iSrc' };
-
 class CInfoWindow : public CLVWindow {
 public:
     static constexpr ClassIDT class_ID = 'IfoW';
@@ -24,8 +21,10 @@ public:
     // Holds the queued rows until FinishDisplay, which shows them.
     void StartDisplay();
     void FinishDisplay();
-    // Asks the providers for one row again (every row for '_All'); held while drawing is held.
-    void UpdateInfo(EInfoTag inTag);
+    // The rows of the provider (a four-character key; '_All' every row) asked again.
+    void UpdateInfo(UInt32 inWhich);
+    // Drawing held by StDisableDrawInfo.
+    UInt32 GetDrawHold() const { return mDrawHold; }
     UInt8 GetAlwaysOnTop() const { return mAlwaysOnTop; }
 
 protected:
@@ -33,12 +32,14 @@ protected:
     SInt16 mTextTraits = 0;
     UInt8 mAlwaysOnTop = 1;
     UInt8 mDisplayFinished = 1;
+    UInt32 mDrawHold = 0;
+    friend class StDisableDrawInfo;
 
     static CInfoWindow* sInfoWindow;
 };
 
-// Holds the information window's row redraws for a scope (null: no window) and performs the
-// held ones at its end.
+// For its scope the information window draws nothing (a change is drawn at the end); null
+// window: nothing.
 class StDisableDrawInfo {
 public:
     explicit StDisableDrawInfo(CInfoWindow* inWindow);

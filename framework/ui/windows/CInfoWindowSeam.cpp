@@ -1,5 +1,5 @@
-// The information window until it is built (E04): the window of resource 142 exists, hidden and
-// without rows, so there is nothing to update or hold.
+// The information window until it is built: the window of resource 142 exists, hidden and
+// without rows; asking for rows again and holding its drawing change nothing shown.
 #include "framework/ui/windows/CInfoWindow.h"
 
 #include "platform/powerplant/LStream.h"
@@ -24,8 +24,16 @@ void CInfoWindow::StartDisplay() { mDisplayFinished = 0; }
 
 void CInfoWindow::FinishDisplay() { mDisplayFinished = 1; }
 
-void CInfoWindow::UpdateInfo(EInfoTag) {}
+void CInfoWindow::UpdateInfo(UInt32) {}
 
-StDisableDrawInfo::StDisableDrawInfo(CInfoWindow* inWindow) : mWindow(inWindow) {}
+StDisableDrawInfo::StDisableDrawInfo(CInfoWindow* inWindow) : mWindow(inWindow)
+{
+    if (mWindow)
+        ++mWindow->mDrawHold;
+}
 
-StDisableDrawInfo::~StDisableDrawInfo() = default;
+StDisableDrawInfo::~StDisableDrawInfo()
+{
+    if (mWindow && CInfoWindow::GetInfoWindow() == mWindow && mWindow->mDrawHold > 0)
+        --mWindow->mDrawHold;
+}

@@ -1,0 +1,198 @@
+// The simple page of `twscan --ui` on the virtual scanner, on a virtual X server, driven by
+// xdotool: its menus open over the page where they are clicked, a choice made with the keys
+// shows on the menu's button, the output sizes are those of the interface's language (the
+// English staged tree, then the same tree with the Japanese resource file). The screenshots go
+// to the test output folder.
+#include "testsupport/Desktop.h"
+#include "testsupport/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using desktop::Shell;
+using desktop::Xdo;
+
+void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+bool Running(int pid)
+{
+    return pid > 0 && ::kill(pid, 0) == 0 && Shell("ps -o stat= -p " + std::to_string(pid)).find('Z') == std::string::npos;
+}
+
+// The page's three pop-up menus: the centre of each button and the left of its text, in the
+// window's content coordinates (the page lies at 658, 60 of the content).
+struct Popup {
+    int h, v;
+};
+constexpr Popup kSources{800, 93}, kPurposes{800, 149}, kSizes{780, 205};
+constexpr int kTextLeft = 668, kTextRight = 900;
+
+class PageSimpleDesktopTest : public ::testing::Test {
+protected:
+    testsupport::TempRoot root;
+    fs::path errors;
+    int pid = -1;
+    desktop::Geometry frame;
+    int width = 0;
+    std::vector<uint8_t> screen;
+
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display";
+        for (const char* domain : {"Library", "System"})
+            fs::copy(fs::path(STAGE_ROOT) / domain, root.root() / domain, fs::copy_options::recursive);
+    }
+    void TearDown() override
+    {
+        if (Running(pid))
+            ::kill(pid, SIGKILL);
+    }
+    void Open()
+    {
+        errors = root.path() / "twscan.err";
+        const std::string command = "LSAN_OPTIONS=suppressions=" + std::string(DISPLAY_LSAN_SUPPRESSIONS) + " '" +
+                                    TWSCAN + "' --ui -o '" + (root.path() / "out.png").string() + "' > /dev/null 2> '" +
+                                    errors.string() + "' & echo $!";
+        pid = std::atoi(Shell(command).c_str());
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 300 && frame.width == 0; ++i) {
+            Wait(0.1);
+            frame = desktop::WindowNamed("Velmora 5710K");
+        }
+        ASSERT_GT(frame.width, 0) << Log();
+        // The page drawn: the image-source button's blue arrow cap.
+        ASSERT_TRUE(Shows("simple-page-desktop-start.png", [&] { return Pixel(935, 93).b - Pixel(935, 93).r > 80; }))
+            << Log();
+    }
+    void Close()
+    {
+        Xdo("mousemove " + std::to_string(frame.x + 14) + " " + std::to_string(frame.y + 10) + " click 1");
+        for (int i = 0; i < 300 && Running(pid); ++i)
+            Wait(0.1);
+        EXPECT_FALSE(Running(pid)) << Log();
+        EXPECT_EQ(Log().find("Sanitizer"), std::string::npos) << Log();
+    }
+    std::string Log() const
+    {
+        std::ifstream in(errors);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int X(int h) const { return frame.x + 1 + h; }
+    int Y(int v) const { return frame.y + 22 + v; }
+    std::string At(int h, int v) const { return std::to_string(X(h)) + " " + std::to_string(Y(v)); }
+
+    // A screenshot of the window and what lies round it, taken again until it shows what it
+    // should (a loaded machine draws late), or 20 seconds; the last one is kept.
+    bool Shows(const std::string& name, const std::function<bool()>& shows)
+    {
+        for (int i = 0; i < 40; ++i) {
+            const std::string out = std::string(TEST_OUTPUT_DIR) + "/" + name;
+            Shell("import -window root -crop " + std::to_string(frame.width + 20) + "x" +
+                  std::to_string(frame.height + 260) + "+" + std::to_string(frame.x - 10) + "+" +
+                  std::to_string(frame.y - 10) + " +repage '" + out + "'");
+            int height = 0;
+            screen = desktop::Pixels(&width, &height);
+            if (shows())
+                return true;
+            Wait(0.5);
+        }
+        return false;
+    }
+    struct Rgb {
+        int r = 0, g = 0, b = 0;
+    };
+    Rgb Pixel(int h, int v) const
+    {
+        const size_t at = (size_t(Y(v)) * size_t(width) + size_t(X(h))) * 3;
+        if (at + 2 >= screen.size())
+            return {};
+        return Rgb{screen[at], screen[at + 1], screen[at + 2]};
+    }
+    // Dark pixels of a button's title: more for a longer name.
+    int TitleInk(const Popup& inPopup) const
+    {
+        int ink = 0;
+        for (int v = inPopup.v - 6; v <= inPopup.v + 6; ++v)
+            for (int h = kTextLeft; h < kTextRight; ++h)
+                ink += Pixel(h, v).r < 100;
+        return ink;
+    }
+    // The rows of an open menu below a button: the height of the white column at the text's
+    // left, from the button down.
+    int MenuDepth(const Popup& inPopup) const
+    {
+        int v = inPopup.v + 12;
+        while (v < frame.height + 200 && Pixel(kTextLeft + 4, v).r == 255 && Pixel(kTextLeft + 4, v).b == 255)
+            ++v;
+        for (int dark = 0; v < frame.height + 200; ++v) {  // rows of text leave the column white too
+            const Rgb p = Pixel(kTextLeft + 4, v);
+            if (p.r == 255 && p.b == 255) {
+                dark = 0;
+                continue;
+            }
+            if (++dark > 3)
+                break;
+        }
+        return v - inPopup.v;
+    }
+    bool MenuOpen(const Popup& inPopup) const { return MenuDepth(inPopup) > 40; }
+};
+
+TEST_F(PageSimpleDesktopTest, MenusOpenWhereClickedAndAChoiceShowsOnItsButton)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    const int photoInk = TitleInk(kSources);
+
+    // The image sources: six, the current one at the button.
+    Xdo("mousemove " + At(kSources.h, kSources.v) + " click 1");
+    EXPECT_TRUE(Shows("simple-page-desktop-sources.png", [&] { return MenuOpen(kSources); })) << Log();
+    // Down to the slide film (the last), chosen with Return.
+    Xdo("key Down key Down key Down key Down key Down key Return");
+    EXPECT_TRUE(Shows("simple-page-desktop-slide-film.png", [&] { return !MenuOpen(kSources); }));
+    EXPECT_GT(TitleInk(kSources), photoInk + 20) << "the button shows the slide film";
+
+    // The purposes, then the output sizes of print in English: five entries.
+    Xdo("mousemove " + At(kPurposes.h, kPurposes.v) + " click 1");
+    EXPECT_TRUE(Shows("simple-page-desktop-purposes.png", [&] { return MenuOpen(kPurposes); }));
+    Xdo("key Escape");
+    EXPECT_TRUE(Shows("simple-page-desktop-purposes-closed.png", [&] { return !MenuOpen(kPurposes); }));
+    Xdo("mousemove " + At(kSizes.h, kSizes.v) + " click 1");
+    EXPECT_TRUE(Shows("simple-page-desktop-sizes.png", [&] { return MenuOpen(kSizes); }));
+    const int englishDepth = MenuDepth(kSizes);
+    Xdo("key Escape");
+    EXPECT_TRUE(Shows("simple-page-desktop-sizes-closed.png", [&] { return !MenuOpen(kSizes); }));
+    Close();
+
+    // The Japanese resource file: the sizes of Japan, one entry more.
+    fs::copy_file(KORVEX_JAPANESE_RESOURCE_FILE,
+                  root.root() / "Library/Frameworks/Korvex.framework/Contents/Resources/Korvex.rsrc",
+                  fs::copy_options::overwrite_existing);
+    frame = {};
+    Open();
+    if (HasFatalFailure())
+        return;
+    Xdo("mousemove " + At(kSizes.h, kSizes.v) + " click 1");
+    EXPECT_TRUE(Shows("simple-page-desktop-japanese-sizes.png", [&] { return MenuOpen(kSizes); }));
+    EXPECT_GT(MenuDepth(kSizes), englishDepth + 12) << "six sizes against five";
+    Xdo("key Escape");
+    Close();
+}
+
+}  // namespace
