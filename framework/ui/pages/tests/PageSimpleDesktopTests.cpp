@@ -74,7 +74,7 @@ protected:
         }
         ASSERT_GT(frame.width, 0) << Log();
         // The page drawn: the image-source button's blue arrow cap.
-        ASSERT_TRUE(Shows("simple-page-desktop-start.png", [&] { return Pixel(935, 93).b - Pixel(935, 93).r > 80; }))
+        ASSERT_TRUE(Shows("simple-page-desktop-start.png", [&] { return Pixel(930, 87).b - Pixel(930, 87).r > 80; }))
             << Log();
     }
     void Close()
