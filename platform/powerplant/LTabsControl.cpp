@@ -51,5 +51,5 @@ void LTabsControl::GetForeAndBackColors(RGBColor* outForeColor, RGBColor* outBac
         state = IsActive() ? kThemeStateUnavailable : kThemeStateUnavailableInactive;
     else if (!IsActive())
         state = kThemeStateInactive;
-    *outBackColor = appearance::TabPaneFill(state);
+    *outBackColor = appearance::TabPaneFill(*outBackColor, state);
 }

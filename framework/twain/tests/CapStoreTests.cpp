@@ -92,6 +92,8 @@ TEST_F(CapStoreTest, SupportedCapsListsOnlyTheCapabilitiesTheStoreAnswers)
     EXPECT_EQ(std::set<TW_UINT16>(listed.begin(), listed.end()).size(), listed.size());
     for (TW_UINT16 id : listed)
         EXPECT_NE(m_store->GetCapability(id, false), nullptr) << std::hex << id;
+    // A client finds the film unit through the light path.
+    EXPECT_NE(std::find(listed.begin(), listed.end(), TW_UINT16(ICAP_LIGHTPATH)), listed.end());
 
     for (TW_UINT16 id : kUnlisted) {
         EXPECT_EQ(std::count(listed.begin(), listed.end(), id), 0) << std::hex << id;
