@@ -73,9 +73,8 @@ protected:
             frame = desktop::WindowNamed("Velmora 5710K");
         }
         ASSERT_GT(frame.width, 0) << Log();
-        // The page drawn: the image-source button's blue arrow cap.
-        ASSERT_TRUE(Shows("simple-page-desktop-start.png", [&] { return Pixel(930, 87).b - Pixel(930, 87).r > 80; }))
-            << Log();
+        // The page drawn: the image source's name on its button.
+        ASSERT_TRUE(Shows("simple-page-desktop-start.png", [&] { return TitleInk(kSources) > 50; })) << Log();
     }
     void Close()
     {
@@ -150,7 +149,16 @@ protected:
         }
         return v - inPopup.v;
     }
-    bool MenuOpen(const Popup& inPopup) const { return MenuDepth(inPopup) > 40; }
+    // Open and drawn: rows below the button, with their names in them.
+    bool MenuOpen(const Popup& inPopup) const
+    {
+        const int depth = MenuDepth(inPopup);
+        int ink = 0;
+        for (int v = inPopup.v + 12; v < inPopup.v + depth; ++v)
+            for (int h = kTextLeft; h < kTextRight; ++h)
+                ink += Pixel(h, v).r < 100;
+        return depth > 40 && ink > 100;
+    }
 };
 
 TEST_F(PageSimpleDesktopTest, MenusOpenWhereClickedAndAChoiceShowsOnItsButton)
