@@ -3,76 +3,41 @@
 // shows on the menu's button, the output sizes are those of the interface's language (the
 // English staged tree, then the same tree with the Japanese resource file). The screenshots go
 // to the test output folder.
-#include "testsupport/Desktop.h"
-#include "testsupport/TempRoot.h"
+#include "TwscanWindow.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using desktop::Shell;
 using desktop::Xdo;
+using twscanwindow::Running;
+using twscanwindow::Wait;
 
-void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-bool Running(int pid)
-{
-    return pid > 0 && ::kill(pid, 0) == 0 && Shell("ps -o stat= -p " + std::to_string(pid)).find('Z') == std::string::npos;
-}
-
-// The page's three pop-up menus: the centre of each button and the left of its text, in the
-// window's content coordinates (the page lies at 658, 60 of the content).
+// The page's three pop-up menus: the centre of each button, and the left and right of the
+// buttons' text, in the window's content coordinates.
 struct Popup {
     int h, v;
 };
 constexpr Popup kSources{800, 93}, kPurposes{800, 149}, kSizes{780, 205};
 constexpr int kTextLeft = 668, kTextRight = 900;
 
-class PageSimpleDesktopTest : public ::testing::Test {
+class PageSimpleDesktopTest : public twscanwindow::TwscanWindowTest {
 protected:
-    testsupport::TempRoot root;
-    fs::path errors;
-    int pid = -1;
-    desktop::Geometry frame;
     int width = 0;
     std::vector<uint8_t> screen;
 
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no display";
-        for (const char* domain : {"Library", "System"})
-            fs::copy(fs::path(STAGE_ROOT) / domain, root.root() / domain, fs::copy_options::recursive);
-    }
-    void TearDown() override
-    {
-        if (Running(pid))
-            ::kill(pid, SIGKILL);
-    }
     void Open()
     {
-        errors = root.path() / "twscan.err";
-        const std::string command = "LSAN_OPTIONS=suppressions=" + std::string(DISPLAY_LSAN_SUPPRESSIONS) + " '" +
-                                    TWSCAN + "' --ui -o '" + (root.path() / "out.png").string() + "' > /dev/null 2> '" +
-                                    errors.string() + "' & echo $!";
-        pid = std::atoi(Shell(command).c_str());
-        ASSERT_GT(pid, 0);
-        for (int i = 0; i < 300 && frame.width == 0; ++i) {
-            Wait(0.1);
-            frame = desktop::WindowNamed("Velmora 5710K");
-        }
-        ASSERT_GT(frame.width, 0) << Log();
+        Launch();
+        if (HasFatalFailure())
+            return;
         // The page drawn: the image source's name on its button.
         ASSERT_TRUE(Shows("simple-page-desktop-start.png", [&] { return TitleInk(kSources) > 50; })) << Log();
     }
@@ -84,16 +49,6 @@ protected:
         EXPECT_FALSE(Running(pid)) << Log();
         EXPECT_EQ(Log().find("Sanitizer"), std::string::npos) << Log();
     }
-    std::string Log() const
-    {
-        std::ifstream in(errors);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    int X(int h) const { return frame.x + 1 + h; }
-    int Y(int v) const { return frame.y + 22 + v; }
-    std::string At(int h, int v) const { return std::to_string(X(h)) + " " + std::to_string(Y(v)); }
 
     // A screenshot of the window and what lies round it, taken again until it shows what it
     // should (a loaded machine draws late), or 20 seconds; the last one is kept.
@@ -192,7 +147,6 @@ TEST_F(PageSimpleDesktopTest, MenusOpenWhereClickedAndAChoiceShowsOnItsButton)
     fs::copy_file(KORVEX_JAPANESE_RESOURCE_FILE,
                   root.root() / "Library/Frameworks/Korvex.framework/Contents/Resources/Korvex.rsrc",
                   fs::copy_options::overwrite_existing);
-    frame = {};
     Open();
     if (HasFatalFailure())
         return;
