@@ -8,6 +8,7 @@
 #include "platform/powerplant/LListener.h"
 #include "platform/powerplant/LView.h"
 
+class CAdvImage;
 class CAdvMain;
 class CLumivastUI;
 
@@ -26,9 +27,12 @@ public:
 
     // The main section (input, output size and crop), owned by the page.
     CAdvMain* GetAdvMain() const { return mAdvMain; }
+    // The image-correction section, owned by the page.
+    CAdvImage* GetAdvImage() const { return mAdvImage; }
 
 protected:
     void FinishCreateSelf() override;
 
     CAdvMain* mAdvMain = nullptr;
+    CAdvImage* mAdvImage = nullptr;
 };

@@ -21,6 +21,10 @@ public:
     // Holds the queued rows until FinishDisplay, which shows them.
     void StartDisplay();
     void FinishDisplay();
+    // The rows of the provider (a four-character key; '_All' every row) asked again.
+    void UpdateInfo(UInt32 inWhich);
+    // Drawing held by StDisableDrawInfo.
+    UInt32 GetDrawHold() const { return mDrawHold; }
     UInt8 GetAlwaysOnTop() const { return mAlwaysOnTop; }
 
 protected:
@@ -28,6 +32,21 @@ protected:
     SInt16 mTextTraits = 0;
     UInt8 mAlwaysOnTop = 1;
     UInt8 mDisplayFinished = 1;
+    UInt32 mDrawHold = 0;
+    friend class StDisableDrawInfo;
 
     static CInfoWindow* sInfoWindow;
+};
+
+// For its scope the information window draws nothing (a change is drawn at the end); null
+// window: nothing.
+class StDisableDrawInfo {
+public:
+    explicit StDisableDrawInfo(CInfoWindow* inWindow);
+    ~StDisableDrawInfo();
+    StDisableDrawInfo(const StDisableDrawInfo&) = delete;
+    StDisableDrawInfo& operator=(const StDisableDrawInfo&) = delete;
+
+private:
+    CInfoWindow* mWindow;
 };
