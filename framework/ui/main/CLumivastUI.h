@@ -187,6 +187,10 @@ public:
     // Tools: the image the tools act on (the focused film frame's or the preview), whether
     // cropping is available, and the recorded aspect ratios given back to the views.
     CImage* GetImage(unsigned char inFocused);
+    // The image views, counted from 1: the film frames' thumbnail views in film thumbnail
+    // mode, else the one preview view.
+    long GetImageViewCount();
+    CImageView* GetIndImageView(long inIndex);
     bool IsAvailableCropMode();
     void ApllyKeepAspectRatio(SAspectStatus* inStatus);
     // Film thumbnails: the thumbnail button's pass.
