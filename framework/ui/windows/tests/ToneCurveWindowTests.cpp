@@ -123,7 +123,11 @@ TEST_F(ToneCurveWindow, DraggingAPresetsPointMakesTheCurveTheUsersOwn)
     EXPECT_EQ(ToneSection().recomputations.size(), 1u) << "one recomputation, when the drag ends";
     Screenshot("tone_curve_custom.png");
 
-    // Choosing "Custom" gives the straight line and keeps the menu there.
+    // "Custom" chosen again leaves the user's curve; chosen from a preset it gives the straight
+    // line and keeps the menu there.
+    ChooseKind(5);
+    EXPECT_EQ(PointsOf(0), points);
+    ChooseKind(4);
     ChooseKind(5);
     EXPECT_EQ(PointsOf(0), (PointList{{0, 0}, {255, 255}}));
     EXPECT_EQ(CurveOf(0), Straight());

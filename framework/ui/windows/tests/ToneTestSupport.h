@@ -16,6 +16,7 @@
 #include "framework/twain/CapabilityTable.h"
 #include "framework/ui/main/CImageView.h"
 #include "framework/ui/main/CLumivastUI.h"
+#include "framework/ui/toolkit/CCurveEditView.h"
 #include "framework/ui/toolkit/CGammaView.h"
 #include "framework/ui/toolkit/CIconDB.h"
 #include "framework/ui/toolkit/CLVEditConfirmAttachment.h"
@@ -230,6 +231,7 @@ protected:
         RegisterClass_(CLVWindow);
         RegisterClass_(CLVEditText);
         RegisterClass_(CGammaView);
+        RegisterClass_(CCurveEditView);
         RegisterClass_(CLVIconControl);
         RegisterClassID_(CLVIconControlImp, 'iLVi');
         RegisterClass_(TestMainUI);
