@@ -458,7 +458,7 @@ resource 'PPob' (1007, "Threshold window") {
             pane { id 'bwEd'; size 40, 22; location 172, 198; }
             ostype 0; int32 0, 0, 0; int16 272, 0; pstring "128";
             int16 3; int8 1;
-            uint32 1;
+            uint32 3;                                     // tidied, an empty text left for the check to refuse
         }
         object 'larr' {
             pane { id 'bwAr'; size 13, 24; location 215, 197; }
