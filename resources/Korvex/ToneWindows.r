@@ -26,6 +26,7 @@ resource 'MENU' (16006, "Tone curve kind") {
 // The readouts' numbers and their headings.
 resource 'Txtr' (16014, "Tone readout numbers") { size 11; justification right; color 0x1111, 0x1111, 0x1111; font "Lucida Grande"; }
 resource 'Txtr' (16015, "Tone readout headings") { size 10; justification right; color 0x5555, 0x5858, 0x6060; font "Lucida Grande"; }
+resource 'Txtr' (16017, "Tone readout values") { size 11; justification left; color 0x1111, 0x1111, 0x1111; font "Lucida Grande"; }
 resource 'Txtr' (16016, "Tone readout captions") { size 11; style bold; justification left; color 0x5555, 0x5858, 0x6060; font "Lucida Grande"; }
 
 // Help tags of the tone windows (the histogram, tone-curve and after-adjustment windows take
@@ -354,24 +355,24 @@ resource 'PPob' (1005, "Histogram window") {
             }
             object 'stxt' {
                 pane { id 'Cgba'; size 84, 16; location 52, 8; }
-                int32 0, 0, 0, 0; int16 288, 0; pstring "Grey balance";
+                int32 0, 0, 0, 0; int16 288, 0; pstring "Grey point";
             }
             object 'LVic' {
-                pane { id 'coSe'; size 16, 16; location 144, 7; }
+                pane { id 'coSe'; size 16, 16; location 150, 7; }
                 ostype 0; int32 0, 0, 0; int16 325, 0; pstring ""; int16 0;
             }
-            object 'stxt' { pane { id 'Cred'; size 14, 16; location 166, 8; } int32 0, 0, 0, 0; int16 288, 16016; pstring "R"; }
-            object 'stxt' { pane { id 'rVal'; size 26, 16; location 176, 8; } int32 0, 0, 0, 0; int16 288, 16014; pstring ""; }
-            object 'stxt' { pane { id 'Cgrn'; size 14, 16; location 206, 8; } int32 0, 0, 0, 0; int16 288, 16016; pstring "G"; }
-            object 'stxt' { pane { id 'gVal'; size 26, 16; location 216, 8; } int32 0, 0, 0, 0; int16 288, 16014; pstring ""; }
-            object 'stxt' { pane { id 'Cblu'; size 14, 16; location 246, 8; } int32 0, 0, 0, 0; int16 288, 16016; pstring "B"; }
-            object 'stxt' { pane { id 'bVal'; size 26, 16; location 256, 8; } int32 0, 0, 0, 0; int16 288, 16014; pstring ""; }
+            object 'stxt' { pane { id 'Cred'; size 12, 16; location 172, 8; } int32 0, 0, 0, 0; int16 288, 16016; pstring "R"; }
+            object 'stxt' { pane { id 'rVal'; size 26, 16; location 185, 8; } int32 0, 0, 0, 0; int16 288, 16017; pstring ""; }
+            object 'stxt' { pane { id 'Cgrn'; size 12, 16; location 212, 8; } int32 0, 0, 0, 0; int16 288, 16016; pstring "G"; }
+            object 'stxt' { pane { id 'gVal'; size 26, 16; location 225, 8; } int32 0, 0, 0, 0; int16 288, 16017; pstring ""; }
+            object 'stxt' { pane { id 'Cblu'; size 12, 16; location 252, 8; } int32 0, 0, 0, 0; int16 288, 16016; pstring "B"; }
+            object 'stxt' { pane { id 'bVal'; size 26, 16; location 265, 8; } int32 0, 0, 0, 0; int16 288, 16017; pstring ""; }
         }
         object 'view' {
             pane { id 'vGra'; size 300, 30; location 0, 256; visible false; }
             view { }
-            object 'stxt' { pane { id 'Cgry'; size 40, 16; location 216, 8; } int32 0, 0, 0, 0; int16 288, 16016; pstring "Grey"; }
-            object 'stxt' { pane { id 'kVal'; size 26, 16; location 256, 8; } int32 0, 0, 0, 0; int16 288, 16014; pstring ""; }
+            object 'stxt' { pane { id 'Cgry'; size 34, 16; location 212, 8; } int32 0, 0, 0, 0; int16 288, 16016; pstring "Grey"; }
+            object 'stxt' { pane { id 'kVal'; size 30, 16; location 250, 8; } int32 0, 0, 0, 0; int16 288, 16017; pstring ""; }
         }
         object 'sepl' {
             pane { id 'Sep3'; size 276, 2; location 12, 290; }
