@@ -121,26 +121,15 @@ void CAfterHistWindow::OnCalcAfterHistogram()
 
 void CAfterHistWindow::OnShowPixel(const Point* inPoint)
 {
-    const PaneIDT texts[] = {kRedBefore, kGreenBefore, kBlueBefore, kRedAfter, kGreenAfter, kBlueAfter,
-                             kGreyBefore, kGreyAfter};
-    CImageView* view = inPoint ? CImageView::GetPointedImageView() : nullptr;
-    CImage* image = view ? view->GetImage() : nullptr;
-    if (!inPoint) {
-        for (PaneIDT text : texts)
-            ClearSample(this, text);
+    UInt32 x = 0, y = 0;
+    CImage* image = inPoint ? PointedPixel(*inPoint, x, y) : nullptr;
+    if (!image) {
+        ClearSamples(this, {kRedBefore, kGreenBefore, kBlueBefore, kRedAfter, kGreenAfter, kBlueAfter, kGreyBefore,
+                            kGreyAfter});
         return;
     }
-    if (!image)
-        return;
-    const Rect& bounds = image->GetBounds();
-    const SInt32 x = inPoint->h - bounds.left, y = inPoint->v - bounds.top;
-    if (x < 0 || y < 0 || x >= image->GetWidth() || y >= image->GetHeight()) {
-        for (PaneIDT text : texts)
-            ClearSample(this, text);
-        return;
-    }
-    const SPixelSamples before = UnpackPixel(image->GetPixel(UInt32(x), UInt32(y), 1, 1));
-    const SPixelSamples after = UnpackPixel(image->GetOffscreenPixel(UInt32(x), UInt32(y)));
+    const SPixelSamples before = UnpackPixel(image->GetPixel(x, y, 1, 1));
+    const SPixelSamples after = UnpackPixel(image->GetOffscreenPixel(x, y));
     if (IsColorMode(ToneColorMode())) {
         ShowSample(this, kRedBefore, before.red);
         ShowSample(this, kGreenBefore, before.green);

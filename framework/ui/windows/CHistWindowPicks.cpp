@@ -83,26 +83,15 @@ void CHistWindow::LeavePointTool()
 
 void CHistWindow::OnPointChanging(const Point* inPoint)
 {
-    const PaneIDT texts[] = {kRedValue, kGreenValue, kBlueValue, kGreyValue};
-    if (!inPoint) {
-        for (PaneIDT text : texts)
-            ClearSample(this, text);
+    if (inPoint && (!mAdvTone || !CImageView::IsPointToolMode(mAdvTone->GetViewState())))
+        return;
+    UInt32 x = 0, y = 0;
+    CImage* image = inPoint ? PointedPixel(*inPoint, x, y) : nullptr;
+    if (!image) {
+        ClearSamples(this, {kRedValue, kGreenValue, kBlueValue, kGreyValue});
         return;
     }
-    if (!mAdvTone || !CImageView::IsPointToolMode(mAdvTone->GetViewState()))
-        return;
-    CImageView* view = CImageView::GetPointedImageView();
-    CImage* image = view ? view->GetImage() : nullptr;
-    if (!image)
-        return;
-    const Rect& bounds = image->GetBounds();
-    const SInt32 x = inPoint->h - bounds.left, y = inPoint->v - bounds.top;
-    if (x < 0 || y < 0 || x >= image->GetWidth() || y >= image->GetHeight()) {
-        for (PaneIDT text : texts)
-            ClearSample(this, text);
-        return;
-    }
-    const SPixelSamples pixel = UnpackPixel(image->GetPixel(UInt32(x), UInt32(y), 1, 1));
+    const SPixelSamples pixel = UnpackPixel(image->GetPixel(x, y, 1, 1));
     if (IsColorMode(ToneColorMode())) {
         ShowSample(this, kRedValue, pixel.red);
         ShowSample(this, kGreenValue, pixel.green);

@@ -87,8 +87,24 @@ void ShowSample(LView* inView, PaneIDT inText, SInt32 inValue)
     UUI::SetDescriptor(inView, inText, text, false);
 }
 
-void ClearSample(LView* inView, PaneIDT inText)
+void ClearSamples(LView* inView, std::initializer_list<PaneIDT> inTexts)
 {
     const unsigned char empty[1] = {0};
-    UUI::SetDescriptor(inView, inText, empty, false);
+    for (PaneIDT text : inTexts)
+        UUI::SetDescriptor(inView, text, empty, false);
+}
+
+CImage* PointedPixel(const Point& inPoint, UInt32& outX, UInt32& outY)
+{
+    CImageView* view = CImageView::GetPointedImageView();
+    CImage* image = view ? view->GetImage() : nullptr;
+    if (!image)
+        return nullptr;
+    const Rect& bounds = image->GetBounds();
+    const SInt32 x = inPoint.h - bounds.left, y = inPoint.v - bounds.top;
+    if (x < 0 || y < 0 || x >= image->GetWidth() || y >= image->GetHeight())
+        return nullptr;
+    outX = UInt32(x);
+    outY = UInt32(y);
+    return image;
 }

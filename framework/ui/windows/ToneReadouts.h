@@ -7,6 +7,8 @@
 #include "framework/ui/toolkit/TRect.h"
 #include "platform/core/MacTypes.h"
 
+#include <initializer_list>
+
 class CAdvTone;
 class CGammaView;
 class CImage;
@@ -41,6 +43,10 @@ TRect<double> TargetCrop(CAdvTone* inAdvTone);
 // The colour mode of the scan settings.
 EColorMode ToneColorMode();
 
+// The image of the view the preview last reported the pointer over, and the pixel that the
+// point (image coordinates) names in it; null when there is none or the point is outside it.
+CImage* PointedPixel(const Point& inPoint, UInt32& outX, UInt32& outY);
+
 // A number or nothing into a static text.
 void ShowSample(LView* inView, PaneIDT inText, SInt32 inValue);
-void ClearSample(LView* inView, PaneIDT inText);
+void ClearSamples(LView* inView, std::initializer_list<PaneIDT> inTexts);
