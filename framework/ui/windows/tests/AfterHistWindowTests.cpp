@@ -15,16 +15,6 @@
 namespace tonetests {
 namespace {
 
-// A picture with a spot of (250, 30, 60) at its top left over a gradient, displayed 20 levels
-// lighter (the displayed sample kept to 255).
-UInt32 AfterRaw(SInt16 x, SInt16 y, UInt32 c)
-{
-    if (x < 40 && y < 40)
-        return c == 0 ? 250 : c == 1 ? 30 : 60;
-    return UInt32((x * 2 + y + c * 70) % 256);
-}
-UInt32 AfterShown(SInt16 x, SInt16 y, UInt32 c) { return std::min<UInt32>(255, AfterRaw(x, y, c) + 20); }
-
 class AfterHistWindow : public ToneWindowTest {
 protected:
     CAfterHistWindow* window = nullptr;
@@ -33,7 +23,7 @@ protected:
     void SetUp() override
     {
         ToneWindowTest::SetUp();
-        ShowPreview(true, AfterRaw, AfterShown);
+        ShowPreview(true, SpotsRaw, SpotsShown);
         window = MakeToneWindow<CAfterHistWindow>(CAfterHistWindow::kWindowID, false);
         ASSERT_NE(window, nullptr);
         relay.after = window;
@@ -66,8 +56,8 @@ TEST_F(AfterHistWindow, ThePreviewReportsThePixelOnlyWhileTheWindowShows)
     PointAt(10, 10);
     EXPECT_EQ(Readout(), (std::vector<std::string>{"250", "30", "60", "255", "50", "80", "", ""}));
     PointAt(100, 50);
-    EXPECT_EQ(FieldText(window, CAfterHistWindow::kRedBefore), std::to_string(AfterRaw(100, 50, 0)));
-    EXPECT_EQ(FieldText(window, CAfterHistWindow::kBlueAfter), std::to_string(AfterShown(100, 50, 2)));
+    EXPECT_EQ(FieldText(window, CAfterHistWindow::kRedBefore), std::to_string(SpotsRaw(100, 50, 0)));
+    EXPECT_EQ(FieldText(window, CAfterHistWindow::kBlueAfter), std::to_string(SpotsShown(100, 50, 2)));
     Screenshot("tone_after_readout.png");
 
     // Off the preview the texts empty; hidden, the preview stops reporting.

@@ -18,9 +18,6 @@ namespace {
 
 constexpr UInt32 kThreshold = 0x1123;
 
-// A grey ramp from left to right, with a dark band across the top.
-UInt32 GreyRamp(SInt16 x, SInt16 y, UInt32) { return y < 30 ? 40 : UInt32(x * 255 / 239); }
-
 class HalftoneWindow : public ToneWindowTest {
 protected:
     CHalftoneWindow* window = nullptr;

@@ -26,18 +26,6 @@ Curve PointsCurve(SInt16 inChannel, UInt32 inBlack, UInt32 inMiddle, UInt32 inWh
     return inChannel <= 1 ? red : inChannel == 2 ? green : blue;
 }
 
-// A picture with one spot of (250, 30, 60) at its left and a grey of (200, 180, 160) at its
-// right, over a gradient; displayed 20 levels lighter.
-UInt32 RawSample(SInt16 x, SInt16 y, UInt32 c)
-{
-    if (x < 40 && y < 40)
-        return c == 0 ? 250 : c == 1 ? 30 : 60;
-    if (x >= 200 && y < 40)
-        return c == 0 ? 200 : c == 1 ? 180 : 160;
-    return UInt32((x + y * 2 + c * 40) % 256);
-}
-UInt32 ShownSample(SInt16 x, SInt16 y, UInt32 c) { return std::min<UInt32>(255, RawSample(x, y, c) + 20); }
-
 class HistWindow : public ToneWindowTest {
 protected:
     CHistWindow* window = nullptr;
@@ -47,7 +35,7 @@ protected:
     void SetUp() override
     {
         ToneWindowTest::SetUp();
-        ShowPreview(true, RawSample, ShownSample);
+        ShowPreview(true, SpotsRaw, SpotsShown);
         window = MakeToneWindow<CHistWindow>(CHistWindow::kWindowID);
         ASSERT_NE(window, nullptr);
         relay.histogram = window;
@@ -175,7 +163,7 @@ TEST_F(HistWindow, ABlackPickInColourSetsEveryColoursBlackToThePixel)
     ChooseChannel(1);
     ClickEyedropper(CHistWindow::kMiddleDropper);
     ClickAt(OverPreview(100, 100));
-    ASSERT_LT(RawSample(100, 100, 0), 250u);
+    ASSERT_LT(SpotsRaw(100, 100, 0), 250u);
     EXPECT_EQ(window->GetMiddlePoint(1), 250u);
     EXPECT_EQ(window->GetMiddlePoint(2), greenMiddle);
     EXPECT_EQ(window->GetMiddlePoint(0), 128u);

@@ -23,19 +23,6 @@
 namespace tonetests {
 namespace {
 
-// A spot of (250, 30, 60) at the top left and a neutral-ish grey of (200, 180, 160) at the top
-// right over colour bands; displayed 20 levels lighter.
-UInt32 DeskRaw(SInt16 x, SInt16 y, UInt32 c)
-{
-    if (x < 40 && y < 40)
-        return c == 0 ? 250 : c == 1 ? 30 : 60;
-    if (x >= 200 && y < 40)
-        return c == 0 ? 200 : c == 1 ? 180 : 160;
-    return UInt32((x + y * 2 + c * 40) % 256);
-}
-UInt32 DeskShown(SInt16 x, SInt16 y, UInt32 c) { return std::min<UInt32>(255, DeskRaw(x, y, c) + 20); }
-UInt32 DeskRamp(SInt16 x, SInt16 y, UInt32) { return y < 30 ? 40 : UInt32(x * 255 / 239); }
-
 // Counts the deliveries of one numbered message.
 class MessageCount : public CMessageHandler {
 public:
@@ -70,7 +57,7 @@ protected:
 
 TEST_F(ToneWindowsDesktop, TheHistogramWindowsPointsByMouseAndKeys)
 {
-    ShowPreview(true, DeskRaw, DeskShown);
+    ShowPreview(true, SpotsRaw, SpotsShown);
     auto* window = MakeToneWindow<CHistWindow>(CHistWindow::kWindowID);
     ASSERT_NE(window, nullptr);
     relay.histogram = window;
@@ -180,7 +167,7 @@ TEST_F(ToneWindowsDesktop, TheToneCurveWindowByMouse)
 
 TEST_F(ToneWindowsDesktop, TheAfterAdjustmentWindowByMouse)
 {
-    ShowPreview(true, DeskRaw, DeskShown);
+    ShowPreview(true, SpotsRaw, SpotsShown);
     auto* window = MakeToneWindow<CAfterHistWindow>(CAfterHistWindow::kWindowID);
     ASSERT_NE(window, nullptr);
     relay.after = window;
@@ -225,7 +212,7 @@ TEST_F(ToneWindowsDesktop, TheAfterAdjustmentWindowByMouse)
 TEST_F(ToneWindowsDesktop, TheThresholdWindowByMouse)
 {
     SetColorMode(kColorModeBlackWhite);
-    ShowPreview(false, DeskRamp, DeskRamp);
+    ShowPreview(false, GreyRamp, GreyRamp);
     picture->ConvertColor(kColorModeBlackWhite, true);
     auto* window = MakeToneWindow<CHalftoneWindow>(CHalftoneWindow::kWindowID);
     ASSERT_NE(window, nullptr);

@@ -157,6 +157,21 @@ private:
     bool mBytes;
 };
 
+// A preview picture: a spot of (250, 30, 60) at the top left and a grey of (200, 180, 160) at
+// the top right, each 40 pixels square, over a gradient; displayed 20 levels lighter (kept to
+// 255).
+inline UInt32 SpotsRaw(SInt16 x, SInt16 y, UInt32 c)
+{
+    if (x < 40 && y < 40)
+        return c == 0 ? 250 : c == 1 ? 30 : 60;
+    if (x >= 200 && y < 40)
+        return c == 0 ? 200 : c == 1 ? 180 : 160;
+    return UInt32((x + y * 2 + c * 40) % 256);
+}
+inline UInt32 SpotsShown(SInt16 x, SInt16 y, UInt32 c) { return std::min<UInt32>(255, SpotsRaw(x, y, c) + 20); }
+// A grey picture: a ramp from black at the left to white at the right, under a dark band.
+inline UInt32 GreyRamp(SInt16 x, SInt16 y, UInt32) { return y < 30 ? 40 : UInt32(x * 255 / 239); }
+
 using Curve = std::array<UInt8, 256>;
 
 // The curve a curve view shows for a channel.
