@@ -1,6 +1,6 @@
 // The write test of a folder for the driver's temporary files, also run by the source controller
 // on the saved folder before it is relied on.
-#include "framework/twain/DriverWindows.h"
+#include "framework/ui/windows/CPrefsWindow.h"
 #include "platform/files/MoreFiles.h"
 
 #include <unistd.h>
