@@ -27,9 +27,11 @@ constexpr ResIDT kSoundControls = 406;
 // Tab i (1 to 4) takes its title from this item of the tab titles.
 constexpr SInt16 kTabTitleItems[4] = {7, 8, 10, 9};
 
+// The scanner test's tag is the preferences' own (item 9): the image section's list holds
+// another text at that place.
 const SBalloonTip sBalloonPref[] = {
     {'aCoD', 16107, 1},  {'aPTA', 16107, 3},  {'aPTC', 16107, 4},  {'aPTN', 16107, 5},  {'aATA', 16107, 6},
-    {'aAuQ', 16107, 7},  {'auTo', 16107, 8},  {'Test', 16106, 9},  {'TmpF', 16107, 11}, {'TmpB', 16107, 11},
+    {'aAuQ', 16107, 7},  {'auTo', 16107, 8},  {'Test', 16107, 9},  {'TmpF', 16107, 11}, {'TmpB', 16107, 11},
     {'OfEd', 16107, 13}, {'OfSp', 16107, 14}, {'pBit', 16107, 15}, {'aSou', 16107, 17}, {'aTar', 16107, 18},
     {'aMni', 16107, 19}, {'NoCl', 16107, 20}, {'aCSR', 16107, 21}, {'aCSC', 16107, 22}, {'aCRO', 16107, 23},
     {'aNON', 16107, 24}, {'SiCk', 16107, 25}, {'BigB', 16107, 26}, {'MedB', 16107, 27}, {'SmaB', 16107, 28},
@@ -179,8 +181,12 @@ void CPrefsWindow::Setup(const SPrefsData& inPrefs)
 
 void CPrefsWindow::ShowRadios(const PaneIDT (&inRadios)[3], UInt32 inValue)
 {
+    // The one turned on first: its radio group then has nothing to put back.
+    if (inValue < 3)
+        UUI::SetValue(this, inRadios[inValue], 1);
     for (UInt32 k = 0; k < 3; ++k)
-        UUI::SetValue(this, inRadios[k], k == inValue ? 1 : 0);
+        if (k != inValue)
+            UUI::SetValue(this, inRadios[k], 0);
 }
 
 void CPrefsWindow::GetAvailableTools(UInt32* outFlags)
@@ -251,14 +257,12 @@ void CPrefsWindow::ListenToMessage(MessageT inMessage, void* ioParam)
     case msg_Cancel:
         OnClosePrefsWindow(inMessage == msg_OK);
         break;
+    // A radio turned off by its group says so too: only the one turned on is a choice.
     case msg_ColorNormal:
-        OnColorSetting(0, true);
-        break;
     case msg_ColorMatching:
-        OnColorSetting(1, true);
-        break;
     case msg_ColorNone:
-        OnColorSetting(2, true);
+        if (!ioParam || *static_cast<SInt32*>(ioParam) != 0)
+            OnColorSetting(inMessage == msg_ColorNormal ? 0 : inMessage == msg_ColorMatching ? 1 : 2, true);
         break;
     case kSilentMode:
         break; // read at the close
@@ -322,7 +326,9 @@ void CPrefsWindow::SetPrefsTarget(UInt32 inTab)
 void CPrefsWindow::OnClosePrefsWindow(bool inOK)
 {
     if (inOK) {
-        if (OnLampOffEdit())
+        // The lamp-off time is checked only where the device has the timer: the field of a
+        // disabled group is no one's input.
+        if (mPrefs.hasLampOffTimer && OnLampOffEdit())
             return;
         mCloseFlags |= kPrefsConfirmed;
     }

@@ -69,8 +69,7 @@ void CPrefsWindow::OnColorSetting(UInt32 inSetting, bool inUpdate)
     mPrefs.colorSetting = inSetting;
     UInt32 tools = 0;
     GetAvailableTools(&tools);
-    for (UInt32 k = 0; k < 3; ++k)
-        UUI::SetValue(this, kColorRadios[k], k == inSetting ? 1 : 0);
+    ShowRadios(kColorRadios, inSetting);
     DoChangeCSMenu(inSetting == 1, false);
     if (inSetting == 1)
         SetupProfileMenuList(mPrefs.sourceProfile, mPrefs.targetProfile);

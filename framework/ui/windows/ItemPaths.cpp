@@ -2,6 +2,7 @@
 
 #include "framework/ui/toolkit/UUI.h"
 #include "platform/files/Folders.h"
+#include "platform/files/MacNames.h"
 #include "platform/powerplant/LPane.h"
 #include "platform/powerplant/LView.h"
 #include "platform/powerplant/UDrawingState.h"
@@ -15,26 +16,19 @@ namespace itempaths {
 
 namespace {
 
-// The path as the user knows it on this system: the POSIX path of the item, or of its folder
-// and its name when the item is not there.
+// The path as the user knows it on this system (its POSIX path); false when the item is not
+// there.
 bool ItemPath(const FSSpec& inItem, std::string& outPath)
 {
     FSRef ref;
     UInt8 path[1024];
-    if (FSpMakeFSRef(&inItem, &ref) == noErr && FSRefMakePath(&ref, path, sizeof path) == noErr) {
-        outPath = reinterpret_cast<const char*>(path);
-        return !outPath.empty();
-    }
-    FSSpec folder{};
-    const unsigned char folderItself[1] = {0};
-    if (inItem.name[0] == 0 || FSMakeFSSpec(inItem.vRefNum, inItem.parID, folderItself, &folder) != noErr ||
-        FSpMakeFSRef(&folder, &ref) != noErr || FSRefMakePath(&ref, path, sizeof path) != noErr)
+    if (FSpMakeFSRef(&inItem, &ref) != noErr || FSRefMakePath(&ref, path, sizeof path) != noErr)
         return false;
-    outPath = reinterpret_cast<const char*>(path);
-    if (outPath.empty() || outPath.back() != '/')
-        outPath += '/';
-    outPath.append(reinterpret_cast<const char*>(inItem.name + 1), inItem.name[0]);
-    return true;
+    // Shown in the Mac Roman of the window's texts; a path with a character Mac Roman lacks is
+    // shown as its bytes are.
+    if (!platform::files::Utf8ToMacRoman(reinterpret_cast<const char*>(path), outPath))
+        outPath = reinterpret_cast<const char*>(path);
+    return !outPath.empty();
 }
 
 bool FolderSpec(SInt16 inDomain, OSType inType, FSSpec& outSpec)

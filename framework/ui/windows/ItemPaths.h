@@ -11,7 +11,7 @@ namespace itempaths {
 
 // The item's path (at most 255 characters) in the pane's text traits, cut in the middle to the
 // pane's width less the margin, made the pane's text; false (the pane unchanged) when the path
-// cannot be made.
+// cannot be made (the item is not there).
 bool ShowPath(LView* inView, PaneIDT inPane, const FSSpec& inItem, SInt16 inMargin, ResIDT inTextTraits);
 
 // Where a chooser starts: the current item when it has a name, else the system's sounds

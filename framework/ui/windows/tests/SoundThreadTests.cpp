@@ -1,6 +1,7 @@
 // The end-of-scan sound thread through the movie toolbox and its timed output (no audio device
 // is needed): one file played from its start once per resume, cut at its limit, stopped for the
 // next one, nothing played for what is no sound, the toolbox left after every cycle.
+#include "framework/twain/CIop.h"
 #include "framework/twain/DriverWindows.h"
 #include "framework/ui/windows/CSoundThread.h"
 #include "platform/core/MacTime.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -129,8 +132,17 @@ TEST_F(SoundThread, WhatIsNoSoundPlaysNothing)
     const FSSpec gone = SpecOf(missing);
     fs::remove(missing);
 
+    // A stored name that reaches out of its folder is refused by the File Manager.
+    Tone("inside.wav", 0.1);
+    fs::create_directories(m_root.root() / "sub");
+    qttest::WriteTone((m_root.root() / "sub" / "placeholder.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.1, kRate);
+    FSSpec outside = SpecOf(m_root.root() / "sub" / "placeholder.wav");  // in sub/, naming ../inside.wav
+    const char* climb = "../inside.wav";
+    outside.name[0] = UInt8(std::strlen(climb));
+    std::memcpy(outside.name + 1, climb, outside.name[0]);
+
     auto* thread = new CSoundThread;
-    for (const FSSpec& file : {SpecOf(text), SpecOf(empty), gone, FSSpec{}}) {
+    for (const FSSpec& file : {SpecOf(text), SpecOf(empty), gone, outside, FSSpec{}}) {
         thread->SetPlayInfo(file, 300);
         EXPECT_LT(PlayCycle(thread), 60u);
         EXPECT_EQ(SecondsPlayed(), 0.0);
@@ -154,4 +166,29 @@ TEST_F(SoundThread, DeletedWhilePlayingLeavesTheToolbox)
     ASSERT_EQ(quicktime_test::MoviesEntered(), 1);
     thread->DeleteThread();
     EXPECT_EQ(quicktime_test::MoviesEntered(), 0);
+}
+
+// The source controller's end-of-transfer sound: played through to its end, or cut at 300
+// ticks (5 seconds), before the transfer call returns.
+TEST_F(SoundThread, TheControllerPlaysASoundForAtMostFiveSeconds)
+{
+    class Controller : public CIop {
+    public:
+        Controller() : CIop(nullptr) {}
+        bool IsDsEvent(EventRecord*) override { return false; }
+        void ProcessNextEvent(EventRecord*) override {}
+    } controller;
+    UInt32 start = TickCount();
+    controller.PlaySound(Tone("done.wav", 0.3));
+    EXPECT_NEAR(SecondsPlayed(), 0.3, 0.06);
+    EXPECT_LT(TickCount() - start, 120u);
+
+    quicktime_test::ResetTimedFrames();
+    start = TickCount();
+    controller.PlaySound(Tone("long.wav", 8.0));
+    const UInt32 ticks = TickCount() - start;
+    EXPECT_GE(ticks, 299u);
+    EXPECT_LT(ticks, 420u);
+    EXPECT_LT(SecondsPlayed(), 6.5);
+    EXPECT_TRUE(CThread::GetThreads().GetCount() == 0) << "the controller deletes its thread";
 }
