@@ -130,6 +130,8 @@ const char* Usage()
            "  -l MM, -t MM           left and top of the scan area in millimetres (default 0)\n"
            "  -x MM, -y MM           width and height in millimetres (default: to the edge)\n"
            "  --source flatbed|film  the light source\n"
+           "  --film TYPE            the film in the film adapter: negative, positive,\n"
+           "                         gray-negative or gray-positive (implies --source film)\n"
            "  --xfer memory|native|file  transfer mechanism (default memory)\n"
            "  -d, --device NAME      use the data source of this product name\n"
            "                         (also --source-name)\n"
@@ -139,7 +141,7 @@ const char* Usage()
            "  --trace                print the notifications received on stderr\n"
            "  -V, --version          twscan's version\n"
            "  -h, --help             this text\n"
-           "Mode, source and transfer names may be given in any case.\n";
+           "Mode, source, film and transfer names may be given in any case.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error)
@@ -254,6 +256,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 error = "bad source: " + text + " (flatbed or film)";
                 return false;
             }
+        } else if (arg == "--film") {
+            if (!value(i, text))
+                return false;
+            text = Lower(text);
+            if (text == "negative") options.filmType = FilmType::ColorNegative;
+            else if (text == "positive") options.filmType = FilmType::ColorPositive;
+            else if (text == "gray-negative") options.filmType = FilmType::GrayNegative;
+            else if (text == "gray-positive") options.filmType = FilmType::GrayPositive;
+            else {
+                error = "bad film: " + text + " (negative, positive, gray-negative or gray-positive)";
+                return false;
+            }
         } else if (arg == "--xfer") {
             if (!value(i, text))
                 return false;
@@ -283,6 +297,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             error = "unknown option: " + arg;
             return false;
         }
+    }
+    if (options.filmType) {
+        if (options.film == false) {
+            error = "--film needs the film light source, not --source flatbed";
+            return false;
+        }
+        options.film = true;
     }
     if (options.area && options.geometry) {
         error = "give the area once: --area in inches or -l -t -x -y in millimetres";

@@ -10,6 +10,9 @@ namespace twscan {
 enum class Mode { Lineart, Gray, Gray16, Color, Color48 };
 enum class Xfer { Memory, Native, File };
 enum class OutputFormat { None, Png, Tiff, Pnm, Pict };
+// The film in the film adapter, as the Velmora source's film mode (private capability 0x841A)
+// numbers it.
+enum class FilmType { ColorNegative = 0, ColorPositive = 1, GrayNegative = 2, GrayPositive = 3 };
 
 struct Area {
     double left = 0, top = 0, width = 0, height = 0; // inches
@@ -45,6 +48,7 @@ struct Options {
     std::optional<Area> area;
     std::optional<Geometry> geometry;
     std::optional<bool> film; // --source flatbed|film
+    std::optional<FilmType> filmType; // --film; implies --source film
     Xfer xfer = Xfer::Memory;
     std::string sourceName;
 };

@@ -26,6 +26,9 @@
 namespace twscan {
 namespace {
 
+// The Velmora source's private film-mode capability: 0 to 3 name the film type.
+constexpr TW_UINT16 kCapVelmoraFilmMode = 0x841A;
+
 // How long a scan without the user interface may take to become ready (the lamp of a film
 // scanner may warm up for ten minutes).
 constexpr auto kReadyLimit = std::chrono::minutes(15);
@@ -117,6 +120,10 @@ void Negotiate(TwainSession& session, const Options& options)
     if (options.film)
         SetOneValue(session, ICAP_LIGHTPATH, TWTY_UINT16,
                     *options.film ? TWLP_TRANSMISSIVE : TWLP_REFLECTIVE);
+    // The Velmora source's film mode: which film lies in the adapter, and so whether it is a
+    // negative to invert.
+    if (options.filmType)
+        SetOneValue(session, kCapVelmoraFilmMode, TWTY_UINT16, TW_UINT32(*options.filmType));
     if (options.resolution || options.area || options.geometry)
         SetOneValue(session, ICAP_UNITS, TWTY_UINT16, TWUN_INCHES);
     if (options.resolution) {

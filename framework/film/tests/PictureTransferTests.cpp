@@ -219,7 +219,7 @@ TEST(PictureTransfers, FileAndNativePicturesAreTheMemoryScanInEachDepth)
     {
         CancelCheck link(client, 1, [&](UInt8*) {
             for (const std::string& f : client.TemporaryFiles())
-                if (fs::path(f).filename() == "~LVImage.tmp")
+                if (fs::path(f).filename() == "~LVImage.tmp" && !fs::exists(kept))
                     fs::create_hard_link(f, kept);
         });
         native = client.TakeNative();

@@ -75,6 +75,35 @@ TEST(TwscanOptions, ReadsTheUsualScanningToolsSpellings)
     EXPECT_EQ(*dry.mode, Mode::Gray16);
 }
 
+// The film in the adapter, in any case; it takes the film light source with it.
+TEST(TwscanOptions, ReadsTheFilmAndTakesTheFilmSourceWithIt)
+{
+    const struct {
+        std::vector<std::string> args;
+        FilmType film;
+    } cases[] = {
+        {{"--film", "negative"}, FilmType::ColorNegative},
+        {{"--film", "Positive", "--source", "film"}, FilmType::ColorPositive},
+        {{"--source", "FILM", "--film", "GRAY-NEGATIVE"}, FilmType::GrayNegative},
+        {{"--film", "gray-positive"}, FilmType::GrayPositive},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        std::string error;
+        auto args = c.args;
+        args.insert(args.end(), {"-o", "frame.png"});
+        ASSERT_TRUE(Parse(args, o, error)) << error;
+        ASSERT_TRUE(o.filmType) << c.args[1];
+        EXPECT_EQ(*o.filmType, c.film) << c.args[1];
+        EXPECT_TRUE(o.film && *o.film) << c.args[1];
+    }
+    Options none;
+    std::string error;
+    ASSERT_TRUE(Parse({"-o", "page.png"}, none, error)) << error;
+    EXPECT_FALSE(none.filmType);
+    EXPECT_FALSE(none.film);
+}
+
 TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
 {
     struct Case {
@@ -95,6 +124,9 @@ TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
         {{"-o", "x.png", "--area", "-1,2,3,4"}, "bad area"},
         {{"-o", "x.png", "--area", "1,2,3,4,5"}, "bad area"},
         {{"-o", "x.png", "--source", "tray"}, "bad source"},
+        {{"-o", "x.png", "--film", "slide"}, "bad film"},
+        {{"-o", "x.png", "--film"}, "needs a value"},
+        {{"-o", "x.png", "--film", "negative", "--source", "flatbed"}, "needs the film light source"},
         {{"-o", "x.png", "--xfer", "email"}, "bad transfer"},
         {{"-o", "x.png", "--xfer", "file"}, "writes PICT"},
         {{"-o", "x.pict"}, "--xfer file or --xfer native"},
