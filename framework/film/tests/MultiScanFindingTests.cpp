@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -181,60 +182,83 @@ TEST_F(FindingTest, TheMainWindowsTiltedAreasAreStraightenedInPlace)
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
-// Single-scan mode without the window, in colour on white paper: a page of text, and an empty
-// glass (no block at all), give the whole page; one print gives its block (also at 200 dpi, the
-// blocks being found on a 75 dpi copy); several prints go to the photo search, whose one area is
-// the rectangle around them all. Each is one transfer.
-TEST_F(FindingTest, SingleScanWithoutTheWindowTakesThePageOneBlockOrThePhotosRectangle)
+// Single-scan mode without the window, in colour: a page of text, and an empty glass (no block
+// at all), give the whole page; one print gives its block (also at 200 dpi, the blocks being
+// found on a 75 dpi copy); several prints go to the photo search, whose one area is the
+// rectangle around them all. Each is one transfer. One case a test, so
+// that the cases, each a whole scan, share out over the program's shards.
+struct SingleScanCase {
+    const char* name;
+    sim::Scene scene;
+    // The glass: none (the scene), or prints on a background of this level.
+    bool prints;
+    std::vector<PhotoSpec> onGlass;
+    uint8_t background;
+    double dpi;
+    // How far the transfer's sides may stand from the area's, in inches.
+    double slack;
+};
+
+void PrintTo(const SingleScanCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<PhotoSpec> OnePrint() { return {{4.0, 5.0, 5.0, 3.5, 7, PhotoContent::landscape, 0, false}}; }
+
+// The five prints but the high-key one, whose white border the scan cannot tell from white paper
+// (both read as the scanner's white).
+std::vector<PhotoSpec> FourPrints()
 {
-    const std::vector<PhotoSpec> one = {{4.0, 5.0, 5.0, 3.5, 7, PhotoContent::landscape, 0, false}};
-    // The five prints but the high-key one, whose white border the scan cannot tell from white
-    // paper (both read as the scanner's white).
     std::vector<PhotoSpec> four = FivePrints();
     four.erase(four.begin() + 1);
-    struct Case {
-        const char* name;
-        sim::Scene scene;
-        std::string glass;
-        double dpi;
-        // The expected area in inches: left, top, right, bottom.
-        std::array<double, 4> area;
-        double slack;
-    };
-    auto around = [](const std::vector<PhotoSpec>& prints) {
-        const PhotoPage page = RenderPage(kGlassWidth, kGlassHeight, 100, prints, 238);
-        std::array<double, 4> box{1e9, 1e9, 0, 0};
-        for (const auto& corners : page.corners)
-            for (const PagePoint& c : corners) {
-                box[0] = std::min(box[0], c.x / 100), box[1] = std::min(box[1], c.y / 100);
-                box[2] = std::max(box[2], c.x / 100), box[3] = std::max(box[3], c.y / 100);
-            }
-        return box;
-    };
-    const Case cases[] = {
-        {"text page", sim::Scene::text, "", 50, {0, 0, kGlassWidth, kGlassHeight}, 0.1},
-        {"empty glass", sim::Scene::chart, Glass("empty", {}, 238), 50, {0, 0, kGlassWidth, kGlassHeight}, 0.1},
-        {"one print", sim::Scene::chart, Glass("one-print", one, 238), 50, around(one), 0.15},
-        {"one print at 200 dpi", sim::Scene::chart, Glass("one-print", one, 238), 200, around(one), 0.15},
-        {"four prints", sim::Scene::chart, Glass("four-prints-on-white", four, 238), 50, around(four), 0.1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_scene = c.scene;
-        UseGlass(c.glass);
-        Negotiate(TWPT_RGB, 8, c.dpi);
-        caps::SetRaw(0x8015, 1);
-        ASSERT_EQ(EnableWithoutUI(), TWRC_SUCCESS);
-        const std::vector<Transfer> transfers = TakeAll();
-        ASSERT_EQ(transfers.size(), 1u);
-        ASSERT_EQ(transfers[0].rc, TWRC_XFERDONE) << transfers[0].condition;
-        const double width = (c.area[2] - c.area[0]) * c.dpi, height = (c.area[3] - c.area[1]) * c.dpi;
-        EXPECT_NEAR(transfers[0].info.ImageWidth, width, c.slack * c.dpi);
-        EXPECT_NEAR(transfers[0].info.ImageLength, height, c.slack * c.dpi);
-        GreyOf(transfers[0], std::string("multiscan-single-") + c.name);
-        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
-    }
+    return four;
 }
+
+class SingleScanFinding : public FindingTest, public testing::WithParamInterface<SingleScanCase> {};
+
+TEST_P(SingleScanFinding, WithoutTheWindowTakesThePageOneBlockOrThePhotosRectangle)
+{
+    const SingleScanCase& c = GetParam();
+    std::string file = c.name;
+    std::replace(file.begin(), file.end(), ' ', '-');
+    // The area in inches (left, top, right, bottom): the whole glass, or the rectangle around
+    // the prints.
+    std::array<double, 4> area{0, 0, kGlassWidth, kGlassHeight};
+    if (!c.onGlass.empty()) {
+        const PhotoPage page = RenderPage(kGlassWidth, kGlassHeight, 100, c.onGlass, c.background);
+        area = {1e9, 1e9, 0, 0};
+        for (const auto& corners : page.corners)
+            for (const PagePoint& p : corners) {
+                area[0] = std::min(area[0], p.x / 100), area[1] = std::min(area[1], p.y / 100);
+                area[2] = std::max(area[2], p.x / 100), area[3] = std::max(area[3], p.y / 100);
+            }
+    }
+    m_scene = c.scene;
+    UseGlass(c.prints ? Glass(file, c.onGlass, c.background) : "");
+    Negotiate(TWPT_RGB, 8, c.dpi);
+    caps::SetRaw(0x8015, 1);
+    ASSERT_EQ(EnableWithoutUI(), TWRC_SUCCESS);
+    const std::vector<Transfer> transfers = TakeAll();
+    ASSERT_EQ(transfers.size(), 1u);
+    ASSERT_EQ(transfers[0].rc, TWRC_XFERDONE) << transfers[0].condition;
+    EXPECT_NEAR(transfers[0].info.ImageWidth, (area[2] - area[0]) * c.dpi, c.slack * c.dpi);
+    EXPECT_NEAR(transfers[0].info.ImageLength, (area[3] - area[1]) * c.dpi, c.slack * c.dpi);
+    GreyOf(transfers[0], "multiscan-single-" + file);
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, SingleScanFinding,
+    testing::Values(SingleScanCase{"text page", sim::Scene::text, false, {}, 0, 50, 0.1},
+                    SingleScanCase{"empty glass", sim::Scene::chart, true, {}, 238, 50, 0.1},
+                    SingleScanCase{"one print", sim::Scene::chart, true, OnePrint(), 238, 50, 0.15},
+                    SingleScanCase{"one print at 200 dpi", sim::Scene::chart, true, OnePrint(), 238, 200, 0.15},
+                    SingleScanCase{"four prints", sim::Scene::chart, true, FourPrints(), 238, 50, 0.1}),
+    [](const testing::TestParamInfo<SingleScanCase>& info) {
+        std::string name;
+        for (const char* at = info.param.name; *at; ++at)
+            if (std::isalnum(static_cast<unsigned char>(*at)))
+                name += *at;
+        return name;
+    });
 
 // The layout is a card when the strip 0.2 inch in from the left edge, 1 to 10 inches down, is
 // darker than the threshold in every channel; black and white is never a card. A window (its
