@@ -292,6 +292,34 @@ TEST_F(MultiCropWorker, TheStraightenedCutKeepsTheDepthAndStandsThePrintUpright)
     EXPECT_GT(double(near), 0.999 * double(samples));
 }
 
+// An image wider than the detector's 16-bit records (rows of 69,000 and 138,000 bytes, as a
+// glass scanned at 2,700 dpi gives): the print at its far end is found to a millimetre and cut
+// upright at the image's depth.
+TEST_F(MultiCropWorker, AnImageWiderThanTheDetectorsRecordsIsSearchedAndCut)
+{
+    const std::vector<PhotoSpec> prints = {{226.0, 1.9, 3.5, 2.5, 6, PhotoContent::stripes, 0, true}};
+    const PhotoPage page = RenderPage(230, 3.8, 100, prints, kGreyCard);
+    for (const EColorMode mode : {kColorModeColor24, kColorModeColor48}) {
+        SCOPED_TRACE(int(mode));
+        const PageImage image = ImageOf(page, mode);
+        ASSERT_GT(image.info.rowBytes, 65535u);
+        TArray<SPoly> polys;
+        unsigned long found = 0;
+        ASSERT_EQ(CMultiCropThread::DoSearchOnImage(image.info, kCropPhotos, &polys, &found), noErr);
+        ASSERT_EQ(polys.GetCount(), 1u);
+        EXPECT_LT(CornerMiss(polys[1], page.corners[0], 100, 0, 0), 1 * kWorkerMm);
+        StResult cut;
+        SPoly poly = polys[1];
+        ASSERT_EQ(CMultiCropThread::DoAdjustImage(poly, image.info, cut.info, 0), noErr);
+        EXPECT_EQ(cut.info.colorMode, mode);
+        CutFit fit;
+        ASSERT_TRUE(FitCut(GreyOf(cut.info), 100, prints, false, fit));
+        EXPECT_LT(std::fabs(fit.turn), 0.3);
+        EXPECT_LT(fit.cornerMiss, 2 * kWorkerMm);
+        EXPECT_GT(fit.likeness, 0.9);
+    }
+}
+
 // A white border: kept, or cut off when asked, where the picture inside is darker than print
 // white; the high-key print's border stays either way (its picture is as light as the border).
 TEST_F(MultiCropWorker, AWhiteBorderIsCutOffWhenAskedAndThePictureIsDarker)
