@@ -184,8 +184,9 @@ TEST_F(FindingTest, TheMainWindowsTiltedAreasAreStraightenedInPlace)
 
 // Single-scan mode without the window, in colour: a page of text, and an empty glass (no block
 // at all), give the whole page; one print gives its block (also at 200 dpi, the blocks being
-// found on a 75 dpi copy); several prints go to the photo search, whose one area is the
-// rectangle around them all. Each is one transfer. One case a test, so
+// found on a 75 dpi copy, and on a black backing sheet, which the strip along the left tells as
+// a card layout, whose background is dark); several prints go to the photo search, whose one
+// area is the rectangle around them all. Each is one transfer. One case a test, so
 // that the cases, each a whole scan, share out over the program's shards.
 struct SingleScanCase {
     const char* name;
@@ -251,6 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SingleScanCase{"empty glass", sim::Scene::chart, true, {}, 238, 50, 0.1},
                     SingleScanCase{"one print", sim::Scene::chart, true, OnePrint(), 238, 50, 0.15},
                     SingleScanCase{"one print at 200 dpi", sim::Scene::chart, true, OnePrint(), 238, 200, 0.15},
+                    SingleScanCase{"one print on a black sheet", sim::Scene::chart, true, OnePrint(), 20, 50, 0.15},
                     SingleScanCase{"four prints", sim::Scene::chart, true, FourPrints(), 238, 50, 0.1}),
     [](const testing::TestParamInfo<SingleScanCase>& info) {
         std::string name;
