@@ -27,16 +27,31 @@ function(add_resource_file target)
     set_target_properties(${target} PROPERTIES RESOURCE_FILE "${output}")
 endfunction()
 
-# project_resource_sources(<name> <variable>)
+# project_resource_sources(<name> <variable> [LANGUAGE <language>])
 # The sources of resources/<name>/ (every *.r, sorted) into <variable>, for a bundle's
 # add_bundle(... RESOURCES ...).
 # The texts of one language go in with the folder's own sources: resources/<name>/<language>/
-# (VELMORA_LANGUAGE, English unless configured otherwise).
+# (VELMORA_LANGUAGE, English unless configured otherwise, or the LANGUAGE given). A file of
+# the language's folder takes the place of the English file of its name; the English files it
+# has no file for come in as they are, so a language holds only what it says otherwise.
 set(VELMORA_LANGUAGE "English" CACHE STRING "The language of the resource texts (a sub-folder of resources/<name>/)")
 
 function(project_resource_sources name variable)
-    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/${name}/*.r"
-                                        "${PROJECT_SOURCE_DIR}/resources/${name}/${VELMORA_LANGUAGE}/*.r")
+    cmake_parse_arguments(ARG "" "LANGUAGE" "" ${ARGN})
+    set(language ${VELMORA_LANGUAGE})
+    if(ARG_LANGUAGE)
+        set(language ${ARG_LANGUAGE})
+    endif()
+    set(folder "${PROJECT_SOURCE_DIR}/resources/${name}")
+    file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.r" "${folder}/${language}/*.r")
+    if(NOT language STREQUAL "English")
+        file(GLOB english RELATIVE "${folder}/English" CONFIGURE_DEPENDS "${folder}/English/*.r")
+        foreach(file IN LISTS english)
+            if(NOT EXISTS "${folder}/${language}/${file}")
+                list(APPEND sources "${folder}/English/${file}")
+            endif()
+        endforeach()
+    endif()
     list(SORT sources)
     set(${variable} ${sources} PARENT_SCOPE)
 endfunction()

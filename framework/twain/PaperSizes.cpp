@@ -28,9 +28,6 @@ constexpr SPaperSize sPaperSizeTable[] = {
 
 } // namespace
 
-const UInt16 sSupportedSizeTable[] = {53, 16, 14, 24, 25, 1, 3, 0, 4, 2, 6, 11};
-const UInt32 sSupportedSizeTableCount = UInt32(std::size(sSupportedSizeTable));
-
 SPaperSize LVPaperSize(UInt16 code)
 {
     for (const SPaperSize& size : sPaperSizeTable)

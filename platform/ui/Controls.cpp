@@ -1022,6 +1022,11 @@ ControlPartCode Complete(ControlRef c, ControlPartCode part, Point local)
     case kControlKindPopupButton: {
         if (!c->menu)
             return kControlNoPart;
+        // The current item is checked when the menu opens (its items may have been made again
+        // since the value was set).
+        if (c->checkCurrent)
+            for (MenuItemIndex i = 1; i <= CountMenuItems(c->menu); ++i)
+                CheckMenuItem(c->menu, i, SInt32(i) == c->value);
         Rect content{};
         GetWindowBounds(c->window, kWindowContentRgn, &content);
         SInt32 chosen = PopUpMenuSelect(c->menu, SInt16(content.top + c->bounds.top),

@@ -46,18 +46,23 @@ class CHistWindow;
 class CImage;
 class CImageView;
 class CInfoWindow;
+class COutputSizeItem;
 class CPageAdvanced;
 class CPageSimple;
 class CPreviewFrame;
+class CPurposeItem;
 class CRuler;
 class CScanThread;
 class CScanner;
 class CShield;
+class CSimItem;
 class CSoundThread;
 class CThumbnailListView;
 class CToneCurveWindow;
 class CToneWindow;
 class LCommander;
+class LPane;
+class LPopupButton;
 class LTabsControl;
 class LView;
 class ShowDlog;
@@ -182,6 +187,9 @@ public:
     UInt8 LoadUiInfo(Handle h, SInt16 inResID, UInt32 inExpectedSize);
     void ResetSavedSwapMode();
     void ResetSavedScale();
+    // The active one of the two saved scales (percent).
+    void SetSavedScale(UInt16 inScale) { mSavedScale[0] = inScale; }
+    UInt16 GetSavedScale() const { return mSavedScale[0]; }
     // Modes and layout.
     void SimpleMode();
     void AdvancedMode();
@@ -189,8 +197,31 @@ public:
     void UpdateControls();
     // Items of the output size.
     bool IsRatioFixedMode();
-    void ResetOutputSizeItem(unsigned char inResetCrop, unsigned char inReset, unsigned char inRefresh,
-                             unsigned char inKeepRatio);
+    // Re-applies the output-size choice of the page shown, or puts it back to the free size.
+    void ResetOutputSizeItem(unsigned char inToDefault, unsigned char inResetCrop, unsigned char inResolutionFlag,
+                             unsigned char inKeepResolution);
+    // The purpose and output-size menus and items of the page shown (MainWindowItems.cpp).
+    LPopupButton* GetPurposePopupMenuControl() const;
+    LPopupButton* GetOutputSizePopupMenuControl() const;
+    CPurposeItem* GetPurposeItem(CImage* inImage, unsigned char inWithCustom);
+    COutputSizeItem* GetOutputSizeItem(CImage* inImage, CPurposeItem* inPurpose);
+    void SetUpItemResolution(UInt32 inResolution);
+    void BuildItemResolution(unsigned char inReset, CImage* inImage);
+    // The position of the first menu item whose item has the id; without one, 0 for an empty
+    // menu or one whose last item has no item, else the item count plus one.
+    static SInt32 FindItemFromSimID(LPane* inPopup, UInt32 inItemID);
+    static SInt32 FindItemFromSimID(LView* inView, PaneIDT inPaneID, UInt32 inItemID);
+    // The purpose's custom output sizes, from the user's files.
+    void AppendCustomOutputSizeItem(CSimItem* inPurpose);
+    // Remembers the current output-size item's id and swap mode; answers the pair (the id in
+    // the low half).
+    UInt64 GetSavedSwapMode();
+    // The image views, counted from 1: the film frames' thumbnail views in film thumbnail
+    // mode, else the one preview view.
+    SInt32 GetImageViewCount();
+    CImageView* GetIndImageView(SInt32 inIndex);
+    // The multiple-photo wizard.
+    void DoMultiplePhoto();
     // Tools: the image the tools act on (the focused film frame's or the preview), whether
     // cropping is available, and the recorded aspect ratios given back to the views.
     CImage* GetImage(unsigned char inFocused);
@@ -285,7 +316,6 @@ public:
     // Items of the output size and the paper size.
     void CalcPrintSize(const CImageValue& inWidth, const CImageValue& inHeight, UInt32 inUnits, double& outWidth,
                        double& outHeight, UInt32 inScale, CImage* inImage);
-    COutputSizeItem* GetOutputSizeItem(CImage* inImage, CPurposeItem* inPurpose);
     UInt32 GetOutputResolution(CImage* inImage);
     void CalcItemCropSize(CImage* inImage, double& outWidth, double& outHeight);
     bool IsFreeItem(CImage* inImage);

@@ -11,6 +11,7 @@
 #include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/windows/CInfoWindow.h"
 #include "framework/ui/windows/CPreProgDialog.h"
+#include "framework/ui/windows/PrefsWindows.h"
 #include "framework/ui/windows/ToneWindows.h"
 #include "platform/powerplant/LMultiPanelView.h"
 #include "platform/powerplant/URegistrar.h"
@@ -24,6 +25,7 @@ void RegisterDriverPaneClasses()
     RegisterClass_(CInfoWindow);
     RegisterClass_(CPreProgDialog);
     RegisterToneWindowClasses();
+    RegisterPrefsWindowClasses();
 }
 
 // The window of the source without its user interface and the film index window join with

@@ -108,8 +108,8 @@ void CLumivastUI::ListenToMessage(MessageT inMessage, void* ioParam)
             mHistWindow->OnPointChanging(static_cast<const Point*>(ioParam));
         break;
     case kMsgPointSelected:
-        if (mHistWindow)
-            mHistWindow->OnPointSelected(static_cast<const TRect<double>*>(ioParam));
+        if (mHistWindow && ioParam)
+            mHistWindow->OnPointSelected(*static_cast<const TRect<double>*>(ioParam));
         break;
     case kMsgScrolledImage:
         if (ioParam) {

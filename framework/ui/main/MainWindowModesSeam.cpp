@@ -1,5 +1,6 @@
 // The window's modes, layout and control state until they are built: a mode switch shows the
-// mode's page, toolbar and buttons (the pages are not asked and hear nothing of it), the preview
+// mode's page, toolbar and buttons (of the pages only the simple one is told: asked before it
+// is left, entered after it is shown; the advanced page hears nothing of it), the preview
 // frame starts under the mode's toolbar and the image view is fitted into it (below the button
 // strip in the advanced mode), every control stays as the layout made it, and the help tags are
 // the table's. The information window starts a display before a preview and is shown or hidden
@@ -10,6 +11,7 @@
 
 #include "framework/twain/CCapMgr.h"
 #include "framework/ui/main/CPreviewFrame.h"
+#include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/toolkit/UUI.h"
 #include "framework/ui/toolkit/UUIGuards.h"
 #include "platform/powerplant/LMultiPanelView.h"
@@ -101,10 +103,22 @@ void CLumivastUI::SimpleMode()
 {
     mAdvancedMode = 0;
     ShowMode(*this, false);
+    if (mPageSimple) {
+        StStopListener quiet(this);
+        mPageSimple->EnterSimpleMode(1, 0);
+    }
 }
 
 void CLumivastUI::AdvancedMode()
 {
+    if (mPageSimple) {
+        StStopListener quiet(this);
+        if (!mPageSimple->LeaveSimpleMode()) {
+            if (mModeTabs)
+                mModeTabs->SetValue(1);
+            return;
+        }
+    }
     mAdvancedMode = 1;
     ShowMode(*this, true);
 }

@@ -115,7 +115,7 @@ void CLumivastUI::PreviewSetting()
         const UInt32 threshold = UInt32(CCapMgr::GetCapDefaultValue(ICAP_THRESHOLD, TWTY_UINT32));
         CCapMgr::SetCapValue(ICAP_THRESHOLD, CapValue(threshold), TWTY_UINT32);
         if (mHalftoneWindow)
-            mHalftoneWindow->SetThreshold(threshold, 0);
+            mHalftoneWindow->SetThreshold(threshold, false);
         if (CAdvTone* tone = mPageAdvanced ? mPageAdvanced->GetAdvTone() : nullptr)
             tone->ToneAllReset();
         break;

@@ -1,12 +1,12 @@
 // The preview tools, the zoomed preview, the rulers and the output-size items until they are
-// built (issue 74, W11; issue 69, W06): the tools act on
-// the preview image in the preview view; cropping is offered with a view (on film with an image
-// or an interrupted preview); the view's tool state follows the tool asked for; a changed crop
-// goes to the advanced page's main section; the rulers follow the pointer; the zoomed preview,
-// the rotation, the mirror, the negative, the automatic crop and the clear do nothing. A reset of
-// the preview area sets the flatbed preview to the whole glass at the preview resolution (on film
-// the same, until the film types are built). No item fixes the proportions; every crop is the
-// free size (output pixels = input pixels × scale / 100 at the output resolution).
+// built (issue 74, W11; issue 69, W06): the tools act on the preview image in the preview view;
+// cropping is offered with a view (on film with an image or an interrupted preview); the view's
+// tool state follows the tool asked for; a changed crop goes to the advanced page's main
+// section; the rulers follow the pointer; the zoomed preview, the rotation, the mirror, the
+// negative, the automatic crop and the clear do nothing. A reset of the preview area sets the
+// flatbed preview to the whole glass at the preview resolution (on film the same, until the
+// film types are built). No item fixes the proportions; every crop is the free size (output
+// pixels = input pixels x scale / 100 at the output resolution).
 #include "framework/ui/main/CLumivastUI.h"
 
 #include "framework/ui/main/MainWindowCaps.h"
@@ -29,10 +29,6 @@
 #include "platform/twain/TWAIN.h"
 
 using namespace mainwindow;
-
-namespace {
-
-}  // namespace
 
 // ---- Preview tools.
 
@@ -178,8 +174,6 @@ void CLumivastUI::CalcPrintSize(const CImageValue& inWidth, const CImageValue& i
     outHeight = height.GetValue(inUnits, -1, false);
 }
 
-COutputSizeItem* CLumivastUI::GetOutputSizeItem(CImage*, CPurposeItem*) { return nullptr; }
-
 UInt32 CLumivastUI::GetOutputResolution(CImage*)
 {
     return UInt32(CCapMgr::GetCapValue(ICAP_XRESOLUTION, TWTY_UINT32));
@@ -197,6 +191,5 @@ void CLumivastUI::CalcItemCropSize(CImage* inImage, double& outWidth, double& ou
 
 bool CLumivastUI::IsFreeItem(CImage*) { return true; }
 bool CLumivastUI::IsRatioFixedMode() { return false; }
-void CLumivastUI::ResetOutputSizeItem(unsigned char, unsigned char, unsigned char, unsigned char) {}
 void CLumivastUI::SetDefalutItemID(CImage*) {}
 void CLumivastUI::ResetPurposeItem() {}

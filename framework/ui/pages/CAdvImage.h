@@ -1,13 +1,25 @@
-// The image-correction section of the advanced page, with the calibration it runs in a thread
-// of its own.
+// The image-correction section of the advanced page: it listens to the page's correction
+// controls, writes the chosen settings into the capability store and applies those that act
+// on the preview to the window's images. The simple page drives the descreen and unsharp-mask
+// switches through it too. The calibration runs in a thread of its own.
 #pragma once
+
+#include "framework/engine/CMessageHandler.h"
+#include "platform/powerplant/LListener.h"
 
 class CPageAdvanced;
 
-class CAdvImage {
+class CAdvImage : public LListener, public CMessageHandler {
 public:
     explicit CAdvImage(CPageAdvanced* inPage);
-    ~CAdvImage();
+    ~CAdvImage() override;
+
+    void ListenToMessage(MessageT inMessage, void* ioParam) override;
+    void HandleMessage(int32_t message, uintptr_t param1, uintptr_t param2) override;
+
+    // Positions in the on/off list (1 on, 2 off).
+    void OnFilterDescreen(long inIndex, unsigned char inWarn);
+    void OnFilterUnSharp(long inIndex, unsigned char inWarn, unsigned char inRefresh);
 
     // Whether the calibration thread still runs (the main window's idle task polls it).
     static bool IsCalibrating();

@@ -3,7 +3,7 @@
 // windows by numbered messages (resets, records, histograms).
 //
 // Declared here as far as the tone windows call it; the tone section's own issue builds the
-// rest (until then framework/ui/pages/AdvancedSectionsSeam.cpp stands in, weak, for these calls).
+// rest (until then framework/ui/windows/AdvToneSeam.cpp stands in, weak, for these calls).
 #pragma once
 
 #include "framework/ui/pages/SToneInfo.h"
@@ -11,9 +11,12 @@
 #include "platform/core/MacTypes.h"
 #include "platform/powerplant/LListener.h"
 
+#include <cstdint>
+
 class CImage;
 class CImageView;
 class CPageAdvanced;
+enum EViewState : int32_t;  // framework/ui/main/CImageView.h
 
 class CAdvTone : public LListener {
 public:
@@ -22,17 +25,26 @@ public:
 
     void ListenToMessage(MessageT inMessage, void* ioParam) override;
 
-    // The image and view the section works on (either may be null).
-    void SetTargetImage(CImage* inImage, CImageView* inView);
-    // The image the settings apply to (the stored one, else the stored view's, else the main
-    // window's current image) and its view; either pointer may be null. Answers the image.
-    CImage* GetTargetImage(CImage** outImage, CImageView** outView);
-    // The three main and the three secondary 65536-entry curves; a null curve is the identity.
-    void GetToneCurve16(UInt16** r, UInt16** g, UInt16** b, UInt16** r2, UInt16** g2, UInt16** b2);
     // Unless recalculation is suspended: gathers the windows' settings into the curves and the
     // tone record of the target image; with refresh, refreshes the preview and asks for new
     // histograms; in every case hands the after-adjustment window the new parameters.
     void OnCalcToneCurve(bool inRefresh);
+
+    // The image the settings apply to (the stored one, else the stored view's, else the main
+    // window's current image) and its view; either pointer may be null. Answers the image.
+    CImage* GetTargetImage(CImage** outImage, CImageView** outView);
+    // Stores the image and the view the settings apply to (either may be null).
+    void SetTargetImage(CImage* inImage, CImageView* inView);
+    // The main window's current image view.
+    CImageView* GetTargetImageView();
+
+    // The preview's tool (crop, move, zoom, the four eyedroppers), set on every image view
+    // together with the toolbar's buttons.
+    EViewState GetViewState();
+    void SetViewState(EViewState inState);
+
+    // The three main and the three secondary 65536-entry curves; a null curve is the identity.
+    void GetToneCurve16(UInt16** r, UInt16** g, UInt16** b, UInt16** r2, UInt16** g2, UInt16** b2);
     // The gamma window's four gammas (master, red, green, blue).
     void GetMonitorGamma(double outGamma[4]);
     // The histograms recalculated (now, or when the queue allows).

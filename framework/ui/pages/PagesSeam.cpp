@@ -1,34 +1,39 @@
-// The two pages and the advanced page's main section until they are built: the pages are the
-// window's panels with nothing of their own inside, and every operation the window's start-up
-// calls on them changes nothing. The simple page's aspect button shows its icon.
+// The advanced page and its sections until they are built. The page (W06, issue 69) is the
+// window's panel with nothing of its own inside; it makes its main section, which makes the
+// item tree (AdvMainItems.cpp), and its image-correction and tone sections. What the simple
+// page asks of the sections writes the capabilities those operations write, with none of their
+// other work:
+// - image source, colour mode and resolution (W07, issue 70) set the light path, film type and
+//   negative switch, the colour mode, the resolution; the scale and other frames' units stay;
+// - the output-size and purpose operations (W08, issue 71) select the menu position and keep
+//   the ids; crops, units and the advanced output-size menu stay as they are;
+// - the live preview of other film frames (W13, issue 76) does nothing;
+// - the descreen and unsharp-mask switches (W09, issue 72) set their capabilities.
+#include "framework/ui/pages/BuiltInItems.h"
 #include "framework/ui/pages/CAdvImage.h"
 #include "framework/ui/pages/CAdvMain.h"
 #include "framework/ui/pages/CAdvTone.h"
 #include "framework/ui/pages/CPageAdvanced.h"
-#include "framework/ui/pages/CPageSimple.h"
-#include "framework/ui/main/CLumivastUI.h"
-#include "framework/ui/toolkit/CIconDB.h"
-#include "platform/powerplant/LControl.h"
+#include "framework/ui/pages/CSimItem.h"
+#include "framework/image/CImage.h"
+#include "framework/twain/CCapMgr.h"
+#include "framework/ui/toolkit/UUI.h"
+#include "framework/ui/toolkit/UUIGuards.h"
+#include "platform/powerplant/LPopupButton.h"
+#include "platform/twain/TWAIN.h"
 
-CLumivastUI* CPageSimple::sMainUI = nullptr;
+#include <utility>
+
+namespace {
+
+constexpr UInt32 kCapColorMode = 0x8001;
+constexpr UInt32 kCapFilmType = 0x8067;
+constexpr UInt32 kCapDescreen = 0x8417;
+constexpr UInt32 kCapUnsharp = 0x8418;
+
+}  // namespace
+
 CLumivastUI* CPageAdvanced::sMainUI = nullptr;
-
-CPageSimple::CPageSimple(LStream* inStream) : LView(inStream) {}
-CPageSimple::~CPageSimple() = default;
-void CPageSimple::FinishCreateSelf()
-{
-    // The page's Preview and Scan buttons send the window's 'PrvB' and 'Scan'.
-    if (sMainUI)
-        for (PaneIDT id : {PaneIDT('SScn'), PaneIDT('Prev')})
-            if (auto* button = dynamic_cast<LControl*>(FindPaneByID(id)))
-                button->AddListener(sMainUI);
-    if (FindPaneByID('sAsp'))
-        UIcons::SetIcon(this, 'sAsp', 20400);
-}
-void CPageSimple::ListenToMessage(MessageT, void*) {}
-void CPageSimple::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
-void CPageSimple::Initialize() {}
-void CPageSimple::InitializeSetting() {}
 
 CPageAdvanced::CPageAdvanced(LStream* inStream) : LView(inStream) {}
 CPageAdvanced::~CPageAdvanced()
@@ -50,12 +55,118 @@ void CPageAdvanced::Initialize() {}
 void CPageAdvanced::ListenToMessage(MessageT, void*) {}
 void CPageAdvanced::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
 
-CAdvMain::CAdvMain(CPageAdvanced*) {}
-CAdvMain::~CAdvMain() = default;
+// ---- The main section's structure (W06, issue 69).
+CAdvMain::CAdvMain(CPageAdvanced*)
+{
+    CreateSimItems(sOutputSizeItemDesc, sOutputSizeItemCount);
+    CreateSimItems(sPurposeItemDesc, sPurposeItemCount);
+    CreateSimItems(sImageSourceItemDesc, sImageSourceItemCount);
+}
+CAdvMain::~CAdvMain() { ReleaseFreeSizeCopies(); }
 void CAdvMain::ListenToMessage(MessageT, void*) {}
 void CAdvMain::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
 void CAdvMain::InitializeSetting() {}
 void CAdvMain::SetUnitsFlag(UInt32) {}
+
+// ---- Image source, colour mode, resolution, units and scale (W07, issue 70).
+void CAdvMain::OnImageSource(long inIndex, bool, unsigned char)
+{
+    if (!sImageSourceItems.HasPosition(SInt32(inIndex)))
+        return;
+    const UInt32 lightPath = sImageSourceItems.GetValue(SInt32(inIndex));
+    CCapMgr::SetCapValue(ICAP_LIGHTPATH, lightPath, kCapNoType);
+    if (lightPath == 1 && sFilmTypeItems.HasPosition(SInt32(inIndex - 1))) {
+        const UInt32 filmType = sFilmTypeItems.GetValue(SInt32(inIndex - 1));
+        CCapMgr::SetCapValue(kCapFilmType, filmType, kCapNoType);
+        CCapMgr::SetCapValue(ICAP_AUTOBRIGHT, IsNegativeFilm(filmType) ? 1 : 0, kCapNoType);
+    }
+}
+void CAdvMain::OnColorMode(long inIndex, unsigned char, unsigned char)
+{
+    if (mColorModeItems->HasPosition(SInt32(inIndex)))
+        CCapMgr::SetCapValue(kCapColorMode, CapValue(mColorModeItems->GetValue(SInt32(inIndex))), kCapNoType);
+}
+void CAdvMain::StatusColorMode() {}
+void CAdvMain::OnResolution(long inIndex, unsigned char)
+{
+    if (!mResolutionItems->HasPosition(SInt32(inIndex)))
+        return;
+    const UInt32 resolution = mResolutionItems->GetValue(SInt32(inIndex));
+    CCapMgr::SetCapValue(ICAP_XRESOLUTION, resolution, TWTY_UINT32);
+    CCapMgr::SetCapValue(ICAP_YRESOLUTION, resolution, TWTY_UINT32);
+}
+void CAdvMain::ScaleAdjust(CImage*, unsigned char) {}
+void CAdvMain::ApplyUnitsOtherImage() {}
+
+// ---- Live preview of the other film frames (W13, issue 76).
+void CAdvMain::ApplyLivePreviewOtherImage(unsigned char, unsigned char) {}
+
+// ---- Crop geometry (W08, issue 71).
 void CAdvMain::ResetSavedCrop() {}
 void CAdvMain::SettingKeepProIcon(unsigned char) {}
 void CAdvMain::ResetAGSetting(unsigned char, unsigned char) {}
+
+// ---- Output-size and purpose items, proportions (W08, issue 71).
+void CAdvMain::OnCommonOutputSizeItem(long inIndex, unsigned char, unsigned char, LPopupButton* inPurposeMenu,
+                                      LPopupButton* inOutputMenu, unsigned char, unsigned char, unsigned char)
+{
+    CSimItem* purpose = mAdvPurposeItem;
+    if (inPurposeMenu)
+        purpose = CSimItem::FromMenuRefCon(UUI::GetMenuItemRefCon(inPurposeMenu, inPurposeMenu->GetValue()));
+    LPopupButton* outputMenu = inOutputMenu ? inOutputMenu : mOutputSizePopup;
+    if (!outputMenu)
+        return;
+    if (inIndex == -1)
+        inIndex = purpose ? purpose->GetIndex(kDefaultOutputSizeItemID) : 1;
+    {
+        StStopBroadcaster quiet(outputMenu);
+        outputMenu->SetValue(SInt32(inIndex));
+    }
+    if (CSimItem* item = CSimItem::FromMenuRefCon(UUI::GetMenuItemRefCon(outputMenu, SInt32(inIndex))))
+        SetCurrentItemID(purpose ? purpose->GetItemID() : 0, item->GetItemID(), nullptr);
+}
+void CAdvMain::BuildPurposeItem(unsigned char, unsigned char, unsigned char, unsigned char, unsigned char) {}
+void CAdvMain::SetCurrentItemID(UInt32 inPurposeID, UInt32 inOutputID, CImage* inImage)
+{
+    if (inPurposeID) {
+        if (inImage)
+            inImage->SetPurItemID(inPurposeID);
+        mPurposeItemIDs[0] = inPurposeID;
+    }
+    if (inOutputID) {
+        if (inImage)
+            inImage->SetOutItemID(inOutputID, 0);
+        mOutputSizeItemIDs[0] = inOutputID;
+    }
+}
+void CAdvMain::GetCurrentItemID(UInt32* outPurposeID, UInt32* outOutputID, CImage* inImage)
+{
+    if (outPurposeID)
+        *outPurposeID = inImage ? inImage->GetPurItemID() : mPurposeItemIDs[0];
+    if (outOutputID)
+        *outOutputID = inImage ? inImage->GetOutItemID() : mOutputSizeItemIDs[0];
+}
+void CAdvMain::ChangeToAdaptationItem()
+{
+    std::swap(mPurposeItemIDs[0], mPurposeItemIDs[1]);
+    std::swap(mOutputSizeItemIDs[0], mOutputSizeItemIDs[1]);
+}
+void CAdvMain::CheckAndApplyOtherImage() {}
+void CAdvMain::ApplyOtherImageforCustom() {}
+void CAdvMain::OutSizeProportion() {}
+
+// ---- The image-correction section (W09, issue 72).
+CAdvImage::CAdvImage(CPageAdvanced*) {}
+CAdvImage::~CAdvImage() = default;
+void CAdvImage::ListenToMessage(MessageT, void*) {}
+void CAdvImage::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
+void CAdvImage::OnFilterDescreen(long inIndex, unsigned char)
+{
+    if (sOnOffItems.HasPosition(SInt32(inIndex)))
+        CCapMgr::SetCapValue(kCapDescreen, sOnOffItems.GetValue(SInt32(inIndex)), kCapNoType);
+}
+void CAdvImage::OnFilterUnSharp(long inIndex, unsigned char, unsigned char)
+{
+    if (sOnOffItems.HasPosition(SInt32(inIndex)))
+        CCapMgr::SetCapValue(kCapUnsharp, sOnOffItems.GetValue(SInt32(inIndex)), kCapNoType);
+}

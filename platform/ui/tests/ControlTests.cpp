@@ -253,6 +253,19 @@ TEST_F(ControlManager, PopupAndBevelMenusTakeTheScriptedChoice)
     EXPECT_EQ(TrackControl(popup, local, nullptr), kControlNoPart);
     EXPECT_EQ(GetControlValue(popup), 3);
 
+    // Its items made again under the same value: the current one is checked as the menu opens.
+    for (UInt16 i = CountMenuItems(menu); i >= 1; --i)
+        DeleteMenuItem(menu, i);
+    for (const char* text : {"300 dpi", "600 dpi", "1200 dpi"})
+        AppendMenuItemText(menu, P(text));
+    uitest::QueueMenuDismissal();
+    events_test::SetButtonDown(true);
+    EXPECT_EQ(TrackControl(popup, local, nullptr), kControlNoPart);
+    GetItemMark(menu, 3, &mark);
+    EXPECT_EQ(mark, checkMark);
+    GetItemMark(menu, 1, &mark);
+    EXPECT_EQ(mark, noMark);
+
     // A bevel button holds a menu by its tags and reports the chosen item.
     Rect bb = R(60, 20, 90, 100);
     ControlRef bevel = NewControl(w, &bb, P("More"), true, 0, 0, 0, kControlBevelButtonNormalBevelProc, 0);

@@ -326,8 +326,12 @@ TEST_F(PreviewScanDesktopTest, PreviewButtonShowsTheRowsAsTheyArriveAndScanHands
     EXPECT_NEAR(ui.top, scale * (v0 - pageTop), 1.5 * scale);
     EXPECT_NEAR(ui.bottom, scale * (v1 - pageTop), 1.5 * scale);
     EXPECT_NEAR(scale * (pageRight - pageLeft + 1), 8.49, 0.1) << "the page is the glass's width";
-    EXPECT_EQ(ui.width, int(std::lround((ui.right - ui.left) * 134)));
-    EXPECT_EQ(ui.height, int(std::lround((ui.bottom - ui.top) * 134)));
+    // The resolution is the window's (the simple page's purpose sets it, whatever the client
+    // asked): the image is the layout at one resolution across and down.
+    const int dpi = int(std::lround(ui.width / (ui.right - ui.left)));
+    EXPECT_GE(dpi, 50);
+    EXPECT_EQ(ui.width, int(std::lround((ui.right - ui.left) * dpi)));
+    EXPECT_EQ(ui.height, int(std::lround((ui.bottom - ui.top) * dpi)));
 
     // The same frame without the interface, in a fresh root of its own (a quarter pixel in, so
     // that its rounding to whole pixels lands where the interface's frame starts).
@@ -338,18 +342,18 @@ TEST_F(PreviewScanDesktopTest, PreviewButtonShowsTheRowsAsTheyArriveAndScanHands
     fs::create_directories(plain / "home" / "Library");
     const fs::path plainOutput = root.path() / "plain.png", plainErrors = root.path() / "plain.err";
     char frameArgument[200];
-    std::snprintf(frameArgument, sizeof frameArgument, "%.6f,%.6f,%.6f,%.6f", ui.left + 0.25 / 134, ui.top + 0.25 / 134,
+    std::snprintf(frameArgument, sizeof frameArgument, "%.6f,%.6f,%.6f,%.6f", ui.left + 0.25 / dpi, ui.top + 0.25 / dpi,
                   ui.right - ui.left, ui.bottom - ui.top);
     Shell("CARBON_HEADLESS=1 CARBON_ROOT='" + (plain / "root").string() + "' CARBON_HOME='" + (plain / "home").string() +
           "' LSAN_OPTIONS=suppressions=" + DISPLAY_LSAN_SUPPRESSIONS + " '" + TWSCAN +
-          "' --trace --mode color --resolution 134 --area " + frameArgument + " -o '" + plainOutput.string() + "' > /dev/null 2> '" +
+          "' --trace --mode color --resolution " + std::to_string(dpi) + " --area " + frameArgument + " -o '" + plainOutput.string() + "' > /dev/null 2> '" +
           plainErrors.string() + "'");
     std::stringstream plainLog;
     plainLog << std::ifstream(plainErrors).rdbuf();
     const Layout without = LayoutIn(plainLog.str());
     ASSERT_TRUE(without.found) << plainLog.str();
-    EXPECT_NEAR(without.left, ui.left, 0.5 / 134);
-    EXPECT_NEAR(without.top, ui.top, 0.5 / 134);
+    EXPECT_NEAR(without.left, ui.left, 0.5 / dpi);
+    EXPECT_NEAR(without.top, ui.top, 0.5 / dpi);
     EXPECT_EQ(without.width, ui.width);
     EXPECT_EQ(without.height, ui.height);
 

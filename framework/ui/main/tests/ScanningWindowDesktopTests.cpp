@@ -3,75 +3,34 @@
 // under a toolbar button the mouse rests on; the Advanced tab switches the toolbar and the
 // preview's buttons; the close box ends the session, the client disabling the source, without
 // a leak. The screenshots go to the test output folder.
+#include "TwscanWindow.h"
 #include "testsupport/DesktopShot.h"
-#include "testsupport/TempRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
-namespace fs = std::filesystem;
 using desktop::Shell;
 using desktop::Xdo;
-
-void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-bool Running(int pid) { return pid > 0 && ::kill(pid, 0) == 0 && Shell("ps -o stat= -p " + std::to_string(pid)).find('Z') == std::string::npos; }
+using twscanwindow::Running;
+using twscanwindow::Wait;
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
-class ScanningWindowDesktopTest : public ::testing::Test {
+class ScanningWindowDesktopTest : public twscanwindow::TwscanWindowTest {
 protected:
-    testsupport::TempRoot root;
-    fs::path errors;
-    int pid = -1;
-    desktop::Geometry frame;  // the window's X frame (title bar included)
-
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no display";
-        for (const char* domain : {"Library", "System"})
-            fs::copy(fs::path(STAGE_ROOT) / domain, root.root() / domain, fs::copy_options::recursive);
-        errors = root.path() / "twscan.err";
-        const std::string command = "LSAN_OPTIONS=suppressions=" + std::string(DISPLAY_LSAN_SUPPRESSIONS) + " '" +
-                                    TWSCAN + "' --ui --trace -o '" + (root.path() / "out.png").string() +
-                                    "' > /dev/null 2> '" + errors.string() + "' & echo $!";
-        pid = std::atoi(Shell(command).c_str());
-        ASSERT_GT(pid, 0);
-        for (int i = 0; i < 300 && frame.width == 0; ++i) {
-            Wait(0.1);
-            frame = desktop::WindowNamed("Velmora 5710K");
-        }
-        ASSERT_GT(frame.width, 0) << Log();
+        TwscanWindowTest::SetUp();
+        if (!IsSkipped())
+            Launch("--trace");
     }
-    void TearDown() override
-    {
-        if (Running(pid))
-            ::kill(pid, SIGKILL);
-    }
-    std::string Log() const
-    {
-        std::ifstream in(errors);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // Window content coordinates to the screen's: one pixel of frame and a 22-pixel title bar.
-    int X(int h) const { return frame.x + 1 + h; }
-    int Y(int v) const { return frame.y + 22 + v; }
-    std::string At(int h, int v) const { return std::to_string(X(h)) + " " + std::to_string(Y(v)); }
 
     // The area around the window, where its pictures are cut from.
     desktop::Geometry Around() const { return {frame.x - 10, frame.y - 10, frame.width + 20, frame.height + 20}; }

@@ -1,0 +1,24 @@
+// Fields of the pages' stored records between host order and the big-endian order of their
+// files: integers swapped by width, a double reversed as a whole. The same call converts both
+// ways.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace pagefields {
+
+inline void SwapField(void* ioField, size_t inWidth)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        auto* bytes = static_cast<uint8_t*>(ioField);
+        std::reverse(bytes, bytes + inWidth);
+    }
+}
+inline void Swap16(void* ioField) { SwapField(ioField, 2); }
+inline void Swap32(void* ioField) { SwapField(ioField, 4); }
+inline void Swap64(void* ioField) { SwapField(ioField, 8); }
+
+}  // namespace pagefields

@@ -1,0 +1,10 @@
+// The language of the driver's interface (item 1 of STR# 17000): "Japanese" picks the
+// Japanese paper sizes and print sizes, "English" inches as the units of paper sizes.
+#pragma once
+
+#include "platform/core/MacTypes.h"
+
+bool IsJapaneseInterface();
+bool IsEnglishInterface();
+// The units paper sizes are shown in: inches in English, centimetres otherwise.
+UInt32 InterfaceUnits();
