@@ -249,6 +249,23 @@ TEST_F(PreviewTest, PreviewsCancelledBelowTheirMinimumAreWhitenedWhenZoomedElseD
     EXPECT_TRUE(window->IsEnabled());
 }
 
+// A cancel that comes before the preview thread first runs (the dialog's Cancel as the preview
+// starts) stops the preview: the thread reads no band, and the preview is discarded.
+TEST_F(PreviewTest, ACancelBeforeThePreviewThreadRunsStopsThePreview)
+{
+    Bands bands;
+    Click('PrvB');
+    ASSERT_TRUE(window->IsReceivingPreview());
+    window->DoCancel();
+    FinishPreview();
+    for (const auto& band : bands.seen)
+        EXPECT_EQ(band.second, 0u) << "the thread read rows " << band.first << " to " << band.second;
+    EXPECT_EQ(window->GetPreviewImage(), nullptr);
+    EXPECT_EQ(view->GetImage(), nullptr);
+    EXPECT_FALSE(m_iop->GetScanner()->IsScanMode()) << "the device still scanning";
+    EXPECT_TRUE(window->IsEnabled());
+}
+
 // A preview whose image is taller than what the device delivers ends with the thread's last
 // message and finishes with the rows that came.
 TEST_F(PreviewTest, APreviewThatEndsShortOfItsImageFinishesWhenTheThreadStops)
