@@ -2,8 +2,8 @@
 // (its button, Command-1) with its progress dialog and the rows coming in as they arrive, a crop
 // drawn with the mouse, the scan (its button, Command-2) handing the client that crop, which is
 // compared with a scan of the same frame without the interface; the preview's dialog cancelled
-// with Escape as it comes up; Command-W during the
-// final scan doing nothing; the scanner unplugged during a preview, its alert, and the source
+// with Escape as it comes up and once many rows came (a first and a second preview); Command-W
+// during the final scan doing nothing; the scanner unplugged during a preview, its alert, and the source
 // closing. Each picture in the test output folder is the capture its checks read.
 #include "testsupport/DesktopShot.h"
 #include "testsupport/TempRoot.h"
@@ -445,12 +445,10 @@ TEST_F(PreviewScanDesktopTest, EscapeCancelsAPreviewAsItStartsCommandWDoesNothin
     EXPECT_EQ(RgbOf(output).size(), size_t(layout.width) * size_t(layout.height) * 3) << "the image written whole";
 }
 
-// A preview cancelled with Escape when a good part of its rows came keeps them, the rest white.
-// Disabled: on the desktop the second preview of a session does not always stop at the key (the
-// Cancel button greys, the bar stops, the dialog stays up; or the preview runs to its end),
-// while the headless tests of the same road pass. Left for the preview thread's cancel to be
-// looked at again.
-TEST_F(PreviewScanDesktopTest, DISABLED_EscapeAfterManyRowsKeepsTheRowsShown)
+// A preview cancelled with Escape when a good part of its rows came keeps them, the rest white;
+// the second of a session too, whose rows replace the first's as they come (its bar tells them
+// from the first preview's rows still shown).
+TEST_F(PreviewScanDesktopTest, EscapeAfterManyRowsKeepsTheRowsShown)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     const int area = PageArea();
@@ -469,6 +467,20 @@ TEST_F(PreviewScanDesktopTest, DISABLED_EscapeAfterManyRowsKeepsTheRowsShown)
     EXPECT_TRUE(PreviewEnabled(kept));
     EXPECT_GE(Shown(kept), shownWhenCancelled) << "the rows shown stay";
     EXPECT_EQ(Shown(kept, pageBottom - 80), 0) << "the rest of the page white: the preview stopped";
+
+    // The second preview, cancelled once its bar is an eighth along (the bar's interior is 257
+    // pixels).
+    Xdo("key ctrl+1");
+    const Capture again = Shot("preview-cancel-second.png", [&](const Capture& c) { return DialogIn(c).filled > 32; }, 200);
+    ASSERT_GT(DialogIn(again).filled, 32) << Log();
+    Xdo("key Escape");
+    Shot("preview-cancel-second-kept.png", ended, 160);
+    Wait(1);
+    const Capture second = Shot("preview-cancel-second-kept.png", ended);
+    EXPECT_EQ(DialogIn(second).at.width, 0) << "the dialog closed";
+    EXPECT_TRUE(PreviewEnabled(second));
+    EXPECT_GT(Shown(second), area / 16) << "the second preview's rows kept";
+    EXPECT_EQ(Shown(second, pageBottom - 80), 0) << "the rest of the page white: the second preview stopped";
 }
 
 // The scanner unplugged while the preview's rows come in: the preview thread's alert (1800) is
