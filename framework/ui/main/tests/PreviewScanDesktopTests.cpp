@@ -132,11 +132,17 @@ protected:
             frame = desktop::WindowNamed("Velmora 5710K");
         }
         ASSERT_GT(frame.width, 0) << Log();
-        Xdo("mousemove " + At(741, 18) + " click 1");
-        Rest();
-        const Capture shot = Shot("preview-empty.png", [&](const Capture& c) {
-            return PreviewEnabled(c) && IsWhite(Content(c, 320, 300));
-        });
+        // A loaded machine may take the window's first click before it listens: the tab is
+        // clicked again until the advanced page shows.
+        const auto advanced = [&](const Capture& c) { return PreviewEnabled(c) && IsWhite(Content(c, 320, 300)); };
+        Capture shot;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Xdo("mousemove " + At(741, 18) + " click 1");
+            Rest();
+            shot = Shot("preview-empty.png", advanced, 80);
+            if (advanced(shot))
+                break;
+        }
         ASSERT_TRUE(PreviewEnabled(shot)) << Log();
         ASSERT_TRUE(MeasurePage(shot));
         ASSERT_TRUE(IsWhite(Content(shot, pageLeft, pageTop)) && IsWhite(Content(shot, pageRight, pageBottom)))
@@ -480,7 +486,9 @@ TEST_F(PreviewScanDesktopTest, EscapeAfterManyRowsKeepsTheRowsShown)
     EXPECT_EQ(DialogIn(second).at.width, 0) << "the dialog closed";
     EXPECT_TRUE(PreviewEnabled(second));
     EXPECT_GT(Shown(second), area / 16) << "the second preview's rows kept";
-    EXPECT_EQ(Shown(second, pageBottom - 80), 0) << "the rest of the page white: the second preview stopped";
+    // The key is handled a while after it is sent (the main thread takes one event a turn between
+    // the preview thread's half-second runs), so only the page's foot is sure to be white.
+    EXPECT_EQ(Shown(second, pageBottom - 10), 0) << "the page's foot white: the second preview stopped";
 }
 
 // The scanner unplugged while the preview's rows come in: the preview thread's alert (1800) is

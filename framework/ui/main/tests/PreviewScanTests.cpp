@@ -59,14 +59,7 @@ protected:
         sim::EngineOptions fast;
         fast.timeScale = 1000;
         m_device->setScanEngine(std::make_unique<sim::DeviceEngine>(fast));
-        events_test::Reset();
-        ASSERT_EQ(m_iop->Initialize(), noErr);
-        ASSERT_EQ(m_iop->SetupCapabilities(), noErr);
-        ASSERT_EQ(m_iop->Enable(), noErr);
-        ASSERT_TRUE(m_iop->OpenUserInterface());
-        window = CLumivastUI::sMainUI;
-        ASSERT_NE(window, nullptr);
-        view = window->GetPreviewView();
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
         window->AdvancedMode();
         window->Select();
     }
