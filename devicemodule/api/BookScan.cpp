@@ -154,6 +154,16 @@ int CBookScan::GetTPUMode(tagTPUParameter* p)
 
 int CBookScan::SetTPUMode(tagTPUParameter* p)
 {
+    const int result = LightSourceStep(p);
+    // "Ask again" only while the device still answers: the caller would otherwise wait out its
+    // whole limit (ten minutes) on a scanner that is gone or takes no command.
+    if (result == 0 && (m_Status == kDeviceWarmingUp || m_Status == kDeviceMotorMoving) && !CheckChipResult())
+        return 0;
+    return result;
+}
+
+int CBookScan::LightSourceStep(tagTPUParameter* p)
+{
     if (m_pChip->GetWatchDogStatus() == 1) {
         m_Status = kDeviceWarmingUp;
         m_pChip->SwitchLampPower(m_LampSelector, 1);

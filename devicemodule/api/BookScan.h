@@ -156,6 +156,15 @@ protected:
     int WarmUp_0();
     int WarmUp_1();
     int WarmUp_6();
+    // A calibration run whose front-end calibration found no light ends here: 0, status 178
+    // (155 when the chip failed), and the lamp is warmed up and tested again before the next scan.
+    int NoLightCalibration();
+    // The lamp test: one line of the white strip with the carriage standing, the mean of each
+    // channel's brightest pixels.
+    void LampTestLine(UInt8 (&average)[3]);
+    // After a scan on the flatbed lamp with the carriage home: false when the lamp test reads
+    // dark, so a scan whose lamp went out on the way is not taken for a dark page.
+    bool LampLitAfterScan();
     int MarkDetect();
     int CheckCarriageLock();
     int AutoLampOffTimeSetting(UInt8 mode, UInt8 value);
@@ -177,6 +186,8 @@ protected:
     bool ReadMarkFile();
     // The chip's verdict on the operations since it linked: 0 stores 155.
     int CheckChipResult();
+    // One step of SetTPUMode: the watchdog, the mark position, the motor, the lamp's warm-up.
+    int LightSourceStep(tagTPUParameter* p);
 
     CChip* m_pChip;
     sUniScanParam m_ScanParam{};
@@ -201,6 +212,8 @@ protected:
     UInt32 m_FilmFlag = 0;
     UInt8 m_PrevWarmupAverage[3] = {0, 0, 0};
     UInt32 m_LinesRead = 0;
+    // The last line ReadScan handed out was dark all across: the scan may have lost its lamp.
+    bool m_EndedDark = false;
     UInt32 m_Scanning = 0;
     UInt32 m_Continued = 0;
     UInt32 m_ShadingBegin = 0;

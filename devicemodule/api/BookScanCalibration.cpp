@@ -53,7 +53,8 @@ int CBookScan::DoCalibration(UInt8, UInt8 kind, UInt16 value)
                 m_pChip->SwitchCCDPower(1);
                 m_pChip->SwitchCCDPower(0);
             }
-            ChannelCalibration(cls);
+            if (!ChannelCalibration(cls))
+                return NoLightCalibration();
             DarkShadingCalibration(cls, 0);
             WhiteShadingCalibration(cls);
             SaveCalibrationData(cls);
@@ -63,7 +64,8 @@ int CBookScan::DoCalibration(UInt8, UInt8 kind, UInt16 value)
         if (kind == 3 && value == 0)
             value = m_ScanParam.xResolution;
         const UInt16 cls = UInt16(drevant::ResolutionClassOf(value));
-        ChannelCalibration(cls);
+        if (!ChannelCalibration(cls))
+            return NoLightCalibration();
         const UInt32 started = TickCount();
         DarkShadingCalibration(cls, 0);
         TRACE("Dark shading take %d ms\n", int((TickCount() - started) * 16.66));
@@ -74,6 +76,15 @@ int CBookScan::DoCalibration(UInt8, UInt8 kind, UInt16 value)
         m_pChip->SwitchCCDPower(1);
     }
     return CheckChipResult();
+}
+
+int CBookScan::NoLightCalibration()
+{
+    m_pChip->SwitchCCDPower(1);
+    m_bIsWarmup = 0;  // the next light-source step warms up and tests the lamp again
+    if (CheckChipResult())
+        m_Status = kDeviceNoLight;
+    return 0;
 }
 
 const char* CBookScan::RequestedCalibrationFile() const

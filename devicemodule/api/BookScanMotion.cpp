@@ -43,6 +43,20 @@ constexpr CurveRow kCurves[] = {{6950, 1, 0, 1, 820}, {4500, 2, 0, 2, 840}, {209
 
 UInt32 Elapsed(UInt32 start) { return ChipTicks() - start; }
 
+constexpr int kHomeWaitSeconds = 15;
+// A line none of whose samples reaches this is dark: what a scan reads once its lamp is out
+// (the shaded dark level, near 0), and no page's line all across.
+constexpr UInt8 kDarkLineLevel = 16;
+
+bool LineIsDark(const UInt8* line, UInt32 bytes, bool sixteenBit)
+{
+    if (sixteenBit) {
+        const UInt16* samples = reinterpret_cast<const UInt16*>(line);
+        return std::all_of(samples, samples + bytes / 2, [](UInt16 v) { return v <= kDarkLineLevel * 257; });
+    }
+    return std::all_of(line, line + bytes, [](UInt8 v) { return v <= kDarkLineLevel; });
+}
+
 } // namespace
 
 template <size_t N>
@@ -244,6 +258,7 @@ int CBookScan::ReadScan(UInt8* flag, UInt8* buffer, UInt32 bytes)
         else
             TransGamma16(UInt32(m_ScanParam.width) * taken, samples);
     }
+    m_EndedDark = LineIsDark(buffer + size_t(taken - 1) * bytesPerLine, bytesPerLine, m_ScanParam.bitsPerSample == 16);
     *flag = 1;
     return 1;
 }
@@ -277,6 +292,19 @@ int CBookScan::StopScan()
     }
     if (!CheckChipResult())
         return 0;
+    // A scan that ended dark all across is looked at once more: the chip cannot tell a lamp that
+    // went out on the way (its lines just come dark), but the white strip, once the carriage is
+    // back home, tells that from a dark page.
+    const bool endedDark = m_EndedDark;
+    m_EndedDark = false;
+    if (m_LampSelector == 0 && m_LinesRead > 0 && endedDark && m_pChip->WaitForMotorStill(kHomeWaitSeconds) &&
+        m_pChip->GetHomeSensorStatus() == 1 && !LampLitAfterScan()) {
+        m_LinesRead = 0;
+        m_bIsWarmup = 0;
+        if (CheckChipResult())  // a test that failed on the chip is the chip's failure
+            m_Status = kDeviceNoLight;
+        return 0;
+    }
     m_CalibrationState = 0;
     m_LinesRead = 0;
     TRACE("StopScan() - Exit\n");

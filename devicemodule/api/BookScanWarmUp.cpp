@@ -89,11 +89,8 @@ int CBookScan::WarmUp_1()
     return 1;
 }
 
-int CBookScan::WarmUp_6()
+void CBookScan::LampTestLine(UInt8 (&average)[3])
 {
-    m_pChip->SwitchCCDPower(0);
-    m_Status = kDeviceWarmingUp;
-
     sUniScanParam p = m_ScanParam;
     InitSimpleScanJob(kLampTestLeft, 0, kLampTestWidth, 1, kLampTestResolution, kLampTestResolution, p);
     p.flags |= kScanFlagStationary;
@@ -101,7 +98,6 @@ int CBookScan::WarmUp_6()
     std::vector<UInt8> line(size_t(p.width) * 3);
     SimpleScan(line.data(), &p);
 
-    UInt8 average[3];
     std::vector<UInt8> channel(p.width);
     for (int c = 0; c < 3; ++c) {
         for (size_t i = 0; i < channel.size(); ++i)
@@ -112,6 +108,26 @@ int CBookScan::WarmUp_6()
             sum += channel[i];
         average[c] = UInt8(sum / kLampTestBrightest);
     }
+}
+
+bool CBookScan::LampLitAfterScan()
+{
+    m_pChip->SwitchCCDPower(0);
+    m_pChip->SetDefaultGainOffset();
+    UInt8 average[3];
+    LampTestLine(average);
+    m_pChip->SwitchCCDPower(1);
+    TRACE("LampLitAfterScan() - RAvg = %3d, GAvg = %3d, BAvg = %3d\n", average[0], average[1], average[2]);
+    return !(average[0] <= kDarkAverage && average[1] <= kDarkAverage && average[2] <= kDarkAverage);
+}
+
+int CBookScan::WarmUp_6()
+{
+    m_pChip->SwitchCCDPower(0);
+    m_Status = kDeviceWarmingUp;
+
+    UInt8 average[3];
+    LampTestLine(average);
     TRACE("Warmup_6(start=%d, end=%d) avg max 1000 - RAvg = %3d, GAvg = %3d, BAvg = %3d\n",
           int(kLampTestWidth) - kLampTestBrightest, int(kLampTestWidth), average[0], average[1], average[2]);
 

@@ -212,6 +212,8 @@ SInt16 CScanThread::RunPass()
         m_fromFile = 1;
         status = ReadImage(m_scanImage);
         m_scanner->FinishScan();
+        if (status == noErr)
+            status = m_scanner->GetScanError();  // the device's end of the scan found it spoilt
     }
     if (status == noErr && start.cancel)
         status = userCanceledErr;

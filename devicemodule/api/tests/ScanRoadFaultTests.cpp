@@ -86,12 +86,13 @@ TEST_P(ScanRoadFault, EndsWithItsStatusInBoundedTimeAndTheCarriageHome)
     EXPECT_LT(took, std::chrono::seconds(20)) << c.name;
     EXPECT_EQ(status(), c.status) << c.name << " after " << read << " lines";
     if (c.fault == Fault::lampFailure) {
-        // The scan goes to its end in the dark; the next calibration finds no light (its chip
-        // steps all succeed, so it answers 1, and the status tells).
+        // The scan goes to its end in the dark; its end looks at the lamp and refuses the scan,
+        // and the next calibration finds no light and refuses too (no shading is kept).
         EXPECT_EQ(read, kLines);
         EXPECT_LT(lastMean, 20);
-        EXPECT_EQ(m_scan->StopScan(), 1);
-        m_scan->DoCalibration(0, 3, 200);
+        EXPECT_EQ(m_scan->StopScan(), 0);
+        EXPECT_EQ(status(), kDeviceNoLight);
+        EXPECT_EQ(m_scan->DoCalibration(0, 3, 200), 0);
         EXPECT_EQ(status(), kDeviceNoLight);
     } else {
         EXPECT_LT(read, kLines) << c.name;
