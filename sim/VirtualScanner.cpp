@@ -795,19 +795,24 @@ void VirtualScanner::faultCheck()
 {
     if (!m_faultTrigger)
         return;
-    if (m_scanToPlace) {
-        const ScanEngine::ScanPlace place = m_engine->scanPlace();
-        if (place != ScanEngine::ScanPlace::unknown) {
-            m_scanToPlace = false;
-            m_faultTrigger->scanPlaced(place == ScanEngine::ScanPlace::glassOrFilm);
-        }
-    }
+    placeScan();
     if (!m_faultTrigger->request())
         return;
     const FaultPlan& plan = m_faultTrigger->plan();
     if (m_announceFault)
         std::fprintf(stderr, "virtual USB: fault %s comes now\n", DescribeFaultPlan(plan).c_str());
     bringOnFault(plan.kind, plan.count);
+}
+
+void VirtualScanner::placeScan()
+{
+    if (!m_scanToPlace)
+        return;
+    const ScanEngine::ScanPlace place = m_engine->scanPlace();
+    if (place == ScanEngine::ScanPlace::unknown)
+        return;
+    m_scanToPlace = false;
+    m_faultTrigger->scanPlaced(place == ScanEngine::ScanPlace::glassOrFilm);
 }
 
 void VirtualScanner::bringOnFault(FaultKind kind, uint32_t count)
@@ -869,6 +874,7 @@ void VirtualScanner::noteLinesSent(size_t bytes)
 {
     if (!m_faultTrigger || m_scanLineBytes == 0)
         return;
+    placeScan();  // lines that come have begun: where is known now
     m_scanBytesPending += bytes;
     const uint64_t lines = m_scanBytesPending / m_scanLineBytes;
     m_scanBytesPending %= m_scanLineBytes;

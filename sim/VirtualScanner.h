@@ -143,6 +143,7 @@ private:
     // The fault plan's look at each request, and what it follows: scans, where their lines
     // begin, the lines sent.
     void faultCheck();
+    void placeScan();
     void bringOnFault(FaultKind kind, uint32_t count);
     void noteScanStart();
     void noteLinesSent(size_t bytes);
