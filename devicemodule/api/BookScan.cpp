@@ -119,6 +119,10 @@ int CBookScan::InitializeScanner()
             TRACE("Can't find Black Mark\n");
             if (m_Status == kDeviceNoMemory)
                 return 0;
+            // A search without light is made again at the light-source step, which tells the
+            // lamp's failure if it persists.
+            if (m_Status == kDeviceNoLight)
+                m_Status = kDeviceOK;
         } else {
             b_IsFindScanner = 1;
         }
@@ -179,9 +183,12 @@ int CBookScan::LightSourceStep(tagTPUParameter* p)
             m_pChip->SwitchLampPower(0, 1);
             m_bIsWarmup = 0;
         } else if (s_MarkWaitCount > 3) {
-            MarkDetect();
-            b_IsFindScanner = 1;
             s_MarkWaitCount = 0;
+            if (!MarkDetect() && m_Status == kDeviceNoLight) {
+                m_bIsWarmup = 0;
+                return 0;  // searched again once the lamp gives light
+            }
+            b_IsFindScanner = 1;
         } else {
             ++s_MarkWaitCount;
         }

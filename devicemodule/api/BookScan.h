@@ -110,6 +110,14 @@ public:
     // The film adapter's calibration position, the holder's clear window, lies this many steps
     // past the mark; the film procedures count their scan tops from there.
     static constexpr UInt16 kFilmCalibrationSteps = 1260;
+    // The mark position from the search's edge (X across, Y down, in pixels of its 400 dpi scan):
+    // 8 X + 366 and 8 Y + 1452, in 1/3200 inch; X and Y lie within the scan's 175 pixels (a
+    // column without a rise keeps the last position found, so Y too).
+    static constexpr UInt16 kMarkLeftBase = 366;
+    static constexpr UInt16 kMarkTopBase = 1452;
+    static constexpr UInt16 kMarkUnitsPerPixel = 8;
+    static constexpr UInt16 kMarkLeftHighest = kMarkLeftBase + 174 * kMarkUnitsPerPixel;
+    static constexpr UInt16 kMarkTopHighest = kMarkTopBase + 174 * kMarkUnitsPerPixel;
     // The lamp's whole PWM period: the lamp on all the time.
     static constexpr UInt16 kFullLuminance = 400;
     static constexpr int kGammaBytes = 3 * 65536;
@@ -162,8 +170,9 @@ protected:
     // The lamp test: one line of the white strip with the carriage standing, the mean of each
     // channel's brightest pixels.
     void LampTestLine(UInt8 (&average)[3]);
-    // After a scan on the flatbed lamp with the carriage home: false when the lamp test reads
-    // dark, so a scan whose lamp went out on the way is not taken for a dark page.
+    // After a scan on the flatbed or film lamp: false when the lamp test reads dark, so a scan
+    // whose lamp went out on the way is not taken for a dark page or a dense frame (the film
+    // unit's carriage goes to its clear window for the test, and home again).
     bool LampLitAfterScan();
     int MarkDetect();
     int CheckCarriageLock();

@@ -43,7 +43,6 @@ constexpr CurveRow kCurves[] = {{6950, 1, 0, 1, 820}, {4500, 2, 0, 2, 840}, {209
 
 UInt32 Elapsed(UInt32 start) { return ChipTicks() - start; }
 
-constexpr int kHomeWaitSeconds = 15;
 // A line none of whose samples reaches this is dark: what a scan reads once its lamp is out
 // (the shaded dark level, near 0), and no page's line all across.
 constexpr UInt8 kDarkLineLevel = 16;
@@ -293,12 +292,11 @@ int CBookScan::StopScan()
     if (!CheckChipResult())
         return 0;
     // A scan that ended dark all across is looked at once more: the chip cannot tell a lamp that
-    // went out on the way (its lines just come dark), but the white strip, once the carriage is
-    // back home, tells that from a dark page.
+    // went out on the way (its lines just come dark), but the lamp test tells that from a dark
+    // page or a dense frame.
     const bool endedDark = m_EndedDark;
     m_EndedDark = false;
-    if (m_LampSelector == 0 && m_LinesRead > 0 && endedDark && m_pChip->WaitForMotorStill(kHomeWaitSeconds) &&
-        m_pChip->GetHomeSensorStatus() == 1 && !LampLitAfterScan()) {
+    if (m_LampSelector <= 1 && m_LinesRead > 0 && endedDark && !LampLitAfterScan()) {
         m_LinesRead = 0;
         m_bIsWarmup = 0;
         if (CheckChipResult())  // a test that failed on the chip is the chip's failure

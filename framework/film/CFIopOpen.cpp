@@ -7,6 +7,7 @@
 #include "framework/image/CImage.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/twain/CapHandlers.h"
+#include "framework/twain/TPM.h"
 
 CFIop::CFIop(CIopNotifyProc notify) : CIop(notify) {}
 
@@ -38,6 +39,9 @@ TW_UINT16 CFIop::GetImageInfo(TW_IMAGEINFO* info)
                     else
                         SetScanPaperSize();
                 } else {
+                    // The detection failed, its message shown: the client is told why, the
+                    // device (a positive status) or the operation.
+                    tpm::sTwStatus = ScanErrorCondition(GetScanner() ? GetScanner()->GetScanError() : SInt16(0));
                     return TWRC_FAILURE;
                 }
             }

@@ -283,6 +283,7 @@ private:
         rc = Entry(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
         if (rc != TWRC_SUCCESS) {
             condition = Condition();
+            End();  // as a client does: no image, so no transfer; back to state 4
             return false;
         }
         return true;

@@ -1,0 +1,256 @@
+// Device faults at each step of a scan, through our Data Source Manager on the virtual scanner
+// (its clock unpaced, small scans): the scanner unplugged, its writes dropped, its bulk
+// transfers failing, its motor stuck, its lamps failing, brought on by the scanner's fault plan
+// when the device opens, warms up, calibrates, previews the film, runs the final scan or has
+// sent it all. Each scan ends within 30 seconds, in a clear error or with a picture that is
+// right (as the same scan without the fault); the source is back where a client can set it up
+// again, no temporary file is left, the carriage is home once the device still answers, and
+// once the fault is gone the next scan works, starting where a scan without the fault does.
+#include "ScanClient.h"
+#include "VirtualScannerProbe.h"
+
+#include "sim/FaultPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+// Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
+namespace scan_fault_matrix_tests {
+
+using scantest::Client;
+using scantest::Scan;
+using sim::FaultKind;
+using sim::FaultPhase;
+
+// Where the scan is: on the glass; on the glass with the automatic detection, whose look at the
+// glass (a preview strip) comes first; through the film unit.
+enum class Bed { flatbed, autoDetect, film };
+
+struct Step {
+    const char* name;
+    Bed bed;
+    FaultPhase phase;
+    uint32_t scan;  // which scan over the glass or film (the film's first is its preview)
+    uint32_t row;   // lines into it
+};
+
+const Step kSteps[] = {
+    {"Open", Bed::flatbed, FaultPhase::open, 1, 0},
+    {"WarmUp", Bed::flatbed, FaultPhase::warmup, 1, 0},
+    {"Calibration", Bed::flatbed, FaultPhase::calibration, 1, 0},
+    {"FinalScan", Bed::flatbed, FaultPhase::scan, 1, 20},
+    {"Transfer", Bed::flatbed, FaultPhase::transfer, 1, 0},
+    {"Preview", Bed::autoDetect, FaultPhase::scan, 1, 4},
+    {"FinalScanAfterPreview", Bed::autoDetect, FaultPhase::scan, 2, 20},
+    {"FilmFinalScan", Bed::film, FaultPhase::scan, 1, 10},
+    {"FilmTransfer", Bed::film, FaultPhase::transfer, 1, 0},
+};
+
+void PrintTo(const Step& step, std::ostream* out) { *out << step.name; }
+
+struct Kind {
+    const char* name;
+    FaultKind kind;
+    uint32_t count = 0;        // dropWrites, bulkError: how many (0: all from then on)
+    bool answersAfter = false; // the device answers once the fault has come: its carriage goes home
+};
+
+const Kind kKinds[] = {
+    {"Unplug", FaultKind::unplug},       {"DropWrites", FaultKind::dropWrites},
+    {"BulkError", FaultKind::bulkError}, {"StuckMotor", FaultKind::stuckMotor},
+    {"LampFailed", FaultKind::lampFailed, 0, true},
+};
+
+// Faults that pass, in the middle of the final scan: the device answers again at once.
+const Step kFinalSteps[] = {
+    {"FinalScan", Bed::flatbed, FaultPhase::scan, 1, 20},
+    {"FilmFinalScan", Bed::film, FaultPhase::scan, 1, 10},
+};
+const Kind kPassingKinds[] = {
+    {"OneDroppedWrite", FaultKind::dropWrites, 1, true},
+    {"OneBulkError", FaultKind::bulkError, 1, true},
+};
+
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
+
+// A small colour scan: the chart's grey steps on the flatbed (2 x 1 inches at 75 dpi), a corner
+// of the first frame through the film unit.
+void Prepare(Client& client, Bed bed)
+{
+    constexpr TW_UINT16 kCapAutoDetect = 0x841C;  // 1: look at the glass first, for photos or film
+    ASSERT_EQ(client.SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetOne(kCapAutoDetect, TWTY_UINT32, bed == Bed::autoDetect ? 1 : 0), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetOne(ICAP_LIGHTPATH, TWTY_UINT16, bed == Bed::film ? TWLP_TRANSMISSIVE : TWLP_REFLECTIVE),
+              TWRC_SUCCESS);
+    ASSERT_EQ(client.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, bed == Bed::film ? 300 : 75), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetFix32(ICAP_YRESOLUTION, bed == Bed::film ? 300 : 75), TWRC_SUCCESS);
+    if (bed == Bed::film)
+        ASSERT_EQ(client.SetArea(0.1f, 0.1f, 0.6f, 0.5f), TWRC_SUCCESS);
+    else
+        ASSERT_EQ(client.SetArea(0.2f, 0.5f, 2.2f, 1.5f), TWRC_SUCCESS);
+}
+
+// What a scan without a fault gives, and where its lines begin.
+struct Reference {
+    Scan scan;
+    double startInch = -1;
+};
+
+Scan TakeWatched(Client& client, sim::VirtualScanner& scanner, double& startInch)
+{
+    return client.TakeImage(0, [&](Scan&, int call) {
+        if (call == 0)
+            startInch = scantest::ScanStartInch(scanner);
+        return false;
+    });
+}
+
+const Reference& ReferenceFor(Bed bed)
+{
+    // The detection's final scan is the flatbed's.
+    if (bed == Bed::autoDetect)
+        bed = Bed::flatbed;
+    static std::map<Bed, Reference> made;
+    auto found = made.find(bed);
+    if (found != made.end())
+        return found->second;
+    Reference reference;
+    Client client;
+    const auto scanner = scantest::TheVirtualScanner();
+    EXPECT_TRUE(scanner);
+    if (scanner) {
+        scantest::Unpace(*scanner);
+        EXPECT_TRUE(client.Open()) << client.m_openCondition;
+        Prepare(client, bed);
+        reference.scan = TakeWatched(client, *scanner, reference.startInch);
+        EXPECT_EQ(reference.scan.rc, TWRC_XFERDONE) << "the scan without a fault: " << reference.scan.condition;
+    }
+    return made.emplace(bed, std::move(reference)).first->second;
+}
+
+// The picture is the reference's, within the little a scan differs from the next: the same
+// size, every row's mean near the reference row's (a lamp gone out darkens rows; lost lines shift
+// them).
+::testing::AssertionResult PictureIsRight(const Scan& scan, const Scan& reference)
+{
+    if (scan.info.ImageWidth != reference.info.ImageWidth || scan.info.ImageLength != reference.info.ImageLength ||
+        scan.rowBytes != reference.rowBytes)
+        return ::testing::AssertionFailure() << "size " << scan.info.ImageWidth << " x " << scan.info.ImageLength
+                                             << ", the reference's " << reference.info.ImageWidth << " x "
+                                             << reference.info.ImageLength;
+    double total = 0;
+    for (UInt32 y = 0; y < UInt32(scan.info.ImageLength); ++y) {
+        double difference = 0, mean = 0, referenceMean = 0;
+        for (UInt32 i = 0; i < scan.rowBytes; ++i) {
+            difference += std::abs(int(scan.Row(y)[i]) - int(reference.Row(y)[i]));
+            mean += scan.Row(y)[i];
+            referenceMean += reference.Row(y)[i];
+        }
+        difference /= scan.rowBytes;
+        if (difference > 16)
+            return ::testing::AssertionFailure() << "row " << y << " differs by " << difference << " on average (its mean "
+                                                 << mean / scan.rowBytes << ", the reference's "
+                                                 << referenceMean / scan.rowBytes << ")";
+        total += difference;
+    }
+    if (total / scan.info.ImageLength > 4)
+        return ::testing::AssertionFailure() << "the picture differs by " << total / scan.info.ImageLength;
+    return ::testing::AssertionSuccess();
+}
+
+// The conditions a failed scan reports: the device is the matter (a source that failed at its
+// enable, after telling the user why, says so with TWCC_OPERATIONERROR).
+bool ClearCondition(TW_UINT16 condition) { return condition == TWCC_CHECKDEVICEONLINE || condition == TWCC_OPERATIONERROR; }
+
+using Param = std::tuple<Step, Kind>;
+
+class ScanFaultMatrix : public ::testing::TestWithParam<Param> {};
+
+TEST_P(ScanFaultMatrix, EndsClearlyInTimeCleansUpAndTheNextScanWorks)
+{
+    const auto& [step, kind] = GetParam();
+    const Reference& reference = ReferenceFor(step.bed);
+    ASSERT_EQ(reference.scan.rc, TWRC_XFERDONE);
+
+    Client client;
+    const auto scanner = scantest::TheVirtualScanner();
+    ASSERT_TRUE(scanner);
+    scantest::Unpace(*scanner);
+    sim::FaultPlan plan;
+    plan.kind = kind.kind;
+    plan.phase = step.phase;
+    plan.scan = step.scan;
+    plan.row = step.row;
+    plan.count = kind.count;
+    scanner->setFaultPlan(plan);
+    const std::string what = sim::DescribeFaultPlan(plan);
+
+    const auto started = std::chrono::steady_clock::now();
+    Scan faulted;
+    const bool opened = client.Open();
+    if (opened) {
+        Prepare(client, step.bed);
+        faulted = client.TakeImage();
+    }
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::seconds(30)) << what;
+    EXPECT_TRUE(scanner->faultFired()) << what << ": the fault never came";
+    EXPECT_FALSE(faulted.neverEnded) << what;
+    if (!opened) {
+        EXPECT_TRUE(ClearCondition(client.m_openCondition)) << what << ": open failed, condition " << client.m_openCondition;
+    } else if (faulted.rc == TWRC_XFERDONE) {
+        EXPECT_TRUE(PictureIsRight(faulted, reference.scan)) << what << ": a completed scan";
+    } else {
+        EXPECT_EQ(faulted.rc, TWRC_FAILURE) << what;
+        EXPECT_TRUE(ClearCondition(faulted.condition)) << what << ": condition " << faulted.condition;
+        // Only the enable may fail with the source's own report; a transfer tells the device.
+        if (faulted.enableRc == TWRC_SUCCESS) {
+            EXPECT_EQ(faulted.condition, TWCC_CHECKDEVICEONLINE) << what;
+        }
+    }
+    // Back in state 4: the client sets the source up again.
+    if (opened) {
+        EXPECT_EQ(client.SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS) << what;
+    }
+    EXPECT_TRUE(client.TemporaryFiles().empty()) << what;
+    // A device that still answers has its carriage home again, not at the far end until the
+    // next use.
+    if (kind.answersAfter) {
+        const scantest::Carriage carriage = scantest::CarriageAtRest(*scanner, std::chrono::seconds(5));
+        EXPECT_FALSE(carriage.moving) << what;
+        EXPECT_TRUE(carriage.home) << what;
+    }
+
+    scanner->clearFaults();
+    if (!opened) {
+        ASSERT_TRUE(client.Open()) << what << ": condition " << client.m_openCondition;
+    }
+    Prepare(client, step.bed);
+    double startInch = -2;
+    const auto nextStarted = std::chrono::steady_clock::now();
+    const Scan next = TakeWatched(client, *scanner, startInch);
+    EXPECT_LT(std::chrono::steady_clock::now() - nextStarted, std::chrono::seconds(30)) << what;
+    ASSERT_EQ(next.rc, TWRC_XFERDONE) << what << ": the next scan, condition " << next.condition;
+    EXPECT_TRUE(PictureIsRight(next, reference.scan)) << what << ": the next scan";
+    EXPECT_DOUBLE_EQ(startInch, reference.startInch) << what << ": the next scan starts where one without the fault does";
+    const scantest::Carriage after = scantest::CarriageAtRest(*scanner);
+    EXPECT_TRUE(after.home) << what;
+    EXPECT_TRUE(client.TemporaryFiles().empty()) << what;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Param>& info)
+{
+    return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ScanFaultMatrix, ::testing::Combine(::testing::ValuesIn(kSteps), ::testing::ValuesIn(kKinds)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Passing, ScanFaultMatrix,
+                         ::testing::Combine(::testing::ValuesIn(kFinalSteps), ::testing::ValuesIn(kPassingKinds)), CaseName);
+
+}  // namespace scan_fault_matrix_tests
