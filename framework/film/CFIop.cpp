@@ -91,6 +91,8 @@ SInt16 CFIop::CheckSubFileExistence()
     }
     if (!ExistTheFile(kFileNegaProfile | kFilePosiProfile | kFileNegaGamma | kFilePosiGamma | kFileFrameParam))
         return fnfErr;
+    if (result == noErr && (!InstalledFileSound(volume, folder, kItemNegaGamma) || !InstalledFileSound(volume, folder, kItemPosiGamma)))
+        return kDamagedInstalledFile;
     return result;
 }
 
