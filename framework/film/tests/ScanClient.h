@@ -113,8 +113,12 @@ public:
         if (!m_managerOpen && DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr) == TWRC_SUCCESS)
             m_managerOpen = true;
         m_open = m_managerOpen && Entry(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_source) == TWRC_SUCCESS;
-        if (!m_open)
-            m_openCondition = Condition();
+        if (!m_open) {
+            // A source that did not open is not there to ask: the manager keeps its condition.
+            TW_STATUS status{};
+            DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+            m_openCondition = status.ConditionCode;
+        }
         if (m_open)
             Entry(DG_CONTROL, 0x8001, 0x8001, reinterpret_cast<void*>(&ProgressProc));
         return m_open;

@@ -6,29 +6,20 @@
 // right (as the same scan without the fault); the source is back where a client can set it up
 // again, no temporary file is left, the carriage is home once the device still answers, and
 // once the fault is gone the next scan works, starting where a scan without the fault does.
-#include "ScanClient.h"
-#include "VirtualScannerProbe.h"
+#include "FaultScanSupport.h"
 
 #include "sim/FaultPlan.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <map>
 
 // Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
 namespace scan_fault_matrix_tests {
 
-using scantest::Client;
-using scantest::Scan;
+using namespace fault_scan;
 using sim::FaultKind;
 using sim::FaultPhase;
-
-// Where the scan is: on the glass; on the glass with the automatic detection, whose look at the
-// glass (a preview strip) comes first; through the film unit.
-enum class Bed { flatbed, autoDetect, film };
 
 struct Step {
     const char* name;
@@ -77,96 +68,6 @@ const Kind kPassingKinds[] = {
 
 void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 
-// A small colour scan: the chart's grey steps on the flatbed (2 x 1 inches at 75 dpi), a corner
-// of the first frame through the film unit.
-void Prepare(Client& client, Bed bed)
-{
-    constexpr TW_UINT16 kCapAutoDetect = 0x841C;  // 1: look at the glass first, for photos or film
-    ASSERT_EQ(client.SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetOne(kCapAutoDetect, TWTY_UINT32, bed == Bed::autoDetect ? 1 : 0), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetOne(ICAP_LIGHTPATH, TWTY_UINT16, bed == Bed::film ? TWLP_TRANSMISSIVE : TWLP_REFLECTIVE),
-              TWRC_SUCCESS);
-    ASSERT_EQ(client.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, bed == Bed::film ? 300 : 75), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetFix32(ICAP_YRESOLUTION, bed == Bed::film ? 300 : 75), TWRC_SUCCESS);
-    if (bed == Bed::film)
-        ASSERT_EQ(client.SetArea(0.1f, 0.1f, 0.6f, 0.5f), TWRC_SUCCESS);
-    else
-        ASSERT_EQ(client.SetArea(0.2f, 0.5f, 2.2f, 1.5f), TWRC_SUCCESS);
-}
-
-// What a scan without a fault gives, and where its lines begin.
-struct Reference {
-    Scan scan;
-    double startInch = -1;
-};
-
-Scan TakeWatched(Client& client, sim::VirtualScanner& scanner, double& startInch)
-{
-    return client.TakeImage(0, [&](Scan&, int call) {
-        if (call == 0)
-            startInch = scantest::ScanStartInch(scanner);
-        return false;
-    });
-}
-
-const Reference& ReferenceFor(Bed bed)
-{
-    // The detection's final scan is the flatbed's.
-    if (bed == Bed::autoDetect)
-        bed = Bed::flatbed;
-    static std::map<Bed, Reference> made;
-    auto found = made.find(bed);
-    if (found != made.end())
-        return found->second;
-    Reference reference;
-    Client client;
-    const auto scanner = scantest::TheVirtualScanner();
-    EXPECT_TRUE(scanner);
-    if (scanner) {
-        scantest::Unpace(*scanner);
-        EXPECT_TRUE(client.Open()) << client.m_openCondition;
-        Prepare(client, bed);
-        reference.scan = TakeWatched(client, *scanner, reference.startInch);
-        EXPECT_EQ(reference.scan.rc, TWRC_XFERDONE) << "the scan without a fault: " << reference.scan.condition;
-    }
-    return made.emplace(bed, std::move(reference)).first->second;
-}
-
-// The picture is the reference's, within the little a scan differs from the next: the same
-// size, every row's mean near the reference row's (a lamp gone out darkens rows; lost lines shift
-// them).
-::testing::AssertionResult PictureIsRight(const Scan& scan, const Scan& reference)
-{
-    if (scan.info.ImageWidth != reference.info.ImageWidth || scan.info.ImageLength != reference.info.ImageLength ||
-        scan.rowBytes != reference.rowBytes)
-        return ::testing::AssertionFailure() << "size " << scan.info.ImageWidth << " x " << scan.info.ImageLength
-                                             << ", the reference's " << reference.info.ImageWidth << " x "
-                                             << reference.info.ImageLength;
-    double total = 0;
-    for (UInt32 y = 0; y < UInt32(scan.info.ImageLength); ++y) {
-        double difference = 0, mean = 0, referenceMean = 0;
-        for (UInt32 i = 0; i < scan.rowBytes; ++i) {
-            difference += std::abs(int(scan.Row(y)[i]) - int(reference.Row(y)[i]));
-            mean += scan.Row(y)[i];
-            referenceMean += reference.Row(y)[i];
-        }
-        difference /= scan.rowBytes;
-        if (difference > 16)
-            return ::testing::AssertionFailure() << "row " << y << " differs by " << difference << " on average (its mean "
-                                                 << mean / scan.rowBytes << ", the reference's "
-                                                 << referenceMean / scan.rowBytes << ")";
-        total += difference;
-    }
-    if (total / scan.info.ImageLength > 4)
-        return ::testing::AssertionFailure() << "the picture differs by " << total / scan.info.ImageLength;
-    return ::testing::AssertionSuccess();
-}
-
-// The conditions a failed scan reports: the device is the matter (a source that failed at its
-// enable, after telling the user why, says so with TWCC_OPERATIONERROR).
-bool ClearCondition(TW_UINT16 condition) { return condition == TWCC_CHECKDEVICEONLINE || condition == TWCC_OPERATIONERROR; }
-
 using Param = std::tuple<Step, Kind>;
 
 class ScanFaultMatrix : public ::testing::TestWithParam<Param> {};
@@ -202,7 +103,8 @@ TEST_P(ScanFaultMatrix, EndsClearlyInTimeCleansUpAndTheNextScanWorks)
     EXPECT_TRUE(scanner->faultFired()) << what << ": the fault never came";
     EXPECT_FALSE(faulted.neverEnded) << what;
     if (!opened) {
-        EXPECT_TRUE(ClearCondition(client.m_openCondition)) << what << ": open failed, condition " << client.m_openCondition;
+        // The manager's condition for the open: the device is the matter.
+        EXPECT_EQ(client.m_openCondition, TWCC_CHECKDEVICEONLINE) << what << ": open failed";
     } else if (faulted.rc == TWRC_XFERDONE) {
         EXPECT_TRUE(PictureIsRight(faulted, reference.scan)) << what << ": a completed scan";
     } else {
