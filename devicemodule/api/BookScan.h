@@ -174,6 +174,8 @@ protected:
     // whose lamp went out on the way is not taken for a dark page or a dense frame (the film
     // unit's carriage goes to its clear window for the test, and home again).
     bool LampLitAfterScan();
+    // The line, as handed out (after the scan's gamma), is what no light gives.
+    bool LastLineIsDark(const UInt8* line, UInt32 bytes) const;
     int MarkDetect();
     int CheckCarriageLock();
     int AutoLampOffTimeSetting(UInt8 mode, UInt8 value);

@@ -49,9 +49,18 @@ TW_UINT16 CFIop::GetImageInfo(TW_IMAGEINFO* info)
                    CCapMgr::GetCapValue(0x800A, kCapNoType) == 1 &&
                    CCapMgr::GetCapValue(kCapMultiScan, kCapNoType) == 0 &&
                    CCapMgr::GetCapValue(kCapFilmModeId, TWTY_UINT16) <= 3) {
-            OnFilmPreview();
-            if (const TW_UINT16 result = CheckScanErr())
+            const SInt16 previewed = OnFilmPreview();
+            if (const TW_UINT16 result = CheckScanErr()) {
+                if (result == TWRC_FAILURE)
+                    tpm::sTwStatus = ScanErrorCondition(GetScanner()->GetScanError());
                 return result;
+            }
+            // A preview that failed before its scan (no scanner, a refused lamp or gamma) leaves
+            // no scan error: the final scan must not go on without the film's gradation.
+            if (previewed != noErr) {
+                tpm::sTwStatus = ScanErrorCondition(previewed);
+                return previewed == userCanceledErr ? TWRC_CANCEL : TWRC_FAILURE;
+            }
         }
     }
     return CIop::GetImageInfo(info);

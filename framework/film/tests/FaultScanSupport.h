@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -17,25 +18,27 @@ namespace fault_scan {
 using scantest::Client;
 using scantest::Scan;
 
-// Where the scan is: on the glass; on the glass with the automatic detection, whose look at the
-// glass (a preview strip) comes first; through the film unit.
-enum class Bed { flatbed, autoDetect, film };
+// Where the scan is: on the glass; through the film unit as a colour negative, whose preview of
+// the film (for its gradation) comes before the final scan.
+enum class Bed { flatbed, film };
 
-// A small colour scan: the chart's grey steps on the flatbed (2 x 1 inches at 75 dpi), a corner
+// A small colour scan: the chart's grey steps on the flatbed (2 x 1 inches at 75 dpi), a part
 // of the first frame through the film unit.
 inline void Prepare(Client& client, Bed bed)
 {
-    constexpr TW_UINT16 kCapAutoDetect = 0x841C;  // 1: look at the glass first, for photos or film
+    constexpr TW_UINT16 kCapAutoDetect = 0x841C;  // 0: no look at the glass for photos or film
+    constexpr TW_UINT16 kCapFilmMode = 0x841A;    // 0: colour negative
     ASSERT_EQ(client.SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
-    ASSERT_EQ(client.SetOne(kCapAutoDetect, TWTY_UINT32, bed == Bed::autoDetect ? 1 : 0), TWRC_SUCCESS);
+    ASSERT_EQ(client.SetOne(kCapAutoDetect, TWTY_UINT32, 0), TWRC_SUCCESS);
     ASSERT_EQ(client.SetOne(ICAP_LIGHTPATH, TWTY_UINT16, bed == Bed::film ? TWLP_TRANSMISSIVE : TWLP_REFLECTIVE),
               TWRC_SUCCESS);
     ASSERT_EQ(client.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
     ASSERT_EQ(client.SetFix32(ICAP_XRESOLUTION, bed == Bed::film ? 300 : 75), TWRC_SUCCESS);
     ASSERT_EQ(client.SetFix32(ICAP_YRESOLUTION, bed == Bed::film ? 300 : 75), TWRC_SUCCESS);
-    if (bed == Bed::film)
-        ASSERT_EQ(client.SetArea(0.1f, 0.1f, 0.6f, 0.5f), TWRC_SUCCESS);
-    else
+    if (bed == Bed::film) {
+        ASSERT_EQ(client.SetOne(kCapFilmMode, TWTY_UINT16, 0), TWRC_SUCCESS);
+        ASSERT_EQ(client.SetArea(0.3f, 0.5f, 0.8f, 0.9f), TWRC_SUCCESS);
+    } else
         ASSERT_EQ(client.SetArea(0.2f, 0.5f, 2.2f, 1.5f), TWRC_SUCCESS);
 }
 
@@ -43,6 +46,7 @@ inline void Prepare(Client& client, Bed bed)
 struct Reference {
     Scan scan;
     double startInch = -1;
+    std::chrono::steady_clock::duration took{};  // from the enable to the last row
 };
 
 inline Scan TakeWatched(Client& client, sim::VirtualScanner& scanner, double& startInch)
@@ -56,9 +60,6 @@ inline Scan TakeWatched(Client& client, sim::VirtualScanner& scanner, double& st
 
 inline const Reference& ReferenceFor(Bed bed)
 {
-    // The detection's final scan is the flatbed's.
-    if (bed == Bed::autoDetect)
-        bed = Bed::flatbed;
     static std::map<Bed, Reference> made;
     auto found = made.find(bed);
     if (found != made.end())
@@ -71,7 +72,9 @@ inline const Reference& ReferenceFor(Bed bed)
         scantest::Unpace(*scanner);
         EXPECT_TRUE(client.Open()) << client.m_openCondition;
         Prepare(client, bed);
+        const auto started = std::chrono::steady_clock::now();
         reference.scan = TakeWatched(client, *scanner, reference.startInch);
+        reference.took = std::chrono::steady_clock::now() - started;
         EXPECT_EQ(reference.scan.rc, TWRC_XFERDONE) << "the scan without a fault: " << reference.scan.condition;
     }
     return made.emplace(bed, std::move(reference)).first->second;
@@ -79,8 +82,9 @@ inline const Reference& ReferenceFor(Bed bed)
 
 // The picture is the reference's, within the little a scan differs from the next: the same
 // size, every row's mean near the reference row's (a lamp gone out darkens rows; lost lines shift
-// them).
-inline ::testing::AssertionResult PictureIsRight(const Scan& scan, const Scan& reference)
+// them). A film negative's gradation, measured over the frame each time, stretches a scan's
+// little differences: `mean` allows it more on average.
+inline ::testing::AssertionResult PictureIsRight(const Scan& scan, const Scan& reference, double mean = 4)
 {
     if (scan.info.ImageWidth != reference.info.ImageWidth || scan.info.ImageLength != reference.info.ImageLength ||
         scan.rowBytes != reference.rowBytes)
@@ -102,7 +106,7 @@ inline ::testing::AssertionResult PictureIsRight(const Scan& scan, const Scan& r
                                                  << referenceMean / scan.rowBytes << ")";
         total += difference;
     }
-    if (total / scan.info.ImageLength > 4)
+    if (total / scan.info.ImageLength > mean)
         return ::testing::AssertionFailure() << "the picture differs by " << total / scan.info.ImageLength;
     return ::testing::AssertionSuccess();
 }

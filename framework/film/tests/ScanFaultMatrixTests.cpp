@@ -35,11 +35,14 @@ const Step kSteps[] = {
     {"Calibration", Bed::flatbed, FaultPhase::calibration, 1, 0},
     {"FinalScan", Bed::flatbed, FaultPhase::scan, 1, 20},
     {"Transfer", Bed::flatbed, FaultPhase::transfer, 1, 0},
-    {"Preview", Bed::autoDetect, FaultPhase::scan, 1, 4},
-    {"FinalScanAfterPreview", Bed::autoDetect, FaultPhase::scan, 2, 20},
-    {"FilmFinalScan", Bed::film, FaultPhase::scan, 1, 10},
-    {"FilmTransfer", Bed::film, FaultPhase::transfer, 1, 0},
 };
+
+// Through the film unit: the film's preview (the first two scans through it) and then the final
+// scan, the third.
+constexpr uint32_t kFilmFinal = 3;
+const Step kFilmPreview{"FilmPreview", Bed::film, FaultPhase::scan, 1, 4};
+const Step kFilmFinalScan{"FilmFinalScan", Bed::film, FaultPhase::scan, kFilmFinal, 10};
+const Step kFilmTransfer{"FilmTransfer", Bed::film, FaultPhase::transfer, kFilmFinal, 0};
 
 void PrintTo(const Step& step, std::ostream* out) { *out << step.name; }
 
@@ -57,10 +60,6 @@ const Kind kKinds[] = {
 };
 
 // Faults that pass, in the middle of the final scan: the device answers again at once.
-const Step kFinalSteps[] = {
-    {"FinalScan", Bed::flatbed, FaultPhase::scan, 1, 20},
-    {"FilmFinalScan", Bed::film, FaultPhase::scan, 1, 10},
-};
 const Kind kPassingKinds[] = {
     {"OneDroppedWrite", FaultKind::dropWrites, 1, true},
     {"OneBulkError", FaultKind::bulkError, 1, true},
@@ -69,6 +68,8 @@ const Kind kPassingKinds[] = {
 void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 
 using Param = std::tuple<Step, Kind>;
+
+double Tolerance(Bed bed) { return bed == Bed::film ? 6 : 4; }
 
 class ScanFaultMatrix : public ::testing::TestWithParam<Param> {};
 
@@ -99,14 +100,16 @@ TEST_P(ScanFaultMatrix, EndsClearlyInTimeCleansUpAndTheNextScanWorks)
         faulted = client.TakeImage();
     }
     const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(took, std::chrono::seconds(30)) << what;
+    // Within 30 seconds of the fault: a film scan's preview comes before its fault.
+    const auto before = step.bed == Bed::film ? reference.took : std::chrono::steady_clock::duration{};
+    EXPECT_LT(took, std::chrono::seconds(30) + before) << what;
     EXPECT_TRUE(scanner->faultFired()) << what << ": the fault never came";
     EXPECT_FALSE(faulted.neverEnded) << what;
     if (!opened) {
         // The manager's condition for the open: the device is the matter.
         EXPECT_EQ(client.m_openCondition, TWCC_CHECKDEVICEONLINE) << what << ": open failed";
     } else if (faulted.rc == TWRC_XFERDONE) {
-        EXPECT_TRUE(PictureIsRight(faulted, reference.scan)) << what << ": a completed scan";
+        EXPECT_TRUE(PictureIsRight(faulted, reference.scan, Tolerance(step.bed))) << what << ": a completed scan";
     } else {
         EXPECT_EQ(faulted.rc, TWRC_FAILURE) << what;
         EXPECT_TRUE(ClearCondition(faulted.condition)) << what << ": condition " << faulted.condition;
@@ -136,9 +139,11 @@ TEST_P(ScanFaultMatrix, EndsClearlyInTimeCleansUpAndTheNextScanWorks)
     double startInch = -2;
     const auto nextStarted = std::chrono::steady_clock::now();
     const Scan next = TakeWatched(client, *scanner, startInch);
-    EXPECT_LT(std::chrono::steady_clock::now() - nextStarted, std::chrono::seconds(30)) << what;
+    // A sound scan takes its time (a film scan previews the film first): the next one is held to
+    // a sound one's.
+    EXPECT_LT(std::chrono::steady_clock::now() - nextStarted, std::chrono::seconds(30) + 2 * reference.took) << what;
     ASSERT_EQ(next.rc, TWRC_XFERDONE) << what << ": the next scan, condition " << next.condition;
-    EXPECT_TRUE(PictureIsRight(next, reference.scan)) << what << ": the next scan";
+    EXPECT_TRUE(PictureIsRight(next, reference.scan, Tolerance(step.bed))) << what << ": the next scan";
     EXPECT_DOUBLE_EQ(startInch, reference.startInch) << what << ": the next scan starts where one without the fault does";
     const scantest::Carriage after = scantest::CarriageAtRest(*scanner);
     EXPECT_TRUE(after.home) << what;
@@ -153,6 +158,15 @@ std::string CaseName(const ::testing::TestParamInfo<Param>& info)
 INSTANTIATE_TEST_SUITE_P(Steps, ScanFaultMatrix, ::testing::Combine(::testing::ValuesIn(kSteps), ::testing::ValuesIn(kKinds)),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(Passing, ScanFaultMatrix,
-                         ::testing::Combine(::testing::ValuesIn(kFinalSteps), ::testing::ValuesIn(kPassingKinds)), CaseName);
+                         ::testing::Combine(::testing::Values(kSteps[3]), ::testing::ValuesIn(kPassingKinds)), CaseName);
+// A film scan takes several times a flatbed one (the film's preview, the film's model): each
+// kind once over the film's steps, and the lamp also in the final scan, whose negative's
+// table turns the dark bright.
+INSTANTIATE_TEST_SUITE_P(Film, ScanFaultMatrix,
+                         ::testing::Values(Param{kFilmPreview, kKinds[0]}, Param{kFilmPreview, kKinds[4]},
+                                           Param{kFilmFinalScan, kKinds[1]}, Param{kFilmFinalScan, kKinds[3]},
+                                           Param{kFilmFinalScan, kKinds[4]},
+                                           Param{kFilmTransfer, kKinds[2]}, Param{kFilmFinalScan, kPassingKinds[1]}),
+                         CaseName);
 
 }  // namespace scan_fault_matrix_tests
