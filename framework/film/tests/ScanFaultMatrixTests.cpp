@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 // Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
 namespace scan_fault_matrix_tests {
@@ -92,17 +94,27 @@ TEST_P(ScanFaultMatrix, EndsClearlyInTimeCleansUpAndTheNextScanWorks)
     scanner->setFaultPlan(plan);
     const std::string what = sim::DescribeFaultPlan(plan);
 
-    const auto started = std::chrono::steady_clock::now();
+    // When the fault came, as a watcher sees it (a film scan's preview and most of its final
+    // scan come before it).
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> watching{true};
+    std::atomic<Clock::rep> firedAt{Clock::now().time_since_epoch().count()};
+    std::thread watcher([&] {
+        while (watching && !scanner->faultFired()) {
+            firedAt = Clock::now().time_since_epoch().count();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     Scan faulted;
     const bool opened = client.Open();
     if (opened) {
         Prepare(client, step.bed);
         faulted = client.TakeImage();
     }
-    const auto took = std::chrono::steady_clock::now() - started;
-    // Within 30 seconds of the fault: a film scan's preview comes before its fault.
-    const auto before = step.bed == Bed::film ? reference.took : std::chrono::steady_clock::duration{};
-    EXPECT_LT(took, std::chrono::seconds(30) + before) << what;
+    const auto ended = Clock::now();
+    watching = false;
+    watcher.join();
+    EXPECT_LT(ended - Clock::time_point(Clock::duration(firedAt.load())), std::chrono::seconds(30)) << what;
     EXPECT_TRUE(scanner->faultFired()) << what << ": the fault never came";
     EXPECT_FALSE(faulted.neverEnded) << what;
     if (!opened) {
