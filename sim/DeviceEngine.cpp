@@ -1,5 +1,7 @@
 #include "sim/DeviceEngine.h"
 
+#include "sim/Bed.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -268,6 +270,7 @@ void DeviceEngine::beginLines(double t)
     m_scan.linesStart = t;
     m_scan.nextLineTime = t + m_scan.lineInterval;
     m_scan.linesRunning = m_scan.format.programmedLines > 0 && !m_scan.stopped;
+    m_scan.linesBegun = true;
     m_lampTimer = t;
 }
 
@@ -435,6 +438,16 @@ void DeviceEngine::registersLost(ChipAccess& chip)
     m_scan.stopped = true;
     m_scan.active = false;
     m_lamps.follow(chip, now());
+}
+
+ScanEngine::ScanPlace DeviceEngine::scanPlace() const
+{
+    if (!m_scan.active || !m_scan.linesBegun)
+        return ScanPlace::unknown;
+    if (m_scan.stationary)
+        return ScanPlace::elsewhere;
+    return m_scan.format.transparency || m_scan.startYInch >= kStripEndInch ? ScanPlace::glassOrFilm
+                                                                            : ScanPlace::elsewhere;
 }
 
 void DeviceEngine::lampTimeOut(ChipAccess& chip, double t)

@@ -65,6 +65,8 @@ public:
     double deviceSecondsPerHostSecond() const override { return m_options.clock ? 1.0 : m_options.timeScale; }
     void advanceTo(ChipAccess& chip, double deviceTime) override;
     void registersLost(ChipAccess& chip) override;
+    // Over the glass (past the calibration strip), or through the film adapter, travelling.
+    ScanPlace scanPlace() const override;
 
     // For tests and the film path.
     int64_t carriagePosition() const { return m_motor[0].position; }
@@ -109,6 +111,7 @@ private:
     struct Scan {
         bool active = false;
         bool linesRunning = false;
+        bool linesBegun = false;
         bool stopped = false;       // cancel, or a line count of 0
         bool held = false;          // the chip's memory is full: the motor waits for the host
         ScanFormat format;

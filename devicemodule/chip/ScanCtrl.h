@@ -65,6 +65,9 @@ public:
     // m_RingSize bytes made anew when the size changed). 0 without memory.
     int AllocDiffBuf(UInt32 lineBytes);
     int ResetRing(UInt32 totalBytes);
+    // The carriage's whole travel in microsteps of the fast table, as a run's feed counts them:
+    // no return home is longer.
+    double BedMicrosteps() const;
 
     // Chip object members.
     RegTable* m_pScanConfigs = nullptr;

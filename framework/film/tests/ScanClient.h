@@ -292,6 +292,20 @@ public:
         return found;
     }
 
+    // The driver's temporary files this process has open, named or not: the raw scan's spool
+    // loses its name as soon as it is made, so only its open descriptor shows it.
+    static std::vector<std::string> OpenTemporaryFiles()
+    {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd", error)) {
+            const std::string target = fs::read_symlink(fd.path(), error).string();
+            if (!error && target.find("/~LV") != std::string::npos)
+                found.push_back(target);
+        }
+        return found;
+    }
+
 private:
     // Enables without the user interface and asks for the image information.
     bool Begin(TW_UINT16& enableRc, TW_UINT16& rc, TW_UINT16& condition, TW_IMAGEINFO& info)
@@ -306,6 +320,7 @@ private:
         rc = Entry(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
         if (rc != TWRC_SUCCESS) {
             condition = Condition();
+            End();  // as a client does: no image, so no transfer; back to state 4
             return false;
         }
         return true;
