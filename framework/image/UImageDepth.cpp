@@ -1,6 +1,7 @@
 // Depth conversions between 8 and 16 bits per sample, with and without tables, and the gamma
 // tables applied to bands in place.
 #include "framework/engine/MemoryBlocks.h"
+#include "framework/image/RowParts.h"
 #include "framework/image/UImage.h"
 
 #include <climits>
@@ -39,13 +40,15 @@ UInt8* Widen8(const SImageParam* p, UInt16* dest, Widen widen)
     if (!out)
         return nullptr;
     const size_t outRow = size_t(p->width) * channels * 2;
-    for (UInt32 y = 0; y < p->height; ++y) {
-        const UInt8* in = p->data + size_t(y) * p->rowBytes;
-        UInt8* o = out + y * outRow;
-        for (UInt32 x = 0; x < p->width; ++x, in += inBytes)
-            for (UInt32 c = 0; c < channels; ++c, o += 2)
-                Store16(o, widen(channels == 1 ? 1 : c, in[skip + c]));
-    }
+    imagerows::ForRowParts(p->height, outRow, [&](UInt32 top, UInt32 bottom) {
+        for (UInt32 y = top; y < bottom; ++y) {
+            const UInt8* in = p->data + size_t(y) * p->rowBytes;
+            UInt8* o = out + y * outRow;
+            for (UInt32 x = 0; x < p->width; ++x, in += inBytes)
+                for (UInt32 c = 0; c < channels; ++c, o += 2)
+                    Store16(o, widen(channels == 1 ? 1 : c, in[skip + c]));
+        }
+    });
     return out;
 }
 
@@ -56,12 +59,14 @@ void Map16(SImageParam* p, Map map)
     const UInt32 channels = p->pixelType == kPixelGray16 ? 1 : p->pixelType == kPixelRGB48 ? 3 : 0;
     if (!channels || !p->data)
         return;
-    for (UInt32 y = 0; y < p->height; ++y) {
-        UInt8* s = p->data + size_t(y) * p->rowBytes;
-        for (UInt32 x = 0; x < p->width; ++x)
-            for (UInt32 c = 0; c < channels; ++c, s += 2)
-                Store16(s, map(channels == 1 ? 1 : c, Load16(s)));
-    }
+    imagerows::ForRowParts(p->height, p->rowBytes, [&](UInt32 top, UInt32 bottom) {
+        for (UInt32 y = top; y < bottom; ++y) {
+            UInt8* s = p->data + size_t(y) * p->rowBytes;
+            for (UInt32 x = 0; x < p->width; ++x)
+                for (UInt32 c = 0; c < channels; ++c, s += 2)
+                    Store16(s, map(channels == 1 ? 1 : c, Load16(s)));
+        }
+    });
 }
 
 } // namespace
@@ -89,18 +94,37 @@ UInt8* UImage::Do16bitTo8bit(const SImageParam* param, UInt8 newBuffer)
     const UInt32 channels = param->pixelType == kPixelGray16 ? 1 : param->pixelType == kPixelRGB48 ? 3 : 0;
     if (!channels)
         return nullptr;
-    UInt8* out = newBuffer ? NewRows(param->width, param->height, channels) : param->data;
-    if (!out)
-        return nullptr;
-    // Forward over the source is safe: an output byte never lies past the samples still to read.
+    if (newBuffer)
+        return Do16bitTo8bitInto(param, NewRows(param->width, param->height, channels));
+    // Forward over the source, on one thread: an output byte never lies past the samples still
+    // to read, but a later row's output may lie over an earlier row's samples.
     const size_t samples = size_t(param->width) * channels;
     for (UInt32 y = 0; y < param->height; ++y) {
         const UInt8* in = param->data + size_t(y) * param->rowBytes;
-        UInt8* o = out + y * samples;
+        UInt8* o = param->data + y * samples;
         for (size_t i = 0; i < samples; ++i)
             o[i] = UInt8(Load16(in + 2 * i) >> 8);
     }
-    return out;
+    return param->data;
+}
+
+UInt8* UImage::Do16bitTo8bitInto(const SImageParam* param, UInt8* dest)
+{
+    if (!param || !param->data || !dest)
+        return nullptr;
+    const UInt32 channels = param->pixelType == kPixelGray16 ? 1 : param->pixelType == kPixelRGB48 ? 3 : 0;
+    if (!channels)
+        return nullptr;
+    const size_t samples = size_t(param->width) * channels;
+    imagerows::ForRowParts(param->height, samples * 2, [&](UInt32 top, UInt32 bottom) {
+        for (UInt32 y = top; y < bottom; ++y) {
+            const UInt8* in = param->data + size_t(y) * param->rowBytes;
+            UInt8* o = dest + y * samples;
+            for (size_t i = 0; i < samples; ++i)
+                o[i] = UInt8(Load16(in + 2 * i) >> 8);
+        }
+    });
+    return dest;
 }
 
 UInt8* UImage::DoApply8bitUserGamma(const SImageParam* param, const UInt8* r, const UInt8* g, const UInt8* b,
