@@ -26,7 +26,10 @@ void AddAll(std::string& key, const T* values, size_t count)
         key.append(reinterpret_cast<const char*>(values), count * sizeof(T));
 }
 
-bool Same(const LineLight& a, const LineLight& b) { return a.light == b.light && a.infraredLight == b.infraredLight; }
+bool SameLamps(const LineLight& a, const LineLight& b)
+{
+    return (a.light > 0) == (b.light > 0) && (a.infraredLight > 0) == (b.infraredLight > 0);
+}
 
 } // namespace
 
@@ -52,8 +55,9 @@ std::string ScanReplay::KeyOf(const ScanFormat& f, const SensorView& v, const Ch
         Add(key, u);
     Add(key, f.inchPerLine);
     Add(key, startYInch);
-    for (double d : {v.light, v.infraredLight, v.noise})
-        Add(key, d);
+    for (bool lit : {v.light > 0, v.infraredLight > 0})
+        Add(key, lit);
+    Add(key, v.noise);
     for (int c = 0; c < 3; ++c)
         for (double d : {v.exposure[c], v.gain[c], v.offset[c]})
             Add(key, d);
@@ -78,7 +82,7 @@ bool ScanReplay::serve(const std::string& key, int64_t first, size_t count, cons
         return false;
     const Kept& kept = found->second;
     for (size_t i = 0; i < count; ++i)
-        if (!kept.have[size_t(first) + i] || !Same(kept.light[size_t(first) + i], light[i]))
+        if (!kept.have[size_t(first) + i] || !SameLamps(kept.light[size_t(first) + i], light[i]))
             return false;
     const size_t bytes = count * kept.lineBytes;
     const off_t at = off_t(kept.offset + uint64_t(first) * kept.lineBytes);

@@ -1,8 +1,11 @@
 // The raw lines of scans kept in a file (unlinked, so only the page cache holds them), so that
 // the same scan made again is served from the file instead of being rendered: a benchmark
 // times the driver alone with it. A scan is the same when everything its lines depend on is
-// (the format, the sensor's view and lights, the chip's shading and gamma, where it starts, what
-// lies on the glass and in the adapter); its lines are kept as they are first rendered.
+// (the format, the sensor's exposure and front end, the chip's shading and gamma, where it
+// starts, what lies on the glass and in the adapter) but the light of a lamp that is lit: a
+// warm lamp's light still creeps up in its last bits from one scan to the next, which would
+// make every scan a new one. A line is served only where the same lamps were lit or dark. Its
+// lines are kept as they are first rendered.
 #pragma once
 
 #include "sim/ChipImagePath.h"
@@ -30,7 +33,7 @@ public:
     static std::string KeyOf(const ScanFormat& format, const SensorView& view, const ChipImagePath& path,
                              double startYInch);
     // Lines [first, first + count) of the scan `key` in `light` into out, when every one of them
-    // was kept in that light.
+    // was kept with the same lamps lit.
     bool serve(const std::string& key, int64_t first, size_t count, const LineLight* light, uint8_t* out);
     // Keeps lines [first, first + count) of the scan `key` (of `lines` lines), rendered in `light`.
     void keep(const std::string& key, uint32_t lineBytes, uint32_t lines, int64_t first, size_t count,

@@ -349,7 +349,7 @@ TEST(GlassRows, ChartAndBedRowsAreTheGlassSampleBySample)
         EXPECT_EQ(r[size_t(p)], sim::BedAt(*glass, 1000 + p + 0.5, 9.3).r);
 }
 
-TEST(ScanReplay, ServesAScanAsKeptAndOnlyInTheSameLight)
+TEST(ScanReplay, ServesAScanAsKeptAndOnlyWithTheSameLampsLit)
 {
     const Case c{.name = "colour", .pixels = 64, .lag = 2};
     const sim::ScanFormat f = FormatOf(c);
@@ -367,7 +367,13 @@ TEST(ScanReplay, ServesAScanAsKeptAndOnlyInTheSameLight)
     ASSERT_TRUE(replay.serve(key, 20, 10, light.data(), out.data()));
     EXPECT_EQ(out, lines);
     EXPECT_EQ(replay.linesServed(), 10u);
-    // Lines not kept, lines kept in another light, past the scan's end, another scan.
+    sim::SensorView warmer = view;
+    warmer.light += 1e-9;
+    EXPECT_EQ(sim::ScanReplay::KeyOf(f, warmer, path, StartOf(c)), key);
+    // A warm lamp's last bits; lines not kept, a line the lamp was out on, past the scan's end,
+    // another scan.
+    light[2].light = 1.0 - 1e-9;
+    EXPECT_TRUE(replay.serve(key, 20, 10, light.data(), out.data()));
     EXPECT_FALSE(replay.serve(key, 15, 10, light.data(), out.data()));
     light[3].light = 0;
     EXPECT_FALSE(replay.serve(key, 20, 10, light.data(), out.data()));
