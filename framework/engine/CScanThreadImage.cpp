@@ -134,32 +134,16 @@ SInt16 CScanThread::Scale(const SImageInfo& source, const SImageInfo& target, kZ
     const UInt32 outRowBytes = target.bitsPerPixel == 1 ? target.rowBytes * 8 : target.rowBytes;
     if (outRowBytes == 0 || source.height == 0)
         return paramErr;
-    const UInt64 estimate = std::max<UInt64>(1, UInt64(target.height) * height / source.height);
-    // The fetch loop may produce more lines than estimated (a band that ends a run of enlarged
-    // lines): the band's second buffer grows rather than the loop writing past it.
-    UInt64 room = outRowBytes * estimate * 2;
-    UInt8* out = m_bandImage->SpareRoom(room);
+    const UInt64 lines = kImg_ZoomLinesFrom(resampler, height);
+    UInt8* out = m_bandImage->SpareRoom(std::max<UInt64>(1, lines) * outRowBytes);
     if (!out)
         return memFullErr;
-    UInt64 produced = 0;
-    for (UInt32 i = 0; i < height; ++i) {
-        int32_t ready = 0;
-        if (const int32_t err = kImg_ZoomSend(resampler, data + UInt64(i) * rowBytes, &ready))
-            return SInt16(err);
-        while (ready > 0) {
-            if ((produced + 1) * outRowBytes > room) {
-                room *= 2;
-                if (!(out = m_bandImage->SpareRoom(room, produced * outRowBytes)))
-                    return memFullErr;
-            }
-            if (const int32_t err = kImg_ZoomRead(resampler, out + produced * outRowBytes, &ready))
-                return SInt16(err);
-            ++produced;
-        }
-    }
+    UInt32 produced = 0;
+    if (const int32_t err = kImg_ZoomBand(resampler, data, rowBytes, height, out, outRowBytes, lines, &produced))
+        return SInt16(err);
     m_bandImage->UseSpare(m_bandImage->GetImageype(), outRowBytes);
     m_bandImage->SetWidth(target.width);
-    m_bandImage->SetHeight(UInt32(produced));
+    m_bandImage->SetHeight(produced);
     m_bandImage->SetXResolution(target.xResolution);
     m_bandImage->SetYResolution(target.yResolution);
     return noErr;

@@ -62,16 +62,18 @@ void MaskRows(SImageParam& p, const SMasking& m)
                     }
                 }
                 for (int c = 0; c < 3; ++c) {
-                    Sample out[kChunk];
-                    for (UInt32 i = 0; i < n; ++i) {
-                        double sum = 0;
-                        for (int t = 0; t < Terms; ++t)
-                            sum += k[c][t] * terms[t][i];
-                        double q = sum * (1.0 / 8192);
-                        q = q < 0 ? 0 : q;
-                        q = q > M ? M : q;
-                        out[i] = Sample(int32_t(q));
+                    double sum[kChunk];
+                    for (UInt32 i = 0; i < n; ++i)
+                        sum[i] = k[c][0] * terms[0][i];
+                    for (int t = 1; t < Terms; ++t) {
+                        const double kt = k[c][t];
+                        const double* term = terms[t];
+                        for (UInt32 i = 0; i < n; ++i)
+                            sum[i] += kt * term[i];
                     }
+                    Sample out[kChunk];
+                    for (UInt32 i = 0; i < n; ++i)
+                        out[i] = Sample(int32_t(std::min(std::max(sum[i] * (1.0 / 8192), 0.0), M)));
                     for (UInt32 i = 0; i < n; ++i)
                         std::memcpy(first + size_t(i) * PixelBytes + c * sizeof(Sample), &out[i], sizeof(Sample));
                 }

@@ -170,28 +170,46 @@ void SetupAusm()
     DivideImage(in, j.reach, &j.zones);
 }
 
-// The centre piece's rows over the call's threads. The centre workers work the real cell
-// offsets of each row out in the job's shapes, so every part beyond the first gets a copy of
-// the job of its own; when a copy cannot be had, the calling thread does it all.
+// The centre piece over the call's threads: by rows, or by columns when it has too few rows to
+// go round (a band of one row, as the line chain sends). The centre workers work the real cell
+// offsets of each row out in the job's shapes, so every part beyond the first runs on a copy of
+// the job of its own, kept from call to call; when a copy cannot be had, the calling thread
+// does it all. A part's running sums start afresh at its first pixel, so the parts give what
+// the whole does.
 template <typename Job>
 void RunCentre(const Job& job, const tagAUSM_IMAGE_INFO_EX& piece)
 {
-    const size_t grain = std::max<size_t>(1, (size_t(1) << 16) / std::max<UInt32>(1, piece.width));
-    const parallel::Split split(piece.height, grain);
-    std::vector<std::unique_ptr<Job>> copies;
-    for (size_t k = 1; k < split.parts(); ++k) {
-        copies.emplace_back(new (std::nothrow) Job(job));
-        if (!copies.back()) {
-            job.centre(job, piece);
-            return;
+    constexpr size_t kPartPixels = size_t(1) << 16, kLeastColumns = 256;
+    const size_t rowGrain = std::max<size_t>(1, kPartPixels / std::max<UInt32>(1, piece.width));
+    const bool byRows = piece.height >= 2 * parallel::MaxThreads() || piece.width < 2 * kLeastColumns;
+    const size_t count = byRows ? piece.height : piece.width;
+    const size_t grain = byRows ? rowGrain : std::max(kLeastColumns, kPartPixels / std::max<UInt32>(1, piece.height));
+    const parallel::Split split(count, grain);
+    static std::vector<std::unique_ptr<Job>> copies;
+    try {
+        if (copies.size() + 1 < split.parts())
+            copies.resize(split.parts() - 1);
+        for (size_t k = 1; k < split.parts(); ++k) {
+            if (!copies[k - 1])
+                copies[k - 1].reset(new Job(job));
+            else
+                *copies[k - 1] = job;
         }
+    } catch (const std::bad_alloc&) {
+        job.centre(job, piece);
+        return;
     }
-    split.Run([&](size_t part, size_t top, size_t bottom) {
-        tagAUSM_IMAGE_INFO_EX rows = piece;
-        rows.originY = piece.originY + UInt32(top);
-        rows.height = UInt32(bottom - top);
+    split.Run([&](size_t part, size_t first, size_t end) {
+        tagAUSM_IMAGE_INFO_EX cells = piece;
+        if (byRows) {
+            cells.originY = piece.originY + UInt32(first);
+            cells.height = UInt32(end - first);
+        } else {
+            cells.originX = piece.originX + UInt32(first);
+            cells.width = UInt32(end - first);
+        }
         const Job& own = part == 0 ? job : *copies[part - 1];
-        own.centre(own, rows);
+        own.centre(own, cells);
     });
 }
 

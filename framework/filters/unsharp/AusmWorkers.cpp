@@ -141,6 +141,10 @@ void SeepBlockBorder(const tagJOB_INFO& j, const tagAUSM_IMAGE_INFO_EX& piece)
 
 // ---- circle mean with the eight-point edge measure ----
 
+// sum / n without an integer division: the mean is a sample (below 2^16) and n a cell count,
+// so the double quotient's whole part is the exact one.
+inline UInt32 MeanOf(UInt32 sum, UInt32 n) { return UInt32(double(sum) / double(n)); }
+
 // The edge measure of a pixel over its eight-point cells.
 template <class T, int C>
 inline UInt32 EdgeIndex(const UInt32* c, const UInt8* const* cells, UInt32 count)
@@ -187,7 +191,7 @@ void Ausm6BlockCenter(const tagJOB_INFO& j, const tagAUSM_IMAGE_INFO_EX& piece)
                 cells[k] = Cell(s, eight.realOffset[k]);
             const UInt32 i = EdgeIndex<T, C>(c, cells, eight.count);
             for (int k = 0; k < C; ++k)
-                Store<T>(d + k * sizeof(T), Sharpen<T>(c[k], sum[k] / n, Dosage<C>(job.data, k)[i]));
+                Store<T>(d + k * sizeof(T), Sharpen<T>(c[k], MeanOf(sum[k], n), Dosage<C>(job.data, k)[i]));
             AddCells<T, C>(sum, s, job.circle.list[kListLeftEnds], true);
         }
     }
