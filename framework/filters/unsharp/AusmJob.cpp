@@ -179,7 +179,9 @@ void SetupAusm()
 template <typename Job>
 void RunCentre(const Job& job, const tagAUSM_IMAGE_INFO_EX& piece)
 {
-    constexpr size_t kPartPixels = size_t(1) << 16, kLeastColumns = 256;
+    // A part of at least this many pixels outweighs its hand-over to a worker; a column part
+    // also sums its circle afresh, so it is at least kLeastColumns wide.
+    constexpr size_t kPartPixels = size_t(1) << 14, kLeastColumns = 512;
     const size_t rowGrain = std::max<size_t>(1, kPartPixels / std::max<UInt32>(1, piece.width));
     const bool byRows = piece.height >= 2 * parallel::MaxThreads() || piece.width < 2 * kLeastColumns;
     const size_t count = byRows ? piece.height : piece.width;

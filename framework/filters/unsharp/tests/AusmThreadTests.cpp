@@ -19,7 +19,8 @@ TEST(AusmThreads, SplitRowsAndColumnsGiveTheSingleThreadedBytes)
         const std::vector<uint8_t> file = File(b);
         for (const auto& [channels, bits] :
              {std::pair<uint8_t, uint8_t>{1, 8}, {1, 16}, {3, 8}, {3, 16}}) {
-            const Image in = Scene(Info(700, bandRows == 200 ? 260 : 40, channels, bits, 600, 2), channels + bits);
+            const Image in = Scene(Info(bandRows == 200 ? 700 : 1300, bandRows == 200 ? 260 : 40, channels, bits, 600, 2),
+                                  channels + bits);
             Image one(in.info), many(in.info);
             {
                 const testsupport::ThreadSetting setting(1);
