@@ -93,6 +93,7 @@ bool ScanReplay::serve(const std::string& key, int64_t first, size_t count, cons
         done += size_t(n);
     }
     m_served += count;
+    m_servedBytes += bytes;
     return true;
 }
 
@@ -129,6 +130,12 @@ uint64_t ScanReplay::linesServed() const
 {
     std::lock_guard lock(m_lock);
     return m_served;
+}
+
+uint64_t ScanReplay::bytesServed() const
+{
+    std::lock_guard lock(m_lock);
+    return m_servedBytes;
 }
 
 } // namespace sim

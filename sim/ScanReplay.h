@@ -38,8 +38,9 @@ public:
     // Keeps lines [first, first + count) of the scan `key` (of `lines` lines), rendered in `light`.
     void keep(const std::string& key, uint32_t lineBytes, uint32_t lines, int64_t first, size_t count,
               const LineLight* light, const uint8_t* data);
-    // Lines served from the file so far.
+    // Lines, and their bytes, served from the file so far.
     uint64_t linesServed() const;
+    uint64_t bytesServed() const;
 
 private:
     struct Kept {
@@ -52,6 +53,7 @@ private:
     int m_file = -1;
     uint64_t m_end = 0;
     uint64_t m_served = 0;
+    uint64_t m_servedBytes = 0;
     std::map<std::string, Kept> m_kept;
 };
 

@@ -24,16 +24,29 @@ UInt16 Load16(const UInt8* p)
 }
 void Store16(UInt8* p, UInt16 v) { std::memcpy(p, &v, 2); }
 
+// Rows [top, bottom) of 8-bit pixels of inBytes bytes (the samples after skip) widened.
+template <UInt32 Channels, UInt32 InBytes, UInt32 Skip, class Widen>
+void WidenRows(const SImageParam* p, UInt8* out, size_t outRow, UInt32 top, UInt32 bottom, Widen widen)
+{
+    for (UInt32 y = top; y < bottom; ++y) {
+        const UInt8* in = p->data + size_t(y) * p->rowBytes + Skip;
+        UInt8* o = out + y * outRow;
+        for (UInt32 x = 0; x < p->width; ++x, in += InBytes, o += 2 * Channels)
+            for (UInt32 c = 0; c < Channels; ++c)
+                Store16(o + 2 * c, widen(Channels == 1 ? 1 : c, in[c]));
+    }
+}
+
 // 8-bit samples of types 8, 24 and 32 widened through one table per channel (grey: the green
 // one). Null for any other type.
 template <class Widen>
 UInt8* Widen8(const SImageParam* p, UInt16* dest, Widen widen)
 {
-    UInt32 channels, inBytes, skip;
+    UInt32 channels;
     switch (p->pixelType) {
-    case kPixelGray8: channels = 1, inBytes = 1, skip = 0; break;
-    case kPixelRGB24: channels = 3, inBytes = 3, skip = 0; break;
-    case kPixelXRGB32: channels = 3, inBytes = 4, skip = 1; break;
+    case kPixelGray8: channels = 1; break;
+    case kPixelRGB24: channels = 3; break;
+    case kPixelXRGB32: channels = 3; break;
     default: return nullptr;
     }
     UInt8* out = dest ? reinterpret_cast<UInt8*>(dest) : NewRows(p->width, p->height, channels * 2);
@@ -41,15 +54,25 @@ UInt8* Widen8(const SImageParam* p, UInt16* dest, Widen widen)
         return nullptr;
     const size_t outRow = size_t(p->width) * channels * 2;
     imagerows::ForRowParts(p->height, outRow, [&](UInt32 top, UInt32 bottom) {
-        for (UInt32 y = top; y < bottom; ++y) {
-            const UInt8* in = p->data + size_t(y) * p->rowBytes;
-            UInt8* o = out + y * outRow;
-            for (UInt32 x = 0; x < p->width; ++x, in += inBytes)
-                for (UInt32 c = 0; c < channels; ++c, o += 2)
-                    Store16(o, widen(channels == 1 ? 1 : c, in[skip + c]));
+        switch (p->pixelType) {
+        case kPixelGray8: WidenRows<1, 1, 0>(p, out, outRow, top, bottom, widen); break;
+        case kPixelRGB24: WidenRows<3, 3, 0>(p, out, outRow, top, bottom, widen); break;
+        default: WidenRows<3, 4, 1>(p, out, outRow, top, bottom, widen); break;
         }
     });
     return out;
+}
+
+// Rows [top, bottom) of 16-bit samples, Channels a pixel, mapped in place.
+template <UInt32 Channels, class Map>
+void MapRows(SImageParam* p, UInt32 top, UInt32 bottom, Map map)
+{
+    for (UInt32 y = top; y < bottom; ++y) {
+        UInt8* s = p->data + size_t(y) * p->rowBytes;
+        for (UInt32 x = 0; x < p->width; ++x, s += 2 * Channels)
+            for (UInt32 c = 0; c < Channels; ++c)
+                Store16(s + 2 * c, map(Channels == 1 ? 1 : c, Load16(s + 2 * c)));
+    }
 }
 
 // Each 16-bit sample of types 16 (through the green table) and 48 mapped in place.
@@ -60,12 +83,10 @@ void Map16(SImageParam* p, Map map)
     if (!channels || !p->data)
         return;
     imagerows::ForRowParts(p->height, p->rowBytes, [&](UInt32 top, UInt32 bottom) {
-        for (UInt32 y = top; y < bottom; ++y) {
-            UInt8* s = p->data + size_t(y) * p->rowBytes;
-            for (UInt32 x = 0; x < p->width; ++x)
-                for (UInt32 c = 0; c < channels; ++c, s += 2)
-                    Store16(s, map(channels == 1 ? 1 : c, Load16(s)));
-        }
+        if (channels == 1)
+            MapRows<1>(p, top, bottom, map);
+        else
+            MapRows<3>(p, top, bottom, map);
     });
 }
 

@@ -6,6 +6,8 @@
 // when their true product is within the limit.
 #include "framework/image/kImgZoom.h"
 
+#include "framework/image/ExactQuotient.h"
+
 #include "libs/parallel/ParallelFor.h"
 
 #include <algorithm>
@@ -24,12 +26,30 @@ constexpr uint32_t kStripSamples = 4096;
 // that is not whole lies at least 1/d (d below 2^32) from the next whole number.
 inline uint32_t Quotient(uint64_t a, uint64_t d) { return uint32_t(double(a) / double(d)); }
 
+// The largest sample of the format.
+uint32_t MaxSample(uint32_t format);
+
+// out[i] = value(i) / d for n values, none above the largest sample times d (an average's
+// numerator): as an exact multiply where the bound allows, which vectorises.
+template <class Out, class Value>
+inline void DivideAll(Out* out, uint32_t n, uint64_t d, uint32_t format, Value value)
+{
+    const ExactQuotient q(uint32_t(d), ExactQuotient::BitsFor(uint64_t(MaxSample(format)) * d));
+    if (d <= UINT32_MAX && q.Exact())
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = Out(q(uint32_t(value(i))));
+    else
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = Out(Quotient(value(i), d));
+}
+
 bool IsFormat(uint32_t format)
 {
     return format == kZoomGray8 || format == kZoomGray16 || format == kZoomRGB24 || format == kZoomRGB48;
 }
 uint32_t Channels(uint32_t format) { return (format == kZoomRGB24 || format == kZoomRGB48) ? 3 : 1; }
 bool Is16Bit(uint32_t format) { return format == kZoomGray16 || format == kZoomRGB48; }
+uint32_t MaxSample(uint32_t format) { return Is16Bit(format) ? 65535 : 255; }
 
 template <class Sample, int C>
 void ExpandWidth(const kZoomInfo& z, uint32_t* out, const Sample* src)
@@ -50,12 +70,43 @@ void ExpandWidth(const kZoomInfo& z, uint32_t* out, const Sample* src)
     }
 }
 
+// Reduction by K source pixels per destination pixel at most (its first, whole and last
+// units, zero-weighted past the last), without branches, for destination pixels [0, end).
+template <class Sample, int C, int K>
+void ReduceWidthTaps(const kZoomInfo& z, uint32_t* out, const Sample* src, uint32_t end)
+{
+    const uint32_t D = z.dstWidth;
+    const uint32_t* t = z.hTable;
+    for (uint32_t i = 0; i < end; ++i, t += 4, out += C) {
+        const Sample* p = src + size_t(t[0]) * C;
+        const uint32_t m = t[2];
+        uint32_t w[K];
+        for (uint32_t j = 0; j < uint32_t(K); ++j)
+            w[j] = j == 0 ? t[1] : j <= m ? D : j == m + 1 ? t[3] : 0;
+        for (int c = 0; c < C; ++c) {
+            uint32_t v = 0;
+            for (int j = 0; j < K; ++j)
+                v += uint32_t(p[j * C + c]) * w[j];
+            out[c] = v;
+        }
+    }
+}
+
 template <class Sample, int C>
 void ReduceWidth(const kZoomInfo& z, uint32_t* out, const Sample* src)
 {
     const uint32_t D = z.dstWidth;
     const uint32_t* t = z.hTable;
-    for (uint32_t i = 0; i < z.spanOutputs; ++i, t += 4) {
+    uint32_t i = 0;
+    switch (z.hTaps) {
+    case 2: ReduceWidthTaps<Sample, C, 2>(z, out, src, i = z.hTapsEnd); break;
+    case 3: ReduceWidthTaps<Sample, C, 3>(z, out, src, i = z.hTapsEnd); break;
+    case 4: ReduceWidthTaps<Sample, C, 4>(z, out, src, i = z.hTapsEnd); break;
+    default: break;
+    }
+    t += 4 * size_t(i);
+    out += size_t(i) * C;
+    for (; i < z.spanOutputs; ++i, t += 4) {
         const Sample* p = src + size_t(t[0]) * C;
         const uint32_t first = t[1], m = t[2], last = t[3];
         for (int c = 0; c < C; ++c) {
@@ -86,9 +137,7 @@ void PassWidth(const kZoomInfo& z, uint32_t* out, const Sample* src)
         for (uint32_t i = 0; i < z.dstSamples; ++i)
             out[i] >>= 16;
     } else if (z.hDivisor >= 2) {
-        const uint32_t d = z.hDivisor;
-        for (uint32_t i = 0; i < z.dstSamples; ++i)
-            out[i] = Quotient(out[i], d);
+        DivideAll(out, z.dstSamples, z.hDivisor, z.format, [out](uint32_t i) { return out[i]; });
     }
 }
 
@@ -124,6 +173,20 @@ int32_t Allocate(kZoomInfo& z)
         z.sum = static_cast<uint64_t*>(block);
     }
     return kZoomNoError;
+}
+
+// The source pixels a reduced destination pixel takes at most, and how many destination
+// pixels from the first can read that many without passing the line's end.
+void CountTaps(kZoomInfo& z)
+{
+    uint32_t most = 0;
+    for (uint32_t i = 0; i < z.dstWidth; ++i)
+        most = std::max(most, z.hTable[4 * size_t(i) + 2] + 2);
+    z.hTaps = most;
+    uint32_t end = z.dstWidth;
+    while (end > 0 && uint64_t(z.hTable[4 * size_t(end - 1)]) + most > z.srcWidth)
+        --end;
+    z.hTapsEnd = end;
 }
 
 // Reduction or enlargement table and divisor of one axis.
@@ -198,6 +261,17 @@ void PutLine(const kZoomInfo& z, uint8_t* dst, uint32_t stride, Value value)
         }
 }
 
+// Destination samples value(i) / d.
+template <class Sample, class Value>
+void PutQuotients(const kZoomInfo& z, uint8_t* dst, uint32_t stride, uint64_t d, Value value)
+{
+    const ExactQuotient q(uint32_t(d), ExactQuotient::BitsFor(uint64_t(MaxSample(z.format)) * d));
+    if (d <= UINT32_MAX && q.Exact())
+        PutLine<Sample>(z, dst, stride, [&](uint32_t i) { return q(uint32_t(value(i))); });
+    else
+        PutLine<Sample>(z, dst, stride, [&](uint32_t i) { return Quotient(value(i), d); });
+}
+
 template <class Sample>
 void Store(kZoomInfo& z, uint8_t* dst, uint32_t stride)
 {
@@ -212,16 +286,16 @@ void Store(kZoomInfo& z, uint8_t* dst, uint32_t stride)
         if (d == kScale)
             PutLine<Sample>(z, dst, stride, [&](uint32_t i) { return (older[i] * w0 + newest[i] * w1) >> 16; });
         else
-            PutLine<Sample>(z, dst, stride, [&](uint32_t i) { return Quotient(older[i] * w0 + newest[i] * w1, d); });
+            PutQuotients<Sample>(z, dst, stride, d, [&](uint32_t i) { return older[i] * w0 + newest[i] * w1; });
     } else if (z.dry) {
         return;
     } else if (z.dstHeight < z.srcHeight) {
         const uint64_t* a = z.sum;
-        PutLine<Sample>(z, dst, stride, [&](uint32_t i) { return Quotient(a[i], d); });
+        PutQuotients<Sample>(z, dst, stride, d, [&](uint32_t i) { return a[i]; });
     } else {
         const uint32_t* a = z.line[0];
         if (d >= 2)
-            PutLine<Sample>(z, dst, stride, [&](uint32_t i) { return Quotient(a[i], d); });
+            PutQuotients<Sample>(z, dst, stride, d, [&](uint32_t i) { return a[i]; });
         else
             PutLine<Sample>(z, dst, stride, [&](uint32_t i) { return a[i]; });
     }
@@ -281,6 +355,8 @@ int32_t kImg_ZoomOpen(kZoomInfo** ctx, uint32_t dstWidth, uint32_t dstHeight, ui
     }
     z->hDivisor = AxisDivisor(z->hTable, dstWidth, srcWidth);
     z->vDivisor = AxisDivisor(z->vTable, dstHeight, srcHeight);
+    if (dstWidth < srcWidth)
+        CountTaps(*z);
 
     const uint64_t limit = Is16Bit(format) ? 65536 : 16777216;
     if (z->hDivisor > limit) {
@@ -440,6 +516,7 @@ int32_t MakeStrips(kZoomInfo& z)
             end = uint32_t(uint64_t(z.dstWidth) * (k + 1) / count);
             strip.hTable = reduce ? z.hTable + 4 * size_t(first) : z.hTable;
             strip.stripSource = reduce ? 0 : first * C;
+            strip.hTapsEnd = std::min(end, std::max(z.hTapsEnd, first)) - first;
         }
         strip.spanOutputs = end - first;
         strip.stripOutput = first * C;

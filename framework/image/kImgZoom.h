@@ -52,6 +52,9 @@ struct kZoomInfo {
     uint32_t stripSource;       // first source sample of the strip's pass
     uint32_t stripOutput;       // first destination sample
     uint32_t isStrip;           // a strip shares its tables with the resampler
+    // A reduction's most source pixels per destination pixel, and the destination pixels
+    // (from the first of the context) whose that many stay within the line.
+    uint32_t hTaps, hTapsEnd;
 };
 
 int32_t kImg_ZoomOpen(kZoomInfo** ctx, uint32_t dstWidth, uint32_t dstHeight, uint32_t srcWidth,

@@ -18,6 +18,7 @@
 #include "testsupport/ThreadSetting.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -91,6 +92,15 @@ private:
     static inline std::vector<Wait> sWaits;
     static inline std::chrono::steady_clock::time_point sStart;
 };
+
+// The processor time of every thread of the process so far, in seconds.
+double ProcessCpuSeconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
 
 // The process's peak resident memory since the last reset, in megabytes.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -194,6 +204,7 @@ struct Delivery {
     std::string error;
     ImagePrint print;
     double seconds = 0;
+    double clientSeconds = 0;  // in the client's fingerprinting of the strips
     UInt32 rows = 0;
 };
 
@@ -203,7 +214,9 @@ Delivery TakeScan(scantest::Client& client)
 {
     Delivery d;
     client.m_stripSink = [&](const scantest::Scan& scan, const TW_IMAGEMEMXFER& strip, const UInt8* data) {
+        const auto from = std::chrono::steady_clock::now();
         d.print.add(scan, strip, data);
+        d.clientSeconds += Seconds(from);
     };
     const auto start = std::chrono::steady_clock::now();
     const scantest::Scan scan = client.TakeImage();
@@ -262,8 +275,8 @@ BENCHMARK(BM_WholeScan600dpi48bit)->Unit(benchmark::kSecond)->Iterations(1)->Use
 
 #ifdef HAVE_SCAN_REPLAY
 // The driver alone: the scan made once to keep its raw lines, then again from them, its time
-// less the device waits the driver made. The thread setting is the driver's (1, or 0 for every
-// core).
+// less the device waits the driver made and the client's fingerprinting of the strips. The
+// thread setting is the driver's (1, or 0 for every core).
 void DriverOwn(benchmark::State& state, int dpi, int bits)
 {
     const testsupport::ThreadSetting threads(state.range(0));
@@ -279,12 +292,14 @@ void DriverOwn(benchmark::State& state, int dpi, int bits)
         state.SkipWithError(first.error.c_str());
         return;
     }
-    uint64_t bytes = 0;
-    double own = 0, waited = 0;
+    uint64_t bytes = 0, raw = 0;
+    double own = 0, waited = 0, cpu = 0, clientTime = 0;
     for (auto _ : state) {
-        const uint64_t served = replay->linesServed();
+        const uint64_t served = replay->linesServed(), servedBytes = replay->bytesServed();
         WaitCatcher waits;
+        const double cpuBefore = ProcessCpuSeconds();
         const Delivery again = TakeScan(client);
+        cpu += ProcessCpuSeconds() - cpuBefore;
         if (!again.ok) {
             state.SkipWithError(again.error.c_str());
             return;
@@ -293,14 +308,27 @@ void DriverOwn(benchmark::State& state, int dpi, int bits)
             state.SkipWithError("the scan was rendered again, not replayed");
             return;
         }
+        if (again.print.text() != first.print.text()) {
+            state.SkipWithError("the replayed scan gave another image");
+            return;
+        }
+        const double driver = again.seconds - waits.seconds() - again.clientSeconds;
         waited += waits.seconds();
-        own += again.seconds - waits.seconds();
-        state.SetIterationTime(again.seconds - waits.seconds());
+        clientTime += again.clientSeconds;
+        own += driver;
+        state.SetIterationTime(driver);
         bytes += again.print.bytes();
+        raw += replay->bytesServed() - servedBytes;
     }
     state.SetBytesProcessed(int64_t(bytes));
+    // The raw lines the driver took in, per second of its own.
+    state.counters["raw_MBps"] = own > 0 ? double(raw) / own / 1e6 : 0;
     state.counters["waits_s"] = waited / double(state.iterations());
     state.counters["own_s"] = own / double(state.iterations());
+    state.counters["client_s"] = clientTime / double(state.iterations());
+    // The processor time of all threads: beside own_s it shows how much of the wall the cores
+    // were busy, and what a client's handling of the bytes takes.
+    state.counters["cpu_s"] = cpu / double(state.iterations());
     state.counters["usb2_MBps"] = kUsb2PracticalBytesPerSecond / 1e6;
     state.SetLabel("image " + first.print.text());
 }

@@ -1,6 +1,7 @@
 // The block workers: each computes every pixel of one zone piece for the pre-filter or the
-// unsharp mask. The centre workers read cells through offsets fixed once per row and test
-// nothing; the border workers place each cell and keep to the rows held.
+// unsharp mask. The centre workers read cells through offsets fixed once per row (or rows
+// fixed once per row) and test nothing; the border workers place each cell and keep to the
+// rows held. None writes to the job, so pieces of one job run on several threads at once.
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -108,14 +109,15 @@ void SeepBlockCenter(const tagJOB_INFO& j, const tagAUSM_IMAGE_INFO_EX& piece)
 {
     const tagSEEP_INFO& job = static_cast<const tagSEEP_INFO&>(j);
     const tagFILTER_LIST& list = job.shape8.list[kListAll];
+    intptr_t offset[kShapeCells];
     for (UInt32 y = piece.originY; y < piece.EndY(); ++y) {
-        job.RealOffsets(&job.shape8, y);
+        job.RealOffsets(list, y, offset);
         const UInt8* s = PixelAt<T, C>(job, piece.originX, y);
         UInt8* d = job.DestRowAt(y) + size_t(piece.originX) * kBpp<T, C>;
         const UInt8* cells[kShapeCells];
         for (UInt32 x = 0; x < piece.width; ++x, s += kBpp<T, C>, d += kBpp<T, C>) {
             for (UInt32 k = 0; k < list.count; ++k)
-                cells[k] = Cell(s, list.realOffset[k]);
+                cells[k] = Cell(s, offset[k]);
             SeepPixel<T, C>(s, d, cells, list.count, job.data.weight);
         }
     }
@@ -403,17 +405,18 @@ void Ausm5BlockCenter(const tagJOB_INFO& j, const tagAUSM_IMAGE_INFO_EX& piece)
     const tagAUSM_INFO& job = static_cast<const tagAUSM_INFO&>(j);
     const tagFILTER_LIST& axis = job.axis4.list[kListAll];
     const tagFILTER_LIST& diagonal = job.diagonal4.list[kListAll];
+    intptr_t axisOffset[kShapeCells], diagonalOffset[kShapeCells];
     for (UInt32 y = piece.originY; y < piece.EndY(); ++y) {
-        job.RealOffsets(&job.axis4, y);
-        job.RealOffsets(&job.diagonal4, y);
+        job.RealOffsets(axis, y, axisOffset);
+        job.RealOffsets(diagonal, y, diagonalOffset);
         const UInt8* s = PixelAt<T, C>(job, piece.originX, y);
         UInt8* d = job.DestRowAt(y) + size_t(piece.originX) * kBpp<T, C>;
         for (UInt32 x = 0; x < piece.width; ++x, s += kBpp<T, C>, d += kBpp<T, C>) {
             FourSums<C> a, b;
             for (UInt32 q = 0; q < axis.count; ++q)
-                AddFour<T, C>(a, Cell(s, axis.realOffset[q]));
+                AddFour<T, C>(a, Cell(s, axisOffset[q]));
             for (UInt32 q = 0; q < diagonal.count; ++q)
-                AddFour<T, C>(b, Cell(s, diagonal.realOffset[q]));
+                AddFour<T, C>(b, Cell(s, diagonalOffset[q]));
             UInt32 c[C], m[C];
             for (int k = 0; k < C; ++k) {
                 c[k] = Load<T>(s + k * sizeof(T));

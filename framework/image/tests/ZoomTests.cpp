@@ -160,6 +160,8 @@ TEST_P(ZoomModelTest, EveryShapeMatchesTheModelBitForBit)
     const uint32_t format = GetParam();
     const Case cases[] = {
         {1000, 4, 750, 3},  // 4/3 per pixel with partial weights
+        {1001, 5, 400, 2},  // up to four source pixels a pixel, the last ones at the line's end
+        {31, 3, 30, 3},     // two at most
         {10, 10, 3, 3},     // more than two whole units per pixel
         {7, 9, 7, 9},       // equal sizes pass through
         {3, 2, 8, 5},       // enlarging both
