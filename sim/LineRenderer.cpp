@@ -185,42 +185,50 @@ void LineRenderer::samples(Part& part, int c, const int64_t rows[2], const LineL
     SensorView noisy = m_view;
     noisy.noiseLine = uint64_t(line);
 
-    // The counts of the lit sensor pixels [s0, s1) on row `lag` (dark level plus signal), as
-    // the model forms them: signal = light x response, the light the lamps' sum.
-    auto countRun = [&](int64_t s0, int64_t s1, int lag) {
+    // The counts of the lit sensor pixels [s0, s1), each on row lagOf(i) of its index from the
+    // part's first (dark level plus signal), as the model forms them: signal = light x
+    // response, the light the lamps' sum.
+    auto countRun = [&](int64_t s0, int64_t s1, auto lagOf) {
         const size_t i0 = size_t(s0 - part.firstSensor), i1 = size_t(s1 - part.firstSensor);
-        const double* v = visible[lag];
-        const double* ir = infrared[lag];
         const double* d = dark + part.firstSensor;
         const double* r = response + part.firstSensor;
+        // Both rows read and one kept, so that the loops vectorise (a lamp's rows are both
+        // held wherever its light is asked for).
+        auto pick = [&](const double* const* rows, size_t i) {
+            const double a = rows[0][i], b = rows[1][i];
+            return lagOf(i) ? b : a;
+        };
+        auto v = [&](size_t i) { return pick(visible, i); };
+        auto ir = [&](size_t i) { return pick(infrared, i); };
         if (m_view.noise > 0) {
             for (size_t i = i0; i < i1; ++i) {
                 double l = 0;
                 if (m_lightPath == Path::film) {
                     if (lit)
-                        l += lamp * v[i];
+                        l += lamp * v(i);
                     if (litInfrared)
-                        l += lampInfrared * ir[i];
+                        l += lampInfrared * ir(i);
                 } else if (lit) {
-                    l = lamp * v[i];
+                    l = lamp * v(i);
                 }
                 const double signal = l * r[i];
                 counts[i] = d[i] + signal + SensorNoiseCounts(noisy, part.firstSensor + int64_t(i), c, signal);
             }
         } else if (lit && litInfrared) {
             for (size_t i = i0; i < i1; ++i)
-                counts[i] = d[i] + (lamp * v[i] + lampInfrared * ir[i]) * r[i];
+                counts[i] = d[i] + (lamp * v(i) + lampInfrared * ir(i)) * r[i];
         } else if (lit) {
             for (size_t i = i0; i < i1; ++i)
-                counts[i] = d[i] + lamp * v[i] * r[i];
+                counts[i] = d[i] + lamp * v(i) * r[i];
         } else if (litInfrared) {
             for (size_t i = i0; i < i1; ++i)
-                counts[i] = d[i] + lampInfrared * ir[i] * r[i];
+                counts[i] = d[i] + lampInfrared * ir(i) * r[i];
         } else {
             for (size_t i = i0; i < i1; ++i)
                 counts[i] = d[i] + 0.0 * r[i];
         }
     };
+    auto onRow = [](int lag) { return [lag](size_t) { return lag; }; };
     // A sensor pixel's counts: lit, shielded (the black reference pixels) or past the sensor.
     auto pixelCounts = [&](int64_t s) -> double {
         if (s >= part.firstSensor && s < part.endSensor)
@@ -263,11 +271,18 @@ void LineRenderer::samples(Part& part, int c, const int64_t rows[2], const LineL
 
         // The counts under the chunk's positions, each pixel's from its row.
         if (!staggered && used == ppp) {
-            countRun(sensorOf(q0), sensorOf(q1), 0);
+            countRun(sensorOf(q0), sensorOf(q1), onRow(0));
+        } else if (ppp == 1) {
+            // A pixel a position: sensor pixel s lies under pixel s / SensorSet + dummy - first
+            // position, and the trailing ones of those take the other row.
+            const int64_t base = part.firstSensor, shift = dummy - firstPosition;
+            countRun(sensorOf(q0), sensorOf(q1), [&](size_t i) {
+                return ((((base + int64_t(i)) / int64_t(SensorSet) + shift) & 1) == int64_t(trailing)) ? 1 : 0;
+            });
         } else {
             for (uint32_t p = p0; p < p1; ++p) {
                 const int64_t q = firstPosition + int64_t(p) * ppp;
-                countRun(sensorOf(q), sensorOf(q + used), staggered && (p & 1) == trailing ? 1 : 0);
+                countRun(sensorOf(q), sensorOf(q + used), onRow(staggered && (p & 1) == trailing ? 1 : 0));
             }
         }
 

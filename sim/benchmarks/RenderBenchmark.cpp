@@ -2,7 +2,7 @@
 // chart's cross lines at 1600 dpi (the raw lines of a 1200 dpi scan), 8-bit colour through the
 // chip's shading and gamma, and 16-bit colour without them (a 48-bit scan), set up register by
 // register and read in one bulk transfer; with one thread and with every core. The rate is of
-// raw line bytes delivered.
+// raw line bytes delivered (per_MB: seconds a megabyte, its best the fastest repetition).
 #include "sim/tests/DriverSetup.h"
 #include "testsupport/BenchReport.h"
 
@@ -67,6 +67,8 @@ void RawLines(benchmark::State& state, bool sixteenBit)
         rig.clock += 100;
     }
     state.SetBytesProcessed(int64_t(bytes));
+    // Seconds a megabyte, so that the best of the repetitions is their least.
+    state.counters["per_MB"] = benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RawLines1600dpiColour8(benchmark::State& state) { RawLines(state, false); }
