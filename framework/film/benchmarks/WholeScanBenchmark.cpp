@@ -7,9 +7,10 @@
 //   fingerprint of the image, checked against the images main's code delivered (a change meant
 //   to leave the scans as they were must leave them);
 // - the driver's own processing rate: the same scan made a second time with its raw lines
-//   served from a replay of the first (the model renders nothing; the lamp's light differs in
-//   its last bits, so the image may too) and the device waits the driver makes taken out, with
-//   one thread and with every core;
+//   served from a replay of the first (the model renders nothing, and the image must be the
+//   first's), the device waits the driver makes and the client's fingerprinting taken out,
+//   with one thread and with every core; beside it the raw lines' rate and the processor time
+//   of all threads;
 // - the fixed cost of a scan: a 1 x 1 inch scan at 150 dpi, open to close, step by step, with
 //   every device wait the driver makes named (the waits come from the driver's trace lines).
 #include "framework/film/tests/ScanClient.h"
