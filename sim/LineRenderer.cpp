@@ -372,16 +372,7 @@ void LineRenderer::samples(Part& part, int c, const int64_t rows[2], const LineL
                 if (m_path.shading())
                     value = m_path.shade(value, p, c);
             }
-            if (f.lineArt) {
-                if (value >= 0x8000)
-                    out[p / 8] |= uint8_t(0x80 >> (p % 8));
-            } else if (f.sixteenBit) {
-                const size_t place = (size_t(p) * channels + k) * 2;
-                out[place] = uint8_t(value);
-                out[place + 1] = uint8_t(value >> 8);
-            } else {
-                out[size_t(p) * channels + k] = m_path.eightBits(value, c);
-            }
+            PutRawSample(f, m_path, out, p, k, channels, c, value);
         }
     }
 }

@@ -131,17 +131,7 @@ void RenderRawLine(const ScanFormat& f, const SensorView& v, double startYInch, 
             // Forward red leads and blue trails by 2d; backward the other way round.
             const int order = f.colour ? (f.backward ? 2 - channel : channel) : 0;
             const int64_t row = t - int64_t(order) * f.colourLag - (lagging ? f.stagger : 0);
-            const uint16_t value = ChipSample(f, v, path, startYInch, row, p, channel);
-            if (f.lineArt) {
-                if (value >= 0x8000)
-                    out[p / 8] |= uint8_t(0x80 >> (p % 8));
-            } else if (f.sixteenBit) {
-                const size_t at = (size_t(p) * channels + k) * 2;
-                out[at] = uint8_t(value);
-                out[at + 1] = uint8_t(value >> 8);
-            } else {
-                out[size_t(p) * channels + k] = path.eightBits(value, channel);
-            }
+            PutRawSample(f, path, out.data(), p, k, channels, channel, ChipSample(f, v, path, startYInch, row, p, channel));
         }
     }
 }

@@ -58,4 +58,22 @@ uint16_t GlassSample(const ScanFormat& format, const SensorView& view, double st
 void RenderRawLine(const ScanFormat& format, const SensorView& view, double startYInch, int64_t line,
                    std::vector<uint8_t>& out, const ChipImagePath& path = ChipImagePath());
 
+// Puts pixel p's sample k (of `channels` a pixel; `channel` the colour it is) of a raw line as
+// the format sends it: a bit of line art, 16 bits little-endian, or 8 bits through the chip's
+// gamma.
+inline void PutRawSample(const ScanFormat& f, const ChipImagePath& path, uint8_t* out, uint32_t p, int k,
+                         int channels, int channel, uint16_t value)
+{
+    if (f.lineArt) {
+        if (value >= 0x8000)
+            out[p / 8] |= uint8_t(0x80 >> (p % 8));
+    } else if (f.sixteenBit) {
+        const size_t at = (size_t(p) * channels + k) * 2;
+        out[at] = uint8_t(value);
+        out[at + 1] = uint8_t(value >> 8);
+    } else {
+        out[size_t(p) * channels + k] = path.eightBits(value, channel);
+    }
+}
+
 } // namespace sim
