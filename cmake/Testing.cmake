@@ -10,14 +10,15 @@
 # program that cannot be split (one long case) before the others too.
 # Every test runs headless (CARBON_HEADLESS=1) but those marked DISPLAY: they run under a
 # virtual X server (xvfb-run) when one is installed, and skip their cases where no display
-# can be opened.
+# can be opened. Their screen is 1920 x 1080; SCREENS names others to run them on as well (each
+# a test of its own, the name followed by the size: `name.1280x1024`).
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 option(VELMORA_TEST_EACH_CASE "Register every GoogleTest case with ctest as a test of its own" OFF)
 
 function(add_project_test name)
-    cmake_parse_arguments(ARG "EACH_CASE;DISPLAY;LONG" "LSAN_SUPPRESSIONS;SHARDS" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "EACH_CASE;DISPLAY;LONG" "LSAN_SUPPRESSIONS;SHARDS" "SOURCES;LIBS;SCREENS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gtest_main
                                           GTest::gmock)
@@ -32,13 +33,19 @@ function(add_project_test name)
     endif()
     if(ARG_DISPLAY)
         find_program(XVFB_RUN xvfb-run)
-        set(command ${name})
-        if(XVFB_RUN)
-            set(command ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
-        endif()
-        add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900
-                             ENVIRONMENT_MODIFICATION "CARBON_HEADLESS=unset:")
+        foreach(screen IN ITEMS 1920x1080 ${ARG_SCREENS})
+            set(test ${name})
+            if(NOT screen STREQUAL 1920x1080)
+                set(test ${name}.${screen})
+            endif()
+            set(command ${name})
+            if(XVFB_RUN)
+                set(command ${XVFB_RUN} -a -s "-screen 0 ${screen}x24" $<TARGET_FILE:${name}>)
+            endif()
+            add_test(NAME ${test} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+            set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900
+                                 ENVIRONMENT_MODIFICATION "CARBON_HEADLESS=unset:")
+        endforeach()
         return()
     endif()
     string(APPEND environment ";CARBON_HEADLESS=1")

@@ -21,9 +21,16 @@ namespace {
 // it); TWCC_SUCCESS once reported.
 TW_UINT16 sUnboundCondition = TWCC_SUCCESS;
 TW_UINT16 sLoadCondition = TWCC_SUCCESS;
-// Why the last open failed, for the closed source's next status query (the framework that
-// knew is unloaded by then); TWCC_SUCCESS once reported.
-TW_UINT16 sFailedOpenCondition = TWCC_SUCCESS;
+// The last failure while the source is closed (why the last open failed: the framework that
+// knew is unloaded by then; an identity query without its record), for the closed source's
+// next status query; TWCC_SUCCESS once reported.
+TW_UINT16 sClosedCondition = TWCC_SUCCESS;
+// A failure answered here while the source is open (an identity query without its record), for
+// the next status query; a later failure of the framework's is newer and replaces it.
+TW_UINT16 sOpenCondition = TWCC_SUCCESS;
+// A MSG_OPENDS succeeded and no MSG_CLOSEDS since: the framework holds an open source, which a
+// refused close leaves open in its state.
+bool sSourceOpened = false;
 
 constexpr OSErr kScannerInUse = -1;
 
@@ -110,16 +117,18 @@ DS_Entry(pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEM
         if (!data)
             return TWRC_FAILURE;
         TW_UINT16& condition = static_cast<TW_STATUS*>(data)->ConditionCode;
-        if (sFailedOpenCondition != TWCC_SUCCESS)
-            condition = std::exchange(sFailedOpenCondition, TW_UINT16(TWCC_SUCCESS));
+        if (sClosedCondition != TWCC_SUCCESS)
+            condition = std::exchange(sClosedCondition, TW_UINT16(TWCC_SUCCESS));
         else
             condition = GuardHeldByThisProcess() ? TWCC_OPERATIONERROR : TWCC_MAXCONNECTIONS;
         return TWRC_SUCCESS;
     }
 
     if (Is(DG, DAT, MSG, DG_CONTROL, DAT_IDENTITY, MSG_GET)) {
-        if (!data)
+        if (!data) {
+            (sOpend ? sOpenCondition : sClosedCondition) = TWCC_BADVALUE;
             return TWRC_FAILURE;
+        }
         TW_IDENTITY* identity = static_cast<TW_IDENTITY*>(data);
         MakeIdentity(*identity);
         sIdentity = *identity; // with the Id the manager put there
@@ -131,7 +140,7 @@ DS_Entry(pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEM
     const bool wasClosed = !sOpend;
     OSErr loadError = noErr;
     if (!sOpend) {
-        sFailedOpenCondition = TWCC_SUCCESS;
+        sClosedCondition = TWCC_SUCCESS;
         if (!sIdentityMade) {
             sIdentity = TW_IDENTITY{};
             MakeIdentity(sIdentity);
@@ -153,23 +162,43 @@ DS_Entry(pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEM
         sUnboundCondition = loadError == noErr ? TW_UINT16(TWCC_SUCCESS) : sLoadCondition;
     }
 
+    if (loadError == noErr && sOpenCondition != TWCC_SUCCESS &&
+        Is(DG, DAT, MSG, DG_CONTROL, DAT_STATUS, MSG_GET) && data) {
+        // The last failure was answered here; the framework's older condition goes with it.
+        TW_STATUS older{};
+        if (sTPMIntf)
+            sTPMIntf->dispatch(origin, DG, DAT, MSG, reinterpret_cast<char*>(&older));
+        sUnboundCondition = TWCC_SUCCESS;
+        static_cast<TW_STATUS*>(data)->ConditionCode =
+            std::exchange(sOpenCondition, TW_UINT16(TWCC_SUCCESS));
+        return TWRC_SUCCESS;
+    }
     if (sTPMIntf && loadError == noErr)
         result = sTPMIntf->dispatch(origin, DG, DAT, MSG, static_cast<char*>(data));
     else if (loadError == noErr)
         result = AnswerUnbound(DG, DAT, MSG, data);
+    if (result != TWRC_SUCCESS)
+        sOpenCondition = TWCC_SUCCESS;
 
     if (opening && result != TWRC_SUCCESS) {
         // A second open of an open source is no failed open: the closed source answers as ever.
         if (wasClosed)
-            sFailedOpenCondition =
+            sClosedCondition =
                 sTPMIntf && loadError == noErr ? FrameworkOpenCondition(origin) : sLoadCondition;
         cleanUp = true;
     }
-    if (Is(DG, DAT, MSG, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS))
+    if (opening && result == TWRC_SUCCESS)
+        sSourceOpened = true;
+    // A source the framework refuses to close (still enabled) stays open and usable: the client
+    // disables it and closes again. Anything else the close ends.
+    if (Is(DG, DAT, MSG, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS) &&
+        (result == TWRC_SUCCESS || !sSourceOpened))
         cleanUp = true;
     if (cleanUp) {
         if (sOpend) {
             sOpend = false;
+            sSourceOpened = false;
+            sOpenCondition = TWCC_SUCCESS;
             if (sTPMIntf)
                 sTPMIntf->close();
             UnloadTPM();

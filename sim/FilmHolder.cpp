@@ -32,6 +32,8 @@ constexpr double kSlideLeft = 11345, kSlideRight = 15628, kSlideHeight = 2898;
 // 120: frames 56 mm across, the first at 4989.
 constexpr double kMediumTop = 4989, kMediumLeft = 10085, kMediumRight = 17140;
 constexpr double kMediumGapMm = 4, kMediumStripMm = 61;
+// The 120 window's length: three 6 x 7 frames with their gaps.
+constexpr double kMediumWindowMm = 3 * (69.5 + kMediumGapMm);
 // The holder grips a strip this far in along its long edges.
 constexpr double kGripMm = 1;
 
@@ -41,20 +43,41 @@ DotRect Gripped(const DotRect& strip)
     return {strip.top, strip.left + grip, strip.bottom, strip.right - grip};
 }
 
-void AddStrip35(FilmHolder& h)
+// How many frames of `length` with `gap` between them, the first at `firstTop`, lie with half a gap
+// after them inside a window ending at `windowBottom` (to within a tenth of a dot, for the windows
+// made to fit a whole number of frames), up to `wanted` (0: no limit).
+int FramesThatFit(double firstTop, double length, double gap, double windowBottom, int wanted)
+{
+    int n = 0;
+    while ((wanted <= 0 || n < wanted) && firstTop + n * (length + gap) + length + gap / 2 <= windowBottom + 0.1)
+        ++n;
+    return n;
+}
+
+void AddStrip35(FilmHolder& h, const StripLayout& layout)
 {
     h.perforations = {true, kPerfPitchMm * kDotsPerMm / 2, kPerfPitchMm * kDotsPerMm, kPerfAlongMm * kDotsPerMm,
                       kPerfAcrossMm * kDotsPerMm, kPerfInsetMm * kDotsPerMm};
+    // The windows take six frames with the usual gaps; the strip starts at a window's top.
+    const double usualGap = kStripFramePitch - kStripFrameHeight;
+    const bool usual = layout.gapMm < 0;
+    const double gap = usual ? usualGap : layout.gapMm * kDotsPerMm;
+    const double pitch = usual ? kStripFramePitch : kStripFrameHeight + gap;
+    const double windowTop = kStripFrameTop - usualGap / 2;
+    const double windowBottom = kStripFrameTop + 5 * kStripFramePitch + kStripFrameHeight + usualGap / 2;
+    const double firstTop = usual ? kStripFrameTop : windowTop + gap / 2;
+    const int frames = FramesThatFit(firstTop, kStripFrameHeight, gap, windowBottom,
+                                     layout.framesPerStrip > 0 ? layout.framesPerStrip : 6);
     for (double left : kStripColumnLeft) {
         const double centre = left + kStripFrameWidth / 2;
         const double half = kStripWidthMm * kDotsPerMm / 2;
-        const double gap = kStripFramePitch - kStripFrameHeight;
-        DotRect strip{kStripFrameTop - gap / 2, centre - half, kStripFrameTop + 5 * kStripFramePitch + kStripFrameHeight + gap / 2,
-                      centre + half};
-        h.film.push_back(strip);
-        h.windows.push_back(Gripped(strip));
-        for (int f = 0; f < 6; ++f) {
-            const double top = kStripFrameTop + f * kStripFramePitch;
+        h.windows.push_back(Gripped({windowTop, centre - half, windowBottom, centre + half}));
+        if (frames == 0)
+            continue;
+        h.film.push_back({windowTop, centre - half, firstTop + (frames - 1) * pitch + kStripFrameHeight + gap / 2,
+                          centre + half});
+        for (int f = 0; f < frames; ++f) {
+            const double top = firstTop + f * pitch;
             h.frames.push_back({top, left, top + kStripFrameHeight, left + kStripFrameWidth});
         }
     }
@@ -70,15 +93,25 @@ void AddSlides(FilmHolder& h)
     }
 }
 
-void AddMedium(FilmHolder& h, double frameHeightMm)
+void AddMedium(FilmHolder& h, const StripLayout& layout)
 {
-    const double height = frameHeightMm * kDotsPerMm, gap = kMediumGapMm * kDotsPerMm;
+    const double usualGap = kMediumGapMm * kDotsPerMm;
+    const bool usual = layout.gapMm < 0;
+    const double gap = usual ? usualGap : layout.gapMm * kDotsPerMm;
+    const double height = layout.frameLengthMm * kDotsPerMm;
+    const double windowTop = kMediumTop - usualGap / 2;
+    const double windowBottom = windowTop + kMediumWindowMm * kDotsPerMm;
+    const double firstTop = usual ? kMediumTop : windowTop + gap / 2;
     const double centre = (kMediumLeft + kMediumRight) / 2, half = kMediumStripMm * kDotsPerMm / 2;
-    double top = kMediumTop;
-    for (; top + height <= kOpeningBottom - gap; top += height + gap)
+    h.windows.push_back(Gripped({windowTop, centre - half, windowBottom, centre + half}));
+    const int frames = FramesThatFit(firstTop, height, gap, windowBottom, layout.framesPerStrip);
+    if (frames == 0)
+        return;
+    for (int f = 0; f < frames; ++f) {
+        const double top = firstTop + f * (height + gap);
         h.frames.push_back({top, kMediumLeft, top + height, kMediumRight});
-    h.film.push_back({kMediumTop - gap / 2, centre - half, top - gap / 2, centre + half});
-    h.windows.push_back(Gripped(h.film.back()));
+    }
+    h.film.push_back({windowTop, centre - half, h.frames.back().bottom + gap / 2, centre + half});
 }
 
 } // namespace
@@ -99,7 +132,7 @@ bool FilmHolder::perforated(const DotRect& strip, double x, double y) const
     return along - holeTop < p.along && strip.top + p.first + holeTop + p.along <= strip.bottom;
 }
 
-FilmHolder MakeHolder(HolderKind kind, double frameHeightMm)
+FilmHolder MakeHolder(HolderKind kind, const StripLayout& layout)
 {
     FilmHolder h;
     h.kind = kind;
@@ -107,13 +140,13 @@ FilmHolder MakeHolder(HolderKind kind, double frameHeightMm)
     h.clearWindow = {kOpeningTop, kOpeningLeft, 3600, kOpeningRight};
     switch (kind) {
     case HolderKind::strip35:
-        AddStrip35(h);
+        AddStrip35(h, layout);
         break;
     case HolderKind::slides:
         AddSlides(h);
         break;
     case HolderKind::medium120:
-        AddMedium(h, frameHeightMm);
+        AddMedium(h, layout);
         break;
     case HolderKind::none:
         h.windows.push_back(h.opening);

@@ -17,10 +17,24 @@ struct DotRect {
 };
 
 enum class HolderKind {
-    strip35,    // two strips of six 36 x 24 mm frames, 38 mm apart
+    strip35,    // two strips of up to six 36 x 24 mm frames, 38 mm apart
     slides,     // four mounted 35 mm slides (23 x 34 mm openings in 50 mm mounts)
     medium120,  // a strip of 120 film: 56 mm wide frames
     none,       // no holder in the adapter: its whole opening is lit
+};
+
+// How the frames lie on a strip (35 mm or 120). The holder's windows do not change with it: a
+// shorter strip leaves bare light in its window below the film, which starts at the window's top.
+struct StripLayout {
+    // 120 film: the frame's length along the strip, 41.5 (6 x 4.5), 56 (6 x 6), 69.5 (6 x 7),
+    // 76 (6 x 8), 84 (6 x 9) or 112 mm (6 x 12).
+    double frameLengthMm = 56;
+    // Frames on each strip; 0, or more than the window takes: as many as it takes (six on 35 mm).
+    int framesPerStrip = 0;
+    // Unexposed film between two frames; below 0 the usual 2 mm (35 mm) or 4 mm (120). A strip
+    // is cut in the middle of a gap, so it has half a gap before its first frame and after its
+    // last.
+    double gapMm = -1;
 };
 
 constexpr double kDotsPerMm = 3200 / 25.4;
@@ -49,8 +63,9 @@ struct FilmHolder {
 // adapter's calibration position, inside the clear window.
 constexpr double kFilmCalibrationDots = 1260;
 
-// A holder. For 120 film, `frameHeightMm` is the frame's length along the strip (41.5, 56,
-// 69.5, 76, 84 or 112); as many frames as the opening takes, 4 mm apart.
-FilmHolder MakeHolder(HolderKind kind, double frameHeightMm = 56);
+// A holder with its film laid out as `layout` says (strip holders; the slides ignore it). The
+// 35 mm windows take two strips of six frames 2 mm apart; the 120 window takes three 6 x 7 frames
+// 4 mm apart (220 mm).
+FilmHolder MakeHolder(HolderKind kind, const StripLayout& layout = {});
 
 } // namespace sim

@@ -12,8 +12,33 @@ namespace {
 constexpr double kMask[3] = {0.80, 0.52, 0.28};
 constexpr double kNegativeBaseDensity = 0.1;
 constexpr double kNegativeDensityRange = 1.6;
-constexpr double kPositiveMaxDensity = 3.0;  // unexposed slide film is black
+constexpr double kPositiveMaxDensity = 3.0;  // above its clearest: unexposed slide film is black
+constexpr double kPositiveMinDensity = 0.15;
 constexpr double kScratchGain = 1.6;         // a scratch lets this much more light through
+
+// A frame exposed `stops` over (+) or under (-) the normal: the film's characteristic curve moves
+// its density by its contrast (gamma) times the change of log exposure, and bends into its toe
+// near the clear film and its shoulder near the densest (over a tenth of a density, smoothly).
+// Colour negative film has a low contrast and a wide latitude: 3 stops over it is dense, 3 under
+// thin, close to its base. Slide film has a high contrast: 3 stops under only its highlights
+// show above black, 3 over it is washed out.
+constexpr double kNegativeGamma = 0.6, kPositiveGamma = 1.6;
+constexpr double kLog2 = 0.30102999566398120;  // log10 of 2: one stop
+constexpr double kCurveBend = 0.1;
+
+// u above the bend as it is; below it, towards 0 smoothly (same value and slope at the bend).
+double Toe(double u) { return u >= kCurveBend ? u : kCurveBend * std::exp(u / kCurveBend - 1); }
+
+double ExposedDensity(FilmStock stock, double normalDensity, double stops)
+{
+    if (stops == 0)
+        return normalDensity;
+    if (stock == FilmStock::negative)
+        return kNegativeBaseDensity + Toe(normalDensity - kNegativeBaseDensity + kNegativeGamma * kLog2 * stops);
+    const double dmax = kPositiveMaxDensity + kPositiveMinDensity;
+    const double d = kPositiveMinDensity + Toe(normalDensity - kPositiveMinDensity - kPositiveGamma * kLog2 * stops);
+    return dmax - Toe(dmax - d);
+}
 
 uint64_t Mix(uint64_t h)
 {
@@ -43,7 +68,7 @@ bool Speck::covers(double px, double py) const
     return cx * cx + cy * cy <= radius * radius;
 }
 
-FilmScene::FilmScene(FilmSceneOptions options) : m_options(options), m_holder(MakeHolder(options.holder, options.frameHeightMm))
+FilmScene::FilmScene(FilmSceneOptions options) : m_options(options), m_holder(MakeHolder(options.holder, options.layout))
 {
     if (!options.loaded) {
         m_holder.frames.clear();
@@ -141,19 +166,23 @@ Colour FilmScene::cleanVisible(double x, double y) const
         return {1, 1, 1};  // bare light through the holder's window
     // The scene radiance of the picture; the film between frames stays unexposed.
     Colour s{0, 0, 0};
+    double stops = 0;
     for (size_t f = 0; f < h.frames.size(); ++f) {
         const DotRect& r = h.frames[f];
         if (r.contains(x, y)) {
             s = picture(int(f), (x - r.left) / r.width(), (y - r.top) / r.height());
+            stops = f < m_options.exposureStops.size() ? m_options.exposureStops[f] : 0;
             break;
         }
     }
     double t[3];
     for (int c = 0; c < 3; ++c) {
         const double e = s.channel(c);
-        const double density = m_options.stock == FilmStock::negative
-                                   ? kNegativeBaseDensity + kNegativeDensityRange * e
-                                   : kPositiveMaxDensity * (1 - e) * (1 - e) + 0.15;
+        const double density = ExposedDensity(m_options.stock,
+                                              m_options.stock == FilmStock::negative
+                                                  ? kNegativeBaseDensity + kNegativeDensityRange * e
+                                                  : kPositiveMaxDensity * (1 - e) * (1 - e) + kPositiveMinDensity,
+                                              stops);
         const double base = m_options.stock == FilmStock::negative ? kMask[c] : 0.92;
         t[c] = std::clamp(base * std::pow(10.0, -density) * grainAt(x, y, c), 0.0, 1.0);
     }
@@ -182,7 +211,7 @@ double FilmScene::infrared(double x, double y) const
     return speckAt(x, y) ? kInfraredThroughDust : through;
 }
 
-std::shared_ptr<const FilmScene> BuiltInFilm(const char* name)
+bool BuiltInFilmOptions(const char* name, FilmSceneOptions& options)
 {
     FilmSceneOptions o;
     if (std::strcmp(name, "negative35") == 0) {
@@ -201,8 +230,20 @@ std::shared_ptr<const FilmScene> BuiltInFilm(const char* name)
     } else if (std::strcmp(name, "noholder") == 0) {
         o.holder = HolderKind::none;
     } else {
-        return nullptr;
+        return false;
     }
+    options = o;
+    return true;
+}
+
+std::shared_ptr<const FilmScene> BuiltInFilm(const char* name, const StripLayout& layout,
+                                             const std::vector<double>& exposureStops)
+{
+    FilmSceneOptions o;
+    if (!BuiltInFilmOptions(name, o))
+        return nullptr;
+    o.layout = layout;
+    o.exposureStops = exposureStops;
     return std::make_shared<const FilmScene>(o);
 }
 

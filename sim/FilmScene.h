@@ -19,8 +19,11 @@ enum class FilmStock { negative, positive };
 
 struct FilmSceneOptions {
     HolderKind holder = HolderKind::strip35;
-    double frameHeightMm = 56;  // 120 film
+    StripLayout layout;         // frames a strip, their gaps, the 120 frame length
     FilmStock stock = FilmStock::negative;
+    // Each frame's exposure in stops against the normal one (over +, under -), in the holder's
+    // order (the first strip's frames, then the second's); frames past the list are normal.
+    std::vector<double> exposureStops;
     bool loaded = true;         // false: the holder without film, its windows showing bare light
     double grain = 0.03;        // the grain's spread, as a share of the transmittance
     int specksPerFrame = 6;     // dust
@@ -74,9 +77,13 @@ private:
     int m_cellRows = 0;
 };
 
-// The built-in film scene of a name: "negative35", "positive35", "slides", "negative120",
-// "positive120", "empty35" (the strip holder without film), "noholder" (nothing in the adapter);
-// null for any other name.
-std::shared_ptr<const FilmScene> BuiltInFilm(const char* name);
+// The options of the built-in film of a name: "negative35", "positive35", "slides",
+// "negative120", "positive120", "empty35" (the strip holder without film), "noholder" (nothing
+// in the adapter); false for any other name.
+bool BuiltInFilmOptions(const char* name, FilmSceneOptions& options);
+// That film's scene, its strips laid out as `layout` says and its frames exposed as
+// `exposureStops` says (FilmSceneOptions); null for an unknown name.
+std::shared_ptr<const FilmScene> BuiltInFilm(const char* name, const StripLayout& layout = {},
+                                             const std::vector<double>& exposureStops = {});
 
 } // namespace sim

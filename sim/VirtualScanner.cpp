@@ -53,7 +53,7 @@ VirtualScanner::VirtualScanner(ScannerConfig config)
     EngineOptions options;
     options.glass = BuiltInGlass(config.scene);
     options.noise = config.sensorNoise;
-    options.film = BuiltInFilm(config.film.c_str());
+    options.film = BuiltInFilm(config.film.c_str(), config.filmLayout, config.filmExposureStops);
     if (!config.glassImage.empty()) {
         ImageGlassResult image = LoadImageGlass(config.glassImage, config.glassImageDpi);
         if (image.glass)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "sim/ChipRegisters.h"
+#include "sim/FilmHolder.h"
 #include "sim/Glass.h"
 #include "sim/Lamp.h"
 #include "sim/RequestLog.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -40,8 +42,11 @@ struct ScannerConfig {
     std::string glassImage = {};
     double glassImageDpi = 300;
     // What lies in the film adapter: a built-in film scene (BuiltInFilm: "negative35",
-    // "positive35", "slides", "negative120").
+    // "positive35", "slides", "negative120", ...), its strips laid out as `filmLayout` says and
+    // each frame exposed `filmExposureStops` over or under (FilmSceneOptions).
     std::string film = "negative35";
+    StripLayout filmLayout = {};
+    std::vector<double> filmExposureStops = {};
     // The product string the device describes itself with (string descriptor 2).
     std::string productName = "Velmora 5710K (virtual)";
     // The sensor's noise as a share of a real sensor's (0: a scan repeats exactly).

@@ -55,15 +55,44 @@ inline std::string BuildPath(const std::string& name)
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
-// The whole display as RGB, read back from the X server (1920 wide, as the tests start it).
-// Piped rather than written to a file: desktop tests run side by side, each on its own server.
+// For people to look at: the part of the display around a window as the X server shows it, a
+// margin of the desktop around it, written to the build folder.
+inline void Snapshot(const Geometry& g, const std::string& name, int margin = 20)
+{
+    if (g.width <= 0)
+        return;
+    Shell("import -window root -crop " + std::to_string(g.width + 2 * margin) + "x" +
+          std::to_string(g.height + 2 * margin) + "+" + std::to_string(g.x - margin) + "+" +
+          std::to_string(g.y - margin) + " +repage " + BuildPath(name) + " 2>/dev/null");
+}
+
+// The whole display as RGB, read back from the X server at whatever size it has. Piped rather
+// than written to a file: desktop tests run side by side, each on its own server.
 inline std::vector<uint8_t> Pixels(int* width, int* height)
 {
-    std::string raw = Shell("import -window root -depth 8 rgb:-");
-    std::vector<uint8_t> rgb(raw.begin(), raw.end());
-    *width = 1920;
-    *height = int(rgb.size() / (3 * 1920));
-    return rgb;
+    // A binary PPM: "P6", the width, the height and the largest value, then the pixels.
+    const std::string raw = Shell("import -window root -depth 8 ppm:-");
+    int w = 0, h = 0, most = 0, header = 0;
+    *width = *height = 0;
+    if (std::sscanf(raw.c_str(), "P6 %d %d %d%n", &w, &h, &most, &header) != 3 || w <= 0 || h <= 0 ||
+        raw.size() < size_t(header) + 1 + size_t(w) * size_t(h) * 3)
+        return {};
+    *width = w;
+    *height = h;
+    const auto begin = raw.begin() + header + 1;  // one whitespace byte ends the header
+    return std::vector<uint8_t>(begin, begin + ptrdiff_t(w) * h * 3);
+}
+
+// The display's size in pixels (0 x 0 when it cannot be read).
+inline void ScreenSize(int* width, int* height)
+{
+    *width = *height = 0;
+    const std::string info = Shell("xwininfo -root 2>/dev/null");
+    const size_t w = info.find("Width:"), h = info.find("Height:");
+    if (w != std::string::npos && h != std::string::npos) {
+        *width = std::atoi(info.c_str() + w + 6);
+        *height = std::atoi(info.c_str() + h + 7);
+    }
 }
 
 // Runs the event loop (one pass: `pass`, by default the Carbon loop for a moment) until the

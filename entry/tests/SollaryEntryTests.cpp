@@ -204,7 +204,7 @@ TEST_F(SollaryEntryTest, AnotherFirstOperationLoadsTheFrameworkWithoutTheGuard)
     EXPECT_EQ(TwString(sollary::sIdentity.ProductName), "Velmora 5710K");
     EXPECT_EQ(sollary::sIdentity.Id, 42u);
 
-    // Closing always unloads, whatever the framework answers.
+    // Closing a source no open opened unloads, whatever the framework answers.
     KorvexTestProbe refuse;
     refuse.answer = TWRC_FAILURE;
     EXPECT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &refuse), TWRC_FAILURE);
@@ -212,6 +212,50 @@ TEST_F(SollaryEntryTest, AnotherFirstOperationLoadsTheFrameworkWithoutTheGuard)
     EXPECT_FALSE(sollary::sOpend);
     EXPECT_EQ(sollary::sTPMIntf, nullptr);
     EXPECT_EQ(Condition(), TWCC_MAXCONNECTIONS);
+}
+
+// A source the framework refuses to close (an enabled one) stays open with its framework: the
+// client can go on and close it later. Only a close the framework takes unloads it.
+TEST_F(SollaryEntryTest, ARefusedCloseOfAnOpenSourceKeepsItOpen)
+{
+    ASSERT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_source), TWRC_SUCCESS);
+    KorvexTestProbe refuse;
+    refuse.answer = TWRC_FAILURE;
+    EXPECT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &refuse), TWRC_FAILURE);
+    EXPECT_STREQ(refuse.handler, "IdentityCloseDs");
+    EXPECT_TRUE(sollary::sOpend);
+    EXPECT_TRUE(FrameworkLoaded());
+    KorvexTestProbe next;
+    EXPECT_EQ(Entry(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &next), TWRC_SUCCESS);
+    EXPECT_EQ(next.handlerCalls, refuse.handlerCalls + 1) << "the same framework answers";
+
+    KorvexTestProbe take;
+    EXPECT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &take), TWRC_SUCCESS);
+    EXPECT_FALSE(sollary::sOpend);
+    EXPECT_FALSE(FrameworkLoaded());
+    EXPECT_EQ(Condition(), TWCC_MAXCONNECTIONS);
+}
+
+// An identity query without its record fails, and the next status says why: the bundle's own
+// condition whether the source is closed or open, once.
+TEST_F(SollaryEntryTest, AnIdentityQueryWithoutItsRecordIsABadValue)
+{
+    EXPECT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE);
+    EXPECT_EQ(Condition(), TWCC_MAXCONNECTIONS);
+
+    ASSERT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_source), TWRC_SUCCESS);
+    KorvexTestProbe fail;
+    fail.throwResult = TWRC_FAILURE;
+    fail.throwCondition = TWCC_BADCAP;
+    EXPECT_EQ(Entry(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &fail), TWRC_FAILURE);
+    EXPECT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE) << "the newer failure's condition";
+    EXPECT_EQ(Condition(), TWCC_SUCCESS) << "and the framework's older one gone with it";
+
+    EXPECT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Entry(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &fail), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADCAP) << "a later failure of the framework's is the newer";
 }
 
 TEST_F(SollaryEntryTest, WithoutAFrameworkOnlyStatusAndCloseSucceed)

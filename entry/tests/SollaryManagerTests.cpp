@@ -108,10 +108,12 @@ TEST_F(SollaryManagerTest, IdentityIsTheBundlesOwnAndNeverLoadsTheFramework)
     EXPECT_EQ(identity.SupportedGroups, DG_CONTROL | DG_IMAGE);
     EXPECT_FALSE(FrameworkLoaded());
 
-    // The closed source's status, answered by the bundle alone.
-    EXPECT_EQ(Source(DG_CONTROL, DAT_STATUS, MSG_GET, nullptr), TWRC_FAILURE);
+    // A source that is not open has no status to give: the manager says so, and never loads it.
     m_source = identity;
-    EXPECT_EQ(SourceCondition(), TWCC_MAXCONNECTIONS);
+    TW_STATUS status{0xFFFF, 0};
+    EXPECT_EQ(Source(DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_FAILURE);
+    EXPECT_EQ(status.ConditionCode, 0xFFFF);
+    EXPECT_EQ(ManagerCondition(), TWCC_BADDEST);
     EXPECT_FALSE(FrameworkLoaded());
 
     // Open, the listing still shows the same identity.

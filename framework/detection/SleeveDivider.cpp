@@ -11,8 +11,7 @@ namespace caps {
 
 namespace {
 
-constexpr int kMajorityHalf = 5; // the filter's window is 11 rows
-constexpr int kMajorityWindow = 2 * kMajorityHalf + 1;
+constexpr int kMaxMajorityHalf = kGapFilterRows / 2;
 
 // 100 * difference / value; a zero value makes any rise infinite.
 double RelativeStep(double difference, uint16_t value)
@@ -22,22 +21,24 @@ double RelativeStep(double difference, uint16_t value)
     return 100.0 * difference / value;
 }
 
-// Each row from 5 to n - 7 becomes 1 when more than 5 of the 11 rows around it are 1; the
-// window always reads unfiltered values (the originals of the rows already written are kept
-// in a small ring).
-void MajorityFilter(uint16_t* profile, int n)
+// Each row from h to n - h - 2 (h: half the window, 5 for the usual 11 rows) becomes 1 when
+// more than h of the 2h + 1 rows around it are 1; the window always reads unfiltered values
+// (the originals of the rows already written are kept in a small ring).
+void MajorityFilter(uint16_t* profile, int n, int windowRows)
 {
-    if (n < kMajorityWindow)
+    const int half = std::clamp(windowRows / 2, 0, kMaxMajorityHalf);
+    const int window = 2 * half + 1;
+    if (n < window)
         return;
     int sum = 0;
-    for (int k = 0; k < kMajorityWindow; ++k)
+    for (int k = 0; k < window; ++k)
         sum += profile[k];
-    uint16_t originals[kMajorityWindow] = {};
-    auto original = [&](int row) { return row < kMajorityHalf ? profile[row] : originals[row % kMajorityWindow]; };
-    for (int k = kMajorityHalf; k <= n - 7; ++k) {
-        originals[k % kMajorityWindow] = profile[k];
-        profile[k] = sum > kMajorityHalf ? 1 : 0;
-        sum += profile[k + kMajorityHalf + 1] - original(k - kMajorityHalf);
+    uint16_t originals[2 * kMaxMajorityHalf + 1] = {};
+    auto original = [&](int row) { return row < half ? profile[row] : originals[row % window]; };
+    for (int k = half; k <= n - half - 2; ++k) {
+        originals[k % window] = profile[k];
+        profile[k] = sum > half ? 1 : 0;
+        sum += profile[k + half + 1] - original(k - half);
     }
 }
 
@@ -64,7 +65,7 @@ struct WorkArrays {
 
 } // namespace
 
-void BinarizeNegSleeve(uint16_t* profile, const uint16_t* sorted, int n, const DividerParameter* dp)
+void BinarizeNegSleeve(uint16_t* profile, const uint16_t* sorted, int n, const DividerParameter* dp, int filterRows)
 {
     if (n <= 0)
         return;
@@ -85,15 +86,21 @@ void BinarizeNegSleeve(uint16_t* profile, const uint16_t* sorted, int n, const D
         threshold = 65534;
     for (int y = 0; y < n; ++y)
         profile[y] = profile[y] > threshold ? 1 : 0;
-    MajorityFilter(profile, n);
+    MajorityFilter(profile, n, filterRows);
 }
 
-void BinarizePosSleeve(uint16_t* profile, const uint16_t* sorted, int n, const DividerParameter* dp)
+void BinarizePosSleeve(uint16_t* profile, const uint16_t* sorted, int n, const DividerParameter* dp, int filterRows)
 {
     if (n <= 0)
         return;
-    const double first = sorted[0];
-    int i0 = 0;
+    // Rows of the holder's opaque plastic inside the area read 0, and every ratio of 0 is 0: the
+    // search would examine nothing and lose every gap. It is scaled by the darkest row above 0
+    // instead; the holder's rows still become gap rows, being at most any threshold.
+    int darkest = 0;
+    while (darkest < n - 1 && sorted[darkest] == 0)
+        ++darkest;
+    const double first = sorted[darkest];
+    int i0 = darkest;
     while (i0 < n && !(sorted[i0] > dp->StartRatio * first))
         ++i0;
     double greatest = 0.0;
@@ -109,11 +116,11 @@ void BinarizePosSleeve(uint16_t* profile, const uint16_t* sorted, int n, const D
         threshold = 0;
     for (int y = 0; y < n; ++y)
         profile[y] = profile[y] <= threshold ? 1 : 0;
-    MajorityFilter(profile, n);
+    MajorityFilter(profile, n, filterRows);
 }
 
 Divider* GetSleeveDivider(const CAPS2_IMAGE_INFO* info, const unsigned char* data, const CapsRect* area, int negative,
-                          const DividerParameter* dp)
+                          const DividerParameter* dp, int filterRows)
 {
     const int n = info->height;
     WorkArrays work;
@@ -138,9 +145,9 @@ Divider* GetSleeveDivider(const CAPS2_IMAGE_INFO* info, const unsigned char* dat
     }
     std::qsort(work.sorted, size_t(n), sizeof(uint16_t), negative ? comp_g : comp_l);
     if (negative)
-        BinarizeNegSleeve(work.profile, work.sorted, n, dp);
+        BinarizeNegSleeve(work.profile, work.sorted, n, dp, filterRows);
     else
-        BinarizePosSleeve(work.profile, work.sorted, n, dp);
+        BinarizePosSleeve(work.profile, work.sorted, n, dp, filterRows);
 
     Divider* divider = reinterpret_cast<Divider*>(kNewPtr(sizeof(Divider)));
     if (!divider)

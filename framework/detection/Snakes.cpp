@@ -165,9 +165,12 @@ void SnakesPos(const unsigned char* data, const CAPS2_IMAGE_INFO* info, CapsRect
         top.start = int64_t(strip.top) - 5;
     RefinePosSide(data, info, r, Side::top, top, *sp);
 
+    // Near the strip's end the scan starts 2 rows past it (the top's starts 5 rows before the
+    // strip): a strip cut close below its last picture has its last rows on that picture's edge,
+    // and a scan starting above them would take the picture's bottom from inside it.
     ProfileRange bottom{r.bottom + y, r.bottom - y, false};
     if (strip.bottom < bottom.start)
-        bottom = {int64_t(strip.bottom) - 2, int64_t(strip.bottom) - 2 * y, false};
+        bottom = {int64_t(strip.bottom) + 2, int64_t(strip.bottom) - 2 * y, false};
     RefinePosSide(data, info, r, Side::bottom, bottom, *sp);
 }
 

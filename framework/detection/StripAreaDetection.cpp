@@ -168,7 +168,12 @@ int DetectSleeveFilmGuide(const unsigned char* data, const CAPS2_IMAGE_INFO* inf
     const AreaProbe probe{data, info, ClampToInt32(int64_t(left) + 30), ClampToInt32(int64_t(right) - 30)};
     const bool monochrome = IsMonochromeArea(data, info, probe.x0, top, probe.x1, bottom);
 
-    const int leader = CalcMax(data, info, probe.x0, top, probe.x1, top + 100);
+    // A leader is bare light above the strip, which fills its rows: it is told by the brightest
+    // row's mean. (By the brightest pixel, a scratch on clear slide film, as bright as bare light
+    // in a pixel or two, would read as a leader and move the top into the first picture.)
+    int leader = 0;
+    for (int y = std::max(top, 0); y < std::min(top + 100, int(info->height)); ++y)
+        leader = std::max(leader, probe.RowMean(y));
     if (leader > int64_t(p->SleeveFilmguideLuminanceY) + 3500) {
         bool shifted = false;
         top = TopPastLeader(probe, top, bottom, leader, p, shifted);

@@ -58,12 +58,13 @@ const FilmLength* InterpolationLength(StripHolder holder, int format)
     }
 }
 
-// One reading of one strip: its gaps and the frames between them.
+// One reading of one strip: its gaps (found with a majority filter of filterRows) and the
+// frames between them.
 int ReadStrip(const unsigned char* image, const CAPS2_IMAGE_INFO* info, const CapsRect& area, StripHolder holder,
-              int negative, OwnedDivider& divider, FilmPosition& candidate)
+              int negative, OwnedDivider& divider, FilmPosition& candidate, int filterRows = kGapFilterRows)
 {
     const DividerParameter& gaps = negative ? param.NegDividerParam : param.PosDividerParam;
-    divider.reset(GetSleeveDivider(info, image, &area, negative, &gaps));
+    divider.reset(GetSleeveDivider(info, image, &area, negative, &gaps, filterRows));
     if (!divider)
         return kSearchNoMemory;
     const Formats formats = FormatsOf(holder);
@@ -82,6 +83,26 @@ int ReadStripBothWays(const unsigned char* image, const CAPS2_IMAGE_INFO* info, 
         return kSearchNoMemory;
     if ((mode & kReadNegative) && ReadStrip(image, info, area, holder, 1, negativeGaps, negative) != kSearchDone)
         return kSearchNoMemory;
+    if (holder == StripHolder::film120) {
+        // The usual filter loses gaps under about 0.8 mm (a 120 strip cut close): the frames on
+        // either side merge into one frame of a longer format, or into none, and the 120
+        // estimate holds a single frame only. A 120 strip is read again with the narrow filter
+        // too, and that reading is taken where it finds more frames. (A 35 mm strip keeps the
+        // one reading: its estimate is filled in at the format's pitch.)
+        for (int reading = 0; reading < 2; ++reading) {
+            if (!(mode & (reading ? kReadNegative : kReadPositive)))
+                continue;
+            OwnedDivider narrowGaps;
+            FilmPosition narrow{};
+            if (ReadStrip(image, info, area, holder, reading, narrowGaps, narrow, kNarrowGapFilterRows) != kSearchDone)
+                return kSearchNoMemory;
+            FilmPosition& usual = reading ? negative : positive;
+            if (narrow.count > usual.count) {
+                usual = narrow;
+                (reading ? negativeGaps : positiveGaps) = std::move(narrowGaps);
+            }
+        }
+    }
     if (positive.count == 0 && negative.count == 0) {
         if (holder == StripHolder::film35)
             GetFilmPositionEstimate(image, info, &positive, &negative, &area, &param, mode);

@@ -13,7 +13,8 @@
 
 namespace {
 
-OSErr IoError(int e) { return e == ENOSPC ? OSErr(dskFulErr) : e == EDQUOT ? OSErr(dskFulErr) : OSErr(ioErr); }
+// No room: the disk full, the user's quota, or a file larger than the process may write.
+OSErr IoError(int e) { return e == ENOSPC || e == EDQUOT || e == EFBIG ? OSErr(dskFulErr) : OSErr(ioErr); }
 
 // Moves count bytes at offset, through short transfers and interruptions; answers the bytes moved.
 template <class Fn, class P> SInt64 MoveAll(Fn transfer, int fd, P data, SInt64 count, SInt64 offset, int& error)

@@ -69,6 +69,10 @@ template <class Work> SInt16 StatusOf(Work work)
     }
 }
 
+// What an attachment that stopped a step of the pass answers: its error when it names one
+// (a file it could not read fails the scan), else a cancel.
+SInt16 HookFailure(const SScanHookParam& hook) { return hook.error != noErr ? hook.error : SInt16(userCanceledErr); }
+
 } // namespace
 
 UInt8 CScanThread::sSetupLineAPI = 0;
@@ -177,7 +181,7 @@ void* CScanThread::Run()
             SScanHookParam hook{};
             ExecuteAttachments(kScanHookEnd, &hook);
             if (status == noErr && hook.cancel)
-                status = userCanceledErr;
+                status = HookFailure(hook);
         }
         // A cancel the client asked for while the pass was ending stays a cancel, and an error
         // the client's side set (the pass then stops as for a cancel) stays that error.
@@ -212,6 +216,9 @@ SInt16 CScanThread::RunPass()
         m_fromFile = 1;
         status = ReadImage(m_scanImage);
         m_scanner->FinishScan();
+    } else {
+        // The attachment that took the read over keeps its failure as the scan error.
+        status = m_scanner->GetScanError();
     }
     if (status == noErr && start.cancel)
         status = userCanceledErr;
@@ -285,7 +292,7 @@ SInt16 CScanThread::BandLoop(const SImageInfo& source, UInt32 mode, UInt32 start
             status = flags ? MultiDescreenAndScale(bandCount, index, flags) : DoFinalImageProcessing(bandCount, index, mode);
         }
         if (status == noErr && hook.cancel)
-            status = userCanceledErr;
+            status = HookFailure(hook);
         if (status != noErr)
             return status;
 
@@ -305,7 +312,7 @@ SInt16 CScanThread::BandLoop(const SImageInfo& source, UInt32 mode, UInt32 start
 
 SInt16 CScanThread::ReadImage(const SImageInfo& scan)
 {
-    const SInt16 status = StatusOf([&]() -> SInt16 {
+    SInt16 status = StatusOf([&]() -> SInt16 {
         SInt16 read = noErr;
         const UInt32 bandHeight = std::max<UInt32>(1, m_scanner->GetBandPixel(false));
         const UInt64 bandBytes = UInt64(scan.rowBytes) * bandHeight;
@@ -338,7 +345,7 @@ SInt16 CScanThread::ReadImage(const SImageInfo& scan)
                 read = m_scanner->ContinueScan(SInt32(lines), hook.buffer);
             }
             if (read == noErr && hook.cancel)
-                read = userCanceledErr;
+                read = HookFailure(hook);
             if (read != noErr)
                 break;
             SInt32 count = SInt32(UInt64(lines) * scan.rowBytes);
@@ -350,6 +357,9 @@ SInt16 CScanThread::ReadImage(const SImageInfo& scan)
             m_stream->SetMarker(SInt64(0), streamFrom_Start);
         return read;
     });
+    // The stop for an error the client's side set (CheckAbort) keeps that error.
+    if (const SInt16 held = m_scanner->GetScanError(); status == userCanceledErr && held != noErr)
+        status = held;
     if (status != noErr) {
         m_scanner->SetScanError(status);
         if (status == dskFulErr || status == dirFulErr)
@@ -380,7 +390,7 @@ SInt16 CScanThread::GetImageData(UInt32 lines, unsigned char* buffer, UInt32 row
         }
     }
     if (status == noErr && hook.cancel)
-        status = userCanceledErr;
+        status = HookFailure(hook);
     return status;
 }
 

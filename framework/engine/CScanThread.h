@@ -40,9 +40,9 @@ struct SScanHookParam {
     UInt32 rowBytes;
     unsigned char* buffer;  // the band buffer
     UInt32 unused;
-    UInt8 cancel;  // set by an attachment to cancel the scan
+    UInt8 cancel;  // set by an attachment to stop the scan
     UInt8 pad[3];
-    SInt16 error;  // set by an attachment that took 10001 over
+    SInt16 error;  // with cancel: the attachment's failure (0 is a cancel); for 10001 taken over, its result
     SInt16 pad2;
 };
 

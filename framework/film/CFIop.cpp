@@ -144,7 +144,7 @@ CImage* CFIop::CreateNewImage(const Rect& bounds, SInt32 resolution, SInt32 rota
             return nullptr;
         const UInt32 filmType = UInt32(CCapMgr::GetCapValue(kCapFilmType, kCapNoType));
         auto image = std::make_unique<CFImage>(filmType == 0 || filmType == 2, bounds, resolution, bits, samples,
-                                               rotate, 1, 0, 0, 0, 0);
+                                               rotate, kImageFilm, 0, 0, 0, 0);
         if (CCapMgr::GetCapValue(0x806D, kCapNoType))
             image->DisableRefresh();
         return image.release();

@@ -65,6 +65,9 @@ public:
 private:
     // Drops the film preview image, first from the scanner when it is its preview image.
     void DeleteFilmPreviewImage();
+    // The client's scan frame becomes the preview's selection: the final scan's automatic gain
+    // is measured over what it scans, not over the holder around it.
+    void SelectScanFrameOnPreview();
 
     UInt8 mPreviewRunning = 0;
     CImage* mFilmPreviewImage = nullptr;

@@ -6,12 +6,14 @@
 #include "framework/engine/CPreviewThread.h"
 #include "framework/engine/CScanFlow.h"
 #include "framework/engine/CScanner.h"
+#include "framework/engine/CThread.h"
 #include "framework/engine/ResolutionUnits.h"
 #include "framework/engine/ShowMessage.h"
 #include "framework/engine/StCurResAndSetLVResFile.h"
 #include "framework/film/CFImage.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/twain/CapHandlers.h"
+#include "framework/twain/CapReading.h"
 #include "framework/twain/GammaInfo.h"
 #include "framework/twain/PaperSizes.h"
 #include "platform/core/TextUtils.h"
@@ -20,6 +22,7 @@
 #include "platform/powerplant/LException.h"
 #include "platform/resources/MacResources.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -110,6 +113,15 @@ SInt16 CFIop::OnFilmPreview()
                 if (!IsDsEvent(&event))
                     ProcessCommand(kCmdClientEvent, &event);
                 IsScanCancel();
+                // Without the user interface the controller has no idle timer: the wait gives the
+                // periodical and the preview thread their turn itself. The error is read after
+                // that turn, which may be the one that ends the wait.
+                if (IsIdling()) {
+                    EventRecord idle;
+                    LPeriodical::MakeNullEvent(idle);
+                    LPeriodical::DevoteTimeToIdlers(idle);
+                    CThread::Yield(nullptr);
+                }
                 status = scanner->GetScanError();
             }
         }
@@ -117,8 +129,10 @@ SInt16 CFIop::OnFilmPreview()
         status = SInt16(e.GetErrorCode());
     }
     mPreviewRunning = 0;
-    if (status == noErr)
+    if (status == noErr) {
+        SelectScanFrameOnPreview();
         return SetUIOffScanGamma();
+    }
     if (status != -128)
         ShowMessage(status, nullptr, false, true);
     CloseProgressWindow();
@@ -135,14 +149,35 @@ void CFIop::SpendTime(const EventRecord&)
         FinishOffPreview();
         return;
     }
-    // A preview pass that ended without delivering the whole image ends the wait too.
+    // A preview pass that ended without delivering the whole image ends the wait too. The pass
+    // may have delivered its last band and stopped since the lines were counted above: they are
+    // counted again.
     CPreviewThread* thread = scanner->GetPreviewThread();
     if (!thread || thread->GetState() == kStoppedThreadState) {
         StopIdling();
-        if (scanner->GetScanError() == 0)
+        if (scanner->GetScanError() == 0 && !GetPrevImage())
             scanner->SetScanError(-20015);
         FinishOffPreview();
     }
+}
+
+void CFIop::SelectScanFrameOnPreview()
+{
+    if (!mFilmPreviewImage)
+        return;
+    // The frame edges are pixels at the scan's resolutions from the film unit's corner, where
+    // the preview starts too.
+    const double xRes = double(CCapMgr::GetCapValue(ICAP_XRESOLUTION, TWTY_UINT32));
+    const double yRes = double(CCapMgr::GetCapValue(ICAP_YRESOLUTION, TWTY_UINT32));
+    if (!(xRes > 0) || !(yRes > 0))
+        return;
+    const double toX = double(mPreviewResolution) / xRes, toY = double(mPreviewResolution) / yRes;
+    const double width = mFilmPreviewImage->GetWidth(), height = mFilmPreviewImage->GetHeight();
+    TRect<double> frame(std::clamp(caps::Double(kCapFrameLeft) * toX, 0.0, width),
+                        std::clamp(caps::Double(kCapFrameTop) * toY, 0.0, height),
+                        std::clamp(caps::Double(kCapFrameRight) * toX, 0.0, width),
+                        std::clamp(caps::Double(kCapFrameBottom) * toY, 0.0, height));
+    mFilmPreviewImage->SetSelectInfo(frame);
 }
 
 bool CFIop::GetPrevImage()
@@ -215,19 +250,22 @@ SInt16 CFIop::MakeUIOffGammaInfo(GammaInfo& info, unsigned char preScan)
             auto* film = dynamic_cast<CFImage*>(mFilmPreviewImage);
             if (!film)
                 return noErr;
-            TRect<double> selection = film->GetSelectInfo();
-            if (!(selection.right > selection.left && selection.bottom > selection.top)) {
-                selection = TRect<double>();
-            } else {
+            // The user's selection on the preview, relative to the image; none is the whole.
+            const TRect<double> selection = film->GetSelectInfo();
+            Rect area{0, 0, 0, 0};
+            if (selection.right > selection.left && selection.bottom > selection.top) {
                 const Rect bounds = film->GetBounds();
-                selection.left -= bounds.left;
-                selection.right -= bounds.left;
-                selection.top -= bounds.top;
-                selection.bottom -= bounds.top;
+                area = Rect{geometry::Coordinate(selection.top - bounds.top),
+                            geometry::Coordinate(selection.left - bounds.left),
+                            geometry::Coordinate(selection.bottom - bounds.top),
+                            geometry::Coordinate(selection.right - bounds.left)};
             }
-            film->LivePreview(selection, firstGamma);
-            if (const tagsAgData* ag = film->GetAGData())
-                scanner->SetDownloadAGData(const_cast<tagsAgData*>(ag));
+            // The gain and tables the final scan is made with: a failure here would scan the film
+            // uninverted, so it ends the scan.
+            ThrowIfError(film->LivePreview(area, firstGamma));
+            tagsAgData record{};
+            film->GetAGData(record);
+            scanner->SetDownloadAGData(&record);
         }
         scanner->SetDownload1stGamma(firstGamma, firstGamma + kGammaEntries, firstGamma + 2 * kGammaEntries);
         return noErr;

@@ -229,6 +229,9 @@ public:
     // unregistered id or a damaged stream. The stream can be read once.
     static CImage* UnflattenImage(unsigned char* stream, UInt32 length);
     static CImage* CreateImage(unsigned char* stream, UInt32 length);
+    // Whether a stream with its header in host order holds sound values and all the data they
+    // announce, so that a creator may build an image of its size before reading the rest.
+    static bool HoldsWholeImage(const unsigned char* stream, UInt32 length);
     static void FlattenSwapHostToBig(unsigned char* header);
     static void FlattenSwapBigToHost(unsigned char* header);
     static void GetToneInfoSwapHostToBig(unsigned char* record);

@@ -126,8 +126,9 @@ UInt32 CImage::FlattenedSize() const
     UInt32 size = kToneInfo + m_toneInfoSize + kDerodAreaSize;
     if (HasRawData())
         size += m_rowBytes * height;
+    // The offscreen is stored as three bytes a pixel whatever the raw depth.
     if (m_offscreen)
-        size += m_rowBytes * height * (m_samplesPerPixel == 1 ? 3 : 1);
+        size += UInt32(std::max<SInt32>(0, GetWidth())) * height * 3;
     return size;
 }
 
@@ -222,6 +223,12 @@ UInt32 CImage::Flatten(unsigned char* stream)
         GetOffscreenImage(stream + at);
     FlattenSwapHostToBig(stream);
     return 0;
+}
+
+bool CImage::HoldsWholeImage(const unsigned char* stream, UInt32 length)
+{
+    SStreamLayout layout;
+    return ReadLayout(stream, length, layout);
 }
 
 CImage* CImage::CreateImage(unsigned char* stream, UInt32 length)

@@ -50,6 +50,9 @@ bool CCapability::SetItem(TW_CAPABILITY*)
 
 bool CCapability::RunSet(TW_CAPABILITY* cap)
 {
+    // A record that holds no TWAIN container at all names no value to take.
+    ThrowIfTwNot_(cap->ConType >= TWON_ARRAY && cap->ConType <= TWON_RANGE, TWRC_FAILURE,
+                  TWCC_BADVALUE);
     if (!CallHandler(kMsgBeforeSet, cap)) {
         ThrowIfTwNot_(AcceptsContainer(cap->ConType), TWRC_CHECKSTATUS, TWCC_CAPBADOPERATION);
         CCapability::SetItem(cap);

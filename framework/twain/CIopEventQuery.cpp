@@ -1,5 +1,6 @@
-// Whether an event the client passes to the source belongs to it. The protocol manager calls
-// these; the state-test framework links a test double of them instead.
+// Whether an event the client passes to the source belongs to it, and the handling of those of
+// its windows. The protocol manager calls these; the state-test framework links a test double
+// of them instead.
 #include "framework/twain/CIop.h"
 
 #include "framework/twain/TPM.h"
@@ -69,4 +70,29 @@ bool CIop::IsDsEvent(EventRecord* event)
     }
 }
 
-void CIop::ProcessNextEvent(EventRecord*) {}
+// Clicks and the updates and activations of the source's windows, which the client hands over,
+// go through the event dispatcher as in an application's own loop. Keys and the application's
+// suspend and resume reach the source through its Carbon handlers, so they are not taken twice.
+void CIop::ProcessNextEvent(EventRecord* event)
+{
+    if (!event)
+        return;
+    bool windowEvent = false;
+    switch (event->what) {
+    case mouseDown:
+    case mouseUp: {
+        WindowRef window = nullptr;
+        FindWindow(event->where, &window);
+        windowEvent = IsDriverWindow(window);
+        break;
+    }
+    case updateEvt:
+    case activateEvt:
+        windowEvent = IsDriverWindow(reinterpret_cast<WindowRef>(event->message));
+        break;
+    default:
+        break;
+    }
+    if (windowEvent)
+        DispatchEvent(*event);
+}

@@ -14,7 +14,10 @@ TW_UINT16 CIop::GetImageInfo(TW_IMAGEINFO* info)
     if (m_newImage) {
         m_newImage = 0;
         if (!ExecuteAttachments(kHookImageInfo, nullptr)) {
+            // An attachment that ran work of its own here (a multi-scan run) tells its outcome.
             result = CheckScanErr();
+            if (result == TWRC_FAILURE && m_scanner)
+                tpm::sTwStatus = ScanErrorCondition(m_scanner->GetScanError());
         } else if (caps::U32(kCapUIOff) != 0) {
             const bool bridgeColour = caps::U32(ICAP_LIGHTPATH) == TWLP_REFLECTIVE && caps::U32(kCapColorModeId) == 2 &&
                                       !tpm::IsPermitted(kAskNotTwainBridge, nullptr);
@@ -63,6 +66,7 @@ TW_UINT16 CIop::ScanErrorCondition(SInt16 error)
     switch (error) {
     case paramErr: return TWCC_BADVALUE;
     case memFullErr: return TWCC_LOWMEMORY;
+    case dskFulErr: return TWCC_FILEWRITEERROR;
     default: return TWCC_OPERATIONERROR;
     }
 }

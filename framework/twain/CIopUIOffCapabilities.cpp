@@ -55,8 +55,12 @@ SInt16 CIop::SetUIOffCapabilities()
     caps::SetRaw(kCapInputResolution, 0);
     const bool film = caps::U32(ICAP_LIGHTPATH) == TWLP_TRANSMISSIVE;
     if (film) {
+        // A client that named the film itself (modes 0 to 3: the film type) asks for one scan of
+        // its area, which the film preview's automatic gain prepares; any other film scan has its
+        // frames found and delivered one by one.
         const UInt32 filmMode = caps::U32(kCapFilmModeId);
-        if (filmMode != 4 && filmMode != 5 && filmMode != 6) {
+        const bool namedByClient = filmMode <= 3 && caps::SetByClient(kCapFilmModeId);
+        if (filmMode != 4 && filmMode != 5 && filmMode != 6 && !namedByClient) {
             caps::SetRaw(kCapFilmModeId, 5);
             caps::SetRaw(kCapMultiScan, 1);
         }

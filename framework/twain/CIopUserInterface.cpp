@@ -11,6 +11,7 @@
 #include "platform/quickdraw/QDPorts.h"
 #include "platform/ui/Windows.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -31,6 +32,12 @@ private:
 
 bool CIop::OpenUserInterface()
 {
+    // No display to show the window on: the client is told the enable failed (not that memory
+    // ran short), and nothing waits for a person who cannot see it.
+    if (!platform::ui::WindowsCanBeSeen()) {
+        std::fprintf(stderr, "Velmora: the scanning window cannot be shown: no display (DISPLAY is not set)\n");
+        return false;
+    }
     CreateAppModalWindowGroup();
     StSavePort port;
     try {
@@ -104,12 +111,19 @@ void CIop::CloseUserInterface()
 
 void CIop::CloseLVWindow()
 {
-    std::vector<LWindow*> windows;
+    // A window deletes the windows it commands as it goes (the main window its information and
+    // tone windows): each is looked up again before it is closed.
+    std::vector<WindowRef> windows;
     for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
-        if (LWindow* window = LWindow::FetchWindowObject(w))
-            windows.push_back(window);
-    for (LWindow* window : windows)
-        window->DoClose();
+        if (LWindow::FetchWindowObject(w))
+            windows.push_back(w);
+    for (WindowRef closing : windows) {
+        WindowRef w = GetWindowList();
+        while (w && w != closing)
+            w = GetNextWindow(w);
+        if (LWindow* window = w ? LWindow::FetchWindowObject(w) : nullptr)
+            window->DoClose();
+    }
 }
 
 void CIop::CreateAppModalWindowGroup()

@@ -3,8 +3,10 @@
 #include "framework/twain/CapHandlers.h"
 #include "framework/twain/UTwHelper.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -124,9 +126,13 @@ const UInt32 sSupportedCapList[] = {
     ICAP_MINIMUMHEIGHT, ICAP_ORIENTATION, ICAP_PHYSICALHEIGHT, ICAP_PHYSICALWIDTH,
     ICAP_PIXELFLAVOR, ICAP_PIXELTYPE, ICAP_PLANARCHUNKY, ICAP_SUPPORTEDSIZES, ICAP_UNITS,
     ICAP_XFERMECH, ICAP_XNATIVERESOLUTION, ICAP_YNATIVERESOLUTION, ICAP_XRESOLUTION,
-    ICAP_YRESOLUTION, ICAP_XSCALING, ICAP_YSCALING, 0x83ED, 0x8417, 0x8418, 0x8414, 0x8415,
+    ICAP_YRESOLUTION, ICAP_XSCALING, ICAP_YSCALING,
+    // The source takes the film light path: a client finds film here.
+    ICAP_LIGHTPATH,
+    0x83ED, 0x8417, 0x8418, 0x8414, 0x8415,
     0x8416, 0x8423, 0x841C, 0x841A, 0x841D, 0x841E, 0x841B, 0x8421, 0x8420, 0x8422};
-SCapArrayValues sSuppotedCaps = {CountOf(sSupportedCapList), sSupportedCapList};
+// Filled once the table below is known: the listed ids a row answers.
+SCapArrayValues sSuppotedCaps = {0, nullptr};
 SCapArrayValues sExtendedCaps = {0, nullptr};
 const UInt32 sCustHalftoneList[] = {0, 32, 64, 128, 192, 224, 255};
 SCapArrayValues sCustHalftone = {CountOf(sCustHalftoneList), sCustHalftoneList};
@@ -150,8 +156,9 @@ SCapEnumValues sSupportedSize = {CountOf(sSupportedSizeList), IndexOf(sSupported
                                  IndexOf(sSupportedSizeList, 0), sSupportedSizeList};
 const UInt32 kUnits[] = {TWUN_INCHES, TWUN_CENTIMETERS, TWUN_PIXELS};
 SCapEnumValues sUnits = {3, 0, 0, kUnits};
-const UInt32 kXferMechs[] = {TWSX_NATIVE, TWSX_MEMORY};
-SCapEnumValues sXferMech = {2, 1, 1, kXferMechs};
+// Every transfer the source serves; memory by default.
+const UInt32 kXferMechs[] = {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY};
+SCapEnumValues sXferMech = {3, 2, 2, kXferMechs};
 const UInt32 kNativeResolutions[] = {fx(67), fx(200), fx(400), fx(800), fx(1600), fx(3200)};
 SCapEnumValues sXNativeResolution = {6, 4, 4, kNativeResolutions};
 SCapEnumValues sYNativeResolution = {6, 4, 4, kNativeResolutions};
@@ -332,3 +339,19 @@ const SMakeCapParam sCapDesc[] = {
 // clang-format on
 
 const UInt32 sNumOfCapDesc = UInt32(std::size(sCapDesc));
+
+namespace {
+
+// A client that reads the supported list asks each capability in it: the list names only the
+// ids the table holds a row for (a feeder's capabilities have none on this flatbed).
+[[maybe_unused]] const bool sSupportedCapsFilled = [] {
+    static std::vector<UInt32> answered;
+    for (UInt32 id : sSupportedCapList)
+        if (std::any_of(std::begin(sCapDesc), std::end(sCapDesc),
+                        [id](const SMakeCapParam& row) { return row.id == id; }))
+            answered.push_back(id);
+    sSuppotedCaps = {UInt32(answered.size()), answered.data()};
+    return true;
+}();
+
+} // namespace

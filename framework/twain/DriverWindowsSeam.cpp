@@ -1,17 +1,15 @@
-// The driver's windows, until they are built: no pane classes to register, no main window, no
-// sound; a save folder may be used when it is a folder the user can write.
+// What the source controller needs of the driver's windows that is not built yet: no window
+// for the source without its user interface, no settings file of the main window, no sound,
+// no film scan dialog; a save folder may be used when it is a folder the user can write.
 #include "framework/twain/DriverWindows.h"
 #include "framework/ui/main/CLumivastUI.h"
 
 #include <unistd.h>
 
-void RegisterDriverPaneClasses() {}
-void RegisterMainUIClasses(bool) {}
 bool IsUIOffWindow(LWindow*) { return false; }
 bool SaveMainWindowSettings(LWindow*) { return false; }
 CThread* NewSoundThread(const FSSpec&, SInt32) { return nullptr; }
 void ResetFilmScanDialog(LWindow*, bool, bool) {}
-bool IsMainWindowAdvanced(LWindow*) { return false; }
 
 OSErr CPrefsWindow::CheckFolderAccess(const FSSpec& folder)
 {

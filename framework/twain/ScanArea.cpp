@@ -4,14 +4,16 @@
 #include "framework/twain/CCapMgr.h"
 #include "framework/twain/CapHandlers.h"
 #include "framework/twain/PaperSizes.h"
-#include "framework/twain/TPM.h"
 
 void GetMaxScanArea(TRect<double>& area)
 {
     const UInt32 xRes = UInt32(CCapMgr::GetCapValue(ICAP_XRESOLUTION, TWTY_UINT32));
     const UInt32 yRes = UInt32(CCapMgr::GetCapValue(ICAP_YRESOLUTION, TWTY_UINT32));
     const bool film = CCapMgr::GetCapValue(ICAP_LIGHTPATH, TWTY_UINT16) == TWLP_TRANSMISSIVE;
-    if (film && tpm::IsPermitted(kAskMakersToolbox, nullptr)) {
+    // On the film light path every client gets the film unit's frame. Only the maker's own
+    // application used to: any other client was given the glass, which the scan then stretched
+    // over the film unit (square pixels at neither resolution, the physical size the glass's).
+    if (film) {
         // The film unit's frame, in pixels at 3200 dpi.
         const auto* frame = reinterpret_cast<const UInt32*>(CCapMgr::GetCapValue(kCapFAUScanFrame, kCapNoType));
         constexpr double kFrameRes = 3200;

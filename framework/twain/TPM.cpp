@@ -44,6 +44,8 @@ ETwainState tpm::sState = kTwainStateNone;
 TW_UINT16 tpm::sTwStatus = TWCC_SUCCESS;
 TwMessageQueue tpm::sTwMessages;
 bool tpm::sIsUiLess = false;
+bool tpm::sAwaitingFirstTransfer = false;
+bool tpm::sCloseRequestPending = false;
 SInt16 tpm::sAppResRefNum = -1;
 SInt16 tpm::sResRefNum = -1;
 TWAINProcPtr tpm::sDefaultEventProc = nullptr;
@@ -93,12 +95,13 @@ void TwMessageQueue::Post(TW_UINT16 message)
     ++m_count;
 }
 
-TW_UINT16 TwMessageQueue::Take()
+TW_UINT16 TwMessageQueue::TakeAt(int i)
 {
-    if (m_count == 0)
+    if (i < 0 || i >= m_count)
         return kNoTwMessage;
-    const TW_UINT16 message = m_messages[m_first];
-    m_first = (m_first + 1) % kCapacity;
+    const TW_UINT16 message = At(i);
+    for (int k = i; k + 1 < m_count; ++k)
+        m_messages[(m_first + k) % kCapacity] = m_messages[(m_first + k + 1) % kCapacity];
     --m_count;
     return message;
 }
@@ -129,6 +132,8 @@ void tpm::ResetConnectionState()
     sTwStatus = TWCC_SUCCESS;
     sTwMessages.Clear();
     sIsUiLess = false;
+    sAwaitingFirstTransfer = false;
+    sCloseRequestPending = false;
     sDefaultEventProc = nullptr;
     sCheckCancelProc = nullptr;
     sProgressProc = nullptr;

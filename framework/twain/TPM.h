@@ -60,15 +60,19 @@ using TPMDefaultEventProc = void (*)(EventRecord* event);
 
 inline constexpr TW_UINT16 kNoTwMessage = 0xFFFF;
 
-// Messages waiting for the client's event calls, oldest first: a scan without the user
-// interface raises the transfer-ready and the close request in one call, and a polling client
-// must see both, in that order.
+// Messages waiting for the event calls of a client without a callback, oldest first: a scan
+// without the user interface raises the transfer-ready and the close request in one call, and a
+// polling client must see both, in that order.
 class TwMessageQueue {
 public:
     void Post(TW_UINT16 message);
     // The oldest message, removed; kNoTwMessage when none waits.
-    TW_UINT16 Take();
+    TW_UINT16 Take() { return TakeAt(0); }
     TW_UINT16 Front() const { return m_count ? m_messages[m_first] : kNoTwMessage; }
+    int Count() const { return m_count; }
+    // The message at position i (0 the oldest), and the same removed, the others kept in order.
+    TW_UINT16 At(int i) const { return m_messages[(m_first + i) % kCapacity]; }
+    TW_UINT16 TakeAt(int i);
     bool Contains(TW_UINT16 message) const;
     bool IsEmpty() const { return m_count == 0; }
     void Clear() { m_first = m_count = 0; }
@@ -103,6 +107,10 @@ public:
     // The message the next event call hands out, kNoTwMessage when none waits.
     static TW_UINT16 PendingMessage() { return sTwMessages.Front(); }
     static bool IsMessagePending(TW_UINT16 message) { return sTwMessages.Contains(message); }
+    // The oldest message an event call may hand out now, removed; kNoTwMessage when none may: a
+    // transfer-ready whose transfers are over is dropped, and a close request waits while a
+    // transfer is ready (it follows the last transfer) without holding up the messages after it.
+    static TW_UINT16 TakeDeliverableMessage();
 
     // Key order of the operation table: the first 8 bytes of two rows, byte by byte.
     static int CompareKeys(const STripletRow& a, const STripletRow& b);
@@ -146,6 +154,11 @@ public:
     static TW_UINT16 sTwStatus;
     static TwMessageQueue sTwMessages;
     static bool sIsUiLess;
+    // Enabled without the interface and no transfer-side operation since: only the first one
+    // may move the state from 5 to 6. Once the transfers have ended, nothing starts another.
+    static bool sAwaitingFirstTransfer;
+    // The source asked to be closed and no event call has handed the request out yet.
+    static bool sCloseRequestPending;
     static SInt16 sAppResRefNum;
     static SInt16 sResRefNum;
     static TWAINProcPtr sDefaultEventProc;
@@ -157,5 +170,6 @@ public:
 
 private:
     static void ResetConnectionState();
-    static void SendCallback(TW_UINT16 message);
+    // Whether the client's callback took the message; otherwise its event calls hand it out.
+    static bool SendCallback(TW_UINT16 message);
 };

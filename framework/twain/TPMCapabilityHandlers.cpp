@@ -122,7 +122,7 @@ TW_UINT16 tpm::ImageLayoutGet(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, cha
 TW_UINT16 tpm::ImageLayoutGetDefault(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
 {
     if (!IsState(kTwainStateSourceOpen, kTwainStateXferReady))
-        return SequenceError(TWRC_SUCCESS);
+        return SequenceError();
     return Answer([&] { return CurrentLayout(data); });
 }
 
@@ -130,7 +130,7 @@ TW_UINT16 tpm::ImageLayoutGetDefault(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT
 TW_UINT16 tpm::ImageLayoutReset(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
 {
     if (sState != kTwainStateSourceOpen)
-        return SequenceError(TWRC_SUCCESS);
+        return SequenceError();
     return Answer([&] { return CurrentLayout(data); });
 }
 

@@ -16,33 +16,53 @@ constexpr SInt16 kUserCanceled = -128;
 
 } // namespace
 
-void tpm::SendCallback(TW_UINT16 message)
+bool tpm::SendCallback(TW_UINT16 message)
 {
     TW_CALLBACK callback{};
     callback.Message = message;
-    // A client without a callback learns the message from its next event call.
-    DSM_Entry(&sIdentity, nullptr, DG_CONTROL, DAT_CALLBACK, MSG_INVOKE_CALLBACK, &callback);
+    return DSM_Entry(&sIdentity, nullptr, DG_CONTROL, DAT_CALLBACK, MSG_INVOKE_CALLBACK,
+                     &callback) == TWRC_SUCCESS;
+}
+
+TW_UINT16 tpm::TakeDeliverableMessage()
+{
+    for (int i = 0; i < sTwMessages.Count();) {
+        const TW_UINT16 message = sTwMessages.At(i);
+        if (message == MSG_XFERREADY && sState != kTwainStateXferReady) {
+            sTwMessages.TakeAt(i);
+            continue;
+        }
+        if (message == MSG_CLOSEDSREQ && sState == kTwainStateXferReady) {
+            ++i;
+            continue;
+        }
+        return sTwMessages.TakeAt(i);
+    }
+    return kNoTwMessage;
 }
 
 void tpm::NotifyHandler(uint32_t code, void* data)
 {
     switch (code) {
+    // Each message reaches the client once: by its callback, or else by its event calls.
     case kNotifyScan:
-        sTwMessages.Post(MSG_XFERREADY);
         sState = kTwainStateXferReady;
-        SendCallback(MSG_XFERREADY);
+        if (!SendCallback(MSG_XFERREADY))
+            sTwMessages.Post(MSG_XFERREADY);
         break;
     case kNotifyClose: {
-        sTwMessages.Post(MSG_CLOSEDSREQ);
+        sCloseRequestPending = true;
         const auto* exit = static_cast<const SExitDriverInfo*>(data);
         if (exit && (exit->isMultiSendMode || exit->isXferRunning)) {
-            // The transfer operations answer by the state; the request still waits for the
-            // next event call.
+            // The transfer operations answer by the state; the request waits for the next
+            // event call.
             sState = exit->error == 0 || exit->error == kUserCanceled ? kTwainStateCancelled
                                                                       : kTwainStateFailed;
+            sTwMessages.Post(MSG_CLOSEDSREQ);
             break;
         }
-        SendCallback(MSG_CLOSEDSREQ);
+        if (!SendCallback(MSG_CLOSEDSREQ))
+            sTwMessages.Post(MSG_CLOSEDSREQ);
         break;
     }
     case kNotifyProgress:
@@ -89,8 +109,11 @@ TW_UINT16 tpm::ProcessEvent(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*
     }
 
     // One waiting message per event call, oldest first.
-    if (!sTwMessages.IsEmpty()) {
-        twEvent->TWMessage = sTwMessages.Take();
+    const TW_UINT16 message = TakeDeliverableMessage();
+    if (message != kNoTwMessage) {
+        if (message == MSG_CLOSEDSREQ)
+            sCloseRequestPending = false;
+        twEvent->TWMessage = message;
         result = TWRC_DSEVENT;
     } else {
         twEvent->TWMessage = MSG_NULL;

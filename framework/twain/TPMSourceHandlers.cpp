@@ -72,6 +72,14 @@ void StoreOpenFailure(SInt16 err)
     }
 }
 
+// The messages and flags of one enable, from its start to the disable.
+void ForgetEnable()
+{
+    tpm::sTwMessages.Clear();
+    tpm::sCloseRequestPending = false;
+    tpm::sAwaitingFirstTransfer = false;
+}
+
 bool IsTransmissiveFilmPanel()
 {
     return CCapMgr::GetCapValue(ICAP_LIGHTPATH, TWTY_UINT16) == TWLP_TRANSMISSIVE &&
@@ -137,7 +145,8 @@ TW_UINT16 tpm::EnableSource(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*
     auto* ui = reinterpret_cast<TW_USERINTERFACE*>(data);
     if (!ui)
         return Fail(TWCC_BADVALUE);
-    return Answer([&]() -> TW_UINT16 {
+    ForgetEnable();
+    const TW_UINT16 result = Answer([&]() -> TW_UINT16 {
         ui->ModalUI = 0;
         sIsUiLess = ui->ShowUI == 0;
         // The film panel is the main window even for a client that hides the interface.
@@ -154,8 +163,9 @@ TW_UINT16 tpm::EnableSource(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*
         }
         if (err != noErr)
             return Fail(TWCC_OPERATIONERROR);
+        // The window could not be made (the user has been told): not always for want of memory.
         if (showUI && !iop->OpenUserInterface())
-            return Fail(TWCC_LOWMEMORY);
+            return Fail(TWCC_OPERATIONERROR);
         CCapMgr::SetCapValue(CAP_XFERCOUNT, CapValue(UInt32(-1)), TWTY_INT16);
         if (!uiOff)
             return TWRC_SUCCESS;
@@ -166,6 +176,7 @@ TW_UINT16 tpm::EnableSource(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*
             sTwStatus = err == -50 ? TWCC_BADVALUE : TWCC_OPERATIONERROR;
             return err == kUserCanceled ? TW_UINT16(TWRC_CANCEL) : TW_UINT16(TWRC_FAILURE);
         }
+        sAwaitingFirstTransfer = sIsUiLess;
         if (showUI)
             return TWRC_SUCCESS;
         // Without the interface the scan starts at once.
@@ -175,6 +186,21 @@ TW_UINT16 tpm::EnableSource(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*
             NotifyHandler('CLOS', nullptr);
         return TWRC_SUCCESS;
     });
+    // A refused enable leaves the source open and not enabled, as the client was told: what the
+    // controller's enable took is given back.
+    if (result != TWRC_SUCCESS && sState == kTwainStateEnabled) {
+        if (CIop* iop = CIop::GetIop()) {
+            try {
+                iop->Disable();
+            } catch (...) {
+                // The source is given back as far as it would go; the client hears the refusal.
+            }
+        }
+        ForgetEnable();
+        sIsUiLess = false;
+        sState = kTwainStateSourceOpen;
+    }
+    return result;
 }
 
 TW_UINT16 tpm::EnableUIOnly(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* data)
@@ -185,13 +211,18 @@ TW_UINT16 tpm::EnableUIOnly(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*
     if (!ui)
         return Fail(TWCC_BADVALUE);
     ui->ModalUI = 0;
+    const ETwainState before = sState;
+    const bool wasUiLess = sIsUiLess;
     sIsUiLess = ui->ShowUI == 0;
     sState = kTwainStateEnabled;
     CIop* iop = CIop::GetIop();
-    if (!iop)
-        return Fail(TWCC_OPERATIONERROR);
-    const SInt16 err = ErrorOf([&] { return iop->ShowUserInterface(); });
-    return err == noErr ? TWRC_SUCCESS : TWRC_FAILURE;
+    const SInt16 err = iop ? ErrorOf([&] { return iop->ShowUserInterface(); }) : SInt16(-1);
+    if (err == noErr)
+        return TWRC_SUCCESS;
+    // No window to show: the source stays as it was, and says why.
+    sState = before;
+    sIsUiLess = wasUiLess;
+    return Fail(TWCC_OPERATIONERROR);
 }
 
 TW_UINT16 tpm::DisableSource(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*)
@@ -205,7 +236,7 @@ TW_UINT16 tpm::DisableSource(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char
         result = Answer([]() -> TW_UINT16 {
             if (CIop* iop = CIop::GetIop()) {
                 // A source that asked to be closed keeps the settings it had.
-                if (!IsMessagePending(MSG_CLOSEDSREQ))
+                if (!sCloseRequestPending)
                     iop->SaveUIFile();
                 iop->CloseUserInterface();
                 iop->Disable();
@@ -213,6 +244,7 @@ TW_UINT16 tpm::DisableSource(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char
             return TWRC_SUCCESS;
         });
         sState = kTwainStateSourceOpen;
+        ForgetEnable();
     }
     if (IsPermitted(kAskMakersToolbox, nullptr)) {
         // The maker's application gets its own modal window back in front.

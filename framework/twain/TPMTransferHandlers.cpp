@@ -14,12 +14,13 @@ constexpr TW_UINT32 kMaxBufSize = 65536;
 constexpr TW_UINT32 kPreferredBufSize = 65536;
 
 // A source enabled without its user interface counts as ready to transfer: the client may ask
-// for the transfer before it has seen the transfer-ready. Only an enabled source moves on; one
-// that was disabled again stays where it is.
+// for the transfer before it has seen the transfer-ready. Only the first transfer-side operation
+// of an enable moves on: once the client has ended the transfers, no operation starts a scan.
 void ForwardUiLess()
 {
-    if (tpm::sIsUiLess && tpm::sState == kTwainStateEnabled)
+    if (tpm::sAwaitingFirstTransfer && tpm::sIsUiLess && tpm::sState == kTwainStateEnabled)
         tpm::sState = kTwainStateXferReady;
+    tpm::sAwaitingFirstTransfer = false;
 }
 
 bool IsTransferState()
@@ -187,6 +188,11 @@ TW_UINT16 tpm::PendingGet(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char* d
     auto* pending = reinterpret_cast<TW_PENDINGXFERS*>(data);
     if (!pending)
         return Fail(TWCC_BADVALUE);
+    // Before a transfer is ready and after the last one has ended nothing is pending.
+    if (sState == kTwainStateSourceOpen || sState == kTwainStateEnabled) {
+        pending->Count = 0;
+        return TWRC_SUCCESS;
+    }
     CIop* iop = CIop::GetIop();
     const SInt16 err = iop ? ErrorOf([&] { return iop->GetPendingGet(&pending->Count); }) : -1;
     return err == noErr ? TW_UINT16(TWRC_SUCCESS) : SequenceError();
@@ -197,12 +203,14 @@ TW_UINT16 tpm::PendingReset(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, char*
     auto* pending = reinterpret_cast<TW_PENDINGXFERS*>(data);
     if (pending)
         pending->Count = 0;
+    // A source not enabled has no transfers to drop, and a reset must not enable it.
+    if (sState < kTwainStateEnabled)
+        return SequenceError();
+    sAwaitingFirstTransfer = false;
     CIop* iop = CIop::GetIop();
     const SInt16 err = iop ? ErrorOf([&] { return iop->GetPendingReset(); }) : -1;
     if (err != noErr)
         sTwStatus = TWCC_SEQERROR;
-    // Back to enabled; a source that was never enabled stays where it is.
-    if (sState >= kTwainStateEnabled)
-        sState = kTwainStateEnabled;
+    sState = kTwainStateEnabled;
     return err == noErr ? TWRC_SUCCESS : TWRC_FAILURE;
 }

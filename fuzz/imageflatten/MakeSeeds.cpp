@@ -1,9 +1,10 @@
 // Writes the seed corpus of the flattened-image target with the image's own writer: small
 // images of each layout, with and without an offscreen, a tone record and a restoration area;
-// then a few damaged copies.
+// film images of both depths with their film part; then a few damaged copies.
 #include "FlattenInput.h"
 
 #include "framework/engine/DriverFolders.h"
+#include "framework/film/CFImage.h"
 #include "framework/image/CImage.h"
 #include "framework/image/UImage.h"
 #include "fuzz/support/Files.h"
@@ -28,6 +29,23 @@ std::vector<unsigned char> Flattened(long bits, long samples, long rotation, boo
         std::vector<UInt8> record(kToneInfoSize, 0x11);
         image.SetToneInfo(record.data(), long(record.size()));
     }
+    std::vector<unsigned char> stream(image.Flatten(nullptr));
+    image.Flatten(stream.data());
+    return stream;
+}
+
+// A negative film frame with its bases, its gain state and a live preview over a part of it.
+std::vector<unsigned char> FlattenedFilm(long bits)
+{
+    CFImage image(1, Rect{0, 0, 24, 32}, 150, bits, 3, 0, kImageFilm, 40000, 26000, 14000, 0);
+    image.ConvertColor(bits == 16 ? kColorModeColor48 : kColorModeColor24, false);
+    std::vector<UInt8> raw(image.GetRawDataSize(0, 0));
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = UInt8(200 - (i / 3 % (bits / 8 * 32)) * 5 - i % 3 * 30);
+    image.SetRawData(0, 24, raw.data());
+    image.SetAGMode(0);
+    image.SetMERatio(120);
+    image.LivePreview(Rect{2, 2, 20, 28}, nullptr);
     std::vector<unsigned char> stream(image.Flatten(nullptr));
     image.Flatten(stream.data());
     return stream;
@@ -59,6 +77,14 @@ int main(int argc, char** argv)
     auto header = flattenfuzz::InputOf(Flattened(8, 1, 0, false, false));
     header.resize(100);
     ok &= fuzz::WriteSeed(folder, "damaged-header-only", header);
+    ok &= fuzz::WriteSeed(folder, "film-rgb8", flattenfuzz::InputOf(FlattenedFilm(8)));
+    ok &= fuzz::WriteSeed(folder, "film-rgb16", flattenfuzz::InputOf(FlattenedFilm(16)));
+    auto mark = flattenfuzz::InputOf(FlattenedFilm(8));
+    mark[mark.size() - kFilmTailSize + 1] = 7;  // another film part's mark
+    ok &= fuzz::WriteSeed(folder, "damaged-film-mark", mark);
+    auto cut = flattenfuzz::InputOf(FlattenedFilm(16));
+    cut.resize(cut.size() - kFilmTailSize / 2);
+    ok &= fuzz::WriteSeed(folder, "damaged-film-part-short", cut);
     CImage::ReleaseImageCache();
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // WaitNextEvent and its relatives over the Carbon queue.
 
+#include "platform/events/ClassicDispatch.h"
 #include "platform/events/EventInternals.h"
 
 #include "platform/core/MacTime.h"
@@ -147,6 +148,38 @@ bool ToEventRecord(EventRef e, EventRecord* r, bool withMouseMoved)
 
 }  // namespace platform::events
 
+namespace platform::events {
+namespace {
+
+ClassicInputProc g_classicInput = nullptr;
+// WaitNextEvent's own dispatches in progress: what they leave unhandled it returns itself.
+int g_waitNextEventDispatches = 0;
+
+bool IsClassicInput(EventKind what)
+{
+    switch (what) {
+    case mouseDown: case mouseUp: case keyDown: case autoKey: case keyUp: case updateEvt: case activateEvt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void SetClassicInputHandler(ClassicInputProc proc) { g_classicInput = proc; }
+
+OSStatus OfferToClassicHandler(EventRef event)
+{
+    EventRecord record;
+    if (!g_classicInput || g_waitNextEventDispatches > 0 || !ToEventRecord(event, &record, false) ||
+        !IsClassicInput(record.what))
+        return eventNotHandledErr;
+    return g_classicInput(record) ? noErr : eventNotHandledErr;
+}
+
+}  // namespace platform::events
+
 using namespace platform::events;
 
 Boolean ConvertEventRefToEventRecord(EventRef inEvent, EventRecord* outEvent)
@@ -186,7 +219,9 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
         NoteEventConsumed(event);
         EventRecord record;
         const bool classic = ToEventRecord(event, &record, withMouseMoved);
+        ++g_waitNextEventDispatches;
         const OSStatus handled = SendEventToEventTarget(event, GetEventDispatcherTarget());
+        --g_waitNextEventDispatches;
         ReleaseEvent(event);
         if (classic && handled == eventNotHandledErr) {
             *theEvent = record;

@@ -63,5 +63,8 @@ bool ToEventRecord(EventRef event, EventRecord* record, bool withMouseMoved);
 UInt32 CurrentTicks();
 // The display's hook at the start of every pass of the loop (UserInput.h).
 void RunEventLoopPassHook();
+// An event the dispatcher target was sent and no handler took: offered to the classic handler
+// (ClassicDispatch.h) unless WaitNextEvent is the sender; answers the dispatch's result.
+OSStatus OfferToClassicHandler(EventRef event);
 
 }  // namespace platform::events

@@ -336,6 +336,8 @@ OSStatus SendEventToEventTarget(EventRef inEvent, EventTargetRef inTarget)
         chain.forwardTo = ResolveDispatchTarget(inEvent);
     RetainEvent(inEvent);  // a handler that releases the event must not pull it from under us
     OSStatus status = RunChain(chain, 0, inEvent);
+    if (status == eventNotHandledErr && inTarget == GetEventDispatcherTarget())
+        status = platform::events::OfferToClassicHandler(inEvent);
     ReleaseEvent(inEvent);
     return status;
 }

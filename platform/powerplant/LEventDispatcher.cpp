@@ -1,5 +1,6 @@
 #include "platform/powerplant/LEventDispatcher.h"
 
+#include "platform/events/ClassicDispatch.h"
 #include "platform/powerplant/LCommander.h"
 #include "platform/powerplant/LPeriodical.h"
 #include "platform/powerplant/LWindow.h"
@@ -8,15 +9,33 @@
 
 LEventDispatcher* LEventDispatcher::sCurrentDispatcher = nullptr;
 
+namespace {
+
+// Input that a long operation lets through to the event dispatcher target and that no Carbon
+// handler takes (WaitNextEvent is not there to hand it back) is the current dispatcher's.
+bool DispatchClassicInput(const EventRecord& record)
+{
+    LEventDispatcher* dispatcher = LEventDispatcher::GetCurrentEventDispatcher();
+    if (!dispatcher)
+        return false;
+    dispatcher->DispatchEvent(record);
+    return true;
+}
+
+}  // namespace
+
 LEventDispatcher::LEventDispatcher() : m_saveDispatcher(sCurrentDispatcher)
 {
     sCurrentDispatcher = this;
+    platform::events::SetClassicInputHandler(DispatchClassicInput);
 }
 
 LEventDispatcher::~LEventDispatcher()
 {
     if (sCurrentDispatcher == this)
         sCurrentDispatcher = m_saveDispatcher;
+    if (!sCurrentDispatcher)
+        platform::events::SetClassicInputHandler(nullptr);
 }
 
 void LEventDispatcher::DispatchEvent(const EventRecord& inMacEvent)
@@ -149,10 +168,21 @@ void LEventDispatcher::EventUpdate(const EventRecord& inMacEvent)
     }
 }
 
-void LEventDispatcher::EventActivate(const EventRecord&)
+void LEventDispatcher::EventActivate(const EventRecord& inMacEvent)
 {
-    // Which windows are active follows the window order, whatever the event says.
-    UDesktop::Reconcile();
+    // Which windows are active follows the window order; while the desktop is deactivated
+    // (a scan's progress, a dialog run by the driver) only what the event says of its own
+    // window, so the window the code itself activated there stays active.
+    if (!UDesktop::IsDeactivated()) {
+        UDesktop::Reconcile();
+        return;
+    }
+    if (LWindow* window = LWindow::FetchWindowObject(reinterpret_cast<WindowRef>(inMacEvent.message))) {
+        if (inMacEvent.modifiers & activeFlag)
+            window->Activate();
+        else
+            window->Deactivate();
+    }
 }
 
 void LEventDispatcher::EventOS(const EventRecord& inMacEvent)

@@ -193,6 +193,7 @@ public:
     static void ResetClickCount() { sClickCount = 0; sLastPaneClicked = nullptr; }
 
 protected:
+    bool HasOwnColors() const { return m_hasColors; }  // SetForeAndBackColors was called
     virtual void FinishCreateSelf() {}
     virtual void DrawSelf() {}
     virtual void ClickSelf(const SMouseDownEvent&) {}

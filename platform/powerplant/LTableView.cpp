@@ -6,6 +6,7 @@
 #include "platform/powerplant/LTableSingleSelector.h"
 #include "platform/powerplant/UDrawingState.h"
 #include "platform/powerplant/UException.h"
+#include "platform/ui/Appearance.h"
 
 #include <algorithm>
 
@@ -350,46 +351,50 @@ void LTableView::DrawSelf()
             Rect rect;
             if (!GetLocalCellRect(cell, rect))
                 continue;
-            ApplyForeAndBackColors();
-            EraseRect(&rect);
-            {
-                StColorPenState state;
-                DrawCell(cell, rect);
-            }
-            if (CellIsSelected(cell)) {
-                if (active)
-                    HiliteCellActively(cell, true);
-                else
-                    HiliteCellInactively(cell, true);
-            }
+            if (!CellIsSelected(cell))
+                DrawCellOn(cell, rect, nullptr);
+            else if (active)
+                HiliteCellActively(cell, true);
+            else
+                HiliteCellInactively(cell, true);
         }
     }
 }
 
 void LTableView::DrawCell(const STableCell&, const Rect&) {}
 
+// The cell drawn over its background: the view's back colour, or the selection's colour.
+void LTableView::DrawCellOn(const STableCell& inCell, const Rect& inRect, const RGBColor* inSelection)
+{
+    ApplyForeAndBackColors();
+    if (inSelection)
+        RGBBackColor(inSelection);
+    EraseRect(&inRect);
+    StColorPenState state;
+    DrawCell(inCell, inRect);
+}
+
+// A selected cell in an active table: its drawing over the port's highlight colour (the
+// theme's, unless the port was given another).
 void LTableView::HiliteCellActively(const STableCell& inCell, Boolean inHilite)
 {
     Rect rect;
-    if (!inHilite || !GetLocalCellRect(inCell, rect))
+    if (!GetLocalCellRect(inCell, rect))
         return;
-    StColorPenState state;
-    ApplyForeAndBackColors();
-    PenNormal();
-    PenMode(hilite);
-    PaintRect(&rect);
+    RGBColor hilite{};
+    GetPortHiliteColor(GetQDGlobalsThePort(), &hilite);
+    DrawCellOn(inCell, rect, inHilite ? &hilite : nullptr);
 }
 
+// In an inactive table: over the theme's inactive selection grey.
 void LTableView::HiliteCellInactively(const STableCell& inCell, Boolean inHilite)
 {
     Rect rect;
-    if (!inHilite || !GetLocalCellRect(inCell, rect))
+    if (!GetLocalCellRect(inCell, rect))
         return;
-    StColorPenState state;
-    ApplyForeAndBackColors();
-    PenNormal();
-    PenMode(hilite);
-    FrameRect(&rect);
+    RGBColor grey{0xD4D4, 0xD4D4, 0xD4D4};
+    GetThemeBrushAsColor(kThemeBrushSecondaryHighlightColor, 32, true, &grey);
+    DrawCellOn(inCell, rect, inHilite ? &grey : nullptr);
 }
 
 void LTableView::ClickSelf(const SMouseDownEvent& inMouseDown)

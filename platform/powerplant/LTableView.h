@@ -99,9 +99,14 @@ protected:
     void ActivateSelf() override;
     void DeactivateSelf() override;
     virtual void DrawCell(const STableCell& inCell, const Rect& inLocalRect);
-    // Active: the cell painted in the highlight colour; inactive: framed in it.
+    // A selected cell drawn over the selection colour: the port's highlight colour while the
+    // table is active, the theme's inactive selection grey while it is not (with inHilite false,
+    // drawn plain).
     virtual void HiliteCellActively(const STableCell& inCell, Boolean inHilite);
     virtual void HiliteCellInactively(const STableCell& inCell, Boolean inHilite);
+    // Erases the cell to the view's back colour, or to the selection's colour when one is
+    // given, and draws it.
+    void DrawCellOn(const STableCell& inCell, const Rect& inRect, const RGBColor* inSelection);
     void RefreshSelection();
 
     TableIndexT m_rows = 0;

@@ -1,5 +1,7 @@
 #include "platform/powerplant/LTabsControl.h"
 
+#include "platform/ui/Appearance.h"
+
 #include <cstring>
 
 LTabsControl::LTabsControl(const SPaneInfo& inPaneInfo, const SViewInfo& inViewInfo, MessageT inValueMessage,
@@ -29,4 +31,25 @@ void LTabsControl::SetTabEnabled(SInt16 inTab, Boolean inEnabled)
 {
     Boolean flag = inEnabled;
     SetDataTag(inTab, kControlTabEnabledFlagTag, sizeof flag, &flag);
+}
+
+void LTabsControl::ApplyForeAndBackColors() const
+{
+    RGBColor fore{}, back{};
+    GetForeAndBackColors(&fore, &back);
+    RGBForeColor(&fore);
+    RGBBackColor(&back);
+}
+
+void LTabsControl::GetForeAndBackColors(RGBColor* outForeColor, RGBColor* outBackColor) const
+{
+    LControlView::GetForeAndBackColors(outForeColor, outBackColor);
+    if (!outBackColor)
+        return;
+    ThemeDrawState state = kThemeStateActive;
+    if (!IsEnabled())
+        state = IsActive() ? kThemeStateUnavailable : kThemeStateUnavailableInactive;
+    else if (!IsActive())
+        state = kThemeStateInactive;
+    *outBackColor = appearance::TabPaneFill(*outBackColor, state);
 }

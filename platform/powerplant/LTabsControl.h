@@ -24,4 +24,8 @@ public:
     // The tab's title and icon suite (Appearance tab record), and whether it can be chosen.
     virtual void SetTabTitle(SInt16 inTab, ConstStringPtr inTitle, SInt16 inIconSuiteID = 0);
     virtual void SetTabEnabled(SInt16 inTab, Boolean inEnabled);
+
+    // What lies on the panel draws over the panel's fill, not the window's background.
+    void ApplyForeAndBackColors() const override;
+    void GetForeAndBackColors(RGBColor* outForeColor, RGBColor* outBackColor) const override;
 };

@@ -603,6 +603,26 @@ void LWindow::UpdatePort()
         SetPort(savePort);
 }
 
+void LWindow::ApplyForeAndBackColors() const
+{
+    RGBColor fore{0, 0, 0}, back{0xFFFF, 0xFFFF, 0xFFFF};
+    GetForeAndBackColors(&fore, &back);
+    RGBForeColor(&fore);
+    RGBBackColor(&back);
+}
+
+void LWindow::GetForeAndBackColors(RGBColor* outForeColor, RGBColor* outBackColor) const
+{
+    if (HasOwnColors() || !m_macWindow) {
+        LView::GetForeAndBackColors(outForeColor, outBackColor);
+        return;
+    }
+    if (outForeColor)
+        *outForeColor = RGBColor{0, 0, 0};
+    if (outBackColor && GetWindowContentColor(m_macWindow, outBackColor) != noErr)
+        *outBackColor = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+}
+
 void LWindow::DrawSelf()
 {
     if (HasAttribute(windAttr_EraseOnUpdate)) {

@@ -84,6 +84,10 @@ public:
 
     WindowRef GetMacWindow() const override { return m_macWindow; }
     CGrafPtr GetMacPort() const override;
+    // Without colours of its own, a window draws black on its Mac window's content colour (the
+    // theme's dialog background for dialog classes).
+    void ApplyForeAndBackColors() const override;
+    void GetForeAndBackColors(RGBColor* outForeColor, RGBColor* outBackColor) const override;
     WindowClass GetWindowClassOf() const;
     SInt16 GetWindowKindOf() const { return GetWindowKind(m_macWindow); }
 

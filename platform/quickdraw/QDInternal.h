@@ -38,7 +38,7 @@ struct GrafPort {
     RGBColor fg{0, 0, 0};
     RGBColor bg{0xFFFF, 0xFFFF, 0xFFFF};
     RGBColor op{0, 0, 0};
-    RGBColor hiliteColor{0, 0, 0xFFFF};
+    RGBColor hiliteColor{0xB5B5, 0xD5D5, 0xFFFF};  // the highlight colour people see selections in
     Point ovSize{0, 0};  // last round-rect oval, for picture recording
     // A port with pixels of its own placed on the screen: the global position of the map's
     // top-left pixel (SetPortScreenOrigin).

@@ -342,12 +342,12 @@ TW_UINT16 DataSourceManager::CloseDataSource(Application& app, pTW_IDENTITY whic
 TW_UINT16 DataSourceManager::SourceOperation(Application& app, pTW_IDENTITY dest, TW_UINT32 DG,
                                              TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data)
 {
+    // Only a source this application opened is reached, its status included: another
+    // application's source keeps its condition, and one not open has none to give (why an open
+    // failed is the manager's condition).
     OpenSource* source = FindOpenSource(dest->Id);
-    if (!source || source->appId != app.identity.Id) {
-        if (DG == DG_CONTROL && DAT == DAT_STATUS && MSG == MSG_GET)
-            return StatusOfClosedSource(app, dest, static_cast<TW_STATUS*>(data));
+    if (!source || source->appId != app.identity.Id)
         return Fail(TWCC_BADDEST);
-    }
     if (DG == DG_CONTROL && DAT == DAT_CALLBACK) {
         if (MSG != MSG_REGISTER_CALLBACK)
             return Fail(TWCC_BADPROTOCOL);
@@ -376,33 +376,6 @@ TW_UINT16 DataSourceManager::CallSource(OpenSource& source, pTW_IDENTITY origin,
     source.callDepth++;
     const TW_UINT16 rc = source.bundle->Call(origin, DG, DAT, MSG, data);
     source.callDepth--;
-    return rc;
-}
-
-TW_UINT16 DataSourceManager::StatusOfClosedSource(Application& app, pTW_IDENTITY dest,
-                                                  TW_STATUS* status)
-{
-    if (!status)
-        return Fail(TWCC_BADVALUE);
-    if (!m_foundValid)
-        FindSources(app);
-    const FoundSource* found = FindByName(dest->ProductName);
-    if (!found)
-        return Fail(TWCC_BADDEST);
-    // Loaded only for the question when no connection holds it.
-    TW_UINT16 rc;
-    if (OpenSource* holder = FindOpenSourceByPath(found->path)) {
-        rc = Forward(*holder, &app.identity, DG_CONTROL, DAT_STATUS, MSG_GET, status);
-    } else {
-        TW_UINT16 condition = TWCC_SUCCESS;
-        std::string why;
-        std::unique_ptr<SourceBundle> bundle = SourceBundle::Load(found->path, condition, why);
-        if (!bundle)
-            return Fail(condition);
-        rc = bundle->Call(&app.identity, DG_CONTROL, DAT_STATUS, MSG_GET, status);
-    }
-    if (!IsKnownReturnCode(rc))
-        return Fail(TWCC_BUMMER);
     return rc;
 }
 

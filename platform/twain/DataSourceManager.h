@@ -72,7 +72,6 @@ private:
     TW_UINT16 CloseDataSource(Application& app, pTW_IDENTITY which);
     TW_UINT16 SourceOperation(Application& app, pTW_IDENTITY dest, TW_UINT32 DG, TW_UINT16 DAT,
                               TW_UINT16 MSG, TW_MEMREF data);
-    TW_UINT16 StatusOfClosedSource(Application& app, pTW_IDENTITY dest, TW_STATUS* status);
     TW_UINT16 InvokeCallback(OpenSource& source, TW_CALLBACK* callback);
     TW_UINT16 Forward(OpenSource& source, pTW_IDENTITY origin, TW_UINT32 DG, TW_UINT16 DAT,
                       TW_UINT16 MSG, TW_MEMREF data);

@@ -1,9 +1,10 @@
-// Theme drawing through QuickDraw. Every primitive draws inside its rectangle only (the clip is
-// narrowed to it for the call) and takes its colours from the palette of its state.
+// The theme's state, colours, metrics, fonts and text. The primitives' drawing is in
+// ThemeDrawing.cpp.
 #include "platform/ui/Appearance.h"
 
 #include "platform/cf/CFString.h"
 #include "platform/core/PascalStrings.h"
+#include "platform/ui/ThemeInternal.h"
 
 #include <algorithm>
 #include <string>
@@ -13,21 +14,12 @@ namespace appearance {
 
 Palette PaletteFor(ThemeDrawState state)
 {
-    switch (state) {
-    case kThemeStatePressed:
-    case kThemeStatePressedDown:
-        return {{0xA8A8, 0xB8B8, 0xD0D0}, {0x3333, 0x3333, 0x4444}, {0, 0, 0}, {0x1A1A, 0x4040, 0x9999}};
-    case kThemeStateRollover:
-        return {{0xF6F6, 0xF8F8, 0xFFFF}, {0x5555, 0x5555, 0x6666}, {0, 0, 0}, {0x5050, 0x8C8C, 0xF0F0}};
-    case kThemeStateInactive:
-        return {{0xF2F2, 0xF2F2, 0xF2F2}, {0xAAAA, 0xAAAA, 0xAAAA}, {0x8080, 0x8080, 0x8080}, {0xB4B4, 0xB4B4, 0xB4B4}};
-    case kThemeStateUnavailable:
-    case kThemeStateUnavailableInactive:
-        return {{0xF7F7, 0xF7F7, 0xF7F7}, {0xC4C4, 0xC4C4, 0xC4C4}, {0xA6A6, 0xA6A6, 0xA6A6}, {0xCFCF, 0xCFCF, 0xCFCF}};
-    case kThemeStateActive:
-    default:
-        return {{0xE8E8, 0xE8E8, 0xE8E8}, {0x5E5E, 0x5E5E, 0x5E5E}, {0, 0, 0}, {0x3030, 0x6A6A, 0xD8D8}};
-    }
+    Look look = LookFor(state, Emphasis::none);
+    RGBColor text = state == kThemeStateInactive ? colors::kInactiveText
+                    : IsDimmed(state)            ? colors::kDisabledText
+                                                 : colors::kText;
+    RGBColor accent = LookFor(state, Emphasis::on).gel.lower;
+    return {look.gel.upper, look.edge, text, accent};
 }
 
 bool IsDimmed(ThemeDrawState state)
@@ -36,8 +28,29 @@ bool IsDimmed(ThemeDrawState state)
            state == kThemeStateUnavailableInactive;
 }
 
+Confined::Confined(const Rect& r)
+{
+    GetThemeDrawingState(&saved_);
+    clip_ = NewRgn();
+    GetClip(clip_);
+    RgnHandle narrow = NewRgn();
+    RectRgn(narrow, &r);
+    SectRgn(narrow, clip_, narrow);
+    SetClip(narrow);
+    DisposeRgn(narrow);
+    PenNormal();
+}
+
+Confined::~Confined()
+{
+    SetClip(clip_);
+    DisposeRgn(clip_);
+    SetThemeDrawingState(saved_, true);
+}
+
 }  // namespace appearance
 
+using appearance::Confined;
 using appearance::Palette;
 using appearance::PaletteFor;
 
@@ -50,89 +63,11 @@ struct OpaqueThemeDrawingState {
 
 namespace {
 
-// Narrows the clip to a rectangle for the life of the object and restores the port's state.
-class Confined {
-public:
-    explicit Confined(const Rect& r)
-    {
-        GetThemeDrawingState(&saved_);
-        clip_ = NewRgn();
-        GetClip(clip_);
-        RgnHandle narrow = NewRgn();
-        RectRgn(narrow, &r);
-        SectRgn(narrow, clip_, narrow);
-        SetClip(narrow);
-        DisposeRgn(narrow);
-        PenNormal();
-    }
-    ~Confined()
-    {
-        SetClip(clip_);
-        DisposeRgn(clip_);
-        SetThemeDrawingState(saved_, true);
-    }
-    Confined(const Confined&) = delete;
-    Confined& operator=(const Confined&) = delete;
-
-private:
-    RgnHandle clip_ = nullptr;
-    ThemeDrawingState saved_ = nullptr;
-};
-
 void Fore(const RGBColor& c) { RGBForeColor(&c); }
-
-RGBColor Mix(const RGBColor& a, const RGBColor& b, int wa)  // wa of 256 for a
-{
-    auto m = [&](UInt16 x, UInt16 y) { return UInt16((x * wa + y * (256 - wa)) / 256); };
-    return {m(a.red, b.red), m(a.green, b.green), m(a.blue, b.blue)};
-}
 
 bool ValidRect(const Rect* r)
 {
     return r && r->right >= r->left && r->bottom >= r->top;
-}
-
-void Bevel(const Rect& r, const Palette& p, bool sunken)
-{
-    Fore(p.face);
-    PaintRect(&r);
-    RGBColor light{0xFFFF, 0xFFFF, 0xFFFF};
-    RGBColor dark = Mix(p.edge, p.face, 128);
-    Fore(sunken ? dark : light);
-    MoveTo(SInt16(r.left + 1), SInt16(r.bottom - 2));
-    LineTo(SInt16(r.left + 1), SInt16(r.top + 1));
-    LineTo(SInt16(r.right - 2), SInt16(r.top + 1));
-    Fore(sunken ? light : dark);
-    LineTo(SInt16(r.right - 2), SInt16(r.bottom - 2));
-    LineTo(SInt16(r.left + 1), SInt16(r.bottom - 2));
-    Fore(p.edge);
-    FrameRect(&r);
-}
-
-void Triangle(const Rect& box, ThemeArrowOrientation o, const RGBColor& c)
-{
-    SInt16 w = SInt16(box.right - box.left), h = SInt16(box.bottom - box.top);
-    if (w <= 0 || h <= 0)
-        return;
-    PolyHandle poly = OpenPoly();
-    switch (o) {
-    case kThemeArrowDown:
-        MoveTo(box.left, box.top); LineTo(box.right, box.top); LineTo(SInt16(box.left + w / 2), box.bottom);
-        break;
-    case kThemeArrowUp:
-        MoveTo(box.left, box.bottom); LineTo(box.right, box.bottom); LineTo(SInt16(box.left + w / 2), box.top);
-        break;
-    case kThemeArrowLeft:
-        MoveTo(box.right, box.top); LineTo(box.right, box.bottom); LineTo(box.left, SInt16(box.top + h / 2));
-        break;
-    default:
-        MoveTo(box.left, box.top); LineTo(box.left, box.bottom); LineTo(box.right, SInt16(box.top + h / 2));
-        break;
-    }
-    ClosePoly();
-    Fore(c);
-    PaintPoly(poly);
-    KillPoly(poly);
 }
 
 struct FontChoice {
@@ -315,6 +250,7 @@ OSStatus NormalizeThemeDrawingState()
 
 OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16, Boolean, RGBColor* out)
 {
+    using namespace appearance;
     if (!out)
         return paramErr;
     switch (brush) {
@@ -322,25 +258,26 @@ OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16, Boolean, RGBColor* out)
     case kThemeBrushAlertBackgroundActive:
     case kThemeBrushModelessDialogBackgroundActive:
     case kThemeBrushUtilityWindowBackgroundActive:
-        *out = {0xEEEE, 0xEEEE, 0xEEEE}; return noErr;
+        *out = colors::kDialog; return noErr;
     case kThemeBrushDialogBackgroundInactive:
     case kThemeBrushAlertBackgroundInactive:
     case kThemeBrushModelessDialogBackgroundInactive:
     case kThemeBrushUtilityWindowBackgroundInactive:
-        *out = {0xF4F4, 0xF4F4, 0xF4F4}; return noErr;
+        *out = colors::kInactiveDialog; return noErr;
     case kThemeBrushDocumentWindowBackground:
     case kThemeBrushListViewBackground:
     case kThemeBrushWhite:
     case kThemeBrushIconLabelBackground:
-        *out = {0xFFFF, 0xFFFF, 0xFFFF}; return noErr;
-    case kThemeBrushListViewSortColumnBackground: *out = {0xEDED, 0xF3F3, 0xFEFE}; return noErr;
-    case kThemeBrushListViewSeparator: *out = {0xD9D9, 0xD9D9, 0xD9D9}; return noErr;
-    case kThemeBrushFocusHighlight:
-    case kThemeBrushPrimaryHighlightColor:
-    case kThemeBrushDragHilite: *out = {0x7E7E, 0xA6A6, 0xE0E0}; return noErr;
-    case kThemeBrushSecondaryHighlightColor: *out = {0xD4D4, 0xD4D4, 0xD4D4}; return noErr;
+        *out = colors::kWhite; return noErr;
+    case kThemeBrushFinderWindowBackground: *out = Hex(0xF5F5F5); return noErr;
+    case kThemeBrushListViewSortColumnBackground: *out = Hex(0xEDF3FE); return noErr;
+    case kThemeBrushListViewSeparator: *out = Hex(0xD9D9D9); return noErr;
+    case kThemeBrushFocusHighlight: *out = colors::kFocus; return noErr;
+    case kThemeBrushPrimaryHighlightColor: *out = colors::kHighlight; return noErr;
+    case kThemeBrushDragHilite: *out = Hex(0x7FA7E8); return noErr;
+    case kThemeBrushSecondaryHighlightColor: *out = colors::kSecondaryHighlight; return noErr;
     case kThemeBrushChasingArrows:
-    case kThemeBrushBlack: *out = {0, 0, 0}; return noErr;
+    case kThemeBrushBlack: *out = colors::kBlack; return noErr;
     default: return paramErr;
     }
 }
@@ -557,393 +494,3 @@ OSStatus GetThemeButtonBackgroundBounds(const Rect* inBounds, ThemeButtonKind, c
     return noErr;
 }
 
-OSStatus DrawThemeButton(const Rect* r, ThemeButtonKind kind, const ThemeButtonDrawInfo* info,
-                         const ThemeButtonDrawInfo*, ThemeEraseUPP, ThemeButtonDrawUPP labelProc, UInt32 userData)
-{
-    if (!ValidRect(r) || !info)
-        return paramErr;
-    {
-        Confined confine(*r);
-        Palette p = PaletteFor(info->state);
-        bool on = info->value == kThemeButtonOn;
-        switch (kind) {
-        case kThemeCheckBox:
-        case kThemeSmallCheckBox: {
-            SInt16 s = SInt16(std::min<int>(14, std::min(r->right - r->left, r->bottom - r->top)));
-            Rect box{SInt16(r->top + (r->bottom - r->top - s) / 2), r->left, 0, SInt16(r->left + s)};
-            box.bottom = SInt16(box.top + s);
-            Bevel(box, p, info->state == kThemeStatePressed);
-            Fore(p.accent);
-            if (on) {
-                PenSize(2, 2);
-                MoveTo(SInt16(box.left + 3), SInt16(box.top + s / 2));
-                LineTo(SInt16(box.left + s / 2 - 1), SInt16(box.bottom - 4));
-                LineTo(SInt16(box.right - 4), SInt16(box.top + 2));
-                PenNormal();
-            } else if (info->value == kThemeButtonMixed) {
-                Rect bar{SInt16(box.top + s / 2 - 1), SInt16(box.left + 3), SInt16(box.top + s / 2 + 1), SInt16(box.right - 3)};
-                PaintRect(&bar);
-            }
-            break;
-        }
-        case kThemeRadioButton:
-        case kThemeSmallRadioButton: {
-            SInt16 s = SInt16(std::min<int>(14, std::min(r->right - r->left, r->bottom - r->top)));
-            Rect box{SInt16(r->top + (r->bottom - r->top - s) / 2), r->left, 0, SInt16(r->left + s)};
-            box.bottom = SInt16(box.top + s);
-            Fore(p.face);
-            PaintOval(&box);
-            Fore(p.edge);
-            FrameOval(&box);
-            if (on) {
-                Rect dot = box;
-                InsetRect(&dot, SInt16(s / 3), SInt16(s / 3));
-                Fore(p.accent);
-                PaintOval(&dot);
-            }
-            break;
-        }
-        case kThemeIncDecButton: {
-            Rect up = *r, down = *r;
-            up.bottom = down.top = SInt16(r->top + (r->bottom - r->top) / 2);
-            ThemeDrawState base = (info->state == kThemeStatePressedUp || info->state == kThemeStatePressedDown)
-                                      ? kThemeStateActive : info->state;
-            Palette pu = PaletteFor(info->state == kThemeStatePressedUp ? kThemeStatePressed : base);
-            Palette pd = PaletteFor(info->state == kThemeStatePressedDown ? kThemeStatePressed : base);
-            Bevel(up, pu, info->state == kThemeStatePressedUp);
-            Bevel(down, pd, info->state == kThemeStatePressedDown);
-            Rect a = up;
-            InsetRect(&a, SInt16(std::max(2, (a.right - a.left) / 2 - 3)), SInt16(std::max(2, (a.bottom - a.top) / 2 - 2)));
-            Triangle(a, kThemeArrowUp, pu.text);
-            a = down;
-            InsetRect(&a, SInt16(std::max(2, (a.right - a.left) / 2 - 3)), SInt16(std::max(2, (a.bottom - a.top) / 2 - 2)));
-            Triangle(a, kThemeArrowDown, pd.text);
-            break;
-        }
-        case kThemeDisclosureButton: {
-            Triangle(*r, on ? kThemeArrowDown : kThemeArrowRight, p.text);
-            break;
-        }
-        case kThemePopupButton: {
-            Rect body = *r;
-            Fore(p.face);
-            PaintRoundRect(&body, 6, 6);
-            Fore(p.edge);
-            FrameRoundRect(&body, 6, 6);
-            Rect cap{SInt16(r->top + 1), SInt16(std::max<int>(r->left, r->right - 18)), SInt16(r->bottom - 1), SInt16(r->right - 1)};
-            Fore(p.accent);
-            PaintRect(&cap);
-            Rect arrow{SInt16(cap.top + (cap.bottom - cap.top) / 2 - 2), SInt16(cap.left + 5), 0, SInt16(cap.left + 12)};
-            arrow.bottom = SInt16(arrow.top + 4);
-            Triangle(arrow, kThemeArrowDown, RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
-            break;
-        }
-        case kThemeBevelButton:
-        case kThemeSmallBevelButton:
-        case kThemeLargeBevelButton:
-        case kThemeRoundedBevelButton:
-        case kThemeListHeaderButton: {
-            Palette q = on ? PaletteFor(info->state == kThemeStateActive ? kThemeStatePressed : info->state) : p;
-            Bevel(*r, q, info->state == kThemeStatePressed || on);
-            if (kind == kThemeLargeBevelButton) {
-                Rect inner = *r;
-                InsetRect(&inner, 1, 1);
-                Fore(q.edge);
-                FrameRect(&inner);
-            }
-            break;
-        }
-        case kThemeArrowButton: {
-            Bevel(*r, p, info->state == kThemeStatePressed);
-            Rect a = *r;
-            InsetRect(&a, SInt16(std::max(2, (a.right - a.left) / 2 - 3)), SInt16(std::max(2, (a.bottom - a.top) / 2 - 2)));
-            Triangle(a, kThemeArrowDown, p.text);
-            break;
-        }
-        default: {  // push buttons and round buttons
-            Palette q = p;
-            if ((info->adornment & kThemeAdornmentDefault) && info->state == kThemeStateActive)
-                q.face = Mix(p.accent, p.face, 90);
-            Fore(q.face);
-            PaintRoundRect(r, 10, 10);
-            Fore(q.edge);
-            FrameRoundRect(r, 10, 10);
-            if (info->adornment & kThemeAdornmentFocus) {
-                Rect f = *r;
-                InsetRect(&f, 1, 1);
-                Fore(p.accent);
-                FrameRoundRect(&f, 8, 8);
-            }
-            break;
-        }
-        }
-    }
-    if (labelProc) {
-        Rect content{};
-        GetThemeButtonContentBounds(r, kind, info, &content);
-        labelProc(&content, kind, info, userData, 32, true);
-    }
-    return noErr;
-}
-
-OSStatus DrawThemeEditTextFrame(const Rect* r, ThemeDrawState state)
-{
-    if (!ValidRect(r))
-        return paramErr;
-    Confined confine(*r);
-    Palette p = PaletteFor(state);
-    Fore(p.edge);
-    FrameRect(r);
-    Rect inner = *r;
-    InsetRect(&inner, 1, 1);
-    Fore(Mix(p.edge, RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 96));
-    MoveTo(inner.left, SInt16(inner.bottom - 1));
-    LineTo(inner.left, inner.top);
-    LineTo(SInt16(inner.right - 1), inner.top);
-    return noErr;
-}
-
-OSStatus DrawThemeListBoxFrame(const Rect* r, ThemeDrawState state)
-{
-    return DrawThemeEditTextFrame(r, state);
-}
-
-OSStatus DrawThemeFocusRect(const Rect* r, Boolean hasFocus)
-{
-    if (!ValidRect(r))
-        return paramErr;
-    if (!hasFocus)
-        return noErr;
-    Confined confine(*r);
-    Fore(PaletteFor(kThemeStateActive).accent);
-    PenSize(2, 2);
-    FrameRect(r);
-    return noErr;
-}
-
-OSStatus DrawThemeGenericWell(const Rect* r, ThemeDrawState state, Boolean fillCenter)
-{
-    if (!ValidRect(r))
-        return paramErr;
-    Confined confine(*r);
-    Palette p = PaletteFor(state);
-    Rect outer = *r;
-    Fore(p.edge);
-    FrameRect(&outer);
-    InsetRect(&outer, 1, 1);
-    Fore(Mix(p.edge, p.face, 100));
-    PenSize(2, 2);
-    FrameRect(&outer);
-    PenNormal();
-    if (fillCenter) {
-        InsetRect(&outer, 2, 2);
-        Fore(RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
-        PaintRect(&outer);
-    }
-    return noErr;
-}
-
-OSStatus DrawThemePrimaryGroup(const Rect* r, ThemeDrawState state)
-{
-    if (!ValidRect(r))
-        return paramErr;
-    Confined confine(*r);
-    Palette p = PaletteFor(state);
-    Rect inner = *r;
-    InsetRect(&inner, 1, 1);
-    Fore(Mix(p.face, RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 128));
-    PaintRect(&inner);
-    Fore(p.edge);
-    FrameRect(r);
-    return noErr;
-}
-
-OSStatus DrawThemeSecondaryGroup(const Rect* r, ThemeDrawState state)
-{
-    if (!ValidRect(r))
-        return paramErr;
-    Confined confine(*r);
-    Palette p = PaletteFor(state);
-    Fore(Mix(p.edge, p.face, 128));
-    FrameRect(r);
-    return noErr;
-}
-
-OSStatus DrawThemeSeparator(const Rect* r, ThemeDrawState state)
-{
-    if (!ValidRect(r))
-        return paramErr;
-    Confined confine(*r);
-    Palette p = PaletteFor(state);
-    Fore(p.edge);
-    if (r->right - r->left >= r->bottom - r->top) {
-        SInt16 v = SInt16(r->top + (r->bottom - r->top) / 2);
-        MoveTo(r->left, v);
-        LineTo(SInt16(r->right - 1), v);
-    } else {
-        SInt16 h = SInt16(r->left + (r->right - r->left) / 2);
-        MoveTo(h, r->top);
-        LineTo(h, SInt16(r->bottom - 1));
-    }
-    return noErr;
-}
-
-OSStatus DrawThemePlacard(const Rect* r, ThemeDrawState state)
-{
-    if (!ValidRect(r))
-        return paramErr;
-    Confined confine(*r);
-    Bevel(*r, PaletteFor(state), false);
-    return noErr;
-}
-
-OSStatus DrawThemeWindowHeader(const Rect* r, ThemeDrawState state)
-{
-    return DrawThemePlacard(r, state);
-}
-
-OSStatus DrawThemePopupArrow(const Rect* r, ThemeArrowOrientation o, ThemePopupArrowSize size, ThemeDrawState state,
-                             ThemeEraseUPP, UInt32)
-{
-    if (!ValidRect(r) || o > kThemeArrowUp || size > kThemeArrow9pt)
-        return paramErr;
-    Confined confine(*r);
-    static constexpr SInt16 kLength[] = {3, 5, 7, 9};
-    SInt16 len = kLength[size];
-    bool vertical = o == kThemeArrowDown || o == kThemeArrowUp;
-    SInt16 w = vertical ? len : SInt16((len + 1) / 2);
-    SInt16 h = vertical ? SInt16((len + 1) / 2) : len;
-    Rect a{SInt16(r->top + (r->bottom - r->top - h) / 2), SInt16(r->left + (r->right - r->left - w) / 2), 0, 0};
-    a.bottom = SInt16(a.top + h);
-    a.right = SInt16(a.left + w);
-    Palette p = PaletteFor(state);
-    Triangle(a, o, state == kThemeStatePressed ? p.accent : p.text);
-    return noErr;
-}
-
-OSStatus DrawThemeTrack(const ThemeTrackDrawInfo* d, RgnHandle, ThemeEraseUPP, UInt32)
-{
-    if (!d || !ValidRect(&d->bounds))
-        return paramErr;
-    const Rect& r = d->bounds;
-    Confined confine(r);
-    ThemeDrawState state = d->enableState == kThemeTrackActive ? kThemeStateActive
-                           : d->enableState == kThemeTrackInactive ? kThemeStateInactive : kThemeStateUnavailable;
-    Palette p = PaletteFor(state);
-    bool horizontal = (d->attributes & kThemeTrackHorizontal) || (r.right - r.left) >= (r.bottom - r.top);
-    Fore(RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
-    PaintRect(&r);
-    Fore(p.edge);
-    FrameRect(&r);
-    Rect inner = r;
-    InsetRect(&inner, 1, 1);
-    if (EmptyRect(&inner))
-        return noErr;
-    switch (d->kind) {
-    case kThemeIndeterminateBar:
-    case kThemeLargeIndeterminateBar: {
-        // Diagonal stripes moved along by the phase.
-        Fore(Mix(p.accent, p.face, 120));
-        PaintRect(&inner);
-        Fore(p.accent);
-        SInt16 phase = SInt16(d->trackInfo.progress.phase % 16);
-        for (SInt16 x = SInt16(inner.left - 16 + phase); x < inner.right + 16; x = SInt16(x + 16)) {
-            PenSize(6, 1);
-            MoveTo(x, inner.bottom);
-            LineTo(SInt16(x + (inner.bottom - inner.top)), inner.top);
-        }
-        PenNormal();
-        break;
-    }
-    case kThemeProgressBar:
-    case kThemeLargeProgressBar:
-    case kThemeRelevanceBar: {
-        SInt64 span = SInt64(d->max) - d->min;
-        SInt64 at = std::clamp<SInt64>(SInt64(d->value) - d->min, 0, std::max<SInt64>(span, 0));
-        Rect fill = inner;
-        if (span > 0) {
-            if (horizontal)
-                fill.right = SInt16(inner.left + (inner.right - inner.left) * at / span);
-            else
-                fill.top = SInt16(inner.bottom - (inner.bottom - inner.top) * at / span);
-        } else {
-            fill.right = fill.left;
-        }
-        Fore(p.accent);
-        PaintRect(&fill);
-        break;
-    }
-    default: {  // scroll bars and sliders: the track and a thumb
-        Fore(p.face);
-        PaintRect(&inner);
-        SInt64 span = SInt64(d->max) - d->min;
-        if (span > 0 && (d->attributes & kThemeTrackShowThumb)) {
-            SInt64 at = std::clamp<SInt64>(SInt64(d->value) - d->min, 0, span);
-            Rect thumb = inner;
-            if (horizontal) {
-                SInt16 len = SInt16(std::min<int>(inner.right - inner.left, 16));
-                thumb.left = SInt16(inner.left + (inner.right - inner.left - len) * at / span);
-                thumb.right = SInt16(thumb.left + len);
-            } else {
-                SInt16 len = SInt16(std::min<int>(inner.bottom - inner.top, 16));
-                thumb.top = SInt16(inner.top + (inner.bottom - inner.top - len) * at / span);
-                thumb.bottom = SInt16(thumb.top + len);
-            }
-            Fore(p.accent);
-            PaintRect(&thumb);
-        }
-        break;
-    }
-    }
-    return noErr;
-}
-
-OSStatus DrawThemeTab(const Rect* r, ThemeTabStyle style, ThemeTabDirection direction, ThemeTabTitleDrawUPP labelProc,
-                      UInt32 userData)
-{
-    if (!ValidRect(r) || style > kThemeTabFrontUnavailable || direction > kThemeTabWest)
-        return paramErr;
-    {
-        Confined confine(*r);
-        ThemeDrawState state;
-        switch (style) {
-        case kThemeTabNonFrontPressed: state = kThemeStatePressed; break;
-        case kThemeTabNonFrontInactive:
-        case kThemeTabFrontInactive: state = kThemeStateInactive; break;
-        case kThemeTabNonFrontUnavailable:
-        case kThemeTabFrontUnavailable: state = kThemeStateUnavailable; break;
-        default: state = kThemeStateActive; break;
-        }
-        Palette p = PaletteFor(state);
-        bool front = style == kThemeTabFront || style == kThemeTabFrontInactive || style == kThemeTabFrontUnavailable;
-        Rect body = *r;
-        if (direction == kThemeTabNorth)
-            body.bottom = SInt16(body.bottom + 6);  // rounded only on the outer side
-        else if (direction == kThemeTabSouth)
-            body.top = SInt16(body.top - 6);
-        else if (direction == kThemeTabEast)
-            body.left = SInt16(body.left - 6);
-        else
-            body.right = SInt16(body.right + 6);
-        Fore(front ? (state == kThemeStateActive ? p.accent : p.edge) : p.face);
-        PaintRoundRect(&body, 8, 8);
-        Fore(p.edge);
-        FrameRoundRect(&body, 8, 8);
-    }
-    if (labelProc)
-        labelProc(r, style, direction, 32, true, userData);
-    return noErr;
-}
-
-OSStatus DrawThemeTabPane(const Rect* r, ThemeDrawState state)
-{
-    if (!ValidRect(r))
-        return paramErr;
-    Confined confine(*r);
-    Palette p = PaletteFor(state);
-    Fore(Mix(p.face, RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 100));
-    PaintRect(r);
-    Fore(p.edge);
-    FrameRect(r);
-    return noErr;
-}

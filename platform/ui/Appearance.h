@@ -1,7 +1,9 @@
-// Appearance Manager, headless: the theme's drawing (buttons, bevels, wells, group boxes,
-// edit-text frames, popup arrows, tracks and progress bars, little arrows, tabs, text boxes) into
-// the current port, each confined to the rectangle it is given and drawn by its state: active,
-// pressed, inactive and unavailable look different; inactive and unavailable are dimmed.
+// Appearance Manager: the theme's drawing (buttons, bevels, wells, group boxes, edit-text frames,
+// popup arrows, tracks and progress bars, little arrows, tabs, text boxes) into the current port,
+// in a look after Aqua's (README.md, "The look"), each confined to the rectangle it is given and
+// drawn by its state: active, pressed, inactive and unavailable look different; inactive
+// controls lose their colour and unavailable ones are faded as well. What stands on the
+// background is blended with the port's back colour, so drawing again gives the same pixels.
 #pragma once
 
 #include "platform/cf/CFBase.h"
@@ -120,6 +122,16 @@ struct ThemeButtonDrawInfo {
 };
 using ThemeButtonDrawInfoPtr = ThemeButtonDrawInfo*;
 
+// Which part of a scroll bar or slider is held down (ScrollBarTrackInfo and SliderTrackInfo).
+enum : UInt8 {
+    kThemeLeftOutsideArrowPressed = 0x01, kThemeLeftInsideArrowPressed = 0x02, kThemeLeftTrackPressed = 0x04,
+    kThemeThumbPressed = 0x08, kThemeRightTrackPressed = 0x10, kThemeRightInsideArrowPressed = 0x20,
+    kThemeRightOutsideArrowPressed = 0x40, kThemeTopOutsideArrowPressed = kThemeLeftOutsideArrowPressed,
+    kThemeTopInsideArrowPressed = kThemeLeftInsideArrowPressed, kThemeTopTrackPressed = kThemeLeftTrackPressed,
+    kThemeBottomTrackPressed = kThemeRightTrackPressed, kThemeBottomInsideArrowPressed = kThemeRightInsideArrowPressed,
+    kThemeBottomOutsideArrowPressed = kThemeRightOutsideArrowPressed,
+};
+
 struct ProgressTrackInfo {
     UInt8 phase;
 };
@@ -229,4 +241,11 @@ bool IsDimmed(ThemeDrawState state);
 // (just: 0 or -2 left, 1 centre, -1 right), vertically centred.
 void DrawLabel(const Rect& box, ConstStr255Param text, ThemeDrawState state, SInt16 just, ThemeFontID font);
 SInt16 LabelWidth(ConstStr255Param text, ThemeFontID font);
+// Where a scroll bar's or a slider's thumb is drawn (and found by a click): 16 pixels along the
+// track, after the scroll bar's 16-pixel arrow at either end.
+Rect ThumbBounds(const ThemeTrackDrawInfo& track);
+// The colour inside a primary group box and inside a tab pane, over the colour behind them: what
+// a control standing in one draws over.
+RGBColor GroupFill(const RGBColor& behind, ThemeDrawState state);
+RGBColor TabPaneFill(const RGBColor& behind, ThemeDrawState state);
 }  // namespace appearance

@@ -16,6 +16,14 @@ void Label(ControlRef c, const Rect& box, SInt16 just, ThemeDrawState state)
     appearance::DrawLabel(box, c->title, state, just, kThemeSystemFont);
 }
 
+// A label standing on the window's background, drawn afresh: the box cleared to the port's
+// back colour first, as smooth text drawn over itself would thicken.
+void LabelOnBackground(ControlRef c, const Rect& box, SInt16 just, ThemeDrawState state)
+{
+    EraseRect(&box);
+    Label(c, box, just, state);
+}
+
 void DrawContent(ControlRef c, const Rect& box, ThemeDrawState state)
 {
     IconTransformType t = appearance::IsDimmed(state) ? IconTransformType(kTransformDisabled) : IconTransformType(c->transform);
@@ -46,10 +54,13 @@ void DrawSelf(ControlRef c)
     switch (c->kind.kind) {
     case kControlKindPushButton: {
         ThemeButtonDrawInfo info{state, kThemeButtonOff, kThemeAdornmentNone};
-        if (c->extraData.count({0, 'dflt'}))
+        auto dflt = c->extraData.find({0, 'dflt'});
+        if (dflt != c->extraData.end() && !dflt->second.empty() && dflt->second[0])
             info.adornment = kThemeAdornmentDefault;
         DrawThemeButton(&b, kThemePushButton, &info, nullptr, nullptr, nullptr, 0);
-        Label(c, b, 1, state == kThemeStatePressed ? kThemeStateActive : state);
+        Rect face = b;  // the button's face stands a pixel above its shadow
+        face.bottom = SInt16(std::max<int>(face.top, face.bottom - 1));
+        Label(c, face, 1, state == kThemeStatePressed ? kThemeStateActive : state);
         break;
     }
     case kControlKindCheckBox:
@@ -59,7 +70,7 @@ void DrawSelf(ControlRef c)
         DrawThemeButton(&b, radio ? kThemeRadioButton : kThemeCheckBox, &info, nullptr, nullptr, nullptr, 0);
         Rect text = b;
         text.left = SInt16(std::min<int>(b.left + 18, b.right));
-        Label(c, text, 0, state == kThemeStatePressed ? kThemeStateActive : state);
+        LabelOnBackground(c, text, 0, state == kThemeStatePressed ? kThemeStateActive : state);
         break;
     }
     case kControlKindBevelButton: {
@@ -83,7 +94,7 @@ void DrawSelf(ControlRef c)
         if (titleWidth) {
             Rect tb = b;
             tb.right = SInt16(std::min<int>(b.left + titleWidth, b.right));
-            Label(c, tb, 0, state == kThemeStatePressed ? kThemeStateActive : state);
+            LabelOnBackground(c, tb, 0, state == kThemeStatePressed ? kThemeStateActive : state);
             menuBox.left = tb.right;
         }
         ThemeButtonDrawInfo info{state, kThemeButtonOff, kThemeAdornmentNone};
@@ -91,7 +102,8 @@ void DrawSelf(ControlRef c)
         if (c->menu && c->value >= 1 && c->value <= CountMenuItems(c->menu)) {
             Str255 item{};
             GetMenuItemText(c->menu, MenuItemIndex(c->value), item);
-            Rect ib{menuBox.top, SInt16(menuBox.left + 8), menuBox.bottom, SInt16(std::max<int>(menuBox.left + 8, menuBox.right - 20))};
+            Rect ib{menuBox.top, SInt16(menuBox.left + 8), SInt16(std::max<int>(menuBox.top, menuBox.bottom - 1)),
+                    SInt16(std::max<int>(menuBox.left + 8, menuBox.right - 22))};
             appearance::DrawLabel(ib, item, state == kThemeStatePressed ? kThemeStateActive : state, 0, kThemeSystemFont);
         }
         break;
@@ -119,6 +131,8 @@ void DrawSelf(ControlRef c)
         RGBBackColor(&white);
         EraseRect(&b);
         DrawThemeEditTextFrame(&b, state == kThemeStatePressed ? kThemeStateActive : state);
+        RGBColor ink = appearance::PaletteFor(state == kThemeStatePressed ? kThemeStateActive : state).text;
+        RGBForeColor(&ink);
         if (c->te && c->password) {
             // A password shows one bullet per character, with the real selection and caret.
             TEHandle shown = TENew(&(**c->te).destRect, &(**c->te).viewRect);
@@ -159,7 +173,7 @@ void DrawSelf(ControlRef c)
             TETextBox(it->second.data(), SInt32(it->second.size()), &b, just);
             SetThemeDrawingState(saved, true);
         } else {
-            Label(c, b, 0, state);
+            LabelOnBackground(c, b, 0, state);
         }
         break;
     }
@@ -187,6 +201,17 @@ void DrawSelf(ControlRef c)
         d.attributes = kThemeTrackShowThumb | ((b.right - b.left) > (b.bottom - b.top) ? kThemeTrackHorizontal : 0);
         d.enableState = state == kThemeStateInactive ? kThemeTrackInactive
                         : appearance::IsDimmed(state) ? kThemeTrackDisabled : kThemeTrackActive;
+        if (c->maximum <= c->minimum && d.kind == kThemeScrollBar && d.enableState == kThemeTrackActive)
+            d.enableState = kThemeTrackNothingToScroll;
+        UInt8 pressed = c->hilite == kControlUpButtonPart     ? kThemeLeftOutsideArrowPressed
+                        : c->hilite == kControlDownButtonPart ? kThemeRightOutsideArrowPressed
+                        : c->hilite == kControlPageUpPart     ? kThemeLeftTrackPressed
+                        : c->hilite == kControlPageDownPart   ? kThemeRightTrackPressed
+                        : c->hilite == kControlIndicatorPart  ? kThemeThumbPressed : 0;
+        if (d.kind == kThemeSlider)
+            d.trackInfo.slider.pressState = pressed;
+        else
+            d.trackInfo.scrollbar.pressState = pressed;
         DrawThemeTrack(&d, nullptr, nullptr, 0);
         break;
     }
@@ -200,28 +225,38 @@ void DrawSelf(ControlRef c)
     case kControlKindGroupBox:
     case kControlKindCheckGroupBox:
     case 'pgrp': {
+        // The title (or check box) stands above the box at its left, the box below it.
         Rect frame = b;
         bool titled = c->title[0] != 0 || c->kind.kind != kControlKindGroupBox;
+        ThemeDrawState shown = state == kThemeStatePressed ? kThemeStateActive : state;
+        constexpr SInt16 kTitleHeight = 17;
         if (titled)
-            frame.top = SInt16(std::min<int>(b.top + 9, b.bottom));
+            frame.top = SInt16(std::min<int>(b.top + kTitleHeight, b.bottom));
         if (c->procID >= 164)
-            DrawThemeSecondaryGroup(&frame, state == kThemeStatePressed ? kThemeStateActive : state);
+            DrawThemeSecondaryGroup(&frame, shown);
         else
-            DrawThemePrimaryGroup(&frame, state == kThemeStatePressed ? kThemeStateActive : state);
+            DrawThemePrimaryGroup(&frame, shown);
         if (titled) {
-            SInt16 w = SInt16(appearance::LabelWidth(c->title, kThemeSmallSystemFont) + 8);
-            Rect tb{b.top, SInt16(b.left + 8), SInt16(std::min<int>(b.top + 18, b.bottom)), SInt16(std::min<int>(b.left + 8 + w + (c->kind.kind == kControlKindCheckGroupBox ? 18 : 0), b.right))};
-            RGBColor bg{0xFFFF, 0xFFFF, 0xFFFF};
-            GetBackColor(&bg);
-            RGBBackColor(&bg);
-            EraseRect(&tb);
+            Rect tb{b.top, SInt16(b.left + 1), SInt16(std::min<int>(b.top + kTitleHeight - 2, b.bottom)), b.right};
             if (c->kind.kind == kControlKindCheckGroupBox) {
                 ThemeButtonDrawInfo info{state, ThemeButtonValue(c->value), kThemeAdornmentNone};
-                Rect box{tb.top, SInt16(tb.left + 2), tb.bottom, SInt16(tb.left + 18)};
+                Rect box{tb.top, tb.left, tb.bottom, SInt16(std::min<int>(tb.left + 16, tb.right))};
                 DrawThemeButton(&box, kThemeSmallCheckBox, &info, nullptr, nullptr, nullptr, 0);
-                tb.left = SInt16(tb.left + 18);
+                tb.left = SInt16(std::min<int>(tb.left + 17, tb.right));
             }
-            appearance::DrawLabel(tb, c->title, state == kThemeStatePressed ? kThemeStateActive : state, 1, kThemeSmallSystemFont);
+            // A title wider than the box ends in an ellipsis.
+            Str255 title{};
+            std::copy(c->title, c->title + c->title[0] + 1, title);
+            {
+                ThemeDrawingState saved = nullptr;
+                GetThemeDrawingState(&saved);
+                TextFont(systemFont);
+                TextSize(11);
+                TruncString(SInt16(tb.right - tb.left), title, truncEnd);
+                SetThemeDrawingState(saved, true);
+            }
+            EraseRect(&tb);
+            appearance::DrawLabel(tb, title, shown, 0, kThemeSmallSystemFont);
         }
         break;
     }
@@ -267,6 +302,61 @@ void DrawSelf(ControlRef c)
     }
 }
 
+bool Contains(const Rect& outer, const Rect& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom && inner.right > inner.left && inner.bottom > inner.top;
+}
+
+void InDrawingOrder(ControlRef c, std::vector<ControlRef>& out)
+{
+    if (!c->visible)
+        return;
+    out.push_back(c);
+    for (ControlRef k : c->children)
+        if (IsControl(k))
+            InDrawingOrder(k, out);
+}
+
+bool IsContainer(ControlRef c)
+{
+    OSType k = c->kind.kind;
+    return k == kControlKindGroupBox || k == kControlKindCheckGroupBox || k == 'pgrp' || k == kControlKindTabs;
+}
+
+// The group box or tab pane a control stands in: the last one drawn before it whose inside holds
+// it (embedded in it or only placed on it), or null.
+ControlRef ContainerOf(ControlRef c, const std::vector<ControlRef>& order)
+{
+    ControlRef found = nullptr;
+    for (ControlRef k : order) {
+        if (k == c)
+            break;
+        if (!IsContainer(k))
+            continue;
+        Rect inside = k->kind.kind == kControlKindTabs ? TabContentRect(k) : k->bounds;
+        if (Contains(inside, c->bounds))
+            found = k;
+    }
+    return found;
+}
+
+// What shows behind a control: the fill of the group box or tab pane it stands in, over what
+// shows behind that, or the port's back colour.
+RGBColor Behind(ControlRef c, const std::vector<ControlRef>& order, int depth = 0)
+{
+    RGBColor back{};
+    GetBackColor(&back);
+    ControlRef container = depth < 8 ? ContainerOf(c, order) : nullptr;
+    if (!container)
+        return back;
+    RGBColor under = Behind(container, order, depth + 1);
+    ThemeDrawState state = DrawStateOf(container, kControlNoPart);
+    if (container->kind.kind == kControlKindTabs)
+        return appearance::TabPaneFill(under, state);
+    return container->procID >= 164 ? under : appearance::GroupFill(under, state);
+}
+
 void DrawTree(ControlRef c)
 {
     if (!c->visible)
@@ -308,7 +398,18 @@ void DrawControlDefault(ControlRef c)
     SectRgn(narrow, saved, narrow);
     SetClip(narrow);
     DisposeRgn(narrow);
+    // A control leaves the port's pen, colours and text as it found them, and draws over the
+    // colour behind it.
+    ThemeDrawingState state = nullptr;
+    GetThemeDrawingState(&state);
+    if (c->window && c->window->root) {
+        std::vector<ControlRef> order;
+        InDrawingOrder(c->window->root, order);
+        RGBColor behind = Behind(c, order);
+        RGBBackColor(&behind);
+    }
     DrawSelf(c);
+    SetThemeDrawingState(state, true);
     SetClip(saved);
     DisposeRgn(saved);
 }

@@ -177,7 +177,7 @@ void Initialize(ControlRef c, SInt16 value, SInt16 minimum, SInt16 maximum)
         c->value = c->tabs.empty() ? 0 : 1;
     } else if (Is(c, kControlKindEditText)) {
         Rect text = c->bounds;
-        InsetRect(&text, 3, 3);
+        InsetRect(&text, kEditTextPadH, kEditTextPadV);
         {
             PortSetter setter(GetWindowPort(c->window));
             c->te = TENew(&text, &text);
@@ -654,7 +654,7 @@ void SetControlBounds(ControlRef c, const Rect* bounds)
     c->bounds = *bounds;
     if (c->te) {
         Rect text = *bounds;
-        InsetRect(&text, 3, 3);
+        InsetRect(&text, kEditTextPadH, kEditTextPadV);
         (**c->te).viewRect = text;
         OffsetRect(&(**c->te).destRect, dh, dv);
         (**c->te).destRect.right = text.right;
@@ -898,17 +898,25 @@ ControlPartCode TestControl(ControlRef c, Point p)
         bool horizontal = (b.right - b.left) > (b.bottom - b.top);
         SInt32 along = horizontal ? p.h - b.left : p.v - b.top;
         SInt32 length = horizontal ? b.right - b.left : b.bottom - b.top;
-        SInt32 arrows = k == kControlKindScrollBar ? 16 : 0;
+        SInt32 arrows = k == kControlKindScrollBar ? std::min<SInt32>(16, length / 2) : 0;
         if (along < arrows)
             return kControlUpButtonPart;
         if (along >= length - arrows)
             return kControlDownButtonPart;
-        SInt64 span = SInt64(c->maximum) - c->minimum;
-        SInt32 track = length - 2 * arrows - 16;
-        SInt32 thumb = arrows + (span > 0 ? SInt32(track * (SInt64(c->value) - c->minimum) / span) : 0);
-        if (along >= thumb && along < thumb + 16)
+        // The thumb where the theme draws it.
+        ThemeTrackDrawInfo track{};
+        track.kind = k == kControlKindScrollBar ? kThemeScrollBar : kThemeSlider;
+        track.bounds = b;
+        track.min = c->minimum;
+        track.max = c->maximum;
+        track.value = c->value;
+        track.attributes = horizontal ? kThemeTrackHorizontal : 0;
+        Rect thumb = appearance::ThumbBounds(track);
+        SInt32 from = horizontal ? thumb.left - b.left : thumb.top - b.top;
+        SInt32 to = horizontal ? thumb.right - b.left : thumb.bottom - b.top;
+        if (along >= from && along < to)
             return kControlIndicatorPart;
-        return along < thumb ? kControlPageUpPart : kControlPageDownPart;
+        return along < from ? kControlPageUpPart : kControlPageDownPart;
     }
     default:
         return kControlNoPart;

@@ -46,5 +46,7 @@ DisplayBackend* Display();
 void DisplayChanged();
 // A window's pixels changed (its port was flushed, or an update ended).
 void DisplayFlushed(WindowRef w);
+// A window only moved: the desktop moves it, its pixels stay.
+void DisplayMoved();
 
 }  // namespace ui

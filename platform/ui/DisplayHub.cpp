@@ -47,25 +47,46 @@ std::string TitleOf(WindowRef w)
 }
 
 // The window's frame and content exactly as the screen composite draws them.
-std::vector<uint8_t> StructurePixels(WindowRef w, const Rect& structure)
+std::vector<uint8_t> StructurePixels(WindowRef w)
 {
-    GWorldPtr world = nullptr;
-    if (NewGWorld(&world, 32, &structure, nullptr, nullptr, 0) != noErr || !world)
+    GWorldPtr world = StructureImage(w);
+    if (!world)
         return {};
-    {
-        PortSetter setter(world);
-        ClipRect(&structure);
-        DrawFrame(w, false);
-        Rect src;
-        GetPixBounds(GetGWorldPixMap(w->backing), &src);
-        CopyBits(GetPortBitMapForCopyBits(w->backing), GetPortBitMapForCopyBits(world), &src, &w->content, srcCopy,
-                 nullptr);
-    }
     int width = 0, height = 0;
     std::vector<uint8_t> rgb = qdtest::PortRGB(world, &width, &height);
     DisposeGWorld(world);
     return rgb;
 }
+
+}  // namespace
+
+GWorldPtr StructureImage(WindowRef w)
+{
+    Rect structure = StructureBounds(w);
+    GWorldPtr world = nullptr;
+    if (NewGWorld(&world, 32, &structure, nullptr, nullptr, 0) != noErr || !world)
+        return nullptr;
+    PortSetter setter(world);
+    ClipRect(&structure);
+    DrawStructure(w);
+    return world;
+}
+
+void DrawStructure(WindowRef w)
+{
+    DrawFrame(w, false);
+    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};  // the content copied as it is
+    RGBForeColor(&black);
+    RGBBackColor(&white);
+    Rect src;
+    GetPixBounds(GetGWorldPixMap(w->backing), &src);
+    CGrafPtr port = nullptr;
+    GetPort(&port);
+    CopyBits(GetPortBitMapForCopyBits(w->backing), GetPortBitMapForCopyBits(port), &src, &w->content, srcCopy,
+             nullptr);
+}
+
+namespace {
 
 void Present(WindowRef flushed, bool all)
 {
@@ -87,7 +108,7 @@ void Present(WindowRef flushed, bool all)
         d.closeBox = CloseBoxBounds(w);
         if (all || w == flushed) {
             d.pixelsChanged = true;
-            d.rgb = StructurePixels(w, d.structure);
+            d.rgb = StructurePixels(w);
         }
         shown.push_back(std::move(d));
     }
@@ -160,9 +181,23 @@ DisplayBackend* Display()
     return chosen.get();
 }
 
+}  // namespace ui
+
+bool platform::ui::WindowsCanBeSeen()
+{
+    return ::ui::Display() != nullptr || ::ui::Set("CARBON_HEADLESS");
+}
+
+namespace ui {
+
 void DisplayChanged()
 {
     Present(nullptr, true);
+}
+
+void DisplayMoved()
+{
+    Present(nullptr, false);
 }
 
 void DisplayFlushed(WindowRef w)

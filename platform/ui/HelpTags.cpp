@@ -3,11 +3,22 @@
 #include "platform/cf/CFString.h"
 #include "platform/core/MacMemory.h"
 #include "platform/resources/MacResources.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/UIInternal.h"
+#include "platform/ui/Windows.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
+
+// The tag on the screen: a small help-class window (never active) below its hot rectangle,
+// or above it when there is no room below.
+struct TagWindow {
+    WindowRef window = nullptr;
+    EventHandlerRef drawHandler = nullptr;
+    CFStringRef text = nullptr;
+};
 
 struct HelpState {
     bool displayed = true;
@@ -15,6 +26,7 @@ struct HelpState {
     SInt32 delay = 15;
     std::vector<hmtest::Tag> shown;
     std::map<void*, HMHelpContentRec> content;
+    TagWindow tag;
 };
 
 HelpState& H()
@@ -74,6 +86,84 @@ bool KnownType(HMContentType t)
     }
 }
 
+constexpr SInt16 kTagMaxTextWidth = 260;
+constexpr SInt16 kTagInset = 5;
+constexpr SInt16 kTagGap = 4;
+constexpr RGBColor kTagFill{0xFFFF, 0xFFFF, 0xCCCC};
+constexpr RGBColor kTagEdge{0x9999, 0x9999, 0x8888};
+
+void DrawTag(WindowRef w, CFStringRef text)
+{
+    ui::PortSetter setter(GetWindowPort(w));
+    Rect r{};
+    GetPortBounds(GetWindowPort(w), &r);
+    RGBForeColor(&kTagFill);
+    PaintRect(&r);
+    RGBForeColor(&kTagEdge);
+    FrameRect(&r);
+    InsetRect(&r, kTagInset, kTagInset - 2);
+    DrawThemeTextBox(text, kThemeSmallSystemFont, kThemeStateActive, true, &r, 0, nullptr);
+}
+
+OSStatus DrawTagContent(EventHandlerCallRef, EventRef, void* data)
+{
+    const TagWindow& tag = *static_cast<TagWindow*>(data);
+    if (tag.window && tag.text)
+        DrawTag(tag.window, tag.text);
+    return noErr;
+}
+
+void CloseTagWindow()
+{
+    TagWindow& tag = H().tag;
+    if (tag.drawHandler)
+        RemoveEventHandler(tag.drawHandler);
+    if (tag.window)
+        DisposeWindow(tag.window);
+    if (tag.text)
+        CFRelease(tag.text);
+    tag = TagWindow{};
+}
+
+void OpenTagWindow(const std::string& text, const Rect& hot)
+{
+    CloseTagWindow();
+    if (text.empty())
+        return;
+    CFStringRef string = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingMacRoman);
+    if (!string)
+        return;
+    Rect provisional{0, 0, 10, 10};
+    WindowRef w = nullptr;
+    if (CreateNewWindow(kHelpWindowClass, kWindowStandardHandlerAttribute, &provisional, &w) != noErr || !w) {
+        CFRelease(string);
+        return;
+    }
+    Point size{0, kTagMaxTextWidth};
+    {
+        ui::PortSetter setter(GetWindowPort(w));
+        GetThemeTextDimensions(string, kThemeSmallSystemFont, kThemeStateActive, true, &size, nullptr);
+    }
+    const SInt16 width = SInt16(size.h + 2 * kTagInset), height = SInt16(size.v + 2 * (kTagInset - 2));
+    Rect screen{};
+    GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+    SInt16 top = SInt16(hot.bottom + kTagGap);
+    if (top + height > screen.bottom)
+        top = SInt16(hot.top - kTagGap - height);
+    SInt16 left = std::min<SInt16>(hot.left, SInt16(screen.right - width));
+    left = std::max<SInt16>(left, screen.left);
+    top = std::max<SInt16>(top, screen.top);
+    SizeWindow(w, width, height, false);
+    MoveWindow(w, left, top, false);
+    TagWindow& tag = H().tag;
+    tag.window = w;
+    tag.text = string;
+    static const EventTypeSpec kDraw = {kEventClassWindow, kEventWindowDrawContent};
+    InstallEventHandler(GetWindowEventTarget(w), DrawTagContent, 1, &kDraw, &tag, &tag.drawHandler);
+    ShowWindow(w);
+    DrawTag(w, string);
+}
+
 }  // namespace
 
 OSStatus HMDisplayTag(const HMHelpContentRec* in)
@@ -86,12 +176,14 @@ OSStatus HMDisplayTag(const HMHelpContentRec* in)
         return noErr;  // the user has switched help tags off
     H().shown.push_back({Resolve(in->content[0]), Resolve(in->content[1]), in->absHotRect, in->tagSide});
     H().visible = true;
+    OpenTagWindow(H().shown.back().minimum, in->absHotRect);
     return noErr;
 }
 
 OSStatus HMHideTag()
 {
     H().visible = false;
+    CloseTagWindow();
     return noErr;
 }
 
@@ -100,8 +192,10 @@ Boolean HMAreHelpTagsDisplayed() { return H().displayed; }
 OSStatus HMSetHelpTagsDisplayed(Boolean on)
 {
     H().displayed = on != 0;
-    if (!on)
+    if (!on) {
         H().visible = false;
+        CloseTagWindow();
+    }
     return noErr;
 }
 
@@ -183,6 +277,7 @@ void Reset()
     H().displayed = true;
     H().visible = false;
     H().content.clear();
+    CloseTagWindow();
 }
 
 }  // namespace hmtest

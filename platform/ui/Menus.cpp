@@ -4,6 +4,7 @@
 #include "platform/core/MacMemory.h"
 #include "platform/core/PascalStrings.h"
 #include "platform/events/EventTargetInternal.h"
+#include "platform/events/UserInput.h"
 #include "platform/resources/MacResources.h"
 #include "platform/ui/UITestDriver.h"
 
@@ -663,10 +664,15 @@ void InvalMenuBar() {}
 void FlashMenuBar(MenuID) {}
 void HiliteMenu(SInt16 menuID) { S().hilited = menuID; }
 
-SInt32 PopUpMenuSelect(MenuRef m, SInt16 top, SInt16 left, MenuItemIndex)
+SInt32 PopUpMenuSelect(MenuRef m, SInt16 top, SInt16 left, MenuItemIndex popUpItem)
 {
     if (!IsMenu(m))
         return 0;
+    // A person at a desktop chooses from the menu itself; scripts and headless runs as scripted.
+    if (S().script.empty() && platform::events::LiveInput()) {
+        S().shown.push_back({m->id, Point{top, left}});
+        return TrackPopUpMenu(m, Point{top, left}, popUpItem);
+    }
     return Choose(m, Point{top, left});
 }
 

@@ -14,6 +14,7 @@ namespace sdl {
 
 SdlDisplay::~SdlDisplay()
 {
+    Post([] {});  // wakes the thread wherever it waits
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
@@ -61,6 +62,9 @@ void SdlDisplay::Run()
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click reaches the window
     // The windows' pixels go straight to the X server: no OpenGL context per window.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Ctrl-C and SIGTERM stay the application's: SDL would turn them into a quit event that
+    // nothing here reads, and the process would not stop.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -71,6 +75,7 @@ void SdlDisplay::Run()
             if (SDL_GetDisplayUsableBounds(0, &m_workArea) != 0)
                 SDL_GetDisplayBounds(0, &m_workArea);
             m_scale = ScaleFor();
+            m_wakeEvent = SDL_RegisterEvents(1);
             SDL_StartTextInput();
         }
         m_openDone = true;
@@ -79,20 +84,17 @@ void SdlDisplay::Run()
     if (!ok)
         return;
     for (;;) {
-        std::function<void()> work;
+        std::deque<std::function<void()>> work;
         {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_stop || !m_work.empty(); });
-            if (m_work.empty() && m_stop)
+            std::lock_guard<std::mutex> lock(m_mutex);
+            work.swap(m_work);
+            if (work.empty() && m_stop)
                 break;
-            if (!m_work.empty()) {
-                work = std::move(m_work.front());
-                m_work.pop_front();
-            }
         }
-        if (work)
-            work();
+        for (auto& w : work)
+            w();
         ReadInput();
+        WaitForInputOrWork();
     }
     for (auto& [id, s] : m_shown)
         SDL_DestroyWindow(s.window);
@@ -103,13 +105,46 @@ void SdlDisplay::Run()
     // libraries SDL opened, which the leak checker then cannot follow.
 }
 
+// Sleeps until the user does something, the desktop has news for a window (an expose) or work
+// is handed over; wakes only for what ReadInput must look at on its own time.
+void SdlDisplay::WaitForInputOrWork()
+{
+    const int timeout = InputTimeout();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_stop || !m_work.empty())
+        return;
+    if (m_shown.empty()) {
+        // No window: nothing can come from the desktop, only work.
+        m_waitingOnSdl = false;
+        auto ready = [this] { return m_stop || !m_work.empty(); };
+        if (timeout < 0)
+            m_wake.wait(lock, ready);
+        else
+            m_wake.wait_for(lock, std::chrono::milliseconds(timeout), ready);
+        return;
+    }
+    // SDL waits on the desktop's connection; work handed over meanwhile pushes an event to wake it.
+    m_waitingOnSdl = true;
+    lock.unlock();
+    SDL_WaitEventTimeout(nullptr, timeout < 0 ? kLongestInputWait : timeout);
+    lock.lock();
+    m_waitingOnSdl = false;
+}
+
 void SdlDisplay::Post(std::function<void()> work)
 {
+    bool wakeSdl = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_work.push_back(std::move(work));
+        wakeSdl = m_waitingOnSdl;
     }
     m_wake.notify_all();
+    if (wakeSdl && m_wakeEvent != Uint32(-1)) {
+        SDL_Event wake{};
+        wake.type = m_wakeEvent;
+        SDL_PushEvent(&wake);
+    }
 }
 
 void SdlDisplay::RunOnDisplay(const std::function<void()>& work)

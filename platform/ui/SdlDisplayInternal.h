@@ -40,6 +40,7 @@ private:
     };
 
     void Run();
+    void WaitForInputOrWork();
     void Post(std::function<void()> work);
     void RunOnDisplay(const std::function<void()>& work);  // waits until it ran
     int ScaleFor() const;
@@ -59,8 +60,12 @@ private:
     void HandleKey(const SDL_KeyboardEvent& k, const SDL_Event* next, bool* tookNext);
     void HandleWindowEvent(const SDL_WindowEvent& w);
     void PostPendingMotion();
+    void FollowHeldPointer();
     void NotePointer(bool mouseMoved);
     void CheckApplicationFocus();
+    // Milliseconds until ReadInput has something to look at without an event (the pointer
+    // outside every window, a lost focus settling), -1 for none.
+    int InputTimeout() const;
     const Shown* ShownFor(Uint32 sdlWindowId) const;
     Point ToGlobal(const Shown& s, int x, int y) const;
     Point PointerNow(bool* buttonDown) const;
@@ -70,6 +75,10 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_work;
     bool m_stop = false;
+    bool m_waitingOnSdl = false;     // the display thread sleeps in SDL (guarded by m_mutex)
+    Uint32 m_wakeEvent = Uint32(-1); // the event that wakes it there
+    // A sleep in SDL ends at least this often (milliseconds), whatever comes.
+    static constexpr int kLongestInputWait = 1000;
     bool m_opened = false;
     bool m_openDone = false;
     std::string m_openError;
@@ -82,6 +91,13 @@ private:
     Point m_pointer{};
     bool m_pointerDown = false;
     double m_pointerReadAt = -1;  // display thread only
+    // The global state as last read, and the place of the last motion over a window: a server
+    // that moves the pointer without raw motion (a warp, a test's fake motion) leaves the global
+    // state behind, and the window's motion is then the newer news. Display thread only.
+    Point m_globalRead{};
+    bool m_globalReadValid = false;
+    Point m_windowMotion{};
+    bool m_windowMotionNewer = false;
 
     // Display thread only.
     std::map<const void*, Shown> m_shown;
@@ -98,9 +114,12 @@ private:
     bool m_motionPending = false;
     Point m_motionAt{};
     bool m_motionDragged = false;
+    Point m_lastMotion{};  // where the last mouse event posted put the pointer
+    bool m_held = false;   // a button went down in one of our windows and is not up yet
     std::map<SDL_Scancode, UInt8> m_keyChars;  // the character each held key typed
     bool m_appActive = true;
     double m_focusLostAt = -1;
+    bool m_pointerInside = false;  // in one of our windows, as their enter and leave events say
 };
 
 }  // namespace ui::sdl

@@ -3,10 +3,13 @@
 // thread after each piece of work.
 #include "platform/ui/SdlDisplayInternal.h"
 #include "platform/ui/SdlKeys.h"
+#include "platform/ui/SdlX11Pointer.h"
 
 #include "platform/events/UserInput.h"
 #include "platform/files/MacNames.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -46,6 +49,11 @@ UInt32 ModifiersNow()
 constexpr int kClickSlop = 4;
 // A lost focus that no window of ours takes back within this time is the application's.
 constexpr double kFocusSettle = 0.15;
+// While the pointer is outside every window of ours no event tells where it goes: it is read
+// this often (seconds).
+constexpr double kReadAgain = 0.1;
+// While a button is held the pointer is read this often (seconds): a drag at the display's pace.
+constexpr double kHeldPointerInterval = 1.0 / 60;
 
 }  // namespace
 
@@ -66,9 +74,11 @@ Point SdlDisplay::ToGlobal(const Shown& s, int x, int y) const
 Point SdlDisplay::PointerNow(bool* buttonDown) const
 {
     int x = 0, y = 0;
-    Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+    bool down = false;
+    if (m_shown.empty() || !QueryX11Pointer(m_shown.begin()->second.window, &x, &y, &down))
+        down = SDL_GetGlobalMouseState(&x, &y) != 0;
     if (buttonDown)
-        *buttonDown = buttons != 0;
+        *buttonDown = down;
     return Point{SInt16(FloorDiv(y - m_workArea.y, m_scale)), SInt16(FloorDiv(x - m_workArea.x, m_scale))};
 }
 
@@ -92,21 +102,51 @@ void SdlDisplay::ReadInput()
         if (tookNext)
             ++i;
     }
+    FollowHeldPointer();
     PostPendingMotion();
     CheckApplicationFocus();
 }
 
-// Read again whenever the mouse did something, and now and then in case it moved outside
-// every window of ours.
+// While a button is held the window under the pointer may move with it (a window dragged by its
+// title bar), and the desktop then reports no move when the pointer keeps its place in the
+// window: the pointer itself is read, and each new place is a drag.
+void SdlDisplay::FollowHeldPointer()
+{
+    if (!m_held || m_motionPending)
+        return;
+    bool down = false;
+    const Point where = PointerNow(&down);
+    if (!down) {
+        m_held = false;  // the release comes as its own event
+        return;
+    }
+    if (where.h == m_lastMotion.h && where.v == m_lastMotion.v)
+        return;
+    m_motionAt = where;
+    m_motionDragged = true;
+    m_motionPending = true;
+    std::lock_guard<std::mutex> lock(m_pointerMutex);
+    m_pointer = where;
+    m_pointerDown = true;
+}
+
+// Read again whenever the mouse did something, and now and then while it is outside every
+// window of ours.
 void SdlDisplay::NotePointer(bool mouseMoved)
 {
-    constexpr double kReadAgain = 0.05;
     const double now = Seconds();
-    if (!mouseMoved && m_pointerReadAt >= 0 && now - m_pointerReadAt < kReadAgain)
+    if (!mouseMoved && m_pointerReadAt >= 0 && (m_pointerInside || now - m_pointerReadAt < kReadAgain))
         return;
     m_pointerReadAt = now;
     bool down = false;
-    const Point where = PointerNow(&down);
+    Point where = PointerNow(&down);
+    const bool globalMoved = !m_globalReadValid || where.h != m_globalRead.h || where.v != m_globalRead.v;
+    m_globalRead = where;
+    m_globalReadValid = true;
+    if (globalMoved)
+        m_windowMotionNewer = false;
+    else if (m_windowMotionNewer)
+        where = m_windowMotion;
     std::lock_guard<std::mutex> lock(m_pointerMutex);
     m_pointer = where;
     m_pointerDown = down;
@@ -124,6 +164,12 @@ void SdlDisplay::Handle(const SDL_Event& e, const SDL_Event* next, bool* tookNex
         m_motionDragged = e.motion.state != 0;
         m_motionAt = m_motionDragged ? PointerNow(nullptr) : ToGlobal(*s, e.motion.x, e.motion.y);
         m_motionPending = true;
+        if (!m_motionDragged) {
+            m_windowMotion = m_motionAt;
+            m_windowMotionNewer = true;
+            std::lock_guard<std::mutex> lock(m_pointerMutex);
+            m_pointer = m_motionAt;
+        }
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -147,6 +193,7 @@ void SdlDisplay::PostPendingMotion()
     if (!m_motionPending)
         return;
     m_motionPending = false;
+    m_lastMotion = m_motionAt;
     PostUserMouse(m_motionDragged ? kEventMouseDragged : kEventMouseMoved, m_motionAt, ModifiersNow(), 0);
 }
 
@@ -159,6 +206,8 @@ void SdlDisplay::HandleMouseButton(const SDL_MouseButtonEvent& b)
     const bool down = b.type == SDL_MOUSEBUTTONDOWN;
     // A press is where it happened in its window; a release may end a drag that moved it.
     const Point where = down ? ToGlobal(*s, b.x, b.y) : PointerNow(nullptr);
+    m_held = down;
+    m_lastMotion = where;
     if (!down) {
         PostUserMouse(kEventMouseUp, where, ModifiersNow(), m_lastClick.count, MacButton(b.button));
         return;
@@ -242,9 +291,39 @@ void SdlDisplay::HandleWindowEvent(const SDL_WindowEvent& w)
         if (s)  // a window we took away gives up its focus without the user doing anything
             m_focusLostAt = Seconds();
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // Another window went from over this one: the desktop asks for the pixels again (the
+        // window's surface still holds them).
+        if (s && s->window)
+            SDL_UpdateWindowSurface(s->window);
+        break;
+    case SDL_WINDOWEVENT_ENTER:
+        m_pointerInside = s != nullptr;
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        m_pointerInside = false;
+        m_pointerReadAt = -1;  // where it went is read at once
+        break;
     default:
         break;
     }
+}
+
+int SdlDisplay::InputTimeout() const
+{
+    int timeout = -1;
+    auto sooner = [&](double seconds) {
+        const int ms = std::max(1, int(std::ceil(seconds * 1000)));
+        timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    };
+    const double now = Seconds();
+    if (m_focusLostAt >= 0)
+        sooner(m_focusLostAt + kFocusSettle - now);
+    if (!m_pointerInside && !m_shown.empty())
+        sooner(m_pointerReadAt < 0 ? 0 : m_pointerReadAt + kReadAgain - now);
+    if (m_held)
+        sooner(kHeldPointerInterval);
+    return timeout;
 }
 
 void SdlDisplay::CheckApplicationFocus()

@@ -44,6 +44,7 @@ struct OpaqueWindowPtr {
     bool updatePosted = false;
     int updateDepth = 0;
     Rect content{};                       // global
+    RGBColor contentColor{0xFFFF, 0xFFFF, 0xFFFF};
     CGrafPtr port = nullptr;              // content, local coordinates from (0,0)
     GWorldPtr backing = nullptr;          // the port's pixels, the content's size
     RgnHandle updateRgn = nullptr;        // global
@@ -163,6 +164,23 @@ Rect ZoomBoxBounds(WindowRef w);
 Rect GrowBoxBounds(WindowRef w);
 WindowPartCode HitPart(WindowRef w, Point global);
 void DrawFrame(WindowRef w, bool closePressed);  // into the current port, global coordinates
+// The window's frame and content as the screen shows them, in a new offscreen world of the
+// structure's bounds (global); null when memory runs out. The caller disposes of it.
+GWorldPtr StructureImage(WindowRef w);
+// The same into the current port at the window's global place.
+void DrawStructure(WindowRef w);
+
+// An open menu (MenuDrawing.cpp): where its items lie when its top left is at a point, the item
+// at a point (0 for none or one that cannot be chosen), its drawing into the current port, and
+// the person's choice from it on a desktop (menu id in the high word, item in the low; 0 none).
+struct MenuLayout {
+    Rect box;
+    SInt16 lineHeight;
+};
+MenuLayout LayOutMenu(MenuRef m, Point topLeft);
+MenuItemIndex MenuItemAt(MenuRef m, const MenuLayout& layout, Point p);
+void DrawMenu(MenuRef m, Point topLeft, MenuItemIndex highlighted);
+SInt32 TrackPopUpMenu(MenuRef m, Point topLeft, MenuItemIndex current);
 
 // Events about a window, posted for its target (a classic form comes back from WaitNextEvent
 // when no handler takes them).
@@ -171,6 +189,9 @@ bool IsKnownClass(WindowClass c);
 
 // The state a control draws in, from its enabled, active and hilite state and its window's.
 UInt32 DrawStateOf(ControlRef c, ControlPartCode part);
+// An edit text field's text stands this far inside its bounds: clear of the well's edge and of
+// the focus ring drawn along the inside of the bounds, with room to breathe.
+constexpr SInt16 kEditTextPadH = 5, kEditTextPadV = 3;
 Rect TabBounds(ControlRef c, size_t index);  // window-local
 Rect TabContentRect(ControlRef c);
 

@@ -94,62 +94,7 @@ void DrawMenuBar()
 
 void DrawOpenMenu(MenuRef m, Point at)
 {
-    UInt16 n = CountMenuItems(m);
-    TextFont(systemFont);
-    TextSize(13);
-    FontInfo fi{};
-    GetFontInfo(&fi);
-    SInt16 lineH = SInt16(fi.ascent + fi.descent + 4);
-    SInt16 width = 60;
-    for (MenuItemIndex i = 1; i <= n; ++i) {
-        Str255 t{};
-        GetMenuItemText(m, i, t);
-        width = std::max<SInt16>(width, SInt16(StringWidth(t) + 90));
-    }
-    Rect box{at.v, at.h, SInt16(at.v + 8 + lineH * n), SInt16(at.h + width)};
-    RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, edge{0x8888, 0x8888, 0x8888};
-    RGBForeColor(&white);
-    PaintRect(&box);
-    RGBForeColor(&edge);
-    FrameRect(&box);
-    for (MenuItemIndex i = 1; i <= n; ++i) {
-        SInt16 top = SInt16(box.top + 4 + (i - 1) * lineH);
-        MenuItemAttributes attrs = 0;
-        GetMenuItemAttributes(m, i, &attrs);
-        if (attrs & kMenuItemAttrSeparator) {
-            RGBColor sep{0xCCCC, 0xCCCC, 0xCCCC};
-            RGBForeColor(&sep);
-            MoveTo(SInt16(box.left + 1), SInt16(top + lineH / 2));
-            LineTo(SInt16(box.right - 2), SInt16(top + lineH / 2));
-            continue;
-        }
-        RGBColor text = IsMenuItemEnabled(m, i) ? RGBColor{0, 0, 0} : RGBColor{0xAAAA, 0xAAAA, 0xAAAA};
-        RGBForeColor(&text);
-        CharParameter mark = 0;
-        GetItemMark(m, i, &mark);
-        if (mark) {  // a check drawn with lines
-            PenSize(2, 2);
-            MoveTo(SInt16(box.left + 6), SInt16(top + lineH / 2));
-            LineTo(SInt16(box.left + 9), SInt16(top + lineH - 5));
-            LineTo(SInt16(box.left + 15), SInt16(top + 3));
-            PenNormal();
-        }
-        Style style = 0;
-        GetItemStyle(m, i, &style);
-        TextFace(style);
-        Str255 t{};
-        GetMenuItemText(m, i, t);
-        MoveTo(SInt16(box.left + 20), SInt16(top + 2 + fi.ascent));
-        DrawString(t);
-        TextFace(normal);
-        CharParameter key = 0;
-        GetItemCmd(m, i, &key);
-        if (key) {
-            unsigned char label[8] = {5, 'C', 'm', 'd', '-', UInt8(key)};
-            MoveTo(SInt16(box.right - 8 - StringWidth(label)), SInt16(top + 2 + fi.ascent));
-            DrawString(label);
-        }
-    }
+    ui::DrawMenu(m, at, 0);
 }
 
 }  // namespace
@@ -250,11 +195,7 @@ void CompositeScreen()
         WindowRef w = *it;
         if (!w->visible)
             continue;
-        ui::DrawFrame(w, false);
-        Rect src;
-        GetPixBounds(GetGWorldPixMap(w->backing), &src);
-        CopyBits(GetPortBitMapForCopyBits(w->backing), GetPortBitMapForCopyBits(port), &src, &w->content, srcCopy,
-                 nullptr);
+        ui::DrawStructure(w);
     }
     DrawMenuBar();
     if (Shown().menu && ui::IsMenu(Shown().menu))
@@ -269,6 +210,18 @@ OSErr WriteScreenPNG(const std::string& path)
 {
     CompositeScreen();
     return qdtest::WritePortPNG(ScreenPort(), path);
+}
+
+OSErr WriteWindowPNG(WindowRef window, const std::string& path)
+{
+    if (!ui::IsWindow(window))
+        return paramErr;
+    GWorldPtr world = ui::StructureImage(window);
+    if (!world)
+        return memFullErr;
+    OSErr err = qdtest::WritePortPNG(world, path);
+    DisposeGWorld(world);
+    return err;
 }
 
 std::vector<UInt8> ScreenRGB(int* width, int* height)

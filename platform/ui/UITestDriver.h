@@ -41,13 +41,16 @@ void Type(const std::string& text, UInt32 modifiers = 0);
 UInt32 KeyCodeFor(UInt8 charCode);
 
 // Delivers every queued event to the event dispatcher target; answers how many were taken
-// by a handler. Events no handler takes are dropped.
+// by a handler. Events no handler takes are dropped, unless the class library's dispatcher takes
+// them as classic events (platform/events/ClassicDispatch.h).
 int PumpEvents();
 
 // Screen.
 void CompositeScreen();
 OSErr WriteScreenPNG(const std::string& path);
 std::vector<UInt8> ScreenRGB(int* width, int* height);
+// One window, frame and content, as the screen shows it.
+OSErr WriteWindowPNG(WindowRef window, const std::string& path);
 // Draws a menu open at a place of the screen in the next screenshots (null clears it).
 void ShowMenuOnScreen(MenuRef menu, Point topLeft);
 // Draws the current cursor at the mouse in the next screenshots (theme cursors as the arrow).

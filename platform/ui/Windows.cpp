@@ -9,6 +9,7 @@
 #include "platform/core/PascalStrings.h"
 #include "platform/events/EventTargetInternal.h"
 #include "platform/resources/MacResources.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/MouseTracking.h"
 
 #include <algorithm>
@@ -61,16 +62,22 @@ OSStatus Reback(WindowRef w, const Rect& newContent)
         // The port keeps its origin (SetOrigin); its map's top-left pixel is now here.
         w->content = newContent;
         SetPortScreenOrigin(w->port, Point{newContent.top, newContent.left});
-        DisplayChanged();
+        DisplayMoved();
         return noErr;
     }
     GWorldPtr fresh = nullptr;
-    // A new world's pixels start white.
     OSErr err = NewGWorld(&fresh, 32, &newContent, nullptr, nullptr, 0);
     if (err != noErr || !fresh)
         return err != noErr ? err : OSErr(memFullErr);
     PixMapHandle fm = GetGWorldPixMap(fresh);
     LockPixels(fm);
+    {
+        // New pixels take the content colour.
+        PortSetter setter(fresh);
+        RGBBackColor(&w->contentColor);
+        Rect all = newContent;
+        EraseRect(&all);
+    }
     if (w->backing) {
         PixMapHandle om = GetGWorldPixMap(w->backing);
         SInt16 cw = std::min(Width(w->content), Width(newContent));
@@ -187,6 +194,27 @@ void InstallStandardHandler(WindowRef w)
                         &w->standardHandler);
 }
 
+RGBColor DefaultContentColor(WindowClass c)
+{
+    ThemeBrush brush = kThemeBrushDocumentWindowBackground;
+    switch (c) {
+    case kAlertWindowClass:
+    case kMovableAlertWindowClass:
+    case kSheetAlertWindowClass: brush = kThemeBrushAlertBackgroundActive; break;
+    case kModalWindowClass:
+    case kMovableModalWindowClass:
+    case kSheetWindowClass:
+    case kDrawerWindowClass:
+    case kToolbarWindowClass: brush = kThemeBrushDialogBackgroundActive; break;
+    case kFloatingWindowClass:
+    case kUtilityWindowClass: brush = kThemeBrushUtilityWindowBackgroundActive; break;
+    default: break;
+    }
+    RGBColor color{0xFFFF, 0xFFFF, 0xFFFF};
+    GetThemeBrushAsColor(brush, 32, true, &color);
+    return color;
+}
+
 OSStatus MakeWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
                     WindowRef* outWindow)
 {
@@ -201,6 +229,7 @@ OSStatus MakeWindow(WindowClass windowClass, WindowAttributes attributes, const 
     w->windowClass = windowClass;
     w->attributes = attributes;
     w->scope = DefaultScope(windowClass);
+    w->contentColor = DefaultContentColor(windowClass);
     w->port = CreateNewPort();
     w->updateRgn = NewRgn();
     if (!w->port || !w->updateRgn) {
@@ -214,6 +243,10 @@ OSStatus MakeWindow(WindowClass windowClass, WindowAttributes attributes, const 
         DisposeRgn(w->updateRgn);
         delete w;
         return err;
+    }
+    {
+        PortSetter setter(w->port);
+        RGBBackColor(&w->contentColor);
     }
     w->target = platform::events::NewEventTargetForObject(platform::events::TargetKind::window, w);
     Live().push_back(w);
@@ -722,6 +755,44 @@ OSStatus SetWindowTitleWithCFString(WindowRef w, const void* title)
     return noErr;
 }
 
+OSStatus SetWindowContentColor(WindowRef w, const RGBColor* color)
+{
+    if (!IsWindow(w))
+        return errInvalidWindowRef;
+    if (!color)
+        return paramErr;
+    w->contentColor = *color;
+    PortSetter setter(w->port);
+    RGBBackColor(color);
+    return noErr;
+}
+
+OSStatus GetWindowContentColor(WindowRef w, RGBColor* color)
+{
+    if (!IsWindow(w))
+        return errInvalidWindowRef;
+    if (!color)
+        return paramErr;
+    *color = w->contentColor;
+    return noErr;
+}
+
+OSStatus SetThemeWindowBackground(WindowRef w, SInt16 brush, Boolean update)
+{
+    if (!IsWindow(w))
+        return errInvalidWindowRef;
+    RGBColor color{};
+    if (OSStatus err = GetThemeBrushAsColor(ThemeBrush(brush), 32, true, &color); err != noErr)
+        return err;
+    SetWindowContentColor(w, &color);
+    if (update) {
+        Rect all{0, 0, Height(w->content), Width(w->content)};
+        PortSetter setter(w->port);
+        InvalWindowRect(w, &all);
+    }
+    return noErr;
+}
+
 SInt32 GetWRefCon(WindowRef w) { return IsWindow(w) ? w->refCon : 0; }
 void SetWRefCon(WindowRef w, SInt32 refCon)
 {
@@ -1174,16 +1245,21 @@ void DragWindow(WindowRef w, Point startPt, const Rect* boundsRect)
 {
     if (!IsWindow(w))
         return;
-    Point end = TrackMouse(nullptr);
-    Rect limit = boundsRect ? *boundsRect : ScreenRect();
-    // The drag ends where the mouse was released, pinned to the limit.
-    end.h = std::clamp<SInt16>(end.h, limit.left, SInt16(std::max(limit.left, SInt16(limit.right - 1))));
-    end.v = std::clamp<SInt16>(end.v, limit.top, SInt16(std::max(limit.top, SInt16(limit.bottom - 1))));
-    SInt16 dh = SInt16(end.h - startPt.h), dv = SInt16(end.v - startPt.v);
+    const Rect limit = boundsRect ? *boundsRect : ScreenRect();
+    const Rect start = w->content;
     if (!(GetCurrentKeyModifiers() & cmdKey))
         SelectWindow(w);
-    if (dh || dv)
-        MoveWindow(w, SInt16(w->content.left + dh), SInt16(w->content.top + dv), false);
+    // The window follows the mouse, pinned to the limit, and stays where it is released.
+    auto follow = [&](Point at) {
+        if (!IsWindow(w))
+            return;
+        at.h = std::clamp<SInt16>(at.h, limit.left, SInt16(std::max(limit.left, SInt16(limit.right - 1))));
+        at.v = std::clamp<SInt16>(at.v, limit.top, SInt16(std::max(limit.top, SInt16(limit.bottom - 1))));
+        const SInt16 left = SInt16(start.left + at.h - startPt.h), top = SInt16(start.top + at.v - startPt.v);
+        if (left != w->content.left || top != w->content.top)
+            MoveWindow(w, left, top, false);
+    };
+    TrackMouse(follow);
 }
 
 SInt32 GrowWindow(WindowRef w, Point startPt, const Rect* bBox)

@@ -153,6 +153,9 @@ struct WindowTemplate {
 };
 // False for a missing or too short resource.
 bool GetWindowTemplate(SInt16 windowID, WindowTemplate& out);
+// Whether a window shown now reaches a person: a display is open, or the process asked for
+// offscreen windows (CARBON_HEADLESS, the tests). Without either a window would wait unseen.
+bool WindowsCanBeSeen();
 }  // namespace platform::ui
 
 // Class, attributes, kind, title, reference constant.
@@ -166,6 +169,14 @@ void SetWindowKind(WindowRef window, SInt16 kind);
 void SetWTitle(WindowRef window, ConstStr255Param title);
 void GetWTitle(WindowRef window, Str255 title);
 OSStatus SetWindowTitleWithCFString(WindowRef window, const void* cfString);
+
+// The colour the window's content is cleared to: new and grown pixels take it and it is the
+// port's back colour. Dialog, alert, sheet, floating and utility windows start with the theme's
+// dialog background, the others with white.
+OSStatus SetWindowContentColor(WindowRef window, const RGBColor* color);
+OSStatus GetWindowContentColor(WindowRef window, RGBColor* color);
+// The theme brush's colour as the content colour (Appearance.h's brushes).
+OSStatus SetThemeWindowBackground(WindowRef window, SInt16 brush, Boolean update);
 SInt32 GetWRefCon(WindowRef window);
 void SetWRefCon(WindowRef window, SInt32 refCon);
 Boolean IsValidWindowPtr(WindowRef window);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -121,12 +122,18 @@ Registry& registry()
 constexpr const char* kConfigFile = "/Library/Preferences/com.velmora.VirtualUSB.plist";
 constexpr std::streamsize kConfigLimit = 1 << 20;
 
-template <typename T>
-T typed(CFDictionaryRef dict, const char* key, CFTypeID type)
+const void* valueOf(CFDictionaryRef dict, const char* key)
 {
     CFStringRef name = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
     const void* value = CFDictionaryGetValue(dict, name);
     CFRelease(name);
+    return value;
+}
+
+template <typename T>
+T typed(CFDictionaryRef dict, const char* key, CFTypeID type)
+{
+    const void* value = valueOf(dict, key);
     return value && CFGetTypeID(value) == type ? static_cast<T>(value) : nullptr;
 }
 
@@ -184,22 +191,77 @@ bool readGlass(CFDictionaryRef entry, const std::string& configPath, sim::Scanne
     if (!image.empty() && image.front() != '/')
         image = configPath.substr(0, configPath.find_last_of('/') + 1) + image;
     config.glassImage = image;
-    // What lies in the film adapter: "Film" (a name of sim::BuiltInFilm: negative35, positive35,
-    // slides, negative120, positive120, empty35, noholder).
-    std::string film;
-    if (!readString(entry, "Film", film))
-        return false;
-    if (!film.empty()) {
-        if (!sim::BuiltInFilm(film.c_str()))
-            return false;
-        config.film = film;
-    }
     if (CFNumberRef dpi = typed<CFNumberRef>(entry, "GlassImageDpi", CFNumberGetTypeID())) {
         double value = 0;
         if (!CFNumberGetValue(dpi, kCFNumberDoubleType, &value) || !(value >= 10 && value <= 9600))
             return false;
         config.glassImageDpi = value;
     }
+    return true;
+}
+
+// A number of the dictionary within [low, high]; true, leaving `value`, when the key is absent.
+bool readNumber(CFDictionaryRef dict, const char* key, double low, double high, double& value)
+{
+    const void* given = valueOf(dict, key);
+    if (!given)
+        return true;
+    if (CFGetTypeID(given) != CFNumberGetTypeID())
+        return false;
+    CFNumberRef number = static_cast<CFNumberRef>(given);
+    double v = 0;
+    if (!CFNumberGetValue(number, kCFNumberDoubleType, &v) || !(v >= low && v <= high))
+        return false;
+    value = v;
+    return true;
+}
+
+// What lies in the film adapter: "Film", a name of sim::BuiltInFilm (negative35, positive35,
+// slides, negative120, positive120, empty35, noholder), or a dictionary of such a name ("Kind")
+// and how the strips' frames lie: "FramesPerStrip" (1 to 6; 0 or none: as many as the holder's
+// window takes), "GapMm" (between frames, 0 to 10; none: the holder's usual), "FrameLengthMm"
+// (120 film, 30 to 112) and "ExposureStops" (an array of numbers from -6 to 6, each frame's
+// exposure over or under the normal in the holder's order; at most 60).
+bool readFilm(CFDictionaryRef entry, sim::ScannerConfig& config)
+{
+    CFDictionaryRef film = typed<CFDictionaryRef>(entry, "Film", CFDictionaryGetTypeID());
+    std::string kind;
+    if (!readString(film ? film : entry, film ? "Kind" : "Film", kind))
+        return false;
+    if (film && kind.empty())
+        return false;
+    if (!kind.empty()) {
+        if (!sim::BuiltInFilm(kind.c_str()))
+            return false;
+        config.film = kind;
+    }
+    if (!film)
+        return true;
+    sim::StripLayout layout;
+    double frames = 0, gap = -1;
+    if (!readNumber(film, "FramesPerStrip", 0, 6, frames) || frames != std::floor(frames) ||
+        !readNumber(film, "GapMm", 0, 10, gap) || !readNumber(film, "FrameLengthMm", 30, 112, layout.frameLengthMm))
+        return false;
+    layout.framesPerStrip = int(frames);
+    layout.gapMm = gap;
+    std::vector<double> stops;
+    if (const void* value = valueOf(film, "ExposureStops")) {
+        if (CFGetTypeID(value) != CFArrayGetTypeID())
+            return false;
+        CFArrayRef list = static_cast<CFArrayRef>(value);
+        if (CFArrayGetCount(list) > 60)
+            return false;
+        for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
+            const void* item = CFArrayGetValueAtIndex(list, i);
+            double v = 0;
+            if (CFGetTypeID(item) != CFNumberGetTypeID() ||
+                !CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberDoubleType, &v) || !(v >= -6 && v <= 6))
+                return false;
+            stops.push_back(v);
+        }
+    }
+    config.filmLayout = layout;
+    config.filmExposureStops = std::move(stops);
     return true;
 }
 
@@ -291,6 +353,11 @@ std::vector<ConfiguredScanner> readConfiguration(const std::string& path)
         }
         if (!readGlass(entry, path, config)) {
             std::fprintf(stderr, "virtual USB: device %ld of %s has a bad glass (Scene, GlassImage, GlassImageDpi), skipped\n",
+                         long(i), path.c_str());
+            continue;
+        }
+        if (!readFilm(entry, config)) {
+            std::fprintf(stderr, "virtual USB: device %ld of %s has a bad Film (a name, or Kind, FramesPerStrip, GapMm, FrameLengthMm, ExposureStops), skipped\n",
                          long(i), path.c_str());
             continue;
         }

@@ -43,7 +43,7 @@ TEST(FilmHolderTest, FramesAtTheHoldersRealPitches)
     }
 
     for (double height : {41.5, 56.0, 69.5, 84.0, 112.0}) {
-        const sim::FilmHolder medium = sim::MakeHolder(HolderKind::medium120, height);
+        const sim::FilmHolder medium = sim::MakeHolder(HolderKind::medium120, {height});
         ASSERT_GE(medium.frames.size(), height > 100 ? 1u : 2u) << height;
         EXPECT_DOUBLE_EQ(medium.frames[0].top, 4989);
         EXPECT_DOUBLE_EQ(medium.frames[0].left, 10085);
@@ -63,6 +63,104 @@ TEST(FilmHolderTest, FramesAtTheHoldersRealPitches)
             EXPECT_GT(f.top, h.clearWindow.bottom);
             EXPECT_TRUE(h.opening.contains(f.left, f.top) && h.opening.contains(f.right - 1, f.bottom - 1));
         }
+    }
+}
+
+// Strips laid out by the scene's settings: the frames a strip, their gaps and the 120 frame
+// length; the holder's windows stay as they are, the film starts at a window's top with half a
+// gap, and what the strip leaves of the window is bare light.
+TEST(FilmHolderTest, StripLayouts)
+{
+    const sim::FilmHolder usual = sim::MakeHolder(HolderKind::strip35);
+    struct Case {
+        HolderKind kind;
+        double lengthMm;
+        int framesPerStrip;
+        double gapMm;
+        size_t framesEachStrip;
+    };
+    const Case cases[] = {
+        {HolderKind::strip35, 56, 1, 2, 1},    {HolderKind::strip35, 56, 4, 0.5, 4},
+        {HolderKind::strip35, 56, 6, 0, 6},    {HolderKind::strip35, 56, 0, 0.25, 6},
+        {HolderKind::strip35, 56, 6, 3, 5},    // six do not fit the window with 3 mm gaps
+        {HolderKind::medium120, 41.5, 0, -1, 4}, {HolderKind::medium120, 56, 0, -1, 3},
+        {HolderKind::medium120, 69.5, 0, -1, 3}, {HolderKind::medium120, 76, 0, -1, 2},
+        {HolderKind::medium120, 84, 0, -1, 2},   {HolderKind::medium120, 112, 0, -1, 1},
+        {HolderKind::medium120, 41.5, 2, 0.5, 2}, {HolderKind::medium120, 69.5, 6, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " " << c.lengthMm << " mm x" << c.framesPerStrip << " gap "
+                                        << c.gapMm);
+        const sim::FilmHolder h = sim::MakeHolder(c.kind, {c.lengthMm, c.framesPerStrip, c.gapMm});
+        const sim::FilmHolder same = sim::MakeHolder(c.kind);
+        ASSERT_EQ(h.windows.size(), same.windows.size());
+        ASSERT_EQ(h.film.size(), h.windows.size());
+        ASSERT_EQ(h.frames.size(), c.framesEachStrip * h.film.size());
+        const double gap = (c.gapMm >= 0 ? c.gapMm : 4) * sim::kDotsPerMm;
+        const double length = (c.kind == HolderKind::strip35 ? 36 : c.lengthMm) * sim::kDotsPerMm;
+        for (size_t s = 0; s < h.film.size(); ++s) {
+            const DotRect& w = h.windows[s];
+            EXPECT_EQ(w.top, same.windows[s].top);
+            EXPECT_EQ(w.bottom, same.windows[s].bottom);
+            const DotRect& film = h.film[s];
+            EXPECT_EQ(film.top, w.top);
+            for (size_t f = 0; f < c.framesEachStrip; ++f) {
+                const DotRect& frame = h.frames[s * c.framesEachStrip + f];
+                EXPECT_NEAR(frame.top, film.top + gap / 2 + double(f) * (length + gap), 1e-6) << f;
+                EXPECT_NEAR(frame.height(), length, 1e-6);
+            }
+            EXPECT_NEAR(film.bottom, h.frames[(s + 1) * c.framesEachStrip - 1].bottom + gap / 2, 1e-6);
+            EXPECT_LE(film.bottom, w.bottom + 0.1);
+        }
+    }
+    // The 120 window takes three 6 x 7 frames with their 4 mm gaps.
+    const sim::FilmHolder medium = sim::MakeHolder(HolderKind::medium120);
+    EXPECT_NEAR(medium.windows[0].height(), 220.5 * sim::kDotsPerMm, 1e-6);
+    // Below a short strip the window shows bare light; the usual strips fill their windows.
+    FilmSceneOptions o;
+    o.layout.framesPerStrip = 2;
+    const FilmScene shortStrips(o);
+    const DotRect& film = shortStrips.holder().film[0];
+    EXPECT_EQ(shortStrips.visible(film.left + 800, film.bottom + 500).g, 1.0);
+    EXPECT_EQ(usual.film[0].bottom, usual.windows[0].bottom);
+}
+
+// A frame exposed over or under: 3 stops over a negative is denser and a slide clearer, 3 under a
+// negative is thinner (never thinner than its base) and a slide darker (never darker than its
+// unexposed film); a frame at 0 stops is as without the setting, and the gaps do not change.
+TEST(FilmSceneTest, ExposureMovesTheDensity)
+{
+    for (FilmStock stock : {FilmStock::negative, FilmStock::positive}) {
+        SCOPED_TRACE(stock == FilmStock::negative ? "negative" : "positive");
+        FilmSceneOptions o;
+        o.stock = stock;
+        const FilmScene normal(o);
+        o.exposureStops = {3, -3, 0};
+        const FilmScene varied(o);
+        const DotRect& over = normal.holder().frames[0];
+        const DotRect& under = normal.holder().frames[1];
+        const DotRect& same = normal.holder().frames[2];
+        const bool negative = stock == FilmStock::negative;
+        // Sky near each frame's top, and the unexposed film between frames 1 and 2.
+        const double x = over.left + over.width() / 2, sky = 0.15;
+        const double gapY = over.bottom + 60;
+        const double base = normal.cleanVisible(x, gapY).g;
+        const double overG = varied.cleanVisible(x, over.top + sky * over.height()).g;
+        const double overNormal = normal.cleanVisible(x, over.top + sky * over.height()).g;
+        const double underG = varied.cleanVisible(x, under.top + sky * under.height()).g;
+        const double underNormal = normal.cleanVisible(x, under.top + sky * under.height()).g;
+        if (negative) {
+            EXPECT_LT(overG, overNormal / 2);
+            EXPECT_GT(underG, underNormal * 2);
+            EXPECT_LT(underG, base);
+        } else {
+            EXPECT_GT(overG, overNormal);
+            EXPECT_LT(underG, underNormal / 5);
+            EXPECT_GT(underG, base);
+        }
+        EXPECT_EQ(varied.cleanVisible(x, gapY).g, base);
+        for (double v : {0.1, 0.5, 0.95})
+            EXPECT_EQ(varied.visible(x, same.top + v * same.height()).g, normal.visible(x, same.top + v * same.height()).g);
     }
 }
 

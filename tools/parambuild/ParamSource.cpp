@@ -150,24 +150,37 @@ void Builder::Directive(const Words& w)
         m_openLine = m_line;
         m_values.clear();
     } else if (word == "curves") {
+        const char* const usage = "usage: curves ROW identity | curves ROW power E | curves ROW power ER EG EB";
         if (w.size() < 3)
-            Fail("usage: curves ROW identity | curves ROW power EXPONENT");
+            Fail(usage);
         const SDDParam& row = Row(w[1], kPDBBaseGamma | kPDBBaseGamma2, "gamma tables");
         if (row.size == 0 || row.size % kGammaTableSize)
             Fail("row " + w[1] + " is no block of gamma tables");
-        double exponent = 1.0;
+        const uint32_t tables = row.size / kGammaTableSize;
+        // One exponent for every table, or one per table of a three-table (colour) block.
+        std::vector<double> exponents;
         if (w[2] == "power") {
-            Need(w, 4, "curves ROW power EXPONENT");
-            exponent = Real(w[3]);
-            if (exponent <= 0)
-                Fail("the exponent must be positive");
+            if (w.size() != 4 && w.size() != 6)
+                Fail(usage);
+            if (w.size() == 6 && tables != 3)
+                Fail("row " + w[1] + " has " + std::to_string(tables) + " table(s), not three");
+            for (size_t i = 3; i < w.size(); ++i) {
+                exponents.push_back(Real(w[i]));
+                if (exponents.back() <= 0)
+                    Fail("the exponent must be positive");
+            }
         } else if (w[2] != "identity" || w.size() != 3) {
-            Fail("usage: curves ROW identity | curves ROW power EXPONENT");
+            Fail(usage);
         }
         constexpr double top = double(kGammaEntries - 1);
         for (uint32_t i = 0; i < row.size / 2; ++i) {
             const uint32_t entry = i % kGammaEntries;
-            const uint64_t value = w[2] == "identity" ? entry : uint64_t(std::floor(top * std::pow(entry / top, exponent) + 0.5));
+            const uint32_t table = i / kGammaEntries;
+            uint64_t value = entry;
+            if (!exponents.empty()) {
+                const double exponent = exponents[exponents.size() == 1 ? 0 : table];
+                value = uint64_t(std::floor(top * std::pow(entry / top, exponent) + 0.5));
+            }
             Put(row.offset + 2 * i, value, 2, row.swap);
         }
     } else if (word == "tone") {

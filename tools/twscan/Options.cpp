@@ -45,6 +45,73 @@ OutputFormat FormatFromPath(const std::string& path)
     return OutputFormat::None;
 }
 
+bool CheckBatchPattern(const std::string& pattern, std::string& error)
+{
+    int numbers = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%')
+            continue;
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        if (j + 1 < pattern.size() && pattern[j] == '0' && pattern[j + 1] >= '1' && pattern[j + 1] <= '9')
+            j += 2;
+        if (j >= pattern.size() || pattern[j] != 'd') {
+            error = "bad --batch pattern: " + pattern + " (only %d, %0Nd with N from 1 to 9, and %%)";
+            return false;
+        }
+        ++numbers;
+        at = i;
+        i = j;
+    }
+    if (numbers != 1) {
+        error = "the --batch pattern needs one %d for the file's number: " + pattern;
+        return false;
+    }
+    const size_t slash = pattern.find_last_of('/');
+    if (slash != std::string::npos && at < slash) {
+        error = "the --batch pattern's %d belongs in the file's name, not its folder: " + pattern;
+        return false;
+    }
+    return true;
+}
+
+std::string BatchFileName(const std::string& pattern, unsigned long n)
+{
+    std::string name;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            name += pattern[i];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            name += '%';
+            ++i;
+            continue;
+        }
+        size_t width = 0;
+        size_t j = i + 1;
+        if (j < pattern.size() && pattern[j] == '0') {
+            width = size_t(pattern[j + 1] - '0');
+            j += 2;
+        }
+        std::string digits = std::to_string(n);
+        if (digits.size() < width)
+            digits.insert(0, width - digits.size(), '0');
+        name += digits;
+        i = j;
+    }
+    return name;
+}
+
+std::string FirstOutput(const Options& options)
+{
+    return options.batch.empty() ? options.output : BatchFileName(options.batch, 1);
+}
+
 const char* Usage()
 {
     return "usage: twscan [options]\n"
@@ -53,6 +120,9 @@ const char* Usage()
            "  -o FILE                scan into FILE (.png, .tif or .pnm; .pict for --xfer\n"
            "                         file or native); -o - writes to standard output (PNM\n"
            "                         unless --format png)\n"
+           "  --batch PATTERN        scan into one file per transfer, numbered from 1 in\n"
+           "                         PATTERN's %d (%03d pads to 3 digits): out%d.png\n"
+           "  --batch-count N        with --batch: at most N files (default: all there are)\n"
            "  --format png|tiff|pnm  the output format, whatever the file's name\n"
            "  --resolution DPI       resolution in dots per inch\n"
            "  --mode MODE            lineart, gray, gray16, color or color48\n"
@@ -60,6 +130,8 @@ const char* Usage()
            "  -l MM, -t MM           left and top of the scan area in millimetres (default 0)\n"
            "  -x MM, -y MM           width and height in millimetres (default: to the edge)\n"
            "  --source flatbed|film  the light source\n"
+           "  --film TYPE            the film in the film adapter: negative, positive,\n"
+           "                         gray-negative or gray-positive (implies --source film)\n"
            "  --xfer memory|native|file  transfer mechanism (default memory)\n"
            "  -d, --device NAME      use the data source of this product name\n"
            "                         (also --source-name)\n"
@@ -69,7 +141,7 @@ const char* Usage()
            "  --trace                print the notifications received on stderr\n"
            "  -V, --version          twscan's version\n"
            "  -h, --help             this text\n"
-           "Mode, source and transfer names may be given in any case.\n";
+           "Mode, source, film and transfer names may be given in any case.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error)
@@ -104,6 +176,20 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (arg == "-o" || arg == "--output") {
             if (!value(i, options.output))
                 return false;
+        } else if (arg == "--batch" || arg.rfind("--batch=", 0) == 0) {
+            if (arg == "--batch" ? !value(i, options.batch) : (options.batch = arg.substr(8), false))
+                return false;
+            if (!CheckBatchPattern(options.batch, error))
+                return false;
+        } else if (arg == "--batch-count") {
+            double count = 0;
+            if (!value(i, text))
+                return false;
+            if (!ParseNumber(text, count) || count < 1 || count > 32767 || count != std::floor(count)) {
+                error = "bad --batch-count: " + text + " (1 to 32767)";
+                return false;
+            }
+            options.batchCount = int(count);
         } else if (arg == "--resolution") {
             double dpi = 0;
             if (!value(i, text))
@@ -170,6 +256,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 error = "bad source: " + text + " (flatbed or film)";
                 return false;
             }
+        } else if (arg == "--film") {
+            if (!value(i, text))
+                return false;
+            text = Lower(text);
+            if (text == "negative") options.filmType = FilmType::ColorNegative;
+            else if (text == "positive") options.filmType = FilmType::ColorPositive;
+            else if (text == "gray-negative") options.filmType = FilmType::GrayNegative;
+            else if (text == "gray-positive") options.filmType = FilmType::GrayPositive;
+            else {
+                error = "bad film: " + text + " (negative, positive, gray-negative or gray-positive)";
+                return false;
+            }
         } else if (arg == "--xfer") {
             if (!value(i, text))
                 return false;
@@ -200,21 +298,37 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             return false;
         }
     }
+    if (options.filmType) {
+        if (options.film == false) {
+            error = "--film needs the film light source, not --source flatbed";
+            return false;
+        }
+        options.film = true;
+    }
     if (options.area && options.geometry) {
         error = "give the area once: --area in inches or -l -t -x -y in millimetres";
         return false;
     }
     if (options.help || options.version || options.list)
         return true;
-    if (options.output.empty()) {
-        if (options.showCaps || options.dontScan)
-            return true;
-        error = "nothing to do: give -o FILE, --list, --show-caps or --dont-scan";
+    if (options.batchCount > 0 && options.batch.empty()) {
+        error = "--batch-count goes with --batch PATTERN";
         return false;
     }
-    const bool standardOutput = options.output == "-";
+    if (!options.batch.empty() && !options.output.empty()) {
+        error = "give -o FILE or --batch PATTERN, not both";
+        return false;
+    }
+    if (options.output.empty() && options.batch.empty()) {
+        if (options.showCaps || options.dontScan)
+            return true;
+        error = "nothing to do: give -o FILE, --batch PATTERN, --list, --show-caps or --dont-scan";
+        return false;
+    }
+    const std::string target = options.batch.empty() ? options.output : options.batch;
+    const bool standardOutput = target == "-";
     if (options.format == OutputFormat::None)
-        options.format = standardOutput ? OutputFormat::Pnm : FormatFromPath(options.output);
+        options.format = standardOutput ? OutputFormat::Pnm : FormatFromPath(target);
     if (standardOutput && options.format != OutputFormat::Png &&
         options.format != OutputFormat::Pnm) {
         error = "only PNG and PNM can go to standard output";
@@ -222,7 +336,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
     switch (options.format) {
     case OutputFormat::None:
-        error = "unknown output format of " + options.output +
+        error = "unknown output format of " + target +
                 " (.png, .tif, .tiff, .pnm, .pict, or --format)";
         return false;
     case OutputFormat::Pict:

@@ -26,9 +26,15 @@
 namespace twscan {
 namespace {
 
+// The Velmora source's private film-mode capability: 0 to 3 name the film type.
+constexpr TW_UINT16 kCapVelmoraFilmMode = 0x841A;
+
 // How long a scan without the user interface may take to become ready (the lamp of a film
 // scanner may warm up for ten minutes).
 constexpr auto kReadyLimit = std::chrono::minutes(15);
+
+// The Velmora source's own capability that turns its multi-scan mode on.
+constexpr TW_UINT16 kVelmoraMultiScan = 0x8414;
 
 bool Contains(const std::string& text, const std::string& part)
 {
@@ -114,6 +120,10 @@ void Negotiate(TwainSession& session, const Options& options)
     if (options.film)
         SetOneValue(session, ICAP_LIGHTPATH, TWTY_UINT16,
                     *options.film ? TWLP_TRANSMISSIVE : TWLP_REFLECTIVE);
+    // The Velmora source's film mode: which film lies in the adapter, and so whether it is a
+    // negative to invert.
+    if (options.filmType)
+        SetOneValue(session, kCapVelmoraFilmMode, TWTY_UINT16, TW_UINT32(*options.filmType));
     if (options.resolution || options.area || options.geometry)
         SetOneValue(session, ICAP_UNITS, TWTY_UINT16, TWUN_INCHES);
     if (options.resolution) {
@@ -139,7 +149,12 @@ void Negotiate(TwainSession& session, const Options& options)
         SetOptional(session, ICAP_XFERMECH, TWTY_UINT16, mechanism);
     else
         SetOneValue(session, ICAP_XFERMECH, TWTY_UINT16, mechanism);
-    SetOptional(session, CAP_XFERCOUNT, TWTY_INT16, 1);
+    // A batch takes every transfer the source has (-1: as many as it likes); the Velmora
+    // source has them with its multi-scan mode, one for each picture it finds on the glass.
+    SetOptional(session, CAP_XFERCOUNT, TWTY_INT16,
+                options.batch.empty() ? 1 : TW_UINT16(TW_INT16(options.batchCount)));
+    if (!options.batch.empty() && IsVelmoraSource(session.source()))
+        SetOptional(session, kVelmoraMultiScan, TWTY_BOOL, 1);
     if (!options.ui)
         SetOptional(session, CAP_INDICATORS, TWTY_BOOL, 0); // our own bar, no source windows
     // Last: the light path, the resolution and the units may have moved the glass's edges.
@@ -223,10 +238,8 @@ void WriteNativePicture(Handle picture, const TW_IMAGEINFO& info, const Options&
     writer->Finish();
 }
 
-void TransferImages(TwainSession& session, const Options& options)
+void TransferImage(TwainSession& session, const Options& options, ProgressBar& progress)
 {
-    ProgressBar progress(options.progress);
-    StCurrentProgress current(progress);
     TW_IMAGEINFO info{};
     session.Call(true, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
     switch (options.xfer) {
@@ -257,11 +270,52 @@ void TransferImages(TwainSession& session, const Options& options)
         FileTransferToPict(session, options.output);
         break;
     }
-    TW_PENDINGXFERS pending{};
-    session.Call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-    // One image was asked for; any further ones are dropped.
-    if (pending.Count != 0)
-        session.Call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+}
+
+// One image, or with --batch one file for each transfer while the source has more: after the
+// end of a transfer that leaves some pending the source is ready for the next one at once.
+void TransferImages(TwainSession& session, const Options& options)
+{
+    Options each = options;
+    for (unsigned long n = 1;; ++n) {
+        if (!options.batch.empty())
+            each.output = BatchFileName(options.batch, n);
+        try {
+            ProgressBar progress(options.progress);
+            StCurrentProgress current(progress);
+            TransferImage(session, each, progress);
+        } catch (const TwainError& error) {
+            std::string what = error.what();
+            // A call to the source failing with this condition: the source could not write its
+            // own files (its spool, its temporary files), not twscan its output.
+            if (error.condition() == TWCC_FILEWRITEERROR && what.rfind("DG_", 0) == 0)
+                what += " (the source could not write its working files: is the disk full?)";
+            if (options.batch.empty() && what == error.what())
+                throw;
+            // Which file of the batch did not come; the ones before it are written.
+            if (!options.batch.empty())
+                what = each.output + ": " + what +
+                       (n == 1 ? std::string()
+                               : " (" + std::to_string(n - 1) + (n == 2 ? " file" : " files") +
+                                     " written before)");
+            if (dynamic_cast<const TransferCancelled*>(&error))
+                throw TransferCancelled(what, error.rc(), error.condition());
+            throw TwainError(what, error.rc(), error.condition());
+        }
+        if (!options.batch.empty() && options.trace)
+            std::fprintf(stderr, "twscan: wrote %s\n", each.output.c_str());
+        TW_PENDINGXFERS pending{};
+        session.Call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+        if (pending.Count == 0)
+            return;
+        // The images asked for are in; any further ones are dropped.
+        if (options.batch.empty() || (options.batchCount > 0 && n >= unsigned(options.batchCount))) {
+            session.Call(true, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+            return;
+        }
+        // A source that says again that it is ready needs no answer: the next transfer is.
+        std::erase(session.messages(), TW_UINT16(MSG_XFERREADY));
+    }
 }
 
 } // namespace
@@ -276,8 +330,8 @@ int Run(const Options& options)
             return 0;
         }
         // A scan that could not be written is not started.
-        if (std::string error; !options.output.empty() && !options.dontScan &&
-                               !CheckOutputFolder(options.output, error))
+        if (std::string error; !FirstOutput(options).empty() && !options.dontScan &&
+                               !CheckOutputFolder(FirstOutput(options), error))
             throw TwainError(error, TWRC_FAILURE, TWCC_FILEWRITEERROR);
         const TW_IDENTITY wanted = PickSource(session, options);
         try {
@@ -298,7 +352,7 @@ int Run(const Options& options)
                         ICAP_LIGHTPATH, ICAP_PHYSICALWIDTH, ICAP_PHYSICALHEIGHT};
             for (TW_UINT16 cap : caps)
                 std::printf("%s\n", DescribeCapability(session, cap).c_str());
-            if (options.output.empty() && !options.dontScan)
+            if (FirstOutput(options).empty() && !options.dontScan)
                 return 0;
         }
         Negotiate(session, options);

@@ -27,16 +27,17 @@ DividerPtr Divide(const TestPreview& preview, const CapsRect& area, bool negativ
 
 // The installed file's settings.
 constexpr DividerParameter kNegative{1.0, 0.3, 10000, 1000};
-constexpr DividerParameter kPositive{1.0, 8.0, 12000, 2000};
+constexpr DividerParameter kPositive{0.9, 8.0, 12000, 100};
 
-std::vector<uint16_t> Binarized(std::vector<uint16_t> profile, bool negative, const DividerParameter& dp)
+std::vector<uint16_t> Binarized(std::vector<uint16_t> profile, bool negative, const DividerParameter& dp,
+                                int filterRows = kGapFilterRows)
 {
     std::vector<uint16_t> sorted = profile;
     std::qsort(sorted.data(), sorted.size(), sizeof(uint16_t), negative ? comp_g : comp_l);
     if (negative)
-        BinarizeNegSleeve(profile.data(), sorted.data(), int(profile.size()), &dp);
+        BinarizeNegSleeve(profile.data(), sorted.data(), int(profile.size()), &dp, filterRows);
     else
-        BinarizePosSleeve(profile.data(), sorted.data(), int(profile.size()), &dp);
+        BinarizePosSleeve(profile.data(), sorted.data(), int(profile.size()), &dp, filterRows);
     return profile;
 }
 
@@ -82,17 +83,24 @@ TEST(SleeveDivider, NoClearStepFallsBackToTheExtremes)
 
 TEST(SleeveDivider, MajorityFilterDropsShortRuns)
 {
-    // Rows marked as gaps: one lone row is dropped, five in a row too, six stay.
-    for (int run : {1, 5, 6, 9}) {
+    // Rows marked as gaps: with the usual 11 rows one lone row is dropped, five in a row too,
+    // six stay; the narrow filter of 3 keeps two.
+    struct Case {
+        int filterRows, run, kept;
+    } cases[] = {
+        {kGapFilterRows, 1, 0}, {kGapFilterRows, 5, 0}, {kGapFilterRows, 6, 6}, {kGapFilterRows, 9, 9},
+        {kNarrowGapFilterRows, 1, 0}, {kNarrowGapFilterRows, 2, 2}, {kNarrowGapFilterRows, 4, 4},
+    };
+    for (const Case& c : cases) {
         std::vector<uint16_t> profile(60, 1000);
-        for (int y = 20; y < 20 + run; ++y)
+        for (int y = 20; y < 20 + c.run; ++y)
             profile[size_t(y)] = 50000;
-        profile[size_t(20 + run)] = 40000; // the threshold's row, not marked itself
-        std::vector<uint16_t> marked = Binarized(profile, true, DividerParameter{1.0, 0.01, 0, 0});
+        profile[size_t(20 + c.run)] = 40000; // the threshold's row, not marked itself
+        std::vector<uint16_t> marked = Binarized(profile, true, DividerParameter{1.0, 0.01, 0, 0}, c.filterRows);
         const long count = std::count(marked.begin(), marked.end(), 1);
-        EXPECT_EQ(count, run >= 6 ? run : 0) << run;
-        if (run >= 6) {
-            EXPECT_EQ(marked[20], 1);
+        EXPECT_EQ(count, c.kept) << c.filterRows << " rows, run " << c.run;
+        if (c.kept > 0) {
+            EXPECT_EQ(marked[20], 1) << c.filterRows << " rows, run " << c.run;
         }
     }
 }
@@ -140,12 +148,36 @@ TEST(SleeveDivider, GapEdgesNeedMoreContrastThanTheDifference)
     }
 }
 
+// A dark slide's strip whose area takes in the holder's black plastic above it (rows at 0), its
+// gaps of unexposed film all reading alike (41), its pictures dim (300 to 900): the gaps are
+// found all the same, the holder's rows joining the first.
+TEST(SleeveDivider, PositiveGapsBesideTheHoldersBlackAndRowsReadingAlike)
+{
+    TestPreview preview(8, 240);
+    for (int y = 20; y < 240; ++y)
+        preview.FillGrey(0, y, 8, y + 1, uint16_t(300 + (y % 60) * 10));
+    for (int first : {20, 100, 180})
+        preview.FillGrey(0, first, 8, first + 12, 41);
+    DividerPtr d = Divide(preview, MakeRect(0, 0, 8, 230), false, kPositive);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->count, 5);
+    EXPECT_EQ(d->start[1], 0);
+    EXPECT_EQ(d->end[1], 31);
+    EXPECT_EQ(d->start[2], 100);
+    EXPECT_EQ(d->end[2], 111);
+    EXPECT_EQ(d->start[3], 180);
+    EXPECT_EQ(d->end[3], 191);
+}
+
 TEST(SleeveDivider, FlatAreaHasOnlyTheOuterEntries)
 {
     TestPreview preview(8, 100);
     preview.FillGrey(0, 0, 8, 100, 12000);
+    // (The positive search starting above the darkest row: from it, the step from the area's
+    // rows to the rows outside it would read the whole flat area as one gap.)
+    const DividerParameter positive{1.0, 8.0, 12000, 2000};
     for (bool negative : {true, false}) {
-        DividerPtr d = Divide(preview, MakeRect(0, 20, 8, 80), negative, negative ? kNegative : kPositive);
+        DividerPtr d = Divide(preview, MakeRect(0, 20, 8, 80), negative, negative ? kNegative : positive);
         ASSERT_TRUE(d);
         ASSERT_EQ(d->count, 2);
         EXPECT_EQ(d->end[0], 20);

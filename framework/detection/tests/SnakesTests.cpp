@@ -100,6 +100,25 @@ TEST(SnakesPos, RoughFrameMovesOntoThePicture)
     }
 }
 
+// A strip whose area ends a row past its last picture (the film cut close, bare light below):
+// the bottom is still found on the picture's edge, not inside the picture.
+TEST(SnakesPos, LastPictureAtTheStripsEnd)
+{
+    TestPreview preview(260, 500);
+    test::StripLayout strip = test::Strip35(20, 100, 1);
+    test::DrawHolder(preview);
+    test::DrawStrip(preview, strip, false);
+    const CapsRect picture = test::PictureRect(strip, 0);
+    preview.FillGrey(strip.left, strip.bottom, strip.right, strip.bottom + 40, 62000);
+    CapsRect area = test::StripArea(strip);
+    area.bottom = picture.bottom + 1;
+    CapsRect r = MakeRect(strip.left, picture.top - 6, strip.right, area.bottom);
+    const SnakesParameter sp = Settings(60, 12, 2, 8000.0);
+    SnakesPos(preview.data(), preview.info(), &r, area, &sp);
+    EXPECT_EQ(r.top, picture.top + 2);
+    EXPECT_EQ(r.bottom, picture.bottom - 1 - 2);
+}
+
 TEST(SnakesNeg, StepsBelowTheMinimumMoveBySideAdjustsAlone)
 {
     TestPreview preview(200, 200);

@@ -183,6 +183,18 @@ TEST_F(StripAreaDetection, MonochromeTest)
     EXPECT_FALSE(IsMonochromeArea(preview.data(), preview.info(), 0, 0, 100, 100));
 }
 
+// A scratch on clear film, as bright as bare light in two pixels of the first rows, is no
+// leader: the area keeps the film's top.
+TEST_F(StripAreaDetection, AScratchIsNoLeader)
+{
+    preview.FillGrey(0, 0, 260, 1010, 500);
+    preview.FillGrey(20, 50, 240, 990, 30000);
+    preview.FillGrey(120, 70, 122, 71, 62000);
+    CapsRect a = area;
+    EXPECT_EQ(Detect(a), kStripFound);
+    EXPECT_EQ(a.top, 50 + param.SleeveFilmguideYadjust);
+}
+
 // Model 930 records that the leader moved the top more than 44 rows; other models leave it.
 TEST_F(StripAreaDetection, LeaderShiftsTheTopOfModel930)
 {

@@ -199,7 +199,8 @@ TEST_F(DeviceRecordsTest, ScanInfoIsWhatTheDeviceWillDeliver)
 
 // At 67 dpi a pixel is 3200 / 67 basic pixels, not a whole number of them. The device takes
 // (units / 3200 x 67) pixels; a whole number of pixels must come back whole, also when the
-// geometry the device reported is asked about again, as the scan thread does after the start.
+// geometry the device reported is asked about again, as the scan thread does after the start
+// (and again: the stored answer is no new request to shrink).
 TEST_F(DeviceRecordsTest, SixtySevenDpiKeepsItsWholePixels)
 {
     const auto devicePixels = [](UInt16 units) { return UInt32(units / 3200.0 * 67); };
@@ -211,6 +212,7 @@ TEST_F(DeviceRecordsTest, SixtySevenDpiKeepsItsWholePixels)
     const Case cases[] = {
         {569, 782, 27177, 37350, 569, 782},      // the whole glass's width, the device's own answer
         {569.3, 782.78, 27190, 37386, 569, 782}, // a fraction stays truncated
+        {569.5, 569.5, 27200, 27200, 569, 569},  // half a pixel: 569 on every round trip, not 568
         {134, 67, 6400, 3200, 134, 67},          // whole inches divide exactly
     };
     for (const Case& c : cases) {
@@ -227,7 +229,7 @@ TEST_F(DeviceRecordsTest, SixtySevenDpiKeepsItsWholePixels)
         EXPECT_EQ(request.length, c.lengthUnits) << c.height;
         EXPECT_EQ(devicePixels(request.width), c.pixels) << c.width;
         EXPECT_EQ(devicePixels(request.length), c.lines) << c.height;
-        for (int again = 0; again < 2; ++again) {
+        for (int again = 0; again < 3; ++again) {
             SScanInfo info;
             m_scanner.GetScanInfo(&info);
             EXPECT_DOUBLE_EQ(info.width, c.pixels) << c.width << " asked " << again;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 // Named, not anonymous: a unity batch holds this file beside others with helpers of these names.
@@ -78,15 +79,23 @@ TEST_F(InstalledParamFilesTest, EveryMatrixIsTheIdentityInBothForms)
     }
 }
 
-TEST_F(InstalledParamFilesTest, EveryBaseCurveIsTheIdentity)
+// The identity, but for negative film's colour curves: powers that bring red and blue to
+// green's contrast.
+TEST_F(InstalledParamFilesTest, BaseCurvesAreTheIdentityButNegativeColourPowers)
 {
     for (const SDDParam& row : sDDParam) {
         if (!(row.flags & (kPDBBaseGamma | kPDBBaseGamma2)))
             continue;
         const void* tables = Get(row, row.flags);
         ASSERT_NE(tables, nullptr) << row.fileItem << " " << row.offset;
-        for (uint32_t i = 0; i < row.size / 2; i += 4097)
-            ASSERT_EQ(Host16(tables, i), i % kGammaEntries) << row.fileItem << " " << row.offset << " " << i;
+        const bool negativeColour = row.fileItem == 8 && row.size == 3 * kGammaTableSize;
+        const double exponents[3] = {1.30, 1.0, 0.90};
+        for (uint32_t i = 0; i < row.size / 2; i += 4097) {
+            const uint32_t entry = i % kGammaEntries;
+            const double exponent = negativeColour ? exponents[i / kGammaEntries] : 1.0;
+            const uint32_t expected = uint32_t(std::floor(65535.0 * std::pow(entry / 65535.0, exponent) + 0.5));
+            ASSERT_EQ(Host16(tables, i), expected) << row.fileItem << " " << row.offset << " " << i;
+        }
         EXPECT_EQ(Host16(tables, row.size / 2 - 1), 65535);
     }
 }

@@ -1,37 +1,32 @@
 // The film preview a scan without the user interface runs first, over the virtual scanner's
 // film adapter: the controller's wait for the preview thread ends when the whole preview has
 // arrived, when it failed on the device and when the client cancelled it; a source closed right
-// after a cancel takes the thread with it.
+// after a cancel takes the thread with it. The preview lands in a film image whose live preview,
+// over the client's frame, gives the final scan its gains and tables.
 #include "ControllerFixture.h"
 #include "framework/engine/CPreviewThread.h"
 #include "framework/engine/CScanner.h"
 #include "framework/engine/CThread.h"
+#include "framework/film/CFImage.h"
 #include "framework/image/CImage.h"
+#include "framework/twain/CapHandlers.h"
 #include "platform/core/MacErrors.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 
 namespace {
 
 using namespace controllertest;
 
-// The film controller with a plain image of the film class in place of the film image, which is
-// not built yet, and a client whose nth cancel check asks to cancel or runs a fault of the test.
+// The film controller with a client whose nth cancel check asks to cancel or runs a fault of the
+// test.
 class PreviewingController : public CFIop {
 public:
     using CFIop::CFIop;
-    CImage* CreateNewImage(const Rect& bounds, SInt32 resolution, SInt32 rotate) override
-    {
-        SInt32 bits = 8, samples = 1;
-        if (!PreviewImageFormat(true, bits, samples))
-            return nullptr;
-        auto* image = new CImage(bounds, resolution, bits, samples, rotate, kImageFilm, 0);
-        image->SetVisible(0);
-        return image;
-    }
     Boolean ObeyCommand(CommandT command, void* ioParam) override
     {
         if (command == kCmdCancelCheck && ++cancelChecks == checkAt) {
@@ -82,8 +77,17 @@ protected:
     PreviewingController* m_controller = nullptr;
 };
 
-TEST_F(FilmPreviewTest, WaitEndsWhenTheWholePreviewHasArrived)
+TEST_F(FilmPreviewTest, WaitEndsWhenTheWholePreviewHasArrivedInAFilmImage)
 {
+    // The client's frame (pixels at 150 dpi): the first frame of the left strip of negatives.
+    CCapMgr::SetCapValue(ICAP_XRESOLUTION, 150, TWTY_UINT32);
+    CCapMgr::SetCapValue(ICAP_YRESOLUTION, 150, TWTY_UINT32);
+    const double frame[4] = {52, 25, 265, 167};  // top, left, bottom, right
+    const UInt16 ids[4] = {kCapFrameTop, kCapFrameLeft, kCapFrameBottom, kCapFrameRight};
+    for (int i = 0; i < 4; ++i)
+        CCapMgr::SetCapValue(ids[i], CapValue(&frame[i]), kCapNoType);
+    CCapMgr::SetCapValue(kCapFilmType, 0, kCapNoType);
+
     double seconds = 0;
     EXPECT_EQ(Preview(seconds), noErr);
     EXPECT_TRUE(ThreadStopped());
@@ -95,6 +99,38 @@ TEST_F(FilmPreviewTest, WaitEndsWhenTheWholePreviewHasArrived)
     EXPECT_GT(lines, 100);
     EXPECT_EQ(m_iop->GetScanner()->GetScanError(), noErr);
     EXPECT_TRUE(alerts_test::Shown().empty());
+
+    auto* film = dynamic_cast<CFImage*>(image);
+    ASSERT_NE(film, nullptr);
+    EXPECT_TRUE(film->IsNegativeFilm());
+    // Measured over the frame, not over the holder around it.
+    const double toPreview = double(film->GetResolution()) / 150.0;
+    const Rect measured = film->GetLivePreviewRect();
+    EXPECT_NEAR(measured.top, frame[0] * toPreview, 1);
+    EXPECT_NEAR(measured.left, frame[1] * toPreview, 1);
+    EXPECT_NEAR(measured.bottom, frame[2] * toPreview, 1);
+    EXPECT_NEAR(measured.right, frame[3] * toPreview, 1);
+
+    // The film scan the images share holds what the preview brought back; the scanner gets the
+    // gains the film image worked out from it.
+    tagsAgData uploaded{}, shared{}, downloaded{}, own{};
+    m_iop->GetScanner()->GetUploadAGData(&uploaded);
+    CFImage::GetUploadAGData(shared);
+    m_iop->GetScanner()->GetDownloadAGData(&downloaded);
+    film->GetAGData(own);
+    EXPECT_EQ(std::memcmp(&shared, &uploaded, sizeof shared), 0);
+    EXPECT_EQ(std::memcmp(&downloaded, &own, sizeof own), 0);
+    EXPECT_NE(std::memcmp(&downloaded, &uploaded, sizeof own), 0);
+
+    // The scan's tables and the image's first gamma invert the negative in each channel.
+    const UInt16* download = m_iop->GetDownloadFirstGammaBuffer();
+    unsigned short *r = nullptr, *g = nullptr, *b = nullptr;
+    film->GetFirstGamma(&r, &g, &b);
+    const unsigned short* first[3] = {r, g, b};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GT(download[c * 65536 + 3000], download[c * 65536 + 20000]) << c;
+        EXPECT_GT(first[c][3000], first[c][20000]) << c;
+    }
 }
 
 TEST_F(FilmPreviewTest, WaitEndsWhenThePreviewFailsOnTheDevice)

@@ -206,6 +206,64 @@ TEST_F(HandlerTest, TheLightPathNeedsTheFilmUnitAndDustRemovalFollowsIt)
     EXPECT_EQ(CCapMgr::GetCapValue(ICAP_AUTOBRIGHT, kCapNoType), 1u);
 }
 
+TEST_F(HandlerTest, OnTheFilmPathAreaAndPhysicalSizeAreTheFilmUnitsForAnyClient)
+{
+    // The test's client is not the maker's application: it gets the film unit's frame too, with
+    // the same physical size at any resolution.
+    ASSERT_EQ(SetWord(ICAP_LIGHTPATH, TWTY_UINT16, TWLP_TRANSMISSIVE), 0);
+    const auto* unit = reinterpret_cast<const UInt32*>(CCapMgr::GetCapValue(0x8080, kCapNoType));
+    ASSERT_NE(unit, nullptr);
+    const double inchesWide = (unit[2] - unit[0]) / 3200.0, inchesLong = (unit[3] - unit[1]) / 3200.0;
+    ASSERT_GT(inchesWide, 1.0);
+    ASSERT_LT(inchesWide, 4.0) << "narrower than the glass";
+    for (const UInt32 dpi : {300u, 1600u}) {
+        SCOPED_TRACE(dpi);
+        Units(TWUN_PIXELS);
+        ASSERT_EQ(SetWord(ICAP_XRESOLUTION, TWTY_FIX32, [&] { UInt32 w; TW_FIX32 f = F(float(dpi)); std::memcpy(&w, &f, 4); return w; }()), 0);
+        ASSERT_EQ(SetWord(ICAP_YRESOLUTION, TWTY_FIX32, [&] { UInt32 w; TW_FIX32 f = F(float(dpi)); std::memcpy(&w, &f, 4); return w; }()), 0);
+        EXPECT_NEAR(Edge(0x8019) - Edge(0x8017), inchesWide * dpi, 1.0);
+        EXPECT_NEAR(Edge(0x8018) - Edge(0x8016), inchesLong * dpi, 1.0);
+        Units(TWUN_INCHES);
+        for (const UInt16 id : {UInt16(ICAP_PHYSICALWIDTH), UInt16(ICAP_PHYSICALHEIGHT)}) {
+            TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
+            Cap(id)->GetItem(&cap);
+            TW_FIX32 size;
+            std::memcpy(&size, *cap.hContainer + offsetof(TW_ONEVALUE, Item), sizeof size);
+            DisposeHandle(cap.hContainer);
+            EXPECT_NEAR(V(size), id == ICAP_PHYSICALWIDTH ? inchesWide : inchesLong, 0.002) << id;
+        }
+    }
+}
+
+TEST_F(HandlerTest, WithoutTheWindowAFilmTheClientNamedIsScannedOnce)
+{
+    // A film type the client set itself (modes 0 to 3) is one scan of its area; a film scan the
+    // client left alone becomes the multi-frame mode.
+    const struct {
+        const char* what;
+        bool clientSets;
+        UInt32 mode;
+        UInt32 modeAfter, multiAfter;
+    } cases[] = {
+        {"negative named", true, 0, 0, 0},
+        {"positive named", true, 1, 1, 0},
+        {"left alone", false, 1, 5, 1},
+        {"multi-frame named", true, 5, 5, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(SetWord(ICAP_LIGHTPATH, TWTY_UINT16, TWLP_TRANSMISSIVE), 0);
+        CCapMgr::SetCapValue(0x841A, 1, TWTY_UINT16);
+        CCapMgr::SetCapValue(0x8414, 0, kCapNoType);
+        CCapMgr::SetAppSettingFlag(0x841A, 0);
+        if (c.clientSets)
+            ASSERT_EQ(SetWord(0x841A, TWTY_UINT16, c.mode), 0);
+        ASSERT_EQ(m_iop->SetUIOffCapabilities(), noErr);
+        EXPECT_EQ(CCapMgr::GetCapValue(0x841A, TWTY_UINT16), c.modeAfter);
+        EXPECT_EQ(CCapMgr::GetCapValue(0x8414, kCapNoType), c.multiAfter);
+    }
+}
+
 class NoFilmUnitTest : public HandlerTest {
 protected:
     void SetUp() override

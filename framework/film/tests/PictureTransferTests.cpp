@@ -100,14 +100,15 @@ std::vector<PictOpcode> PixelOpcodes(const std::vector<UInt8>& file)
 
 UInt16 SizeField(const std::vector<UInt8>& file) { return UInt16(file[512] << 8 | file[513]); }
 
-// The client's cancel check: it runs on the N-th time the source asks.
+// The client's cancel check: it runs each time the source asks from the N-th on, until the
+// action has set the flag (an action may wait for what it needs to see first).
 struct CancelCheck {
     static inline int sCalls = 0;
     static inline int sAt = -1;
     static inline std::function<void(UInt8* flag)> sAction;
     static void Proc(void* flag)
     {
-        if (++sCalls == sAt && sAction && flag)
+        if (++sCalls >= sAt && sAt > 0 && sAction && flag && !*static_cast<UInt8*>(flag))
             sAction(static_cast<UInt8*>(flag));
     }
     CancelCheck(Client& client, int at, std::function<void(UInt8*)> action)
@@ -218,7 +219,7 @@ TEST(PictureTransfers, FileAndNativePicturesAreTheMemoryScanInEachDepth)
     {
         CancelCheck link(client, 1, [&](UInt8*) {
             for (const std::string& f : client.TemporaryFiles())
-                if (fs::path(f).filename() == "~LVImage.tmp")
+                if (fs::path(f).filename() == "~LVImage.tmp" && !fs::exists(kept))
                     fs::create_hard_link(f, kept);
         });
         native = client.TakeNative();
@@ -287,7 +288,13 @@ TEST(PictureTransfers, CancelledOrFailedTransfersLeaveAShorterPictureAndNoTempor
     const fs::path path = ScanFolder(client) / "cancelled.pict";
     Picture cancelledFile;
     {
-        CancelCheck cancel(client, 5, [](UInt8* flag) { *flag = 1; });
+        // Once the picture holds rows: on a busy machine the first checks come while the lamp
+        // and the first lines take their time.
+        CancelCheck cancel(client, 5, [&path](UInt8* flag) {
+            std::error_code error;
+            if (fs::file_size(path, error) > 2048 && !error)
+                *flag = 1;
+        });
         cancelledFile = client.TakeFile(path);
     }
     EXPECT_EQ(cancelledFile.rc, TWRC_CANCEL);

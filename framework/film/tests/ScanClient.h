@@ -107,6 +107,29 @@ public:
         Entry(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
         return status.ConditionCode;
     }
+    // An operation the manager answers itself (no destination), and its condition.
+    TW_UINT16 Manager(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data)
+    {
+        return DSM_Entry(&m_app, nullptr, dg, dat, msg, data);
+    }
+    TW_UINT16 ManagerCondition()
+    {
+        TW_STATUS status{};
+        Manager(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+        return status.ConditionCode;
+    }
+    TW_IDENTITY& source() { return m_source; }
+    // Closes the source, then the manager, as a client ends its session: the two answers. What
+    // either refused is closed again at destruction.
+    std::pair<TW_UINT16, TW_UINT16> CloseSourceAndManager()
+    {
+        const TW_UINT16 source =
+            m_open ? Manager(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source) : TW_UINT16(TWRC_SUCCESS);
+        m_open = m_open && source != TWRC_SUCCESS;
+        const TW_UINT16 manager = Manager(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr);
+        m_managerOpen = m_managerOpen && manager != TWRC_SUCCESS;
+        return {source, manager};
+    }
 
     bool Open()
     {
@@ -114,7 +137,7 @@ public:
             m_managerOpen = true;
         m_open = m_managerOpen && Entry(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_source) == TWRC_SUCCESS;
         if (!m_open)
-            m_openCondition = Condition();
+            m_openCondition = ManagerCondition();
         if (m_open)
             Entry(DG_CONTROL, 0x8001, 0x8001, reinterpret_cast<void*>(&ProgressProc));
         return m_open;

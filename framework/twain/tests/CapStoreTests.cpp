@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace captest;
 
@@ -68,45 +70,38 @@ TEST_F(CapStoreTest, ServesEveryRowOfTheTableByIdInTableOrder)
     EXPECT_EQ(sCapDesc[118].id, 0x8088u);
 }
 
-TEST_F(CapStoreTest, SupportedCapsIsAnArrayOfTheSixtySevenIdsInOrder)
+// A client asks each listed capability: the list names only what the store answers, in the
+// maker's order, and the feeder's five (which have no row) are not among them.
+TEST_F(CapStoreTest, SupportedCapsListsOnlyTheCapabilitiesTheStoreAnswers)
 {
     TW_CAPABILITY cap{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
     Cap(CAP_SUPPORTEDCAPS)->GetItem(&cap);
     OwnedHandle answer(cap.hContainer);
     ASSERT_EQ(cap.ConType, TWON_ARRAY);
-    ASSERT_EQ(GetHandleSize(answer.get()), 2 * 66 + 12);
     EXPECT_EQ(U16At(answer.get(), 0), TWTY_UINT16);
-    ASSERT_EQ(U32At(answer.get(), 4), 67u);
-    const TW_UINT16 expected[] = {
-        CAP_AUTOFEED, CAP_DEVICEONLINE, CAP_CLEARPAGE, CAP_DUPLEXENABLED, CAP_DUPLEX,
-        CAP_FEEDERALIGNMENT, CAP_FEEDERENABLED, CAP_FEEDERLOADED, CAP_FEEDERORDER, CAP_FEEDPAGE,
-        CAP_REWINDPAGE, CAP_INDICATORS, CAP_PAPERDETECTABLE, CAP_EXTENDEDCAPS, CAP_SUPPORTEDCAPS,
-        CAP_XFERCOUNT, CAP_UICONTROLLABLE, ICAP_BITDEPTH, ICAP_BITDEPTHREDUCTION,
-        ICAP_CUSTHALFTONE, ICAP_EXPOSURETIME, ICAP_FLASHUSED, ICAP_BITORDER, ICAP_COMPRESSION,
-        ICAP_FRAMES, ICAP_BRIGHTNESS, ICAP_CONTRAST, ICAP_GAMMA, ICAP_HIGHLIGHT, ICAP_SHADOW,
-        ICAP_THRESHOLD, ICAP_IMAGEFILEFORMAT, ICAP_LAMPSTATE, ICAP_AUTOBRIGHT, ICAP_MAXFRAMES,
-        ICAP_MINIMUMWIDTH, ICAP_MINIMUMHEIGHT, ICAP_ORIENTATION, ICAP_PHYSICALHEIGHT,
-        ICAP_PHYSICALWIDTH, ICAP_PIXELFLAVOR, ICAP_PIXELTYPE, ICAP_PLANARCHUNKY,
-        ICAP_SUPPORTEDSIZES, ICAP_UNITS, ICAP_XFERMECH, ICAP_XNATIVERESOLUTION,
-        ICAP_YNATIVERESOLUTION, ICAP_XRESOLUTION, ICAP_YRESOLUTION, ICAP_XSCALING, ICAP_YSCALING,
-        0x83ED, 0x8417, 0x8418, 0x8414, 0x8415, 0x8416, 0x8423, 0x841C, 0x841A, 0x841D, 0x841E,
-        0x841B, 0x8421, 0x8420, 0x8422};
-    static_assert(std::size(expected) == 67);
-    for (size_t i = 0; i < 67; ++i)
-        EXPECT_EQ(U16At(answer.get(), Size(8 + 2 * i)), expected[i]) << i;
+    const UInt32 count = U32At(answer.get(), 4);
+    ASSERT_EQ(GetHandleSize(answer.get()), Size(2 * (count - 1) + 12));
+    std::vector<TW_UINT16> listed;
+    for (UInt32 i = 0; i < count; ++i)
+        listed.push_back(U16At(answer.get(), Size(8 + 2 * i)));
+    ASSERT_GE(listed.size(), 62u);
+    EXPECT_EQ(std::vector<TW_UINT16>(listed.begin(), listed.begin() + 3),
+              (std::vector<TW_UINT16>{CAP_DEVICEONLINE, CAP_DUPLEX, CAP_FEEDERALIGNMENT}));
+    EXPECT_EQ(std::vector<TW_UINT16>(listed.end() - 3, listed.end()),
+              (std::vector<TW_UINT16>{0x8421, 0x8420, 0x8422}));
+    EXPECT_EQ(std::set<TW_UINT16>(listed.begin(), listed.end()).size(), listed.size());
+    for (TW_UINT16 id : listed)
+        EXPECT_NE(m_store->GetCapability(id, false), nullptr) << std::hex << id;
+    // A client finds the film unit through the light path.
+    EXPECT_NE(std::find(listed.begin(), listed.end(), TW_UINT16(ICAP_LIGHTPATH)), listed.end());
 
-    // Every listed id but five has a row; the five answer TWCC_BADCAP.
-    const std::set<TW_UINT16> unlisted(std::begin(kUnlisted), std::end(kUnlisted));
-    for (TW_UINT16 id : expected) {
-        if (unlisted.count(id)) {
-            EXPECT_EQ(m_store->GetCapability(id, false), nullptr);
-            EXPECT_EQ(Codes([&] { m_store->GetCapability(id, true); }), kBadCap);
-            EXPECT_EQ(Codes([&] { CCapMgr::GetCapValue(id, kCapNoType); }), kBadCap);
-            EXPECT_EQ(Codes([&] { CCapMgr::SetCapValue(id, 1, kCapNoType); }), kBadCap);
-            EXPECT_EQ(Codes([&] { CCapMgr::GetCapDefaultValue(id, kCapNoType); }), kBadCap);
-        } else {
-            EXPECT_NE(m_store->GetCapability(id, false), nullptr) << std::hex << id;
-        }
+    for (TW_UINT16 id : kUnlisted) {
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), id), 0) << std::hex << id;
+        EXPECT_EQ(m_store->GetCapability(id, false), nullptr);
+        EXPECT_EQ(Codes([&] { m_store->GetCapability(id, true); }), kBadCap);
+        EXPECT_EQ(Codes([&] { CCapMgr::GetCapValue(id, kCapNoType); }), kBadCap);
+        EXPECT_EQ(Codes([&] { CCapMgr::SetCapValue(id, 1, kCapNoType); }), kBadCap);
+        EXPECT_EQ(Codes([&] { CCapMgr::GetCapDefaultValue(id, kCapNoType); }), kBadCap);
     }
 }
 

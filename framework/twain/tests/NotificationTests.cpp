@@ -134,9 +134,7 @@ TEST_F(NotificationTest, CallbackClientGetsBothMessagesInOrder)
     EnableWithoutInterface();
     EXPECT_EQ(sCallbackMessages, (std::vector<TW_UINT16>{MSG_XFERREADY, MSG_CLOSEDSREQ}));
     EXPECT_EQ(sCallbackMessagesSeenBy, 2) << "sent with the source's identity";
-    // Its event calls hand the same messages out once more, then nothing.
-    EXPECT_EQ(Poll(nullptr), Answer(TWRC_DSEVENT, MSG_XFERREADY));
-    EXPECT_EQ(Poll(nullptr), Answer(TWRC_DSEVENT, MSG_CLOSEDSREQ));
+    // Once: its event calls hand out nothing more.
     EXPECT_EQ(Poll(nullptr), kNothing);
     NotifyTestScript look{'NONE'};
     Raise(look);
@@ -150,6 +148,10 @@ TEST_F(NotificationTest, PollingClientGetsOneMessagePerEventCall)
     EventRecord click{};
     click.what = mouseDown;
     EXPECT_EQ(Poll(&click), Answer(TWRC_DSEVENT, MSG_XFERREADY));
+    // The close request follows the last transfer: not while one is ready.
+    EXPECT_EQ(Poll(nullptr), kNothing);
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(Source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
     EXPECT_EQ(Poll(nullptr), Answer(TWRC_DSEVENT, MSG_CLOSEDSREQ));
     EXPECT_EQ(Poll(&click), kNothing);
     EXPECT_EQ(Poll(nullptr), kNothing);
@@ -173,7 +175,7 @@ TEST_F(NotificationTest, CloseWithAnExitRecordMovesTheStateWithoutCallback)
         bool callback;
     };
     const Case cases[] = {
-        {0, -128, 0, 4, true}, // neither flag: the client is asked to close
+        {0, -128, 0, 4, true}, // neither flag: the client is asked to close, by its callback
         {1, -128, 0, 8, false},
         {0, -108, 1, 9, false},
         {1, 0, 0, 8, false},
@@ -182,7 +184,8 @@ TEST_F(NotificationTest, CloseWithAnExitRecordMovesTheStateWithoutCallback)
         sCallbackMessages.clear();
         SExitDriverInfo exit{c.xferRunning, c.error, c.multiSend};
         NotifyTestScript close{'CLOS', &exit};
-        EXPECT_EQ(Raise(close), Answer(TWRC_DSEVENT, MSG_CLOSEDSREQ));
+        // Without the callback the request waits for the event call.
+        EXPECT_EQ(Raise(close), Answer(TWRC_DSEVENT, c.callback ? MSG_NULL : MSG_CLOSEDSREQ));
         EXPECT_EQ(close.stateAfter, c.state) << c.error;
         EXPECT_EQ(sCallbackMessages.size(), c.callback ? 1u : 0u) << c.error;
         EXPECT_EQ(Poll(nullptr), kNothing);

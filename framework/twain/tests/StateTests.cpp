@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
+        Finish();
         EXPECT_FALSE(FrameworkLoaded());
         std::filesystem::remove_all(Root().root() / "var");
     }
@@ -122,6 +122,12 @@ protected:
         }
     }
     TW_UINT16 Open() { return Entry(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &m_source); }
+    // Ends the connection as a client must: an enabled source closes once it is disabled.
+    void Finish()
+    {
+        Disable();
+        Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
+    }
     TW_UINT16 Enable(bool showUI)
     {
         TW_USERINTERFACE ui{TW_BOOL(showUI ? 1 : 0), 1, nullptr};
@@ -262,9 +268,10 @@ TEST_F(StateTest, EveryOperationInEveryStateAnswersByTheState)
         {"pending get", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET,
          [](Records& r) -> void* { return &r.pending; },
          {Seq(F, 3), Ok(4), Ok(5), Ok(6), Ok(8), Ok(9)}},
+        // A source not enabled has nothing to reset, and stays as it is.
         {"pending reset", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET,
          [](Records& r) -> void* { return &r.pending; },
-         {Seq(F, 3), Ok(4), Ok(5), Ok(5), Ok(5), Ok(5)}},
+         {Seq(F, 3), Seq(F, 4), Ok(5), Ok(5), Ok(5), Ok(5)}},
         {"memory set-up", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET,
          [](Records& r) -> void* { return &r.setup; },
          {Seq(F, 3), Ok(4), Ok(5), Ok(6), Seq(S, 8), Seq(F, 9)}},
@@ -287,10 +294,10 @@ TEST_F(StateTest, EveryOperationInEveryStateAnswersByTheState)
          {Seq(F, 3), Ok(4), Ok(5), Ok(6), Seq(F, 8), Seq(F, 9)}},
         {"layout default", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETDEFAULT,
          [](Records& r) -> void* { return &r.layout; },
-         {Seq(S, 3), Ok(4), Ok(5), Ok(6), Seq(S, 8), Seq(S, 9)}},
+         {Seq(F, 3), Ok(4), Ok(5), Ok(6), Seq(F, 8), Seq(F, 9)}},
         {"layout reset", DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET,
          [](Records& r) -> void* { return &r.layout; },
-         {Seq(S, 3), Ok(4), Seq(S, 5), Seq(S, 6), Seq(S, 8), Seq(S, 9)}},
+         {Seq(F, 3), Ok(4), Seq(F, 5), Seq(F, 6), Seq(F, 8), Seq(F, 9)}},
         {"layout set", DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET,
          [](Records& r) -> void* { return &r.layout; },
          {Seq(F, 3), Ok(4), Seq(F, 5), Seq(F, 6), Seq(F, 8), Seq(F, 9)}},
@@ -303,10 +310,11 @@ TEST_F(StateTest, EveryOperationInEveryStateAnswersByTheState)
         {"file transfer", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET,
          [](Records& r) -> void* { return &r.file; },
          {Seq(F, 3), Seq(F, 4), Seq(F, 5), {TWRC_XFERDONE, 0, 6}, Seq(C, 8), Seq(F, 9)}},
+        // An enabled source refuses to close and stays open in its state.
         {"close", DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS,
          [](Records& r) -> void* { return &r.identity; },
-         {{F, kUnseen, X}, {S, 0, X}, {F, TWCC_OPERATIONERROR, X}, {F, TWCC_OPERATIONERROR, X},
-          {F, TWCC_OPERATIONERROR, X}, {F, TWCC_OPERATIONERROR, X}}},
+         {{F, kUnseen, X}, {S, 0, X}, {F, TWCC_OPERATIONERROR, 5}, {F, TWCC_OPERATIONERROR, 6},
+          {F, TWCC_OPERATIONERROR, 8}, {F, TWCC_OPERATIONERROR, 9}}},
         {"identity", DG_CONTROL, DAT_IDENTITY, MSG_GET,
          [](Records& r) -> void* { return &r.identity; },
          {Ok(3), Ok(4), Ok(5), Ok(6), Ok(8), Ok(9)}},
@@ -339,7 +347,7 @@ TEST_F(StateTest, EveryOperationInEveryStateAnswersByTheState)
                 EXPECT_EQ(Condition(), want.condition);
                 EXPECT_EQ(State(), want.state);
             }
-            Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
+            Finish();
         }
     }
 }
@@ -379,9 +387,9 @@ TEST_F(StateTest, OpenNegotiateEnableWithoutInterfaceDisableAndClose)
     EXPECT_EQ(Calls(), "Enable SetUIOffCapabilities ");
     EXPECT_EQ(CurrentValue(kCapUIOffMode), 0x00010001u);
     EXPECT_EQ(CurrentValue(CAP_XFERCOUNT), 0x00010001u) << "one image, in both halves";
-    // The transfer-ready and the close request wait for the client, in that order.
+    // The transfer-ready waits for the client; the close request follows the last transfer.
     EXPECT_EQ(Poll(), std::make_pair(TW_UINT16(TWRC_DSEVENT), TW_UINT16(MSG_XFERREADY)));
-    EXPECT_EQ(Poll(), std::make_pair(TW_UINT16(TWRC_DSEVENT), TW_UINT16(MSG_CLOSEDSREQ)));
+    EXPECT_EQ(Poll(), std::make_pair(TW_UINT16(TWRC_NOTDSEVENT), TW_UINT16(MSG_NULL)));
     EXPECT_EQ(State(), 6);
     EXPECT_EQ(SetCap(ICAP_XRESOLUTION, TWTY_FIX32, Fix32Word(600)), TWRC_FAILURE);
     EXPECT_EQ(Condition(), TWCC_SEQERROR);
@@ -397,6 +405,7 @@ TEST_F(StateTest, OpenNegotiateEnableWithoutInterfaceDisableAndClose)
     TW_PENDINGXFERS pending{9, {0}};
     EXPECT_EQ(Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
     EXPECT_EQ(pending.Count, 0);
+    EXPECT_EQ(Poll(), std::make_pair(TW_UINT16(TWRC_DSEVENT), TW_UINT16(MSG_CLOSEDSREQ)));
     EXPECT_EQ(State(), 5);
 
     sScript.calls[0] = 0;
@@ -413,14 +422,18 @@ TEST_F(StateTest, OpenNegotiateEnableWithoutInterfaceDisableAndClose)
     EXPECT_FALSE(GuardHeldByThisProcess());
 }
 
-TEST_F(StateTest, CloseOutsideStateFourFailsButTheBundleStillCleansUp)
+TEST_F(StateTest, AnEnabledSourceRefusesToCloseAndStaysUsable)
 {
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     ASSERT_EQ(Enable(false), TWRC_SUCCESS);
-    ASSERT_TRUE(GuardHeldByThisProcess());
     EXPECT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source), TWRC_FAILURE);
-    EXPECT_EQ(sScript.conditionAtDestruction, TWCC_OPERATIONERROR);
-    EXPECT_EQ(sScript.stateAtDestruction, 6) << "freed by the bundle's clean-up";
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(sScript.destroyed, 0);
+    EXPECT_TRUE(GuardHeldByThisProcess());
+    EXPECT_EQ(State(), 6) << "still open, still enabled";
+    // Disabled, it closes; everything goes.
+    EXPECT_EQ(Disable(), TWRC_SUCCESS);
+    EXPECT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source), TWRC_SUCCESS);
     EXPECT_EQ(sScript.destroyed, 1);
     EXPECT_FALSE(FrameworkLoaded());
     EXPECT_FALSE(GuardHeldByThisProcess());
@@ -495,11 +508,12 @@ TEST_F(StateTest, EnableAnswersTheControllersFailures)
         TW_UINT16 rc, condition;
         int state;
     };
+    // A refused enable leaves the source open and not enabled, what the enable took given back.
     const Case cases[] = {
-        {"controller refuses", true, -43, true, 0, F, TWCC_OPERATIONERROR, 5},
-        {"no window", true, 0, false, 0, F, TWCC_LOWMEMORY, 5},
-        {"user declines without interface", false, 0, true, -128, C, TWCC_OPERATIONERROR, 5},
-        {"failure without interface", false, 0, true, -108, F, TWCC_OPERATIONERROR, 5},
+        {"controller refuses", true, -43, true, 0, F, TWCC_OPERATIONERROR, 4},
+        {"no window", true, 0, false, 0, F, TWCC_OPERATIONERROR, 4},
+        {"user declines without interface", false, 0, true, -128, C, TWCC_OPERATIONERROR, 4},
+        {"failure without interface", false, 0, true, -108, F, TWCC_OPERATIONERROR, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -511,8 +525,11 @@ TEST_F(StateTest, EnableAnswersTheControllersFailures)
         EXPECT_EQ(Enable(c.showUI), c.rc);
         EXPECT_EQ(Condition(), c.condition);
         EXPECT_EQ(State(), c.state);
+        EXPECT_NE(Calls().find(" Disable "), std::string::npos) << Calls();
         EXPECT_EQ(Poll().second, MSG_NULL) << "no scan was started";
-        Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
+        // Open, not enabled: it closes at once.
+        EXPECT_EQ(Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source), TWRC_SUCCESS);
+        Finish();
     }
 }
 
@@ -565,8 +582,8 @@ TEST_F(StateTest, EnableInterfaceOnlyShowsTheWindow)
     TW_USERINTERFACE ui{1, 1, nullptr};
     EXPECT_EQ(Entry(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDSUIONLY, &ui), TWRC_FAILURE);
     EXPECT_EQ(ui.ModalUI, 0);
-    EXPECT_EQ(Condition(), 0) << "the window's failure stores no condition";
-    EXPECT_EQ(State(), 5);
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(State(), 6) << "a window that cannot be shown leaves the source as it was";
     EXPECT_NE(Calls().find("ShowUserInterface"), std::string::npos);
 }
 
@@ -643,7 +660,7 @@ TEST_F(StateTest, ControllerFailuresMoveTheState)
                                                    : static_cast<void*>(&records.file);
         EXPECT_EQ(Entry(c.DG, c.DAT, MSG_GET, data), c.rc);
         EXPECT_EQ(State(), c.state);
-        Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
+        Finish();
     }
 }
 
@@ -667,8 +684,7 @@ TEST_F(StateTest, EndOfTransferMovesByTheCountItReturns)
         EXPECT_EQ(Entry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
         EXPECT_EQ(pending.Count, c.count);
         EXPECT_EQ(State(), c.state);
-        Disable();
-        Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
+        Finish();
     }
 }
 
@@ -726,7 +742,7 @@ TEST_F(StateTest, EmptyStripsAreRepeatedForTheClientsThatNeedIt)
         EXPECT_EQ(Entry(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip), TWRC_SUCCESS);
         EXPECT_EQ(strip.Rows, c.rows);
         EXPECT_EQ(sScript.stripsTaken, c.calls);
-        Entry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source);
+        Finish();
     }
 }
 
@@ -771,7 +787,7 @@ TEST_F(StateTest, ImageLayoutIsTheCurrentFrame)
     Enable(true);
     TW_IMAGELAYOUT untouched{};
     untouched.DocumentNumber = 7;
-    EXPECT_EQ(Entry(DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, &untouched), TWRC_SUCCESS);
+    EXPECT_EQ(Entry(DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, &untouched), TWRC_FAILURE);
     EXPECT_EQ(untouched.DocumentNumber, 7u);
     EXPECT_EQ(Condition(), TWCC_SEQERROR);
 }

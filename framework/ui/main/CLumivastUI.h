@@ -1,21 +1,273 @@
-// The main scanning window, as far as the toolkit needs it: an edit field in it activates
-// without drawing while the window holds back its screen updates. (Seam: the main window's
-// issue builds the window; this declares only its update-suspension counter and the monitor gamma of its tone record.)
+// The scanning window: the preview view with its frame and rulers, the toolbars, the mode tabs
+// over the simple and advanced pages, the status bar, and the windows, images and threads it
+// opens. One exists while the client shows the driver's interface; the source controller makes
+// it from window resource 128 and deletes it when the interface closes. The pages, sections,
+// tone windows and threads reach it through sMainUI.
+//
+// This file declares the whole class. Its files: CLumivastUI.cpp (making and deleting the
+// window), CLumivastUIStart.cpp (the start-up chain), CLumivastUIShow.cpp (showing, drawing
+// and closing), MainWindowTables.cpp (its icons and help tags), MainWindowClasses.cpp (the
+// class registrations of the driver's windows). The operations of the commands, preview, scan,
+// mode, control-state, tool, thumbnail and settings-file work are defined with that work.
 #pragma once
 
+#include "framework/engine/CMessageHandler.h"
+#include "framework/engine/CRefCount.h"
+#include "framework/image/ImageParam.h"
+#include "framework/ui/toolkit/CBalloon.h"
 #include "framework/ui/toolkit/CLVWindow.h"
+#include "framework/ui/toolkit/TRect.h"
+#include "framework/detection/CThumbnailThread.h"
+#include "platform/core/MacMemory.h"
+#include "platform/powerplant/LEventHandler.h"
+#include "platform/powerplant/LListener.h"
+#include "platform/powerplant/LPeriodical.h"
+#include "platform/powerplant/TArray.h"
 
-class CLumivastUI : public CLVWindow {
+#include <pthread.h>
+
+#include <cstdint>
+#include <memory>
+
+class CAfterHistWindow;
+class CBriContWindow;
+class CGammaWindow;
+class CHalftoneWindow;
+class CHistWindow;
+class CImage;
+class CImageView;
+class CInfoWindow;
+class CPageAdvanced;
+class CPageSimple;
+class CPreviewFrame;
+class CRuler;
+class CScanThread;
+class CScanner;
+class CShield;
+class CSoundThread;
+class CThumbnailListView;
+class CToneCurveWindow;
+class CToneWindow;
+class LCommander;
+class LTabsControl;
+class LView;
+class ShowDlog;
+struct SAspectStatus;
+
+// Window resource and pane ids of the scanning window.
+inline constexpr ResIDT kMainWindowID = 128;
+inline constexpr ResIDT kInfoWindowID = 142;
+inline constexpr PaneIDT kModeTabsID = 3000;
+inline constexpr PaneIDT kModePanelsID = 3001;
+
+class CLumivastUI : public CLVWindow,
+                    public LListener,
+                    public LPeriodical,
+                    public CMessageHandler,
+                    public CBalloonHandler {
 public:
-    explicit CLumivastUI(LStream* inStream) : CLVWindow(inStream) {}
+    static constexpr ClassIDT class_ID = 'LvUI';
+    static constexpr SInt32 kToneWindowCount = 6;
+    static constexpr SInt32 kFrameBackLightCount = 13;
+    static constexpr SInt32 kIconCount = 86;
+    static constexpr SInt32 kBalloonCount = 71;
+
+    explicit CLumivastUI(LStream* inStream);
+    ~CLumivastUI() override;
+
+    // The one window, from its construction to the start of its destruction.
+    static CLumivastUI* sMainUI;
+
+    // ---- Overrides of the window, in the order of its table.
+    void ResizeFrameBy(SInt16 inWidthDelta, SInt16 inHeightDelta, Boolean inRefresh) override;
+    void Activate() override;
+    void UpdatePort() override;
+    void DrawSelf() override;
+    void FinishCreateSelf() override;
+    void ShowSelf() override;
+    void Suspend() override;
+    void Resume() override;
+    Boolean ObeyCommand(CommandT inCommand, void* ioParam = nullptr) override;
+    void ClickInContent(const EventRecord& inMacEvent) override;
+    void ClickInTitleBar(const EventRecord& inMacEvent, SInt16 inPart) override;
+    void ClickInGoAway(const EventRecord& inMacEvent) override;
+    void CalcStandardBoundsForScreen(const Rect& inScreenBounds, Rect& outStdBounds) const override;
+    void DrawSizeBox() override;
+    // The source controller owns the window: the class library's close only hides it, and the
+    // controller deletes it when it closes the interface.
+    void AttemptClose() override;
+
+    // ---- The other bases.
+    void ListenToMessage(MessageT inMessage, void* ioParam) override;
+    Boolean HandleKeyPress(const EventRecord& inKeyEvent) override;
+    void SpendTime(const EventRecord& inMacEvent) override;
+    void HandleMessage(int32_t message, uintptr_t param1, uintptr_t param2) override;
+    bool GetBalloonStrByPaneID(SBalloonTip* ioTip, LPane* inPane) override;
+    bool GetBalloonConfirmStrByPaneID(SBalloonTip* inTip) override;
+    bool GetIgnoreBalloonByPaneID(long inPaneID) override;
+
+    // ---- Accessors.
+    UInt32 GetPreviewDPI() const { return mPreviewDPI; }
+    UInt8 IsZoomInMode() const { return UInt8(mZoomIn); }
+    bool IsAdvancedMode() const { return mAdvancedMode != 0; }
+    bool IsSimpleMode() const { return mAdvancedMode == 0; }
+    static void SetThumbnailMaximum(long inMaximum) { sThumbnailMaximum = SInt32(inMaximum); }
+    static SInt32 GetThumbnailMaximum() { return sThumbnailMaximum; }
+    UInt8 IsThumbnailModeChanging() const { return mThumbnailModeChanging; }
+    void SetThumbnailModeChanging(unsigned char inChanging) { mThumbnailModeChanging = inChanging; }
+    SInt32 IsDisableUpdate() const { return mUpdateLock.Get(); }
+    SInt32 IsDisableUpdateControls() const { return mUpdateControlsLock.Get(); }
+    UInt8 TurnActivating() const { return mActivating; }
+
+    // The counters the window's guards raise (MainWindowGuards.h).
+    CRefCount& UpdateLock() { return mUpdateLock; }
+    CRefCount& UpdateControlsLock() { return mUpdateControlsLock; }
+    CRefCount& AutoToneMenuDisableLock() { return mAutoToneMenuDisable; }
+    CRefCount& AutoToneMenuEnableLock() { return mAutoToneMenuEnable; }
+    CRefCount& ImageProDlgLock() { return mImageProDlgLock; }
+
+    // The pieces the pages, sections and tests reach.
+    CImageView* GetPreviewView() const { return mImageView; }
+    CPreviewFrame* GetPreviewFrame() const { return mPreviewFrame; }
+    LTabsControl* GetModeTabs() const { return mModeTabs; }
+    CPageSimple* GetPageSimple() const { return mPageSimple; }
+    CPageAdvanced* GetPageAdvanced() const { return mPageAdvanced; }
+    CImage* GetPreviewImage() const { return mPreviewImage; }
+    CShield* GetShield() const { return mShield; }
+    CBalloon* GetBalloon() const { return mBalloon; }
+    CInfoWindow* GetInfoWindow() const { return mInfoWindow; }
+    CSoundThread* GetSoundThread() const { return mSoundThread; }
+    CThumbnailThread* GetThumbnailThread() const { return mThumbnailThread; }
+    CToneWindow* GetToneWindow(SInt32 inIndex) const
+    {
+        return inIndex >= 0 && inIndex < kToneWindowCount ? mToneWindows[inIndex] : nullptr;
+    }
+
+    // The process-wide icon registry of the window's 86 icon families (creator 'Tarv', the
+    // bundle's resource file); the one before is deleted.
+    static void RegisterIcons();
+    static const SInt32 sIcons[kIconCount];
+    static const SBalloonTip sBalloon[kBalloonCount];
+
+    // ---- Start-up (CLumivastUIStart.cpp).
+    void InitializeSetting();
+    void Initialize();
+    void AllInitializeSetting();
 
     // The four monitor gamma values of the tone record (448 bytes), or of the advanced tone
     // panel's default tone record when toneRecord is null.
     static void GetInfoToMonitorGamma(double* values, void* toneRecord);
 
-    // Non-zero while the window holds back its screen updates.
-    SInt32 IsDisableUpdate() const { return mDisableUpdate; }
+    // ---- Operations of the window's other work, named by the start-up, the close and the
+    // destructor.
+    // Commits a pending edit of the target edit field.
+    static void CheckEditText();
+    // Saves the settings file (with the advanced page's record when asked).
+    void SaveSettingUIFile(unsigned char inWithPage);
+    // The mode tabs' message.
+    void OnPanelMode();
+    // Places the image views inside the preview frame.
+    void CalcFrameRect(unsigned char inRefresh);
+    // Settings file: the window's record and the two small pieces of state it keeps.
+    void LoadSettingFile();
+    UInt8 LoadUiInfo(Handle h, SInt16 inResID, UInt32 inExpectedSize);
+    void ResetSavedSwapMode();
+    void ResetSavedScale();
+    // Modes and layout.
+    void SimpleMode();
+    void AdvancedMode();
+    // Control state.
+    void UpdateControls();
+    // Preview.
+    void PreviewSetting();
+    // Items of the output size.
+    bool IsRatioFixedMode();
+    void ResetOutputSizeItem(unsigned char inResetCrop, unsigned char inReset, unsigned char inRefresh,
+                             unsigned char inKeepRatio);
+    // Tools: the image the tools act on (the focused film frame's or the preview), whether
+    // cropping is available, and the recorded aspect ratios given back to the views.
+    CImage* GetImage(unsigned char inFocused);
+    bool IsAvailableCropMode();
+    void ApllyKeepAspectRatio(SAspectStatus* inStatus);
+    // Film thumbnails: the thumbnail button's pass.
+    void OnThumbnailTool();
+    // The draw handler of the mode tabs: the next handler draws the control, then the size box.
+    OSStatus DrawFrame(EventHandlerCallRef inCallRef, EventRef inEvent);
+    // The status bar runs under the size box: it draws the box again after its background.
+    void KeepSizeBoxOverStatusBar();
 
 protected:
-    SInt32 mDisableUpdate = 0;
+    // Statics of the pages that share this window's pointer.
+    static void ShareMainUI(CLumivastUI* inWindow);
+
+    static SInt32 sThumbnailMaximum;
+
+    CScanner* mScanner = nullptr;
+    CBalloon* mBalloon = nullptr;
+    CShield* mShield = nullptr;
+    LTabsControl* mModeTabs = nullptr;
+    CImageView* mImageView = nullptr;
+    CPreviewFrame* mPreviewFrame = nullptr;
+    CRuler* mHRuler = nullptr;
+    CRuler* mVRuler = nullptr;
+    UInt8 mRulersShown = 0;
+    UInt8 mTempRulers = 0;
+    CPageSimple* mPageSimple = nullptr;
+    CPageAdvanced* mPageAdvanced = nullptr;
+    CScanThread* mScanThread = nullptr;
+    TRect<double> mPreviewArea;
+    TRect<double> mZoomCrop;
+    UInt32 mPreviewDPI = 0;
+    UInt8 mBlankZoomPreview = 0;
+    CImage* mPreviewImage = nullptr;
+    SInt16 mLinesShown = 0;
+    UInt32 mZoomIn = 0;
+    LCommander* mSavedTarget = nullptr;
+    UInt8 mAdvancedMode = 0;
+    UInt8 mFloatingShown = 0;
+    CRefCount mUpdateLock;
+    CRefCount mUpdateControlsLock;
+    CRefCount mAutoToneMenuDisable;
+    CRefCount mAutoToneMenuEnable;
+    CRefCount mImageProDlgLock;
+    CSoundThread* mSoundThread = nullptr;
+    UInt8 mActivating = 0;
+    UInt16 mSavedScale[2] = {100, 100};  // the active one first
+    UInt32 mRulersSaved = 0;
+    CThumbnailThread* mThumbnailThread = nullptr;
+    UInt32 mPreviewFlags = 0;
+    CThumbnailListView* mZoomThumbnailList = nullptr;
+    UInt8 mEnteringSimpleMode = 0;
+    UInt8 mThumbnailModeChanging = 0;
+    UInt8 mPreviewIncomplete = 0;
+    TRect<UInt32> mCapsCropArea;
+    TArray<SCapsResult> mCapsResults;
+    UInt32 mSavedSwapMode[2] = {0, 0};  // the item id and its swap mode
+    UInt8 mReceivingPreview = 0;
+    UInt32 mThumbnailCheckState = 0;
+    EBackLight mFrameBackLight[kFrameBackLightCount] = {};
+    CToneWindow* mToneWindows[kToneWindowCount] = {};
+    CBriContWindow* mBriContWindow = nullptr;
+    CGammaWindow* mGammaWindow = nullptr;
+    CHistWindow* mHistWindow = nullptr;
+    CToneCurveWindow* mToneCurveWindow = nullptr;
+    CAfterHistWindow* mAfterHistWindow = nullptr;
+    CHalftoneWindow* mHalftoneWindow = nullptr;
+    CInfoWindow* mInfoWindow = nullptr;
+    LView* mSectionViews[3] = {};  // 'Vie3', 'Vie4', 'Vie5'
+    UInt8 mResetUnits = 0;
+    UInt8 mRestorationItem = 0;
+    UInt8 mSuppressSound = 0;
+    UInt8 mRestoredPreviewPending = 0;
+    UInt8 mCalibrating = 0;
+    // Made with new by the calibration; the window deletes what is left.
+    ShowDlog* mCalibrationDialog = nullptr;
+    pthread_t* mCalibrationThread = nullptr;
+    pthread_mutex_t* mCalibrationMutex = nullptr;
+    TEventHandler<CLumivastUI> mTabDrawHandler;
+
+private:
+    // Gone when the window is deleted: a close whose notification made the source controller
+    // delete the window (a client answering inside its callback) touches nothing afterwards.
+    std::shared_ptr<int> mLife = std::make_shared<int>(0);
 };

@@ -49,6 +49,7 @@ CLVWindow::~CLVWindow()
     mDragClickHandler.Remove();
     mMouseDownHandler.Remove();
     mMouseUpHandler.Remove();
+    mUpdateHandler.Remove();
     if (--sLiveWindows == 0 && sReleasePending)
         ReleaseGroups();
 }
@@ -62,6 +63,9 @@ void CLVWindow::FinishCreate()
     mDragClickHandler.Install(target, kEventClassWindow, kEventWindowClickDragRgn, this, &CLVWindow::ClickDragRgn);
     mMouseDownHandler.Install(target, kEventClassMouse, kEventMouseDown, this, &CLVWindow::HandleMouseDown);
     mMouseUpHandler.Install(target, kEventClassMouse, kEventMouseUp, this, &CLVWindow::HandleMouseUp);
+    // The window draws itself when its update comes, whoever takes the event: the client's
+    // event call, or one of the source's own loops sending events straight to the dispatcher.
+    mUpdateHandler.Install(target, kEventClassWindow, kEventWindowUpdate, this, &CLVWindow::WindowUpdate);
     SetControlHandleres(this);
 }
 
@@ -228,6 +232,13 @@ bool CLVWindow::IsFrontModalWindow() const
         if (IsModalClass(w))
             return true;
     return false;
+}
+
+OSStatus CLVWindow::WindowUpdate(EventHandlerCallRef, EventRef)
+{
+    StCurResAndSetLVResFile driverResources;
+    UpdatePort();
+    return noErr;
 }
 
 OSStatus CLVWindow::ClickCloseRgn(EventHandlerCallRef, EventRef inEvent)

@@ -58,6 +58,7 @@ protected:
     OSStatus ClickDragRgn(EventHandlerCallRef inCallRef, EventRef inEvent);
     OSStatus HandleMouseDown(EventHandlerCallRef inCallRef, EventRef inEvent);
     OSStatus HandleMouseUp(EventHandlerCallRef inCallRef, EventRef inEvent);
+    OSStatus WindowUpdate(EventHandlerCallRef inCallRef, EventRef inEvent);
     // True when a modal window (class below floating) lies in front of this one.
     bool IsFrontModalWindow() const;
     // Gives every system control below the pane a handler that has its pane draw it.
@@ -72,6 +73,7 @@ private:
     TEventHandler<CLVWindow> mDragClickHandler;
     TEventHandler<CLVWindow> mMouseDownHandler;
     TEventHandler<CLVWindow> mMouseUpHandler;
+    TEventHandler<CLVWindow> mUpdateHandler;
     std::vector<std::unique_ptr<CLVControlHandler>> mControlHandlers;
 
     static WindowGroupRef sMainWindowGroup;

@@ -1,5 +1,9 @@
 #include "EventTestFixture.h"
 
+#include "platform/events/ClassicDispatch.h"
+
+#include <vector>
+
 namespace {
 
 OSStatus TakeKeys(EventHandlerCallRef, EventRef event, void* data)
@@ -75,6 +79,50 @@ TEST_F(ClassicEvents, HandledEventsDoNotComeBackAndTheMaskLeavesEventsQueued)
     EXPECT_TRUE(EventAvail(mDownMask, &r));
     EXPECT_EQ(r.what, mouseDown);
     EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 1u);
+    RemoveEventHandler(handler);
+}
+
+namespace {
+std::vector<EventKind> sClassicTaken;
+bool NoteClassic(const EventRecord& r)
+{
+    sClassicTaken.push_back(r.what);
+    return r.what != keyUp;  // a key-up the application leaves
+}
+}  // namespace
+
+// Input a long operation lets through to the dispatcher target, and no handler takes, goes to
+// the application's classic handling; WaitNextEvent hands back what its own dispatch leaves.
+TEST_F(ClassicEvents, UnhandledInputSentToTheDispatcherGoesToTheClassicHandler)
+{
+    sClassicTaken.clear();
+    platform::events::SetClassicInputHandler(NoteClassic);
+    std::string taken;
+    const EventTypeSpec keyDownSpec{kEventClassKeyboard, kEventRawKeyDown};
+    EventHandlerRef handler;
+    InstallApplicationEventHandler(TakeKeys, 1, &keyDownSpec, &taken, &handler);
+    events_test::PostKeyDown('x', 7);   // a handler takes it
+    events_test::PostMouseDown({1, 1});
+    events_test::PostKeyUp('x', 7);
+    EventRef e = MakeEvent('lvCS', 'ShMg');  // no classic form
+    PostEventToQueue(GetMainEventQueue(), e, kEventPriorityLow);
+    ReleaseEvent(e);
+    std::vector<OSStatus> results;
+    while (ReceiveNextEvent(0, nullptr, kEventDurationNoWait, true, &e) == noErr) {
+        results.push_back(SendEventToEventTarget(e, GetEventDispatcherTarget()));
+        ReleaseEvent(e);
+    }
+    EXPECT_EQ(taken, "x");
+    EXPECT_EQ(sClassicTaken, (std::vector<EventKind>{mouseDown, keyUp}));
+    EXPECT_EQ(results, (std::vector<OSStatus>{noErr, noErr, eventNotHandledErr, eventNotHandledErr}));
+
+    sClassicTaken.clear();
+    events_test::PostMouseDown({1, 1});
+    EventRecord r;
+    ASSERT_TRUE(WaitNextEvent(0xFBFF, &r, 0, nullptr));
+    EXPECT_EQ(r.what, mouseDown);
+    EXPECT_TRUE(sClassicTaken.empty());
+    platform::events::SetClassicInputHandler(nullptr);
     RemoveEventHandler(handler);
 }
 

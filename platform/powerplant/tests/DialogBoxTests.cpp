@@ -3,6 +3,7 @@
 // commands; keys reach the dialog through the event dispatcher.
 #include "PaneTestSupport.h"
 
+#include "platform/events/CarbonEvents.h"
 #include "platform/events/EventsTestAPI.h"
 #include "platform/powerplant/LDialogBox.h"
 #include "platform/powerplant/LEventDispatcher.h"
@@ -188,6 +189,38 @@ TEST_F(DialogBoxes, KeysFromTheEventLoopReachTheDialog)
             dispatcher.DispatchEvent(e);
     EXPECT_EQ(owner.commands, (std::vector<CommandT>{msg_OK, msg_Cancel}));
     delete dialog;
+}
+
+// A long operation shows its dialog with the desktop deactivated and lets one event at a time
+// through to the event dispatcher target (no WaitNextEvent to hand the classic record back):
+// the dialog stays active through the Window Manager's activate events, and a click on its
+// cancel button, Escape and Command-period reach it as they would from the event loop.
+TEST_F(DialogBoxes, InputLetThroughByALongOperationReachesItsDialog)
+{
+    LEventDispatcher dispatcher;
+    UDesktop::Deactivate();
+    auto* dialog = dynamic_cast<LDialogBox*>(LWindow::CreateWindow(430, &owner));
+    ASSERT_NE(dialog, nullptr);
+    dialog->Show();
+    dialog->Activate();
+    TButton* cancel = Button(dialog, 'Cncl');
+    ASSERT_NE(cancel, nullptr);
+    Rect frame{};
+    cancel->CalcPortFrameRect(frame);
+    uitest::Click(uitest::GlobalPoint(dialog->GetMacWindow(),
+                                      Point{SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)}));
+    uitest::PressKey(27, 0x35);
+    uitest::PressKey('.', 47, cmdKey);
+    EventRef e = nullptr;
+    for (int i = 0; i < 50 && ReceiveNextEvent(0, nullptr, kEventDurationNoWait, true, &e) == noErr; ++i) {
+        SendEventToEventTarget(e, GetEventDispatcherTarget());
+        ReleaseEvent(e);
+    }
+    EXPECT_TRUE(dialog->IsActive());
+    EXPECT_EQ(cancel->clicks, 3);
+    EXPECT_EQ(owner.commands, (std::vector<CommandT>{msg_Cancel, msg_Cancel, msg_Cancel}));
+    delete dialog;
+    UDesktop::Activate();
 }
 
 TEST_F(DialogBoxes, ADialogWithoutItsButtonsPassesTheKeysOn)

@@ -10,6 +10,7 @@
 #include "platform/powerplant/LTableSingleSelector.h"
 #include "platform/powerplant/LTableView.h"
 #include "platform/powerplant/PP_KeyCodes.h"
+#include "platform/ui/Appearance.h"
 
 #include <cstring>
 
@@ -241,7 +242,7 @@ TEST_F(TableView, DataAndSelectionFollowTheirCellsThroughInsertsAndRemovals)
     EXPECT_EQ(rows, 0u);
 }
 
-TEST_F(TableView, TheSelectionIsPaintedWhileActiveAndFramedWhileInactive)
+TEST_F(TableView, TheSelectionIsPaintedInTheHighlightColourWhileActiveAndInGreyWhileInactive)
 {
     SetPort(window->GetMacPort());
     const RGBColor hiliteColor{0xFFFF, 0xFFFF, 0};
@@ -258,13 +259,17 @@ TEST_F(TableView, TheSelectionIsPaintedWhileActiveAndFramedWhileInactive)
     // The cell's own drawing shows row 1's dot in its grey.
     EXPECT_EQ(PixelOf(window, frame.left + 81, frame.top + 5).r, 0x08);
 
+    // Inactive: the whole row in the theme's inactive selection grey, the cell drawn over it.
     table->Deactivate();
     Update(window);
-    EXPECT_EQ(PixelOf(window, frame.left + 40, frame.top + 16 + 8), white);  // hollow inside
-    EXPECT_EQ(PixelOf(window, frame.left + 2, frame.top + 16 + 8), white);
-    EXPECT_EQ(PixelOf(window, frame.left + 40, frame.top + 16), yellow);  // its frame
-    EXPECT_EQ(PixelOf(window, frame.left, frame.top + 16 + 8), yellow);
-    EXPECT_EQ(PixelOf(window, frame.left + 99, frame.top + 16 + 8), yellow);
+    RGBColor greyColor{};
+    GetThemeBrushAsColor(kThemeBrushSecondaryHighlightColor, 32, true, &greyColor);
+    const RGB grey{UInt8(greyColor.red >> 8), UInt8(greyColor.green >> 8), UInt8(greyColor.blue >> 8)};
+    for (int h : {0, 2, 40, 99}) {
+        EXPECT_EQ(PixelOf(window, frame.left + h, frame.top + 16 + 8), grey) << h;
+        EXPECT_EQ(PixelOf(window, frame.left + h, frame.top + 8), white) << h;
+    }
+    EXPECT_EQ(PixelOf(window, frame.left + 81, frame.top + 16 + 5).r, 0x10) << "row 2's dot over the grey";
     table->Activate();
     table->UnselectAllCells();
     Update(window);

@@ -221,12 +221,12 @@ TEST_F(ManagerTest, OperationsOutOfSequenceOrToUnknownSourcesFail)
     EXPECT_EQ(OpenSource("No Such Source"), TWRC_FAILURE);
     EXPECT_EQ(ManagerCondition(), TWCC_NODS);
 
-    // A source that is known but not open answers its own status.
+    // A source that is known but not open is no destination, for its status or anything else.
     ASSERT_EQ(Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &identity), TWRC_SUCCESS);
     TW_STATUS status{0xFFFF, 0};
-    EXPECT_EQ(Call(&identity, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
-    EXPECT_EQ(status.ConditionCode, TWCC_SUCCESS);
-    // Anything else to it fails.
+    EXPECT_EQ(Call(&identity, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_FAILURE);
+    EXPECT_EQ(status.ConditionCode, 0xFFFF);
+    EXPECT_EQ(ManagerCondition(), TWCC_BADDEST);
     TW_CAPABILITY cap{ICAP_XRESOLUTION, TWON_DONTCARE16, nullptr};
     EXPECT_EQ(Call(&identity, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap), TWRC_FAILURE);
     EXPECT_EQ(ManagerCondition(), TWCC_BADDEST);

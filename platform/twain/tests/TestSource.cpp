@@ -470,7 +470,12 @@ TW_UINT16 Control(Source& s, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data)
             s.showUI = ui->ShowUI != 0;
             s.state = 5;
             s.eventsSeen = 0;
-            s.pendingCount = 1;
+            // A flatbed's one image, or the sheets a client asks for by number (at most nine,
+            // as from a feeder): -1, "as many as there are", is the one on the glass.
+            {
+                const auto asked = TW_INT16(CurrentValue(s, CAP_XFERCOUNT));
+                s.pendingCount = asked > 1 ? TW_UINT16(std::min<TW_INT16>(asked, 9)) : 1;
+            }
             PrepareImage(s);
             if (!s.showUI) {
                 s.state = 6;
@@ -548,9 +553,11 @@ TW_UINT16 Control(Source& s, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data)
         if (MSG == MSG_ENDXFER || MSG == MSG_RESET) {
             if (s.state != 6 && s.state != 7)
                 return Fail(s, TWCC_SEQERROR);
-            s.pendingCount = 0;
-            pending->Count = 0;
-            s.state = 5;
+            s.pendingCount = MSG == MSG_ENDXFER && s.pendingCount > 0 ? s.pendingCount - 1 : 0;
+            pending->Count = TW_INT16(s.pendingCount);
+            s.state = s.pendingCount > 0 ? 6 : 5;
+            if (s.pendingCount > 0)
+                PrepareImage(s); // the next sheet, ready at once
             return TWRC_SUCCESS;
         }
         return Fail(s, TWCC_BADPROTOCOL);

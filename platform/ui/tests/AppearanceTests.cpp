@@ -13,7 +13,7 @@ namespace {
 struct Element {
     const char* name;
     std::function<void(const Rect&, ThemeDrawState)> draw;
-    bool pressable = true;  // progress bars and text have no pressed look
+    bool pressable = true;  // progress bars, frames and text have no pressed look
 };
 
 std::vector<Element> Elements()
@@ -35,9 +35,9 @@ std::vector<Element> Elements()
              ThemeButtonDrawInfo i{s, kThemeButtonOff, kThemeAdornmentNone};
              DrawThemeButton(&r, kThemePopupButton, &i, nullptr, nullptr, nullptr, 0);
          }},
-        {"generic well", [](const Rect& r, ThemeDrawState s) { DrawThemeGenericWell(&r, s, true); }},
-        {"primary group", [](const Rect& r, ThemeDrawState s) { DrawThemePrimaryGroup(&r, s); }},
-        {"edit-text frame", [](const Rect& r, ThemeDrawState s) { DrawThemeEditTextFrame(&r, s); }},
+        {"generic well", [](const Rect& r, ThemeDrawState s) { DrawThemeGenericWell(&r, s, true); }, false},
+        {"primary group", [](const Rect& r, ThemeDrawState s) { DrawThemePrimaryGroup(&r, s); }, false},
+        {"edit-text frame", [](const Rect& r, ThemeDrawState s) { DrawThemeEditTextFrame(&r, s); }, false},
         {"7pt popup arrow", [](const Rect& r, ThemeDrawState s) {
              DrawThemePopupArrow(&r, kThemeArrowDown, kThemeArrow7pt, s, nullptr, 0);
          }},

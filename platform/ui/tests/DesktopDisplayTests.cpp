@@ -13,9 +13,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,6 +86,10 @@ protected:
     // structures inside this rectangle (the desktop's background is not the stand-in's).
     void ExpectDesktopShows(const Rect& r)
     {
+        EXPECT_EQ(DifferingPixels(r), 0) << "rectangle " << r.left << "," << r.top << " to " << r.right << "," << r.bottom;
+    }
+    int DifferingPixels(const Rect& r)
+    {
         std::vector<Rect> structures;
         for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
             if (IsWindowVisible(w)) {
@@ -100,13 +107,14 @@ protected:
         int sw = 0, sh = 0, dw = 0, dh = 0;
         std::vector<UInt8> screen = uitest::ScreenRGB(&sw, &sh);
         std::vector<uint8_t> desk = DesktopPixels(&dw, &dh);
-        ASSERT_GE(dh, r.bottom);
+        if (dh < r.bottom || dw < r.right)
+            return -1;
         int differing = 0;
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
                 for (int k = 0; k < 3 && covered(x, y); ++k)
                     differing += screen[(size_t(y) * sw + x) * 3 + k] != desk[(size_t(y) * dw + x) * 3 + k];
-        EXPECT_EQ(differing, 0) << "rectangle " << r.left << "," << r.top << " to " << r.right << "," << r.bottom;
+        return differing;
     }
 };
 
@@ -165,6 +173,29 @@ TEST_F(DesktopDisplay, StackingFollowsTheWindowListGroupsIncluded)
 }  // namespace
 
 namespace {
+
+// Another application's window (ImageMagick's viewer) covers ours and goes away: the desktop
+// shows our pixels again. Nothing in this process changes meanwhile and its event loop does not
+// run, so only the display answering the desktop's exposure can draw them.
+TEST_F(DesktopDisplay, AWindowUncoveredIsDrawnAgain)
+{
+    WindowRef w = MakeWindow("Velmora Covered", Rect{120, 100, 320, 460});
+    ShowDrawn(w);
+    Rect s{};
+    GetWindowBounds(w, kWindowStructureRgn, &s);
+    ExpectDesktopShows(s);
+    const std::string viewer =
+        Shell("display -title 'Velmora Cover' -geometry +150+150 -size 240x120 xc:red >/dev/null 2>&1 & echo $!");
+    ASSERT_FALSE(viewer.empty());
+    auto waitFor = [](const std::function<bool()>& done) {
+        return desktop::PumpUntil(done, 10, [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    };
+    EXPECT_TRUE(waitFor([] { return DesktopWindowNamed("Velmora Cover").width > 0; })) << "the viewer never showed";
+    EXPECT_TRUE(waitFor([&] { return DifferingPixels(s) > 0; })) << "the viewer covers the window";
+    Shell("kill " + viewer);
+    EXPECT_TRUE(waitFor([] { return DesktopWindowNamed("Velmora Cover").width == 0; }));
+    EXPECT_TRUE(waitFor([&] { return DifferingPixels(s) == 0; })) << "the uncovered part still shows the viewer";
+}
 
 TEST_F(DesktopDisplay, DrawingOutsideAnUpdateShowsAtTheNextPassOfTheEventLoop)
 {

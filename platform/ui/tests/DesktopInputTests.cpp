@@ -7,12 +7,17 @@
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DisplayBackend.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Windows.h"
 #include "testsupport/Desktop.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -139,6 +144,31 @@ TEST_F(DesktopInput, DraggingTheTitleBarMovesTheWindow)
     EXPECT_EQ(g.y, Structure(w).top);
 }
 
+// While the button is held the window follows the mouse on the desktop (a hand on another
+// thread drags and looks at the desktop before it lets go, while the application tracks).
+TEST_F(DesktopInput, TheWindowFollowsTheMouseWhileItIsDragged)
+{
+    WindowRef w = MakeWindow("Velmora Live Drag", Rect{200, 200, 360, 500});
+    Show(w);
+    const Rect before = Structure(w);
+    const Point grab = uitest::TitleBarPoint(w);
+    std::atomic<bool> released{false};
+    desktop::Geometry held;
+    std::thread hand([&] {
+        Xdo("mousemove " + At(grab) + " mousedown 1");
+        for (int step = 1; step <= 5; ++step)
+            Xdo("mousemove " + At(Point{SInt16(grab.v + 10 * step), SInt16(grab.h + 24 * step)}) + " sleep 0.05");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        held = desktop::WindowNamed("Velmora Live Drag");
+        Xdo("mouseup 1");
+        released = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return released && Structure(w).left == before.left + 120; }, 10));
+    hand.join();
+    EXPECT_EQ(held.x, before.left + 120) << "the desktop window had moved before the button came up";
+    EXPECT_EQ(held.y, before.top + 50);
+}
+
 TEST_F(DesktopInput, AFloatingWindowStaysAboveTheDocumentClicked)
 {
     WindowRef back = MakeWindow("Velmora Back Doc", Rect{100, 100, 300, 400});
@@ -257,10 +287,7 @@ TEST_F(DesktopInput, AModalAlertBlocksClicksInTheWindowBehindItAndTakesItsKeys)
             desktop::Geometry g;
             for (int i = 0; i < 100 && (g = desktop::WindowNamed(title)).width == 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            // For people to look at: the alert as the X server shows it.
-            desktop::Shell("import -window root -crop " + std::to_string(g.width + 40) + "x" +
-                           std::to_string(g.height + 40) + "+" + std::to_string(g.x - 20) + "+" +
-                           std::to_string(g.y - 20) + " +repage " + desktop::BuildPath("desktop_alert.png"));
+            desktop::Snapshot(g, "desktop_alert.png");
             ClickAt(boxAt);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             Xdo(std::string("key ") + key);
@@ -290,6 +317,135 @@ TEST_F(DesktopInput, AModalAlertBlocksClicksInTheWindowBehindItAndTakesItsKeys)
     // And the window behind takes clicks again.
     ClickAt(boxAt);
     EXPECT_TRUE(PumpUntil([&] { return GetControlValue(box) == 1; }));
+}
+
+}  // namespace
+
+namespace {
+
+// A long alert laid out as Aqua lays one out: the message and explanation wrap in the text
+// column, the default button is the rightmost; Escape is the cancel button, or the only button.
+TEST_F(DesktopInput, ALongAlertWrapsItsTextAndEscapeCancelsIt)
+{
+    auto pascal = [](const char* text) {
+        std::vector<UInt8> p(1, UInt8(std::strlen(text)));
+        p.insert(p.end(), text, text + std::strlen(text));
+        return p;
+    };
+    const auto message = pascal("The scanner stopped in the middle of the film strip because the lamp did not reach "
+                                "its working brightness in time.");
+    const auto explanation = pascal("Let the lamp warm up for a minute with the lid closed, then scan the strip again. "
+                                    "If this keeps happening, the lamp may be near the end of its life; the frames "
+                                    "scanned so far are kept.");
+    const auto save = pascal("Scan Again"), dont = pascal("Don't Scan");
+    // The alert names itself on the desktop by its message's first 80 characters.
+    const char* title = "The scanner stopped in the middle of the film strip because the lamp did not rea";
+    struct Case {
+        const char* name;
+        bool threeButtons;
+        const char* key;
+        SInt16 expected;
+    } cases[] = {
+        {"three buttons, Escape", true, "Escape", kAlertStdAlertCancelButton},
+        {"three buttons, Command-period", true, "ctrl+period", kAlertStdAlertCancelButton},
+        {"one button, Escape", false, "Escape", kAlertStdAlertOKButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> defaultAtTheRight{false};
+        std::atomic<int> alertHeight{0};
+        std::thread person([&] {
+            desktop::Geometry g;
+            for (int i = 0; i < 100 && (g = desktop::WindowNamed(title)).width == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (c.threeButtons)
+                desktop::Snapshot(g, "desktop_alert_long.png");
+            // The blue of the default button lies in the right part of the button row.
+            int width = 0, height = 0;
+            std::vector<uint8_t> rgb = desktop::Pixels(&width, &height);
+            long blueX = 0, blue = 0;
+            for (int y = g.y + g.height - 40; y < g.y + g.height && y < height; ++y)
+                for (int x = g.x; x < g.x + g.width && x < width; ++x) {
+                    const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+                    if (p[2] > p[0] + 60) {
+                        blueX += x - g.x;
+                        ++blue;
+                    }
+                }
+            defaultAtTheRight = blue > 100 && blueX / blue > g.width * 3 / 4;
+            alertHeight = g.height;
+            Xdo(std::string("key ") + c.key);
+        });
+        AlertStdAlertParamRec p{false, false, nullptr, c.threeButtons ? save.data() : nullptr,
+                                c.threeButtons ? reinterpret_cast<ConstStringPtr>(kAlertDefaultCancelText) : nullptr,
+                                c.threeButtons ? dont.data() : nullptr, kAlertStdAlertOKButton, kAlertStdAlertCancelButton,
+                                kWindowDefaultPosition};
+        SInt16 item = 0;
+        EXPECT_EQ(StandardAlert(kAlertCautionAlert, message.data(), explanation.data(), &p, &item), noErr);
+        person.join();
+        EXPECT_EQ(item, c.expected);
+        EXPECT_TRUE(defaultAtTheRight);
+        // Both texts wrapped: many lines, so the alert is far taller than its one row of buttons.
+        EXPECT_GT(alertHeight, 150);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A pop-up menu a person chooses from: it opens in a window of its own over the dialog, and a
+// click on an item, Escape, or the arrow keys and Return, decide.
+TEST_F(DesktopInput, APopUpMenuOpensOnTheDesktopAndTakesTheChoice)
+{
+    WindowRef w = MakeWindow("Velmora Popup", Rect{160, 160, 300, 460}, kMovableModalWindowClass);
+    MenuRef dpi = NewMenu(5000, reinterpret_cast<ConstStr255Param>("\x0AResolution"));
+    AppendMenu(dpi, reinterpret_cast<ConstStr255Param>("\x1A" "1200 dpi;2400 dpi;4000 dpi"));
+    InsertMenu(dpi, kInsertHierarchicalMenu);
+    Rect r{30, 20, 50, 160};
+    ControlRef popup = NewControl(w, &r, nullptr, true, 0, 5000, 0, kControlPopupButtonProc, 0);
+    Show(w);
+    struct Case {
+        const char* name;
+        std::function<std::string(const desktop::Geometry&)> act;
+        SInt16 expected;
+    } cases[] = {
+        {"click on the third item",
+         [](const desktop::Geometry& g) {
+             const int line = (g.height - 8) / 3;
+             return "mousemove " + std::to_string(g.x + 40) + " " + std::to_string(g.y + 4 + 2 * line + line / 2) +
+                    " sleep 0.2 click 1";
+         },
+         3},
+        {"Escape", [](const desktop::Geometry&) { return std::string("key Escape"); }, 3},
+        {"arrow keys and Return", [](const desktop::Geometry&) { return std::string("key Up key Up key Return"); }, 1},
+        {"a click outside", [](const desktop::Geometry& g) {
+             return "mousemove " + std::to_string(g.x + g.width + 60) + " " + std::to_string(g.y + 10) + " click 1";
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> opened{false};
+        std::thread person([&] {
+            desktop::Geometry g;
+            for (int i = 0; i < 100 && (g = desktop::WindowNamed("Resolution")).width == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            opened = g.width > 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (c.expected == 3 && std::string(c.name) == "click on the third item")
+                desktop::Snapshot(g, "desktop_popup_menu.png", 60);
+            if (opened)
+                Xdo(c.act(g));
+        });
+        ClickAt(uitest::ControlCenter(popup));
+        PumpUntil([&] { return opened && desktop::WindowNamed("Resolution").width == 0; });
+        person.join();
+        EXPECT_TRUE(opened) << "the menu showed";
+        EXPECT_EQ(GetControlValue(popup), c.expected);
+        EXPECT_EQ(desktop::WindowNamed("Resolution").width, 0) << "and went";
+    }
 }
 
 }  // namespace

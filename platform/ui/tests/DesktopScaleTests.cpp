@@ -21,8 +21,11 @@ TEST(DesktopScale, WindowsShowAtTheScaleAndClicksMapBack)
     if (!ui::Display())
         GTEST_SKIP() << "no display server could be opened (run under xvfb-run): scaling not tested";
     Rect screen = (**GetMainDevice()).gdRect;
-    EXPECT_EQ(screen.right - screen.left, 1920 / kScale);
-    EXPECT_EQ(screen.bottom - screen.top, 1080 / kScale);
+    int displayWidth = 0, displayHeight = 0;
+    desktop::ScreenSize(&displayWidth, &displayHeight);
+    ASSERT_GT(displayWidth, 0);
+    EXPECT_EQ(screen.right - screen.left, displayWidth / kScale);
+    EXPECT_EQ(screen.bottom - screen.top, displayHeight / kScale);
 
     Rect content{100, 80, 220, 380};
     WindowRef w = nullptr;

@@ -1,5 +1,7 @@
 // Ports, matching dictionaries, iterators and object names.
 #include "platform/usb/tests/IOKitFixture.h"
+#include "sim/DeviceEngine.h"
+#include "sim/VirtualScanner.h"
 
 #include <fstream>
 
@@ -202,6 +204,44 @@ TEST_F(IOKitTest, ConfigurationSetsTheSensorNoiseAndTheProductName)
     EXPECT_EQ(scanners[0]->scannerConfig().productName, "Bench scanner");
     EXPECT_EQ(scanners[1]->scannerConfig().sensorNoise, 0);
     EXPECT_EQ(scanners[1]->scannerConfig().productName, sim::ScannerConfig{}.productName);
+}
+
+TEST_F(IOKitTest, ConfigurationLaysOutTheFilm)
+{
+    const auto preferences = root.root() / "Library/Preferences";
+    std::filesystem::create_directories(preferences);
+    std::ofstream(preferences / "com.velmora.VirtualUSB.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Devices</key><array>
+  <dict><key>Film</key><string>positive35</string></dict>
+  <dict><key>Film</key><dict><key>Kind</key><string>negative120</string><key>FramesPerStrip</key><integer>2</integer>
+    <key>GapMm</key><real>0.5</real><key>FrameLengthMm</key><real>69.5</real>
+    <key>ExposureStops</key><array><real>-3</real><integer>3</integer></array></dict></dict>
+  <dict><key>Film</key><dict><key>FramesPerStrip</key><integer>3</integer></dict></dict>
+  <dict><key>Film</key><dict><key>Kind</key><string>negative35</string><key>FramesPerStrip</key><integer>7</integer></dict></dict>
+  <dict><key>Film</key><dict><key>Kind</key><string>negative35</string><key>GapMm</key><string>1</string></dict></dict>
+  <dict><key>Film</key><dict><key>Kind</key><string>negative35</string><key>ExposureStops</key><array><real>9</real></array></dict></dict>
+  <dict><key>Film</key><string>4x5</string></dict>
+</array></dict></plist>
+)";
+    const auto scanners = platform::usb::ConfiguredVirtualScanners();
+    // Without a kind, with seven frames a strip, a gap that is no number, 9 stops or an unknown
+    // film, an entry is skipped.
+    ASSERT_EQ(scanners.size(), 2u);
+    EXPECT_EQ(scanners[0]->scannerConfig().film, "positive35");
+    EXPECT_EQ(scanners[0]->scannerConfig().filmLayout.framesPerStrip, 0);
+    const sim::ScannerConfig c = scanners[1]->scannerConfig();
+    EXPECT_EQ(c.film, "negative120");
+    EXPECT_EQ(c.filmLayout.framesPerStrip, 2);
+    EXPECT_EQ(c.filmLayout.gapMm, 0.5);
+    EXPECT_EQ(c.filmLayout.frameLengthMm, 69.5);
+    EXPECT_EQ(c.filmExposureStops, (std::vector<double>{-3, 3}));
+    // The scanner's film adapter holds that strip: two 6 x 7 frames half a millimetre apart.
+    scanners[1]->withEngine([](sim::ScanEngine& engine) {
+        const auto& frames = dynamic_cast<sim::DeviceEngine&>(engine).film().holder().frames;
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_NEAR(frames[1].top - frames[0].bottom, 0.5 * sim::kDotsPerMm, 1e-6);
+        EXPECT_NEAR(frames[0].height(), 69.5 * sim::kDotsPerMm, 1e-6);
+    });
 }
 
 } // namespace

@@ -47,6 +47,20 @@ TEST(ParamBuildTest, FilmFileLaidOutFromTheTableInBigEndianWords)
     EXPECT_EQ(BigEndian16(file.bytes, 0x60070 + 2 * 1234), 1234);
 }
 
+TEST(ParamBuildTest, ColourCurvesTakeAnExponentPerTable)
+{
+    std::string source = FilmSource();
+    source.replace(source.find("curves 10 power 0.5"), 19, "curves 10 power 2 1 0.5");
+    const auto file = BuildParamFile("film.params", source);
+    // Entry 16384 (a quarter): squared, kept, square root; the ends stay put in every table.
+    const uint16_t quarter[3] = {4096, 16384, 32768};
+    for (uint32_t table = 0; table < 3; ++table) {
+        const size_t at = 0x38 + table * kGammaTableSize;
+        EXPECT_EQ(BigEndian16(file.bytes, at + 2 * 16384), quarter[table]) << table;
+        EXPECT_EQ(BigEndian16(file.bytes, at + kGammaTableSize - 2), 65535) << table;
+    }
+}
+
 TEST(ParamBuildTest, ToneRecordsInHostOrderWithTheirPointCount)
 {
     const auto file = BuildParamFile("tone.params",
@@ -85,6 +99,10 @@ TEST(ParamBuildTest, SourcesTheDatabaseCouldNotUseAreRefused)
         {"one point", "file 3\ntone 8\n point 5 0\nend\n", "at least 2 points"},
         {"a point beyond 16 bits", "file 3\ntone 8\n point 0 0\n point 65536 0\nend\n", "out of range"},
         {"an item without blocks", "file 4\n", "no block of the database"},
+        {"three exponents for one grey table", "file 8\n" + matrixRow9 + kIdentityRows +
+             "curves 10 identity\nmasking 11 divisor 4096\n" + kIdentityRows + "curves 12 power 1 1 1\n",
+         "has 1 table(s), not three"},
+        {"two exponents", "file 8\ncurves 10 power 1 1\n", "usage: curves"},
         {"an unknown directive", "file 8\nramp 10\n", "unknown directive"},
     };
     for (const auto& c : cases) {

@@ -75,6 +75,35 @@ TEST(TwscanOptions, ReadsTheUsualScanningToolsSpellings)
     EXPECT_EQ(*dry.mode, Mode::Gray16);
 }
 
+// The film in the adapter, in any case; it takes the film light source with it.
+TEST(TwscanOptions, ReadsTheFilmAndTakesTheFilmSourceWithIt)
+{
+    const struct {
+        std::vector<std::string> args;
+        FilmType film;
+    } cases[] = {
+        {{"--film", "negative"}, FilmType::ColorNegative},
+        {{"--film", "Positive", "--source", "film"}, FilmType::ColorPositive},
+        {{"--source", "FILM", "--film", "GRAY-NEGATIVE"}, FilmType::GrayNegative},
+        {{"--film", "gray-positive"}, FilmType::GrayPositive},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        std::string error;
+        auto args = c.args;
+        args.insert(args.end(), {"-o", "frame.png"});
+        ASSERT_TRUE(Parse(args, o, error)) << error;
+        ASSERT_TRUE(o.filmType) << c.args[1];
+        EXPECT_EQ(*o.filmType, c.film) << c.args[1];
+        EXPECT_TRUE(o.film && *o.film) << c.args[1];
+    }
+    Options none;
+    std::string error;
+    ASSERT_TRUE(Parse({"-o", "page.png"}, none, error)) << error;
+    EXPECT_FALSE(none.filmType);
+    EXPECT_FALSE(none.film);
+}
+
 TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
 {
     struct Case {
@@ -95,6 +124,9 @@ TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
         {{"-o", "x.png", "--area", "-1,2,3,4"}, "bad area"},
         {{"-o", "x.png", "--area", "1,2,3,4,5"}, "bad area"},
         {{"-o", "x.png", "--source", "tray"}, "bad source"},
+        {{"-o", "x.png", "--film", "slide"}, "bad film"},
+        {{"-o", "x.png", "--film"}, "needs a value"},
+        {{"-o", "x.png", "--film", "negative", "--source", "flatbed"}, "needs the film light source"},
         {{"-o", "x.png", "--xfer", "email"}, "bad transfer"},
         {{"-o", "x.png", "--xfer", "file"}, "writes PICT"},
         {{"-o", "x.pict"}, "--xfer file or --xfer native"},
@@ -107,6 +139,20 @@ TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
         {{"-o", "x.png", "--format", "jpeg"}, "bad format"},
         {{"-o", "-", "--format", "tiff"}, "standard output"},
         {{"-o", "-", "--xfer", "file"}, "writes PICT"},
+        {{"--batch", "page.png"}, "needs one %d"},
+        {{"--batch", "p%d-%d.png"}, "needs one %d"},
+        {{"--batch", "-"}, "needs one %d"},
+        {{"--batch", "p%s.png"}, "bad --batch pattern"},
+        {{"--batch", "p%5d.png"}, "bad --batch pattern"},
+        {{"--batch", "p%010d.png"}, "bad --batch pattern"},
+        {{"--batch", "p%"}, "bad --batch pattern"},
+        {{"--batch", "roll%d/p.png"}, "not its folder"},
+        {{"--batch", "p%d.jpg"}, "unknown output format"},
+        {{"--batch", "p%d.png", "-o", "x.png"}, "not both"},
+        {{"-o", "x.png", "--batch-count", "2"}, "goes with --batch"},
+        {{"--batch", "p%d.png", "--batch-count", "0"}, "bad --batch-count"},
+        {{"--batch", "p%d.png", "--batch-count", "2.5"}, "bad --batch-count"},
+        {{"--batch"}, "needs a value"},
     };
     for (const Case& c : cases) {
         Options o;
@@ -129,4 +175,38 @@ TEST(TwscanOptions, RefusesBadCommandLinesWithAReason)
         Options native;
         EXPECT_TRUE(Parse({"-o", name, "--xfer", "native"}, native, error)) << name << ": " << error;
     }
+}
+
+// The usual Linux scanning tool's --batch: a printf-like number in the file's name.
+TEST(TwscanOptions, BatchPatternsNumberTheFilesFromOne)
+{
+    struct Case {
+        std::vector<std::string> args;
+        OutputFormat format;
+        const char* first;
+        const char* tenth;
+    };
+    const Case cases[] = {
+        {{"--batch", "out%d.png"}, OutputFormat::Png, "out1.png", "out10.png"},
+        {{"--batch=scans/roll 100%%-%03d.TIF"}, OutputFormat::Tiff, "scans/roll 100%-001.TIF",
+         "scans/roll 100%-010.TIF"},
+        {{"--batch", "%d", "--format", "pnm", "--batch-count", "3"}, OutputFormat::Pnm, "1", "10"},
+        {{"--batch", "p%01d.pict", "--xfer", "native"}, OutputFormat::Pict, "p1.pict", "p10.pict"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << c.args[0] << ": " << error;
+        EXPECT_EQ(o.format, c.format) << c.first;
+        EXPECT_EQ(FirstOutput(o), c.first);
+        EXPECT_EQ(BatchFileName(o.batch, 10), c.tenth);
+    }
+    Options counted;
+    std::string error;
+    ASSERT_TRUE(Parse({"--batch", "p%d.png", "--batch-count", "3"}, counted, error)) << error;
+    EXPECT_EQ(counted.batchCount, 3);
+    Options all;
+    ASSERT_TRUE(Parse({"--batch", "p%d.png"}, all, error)) << error;
+    EXPECT_EQ(all.batchCount, -1) << "every transfer the source has";
+    EXPECT_EQ(BatchFileName("p%d.png", 4294967295ul), "p4294967295.png");
 }

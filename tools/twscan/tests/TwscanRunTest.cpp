@@ -535,6 +535,143 @@ TEST_F(TwscanRun, TheVelmoraSourceThatCannotOpenEndsWithAClearMessage)
         << r.out;
 }
 
+// --batch: a file for each transfer the source has, numbered from 1; what the source has
+// after the count asked for is dropped; a file that cannot be written ends the batch there,
+// the ones before it kept.
+TEST_F(TwscanRun, BatchWritesOneFileForEachTransfer)
+{
+    namespace fs = std::filesystem;
+    Install({"TestSource"});
+    const fs::path folder = m_root.path() / "batch";
+    fs::create_directories(folder);
+    auto names = [&] {
+        std::vector<std::string> list;
+        for (const auto& entry : fs::directory_iterator(folder))
+            list.push_back(entry.path().filename().string());
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const std::vector<std::string> area = {"--mode", "color", "--resolution", "100", "--area",
+                                           "0.25,0.5,1.5,0.75"};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), area.begin(), area.end());
+        return Run(args);
+    };
+
+    // The test source hands as many sheets as the count asks for.
+    RunResult r = run({"--batch", (folder / "page%02d.png").string(), "--batch-count", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names(), (std::vector<std::string>{"page01.png", "page02.png", "page03.png"}));
+    for (const char* name : {"page01.png", "page02.png", "page03.png"}) {
+        SCOPED_TRACE(name);
+        PngFile png;
+        ASSERT_TRUE(ReadPng((folder / name).string(), png));
+        ExpectTestSourcePixels(png);
+    }
+    // Without a count: every transfer there is, here the glass's one image.
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    r = run({"--batch", (folder / "all%d.png").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names(), std::vector<std::string>{"all1.png"});
+
+    // The second file's name is taken by a folder: the batch ends with that file named.
+    fs::create_directories(folder / "bad2.png");
+    r = run({"--batch", (folder / "bad%d.png").string(), "--batch-count", "3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("bad2.png: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(1 file written before)"), std::string::npos) << r.err;
+    EXPECT_EQ(names(), (std::vector<std::string>{"all1.png", "bad1.png", "bad2.png"}))
+        << "no temporary file left, no third file";
+    EXPECT_TRUE(fs::is_directory(folder / "bad2.png"));
+}
+
+// The Velmora source's multi-scan mode through --batch: it scans the glass once to find the
+// pictures, then once more for them, and hands one transfer for each (the whole glass as one
+// picture until the photo finder is built). Its spool files are its own process's, gone after
+// the run, after a failed one, and while another client of the same user scans too.
+class TwscanVelmoraBatch : public TwscanRun {
+protected:
+    std::filesystem::path SpoolFolder() const
+    {
+        return m_root.home() / "Library/Preferences/Velmora 5710K/Temporary Items (private)";
+    }
+    std::vector<std::string> Left() const
+    {
+        std::vector<std::string> left;
+        if (std::filesystem::exists(SpoolFolder()))
+            for (const auto& entry : std::filesystem::directory_iterator(SpoolFolder()))
+                left.push_back(entry.path().filename().string());
+        return left;
+    }
+    static void ExpectTheGlass(const std::string& path)
+    {
+        PngFile png;
+        ASSERT_TRUE(ReadPng(path, png)) << path;
+        // The glass at 50 dpi, to a column.
+        EXPECT_NEAR(double(png.width), 425, 1) << path;
+        EXPECT_NEAR(double(png.height), 584, 1) << path;
+        EXPECT_EQ(png.channels, 1);
+        // The chart's grey wedge runs from white on the left to black on the right.
+        EXPECT_GT(png.Sample(10, 20, 0), 200u) << path;
+        EXPECT_LT(png.Sample(png.width - 10, 20, 0), 80u) << path;
+    }
+};
+
+TEST_F(TwscanVelmoraBatch, TwoClientsAtOnceEachGetTheirPicturesAndLeaveNothing)
+{
+    namespace fs = std::filesystem;
+    InstallVelmora();
+    // A second root for the second client (a scanner of its own), the same user's home.
+    const fs::path other = m_root.path() / "second root";
+    fs::create_directories(other);
+    for (const char* domain : {"Library", "System"})
+        fs::copy(fs::path(STAGE_ROOT) / domain, other / domain, fs::copy_options::recursive);
+    // A spool file a crashed run of a process that is gone left behind.
+    fs::create_directories(SpoolFolder());
+    std::ofstream(SpoolFolder() / "~LVMultiScan-2147483646.tmp") << "left";
+
+    const std::string twscan = "'" + BuildDir() + "/bin/twscan' --mode gray --resolution 50 ";
+    const RunResult r = Shell(
+        "CARBON_ROOT='" + other.string() + "' " + twscan + "--batch '" + Path("b%d.png") +
+        "' >'" + Path("b.txt") + "' 2>&1 & " + twscan + "--batch '" + Path("a%d.png") +
+        "' >'" + Path("a.txt") + "' 2>&1; a=$?; wait $!; b=$?; echo $a $b");
+    EXPECT_EQ(r.out, "0 0\n") << ReadAll(Path("a.txt")) << ReadAll(Path("b.txt"));
+    ExpectTheGlass(Path("a1.png"));
+    ExpectTheGlass(Path("b1.png"));
+    EXPECT_FALSE(fs::exists(Path("a2.png")));
+    EXPECT_EQ(Left(), std::vector<std::string>{}) << "the dead process's spool file too";
+}
+
+// The spool folder full: on a small tmpfs mounted over it (in a private mount namespace), or
+// where the sandbox allows no mount, under a file-size limit (which fails the writes as a full
+// disk does, EFBIG, with SIGXFSZ ignored).
+TEST_F(TwscanVelmoraBatch, AFullDiskEndsWithAClearErrorAndNoFiles)
+{
+    namespace fs = std::filesystem;
+    InstallVelmora();
+    fs::create_directories(SpoolFolder());
+    const std::string run = "'" + BuildDir() + "/bin/twscan' --mode gray --resolution 50 --batch '" +
+                            Path("full%d.png") + "'";
+    const std::string folder = SpoolFolder().string();
+    RunResult r = Shell("unshare -rm sh -c \"mount -t tmpfs -o size=128k tmpfs '" + folder +
+                        "' && " + run + "; echo rc=\\$?; ls -A '" + folder + "'\"");
+    std::string how = "a 128 KB tmpfs";
+    if (r.out.find("rc=") == std::string::npos) {
+        how = "a file-size limit of 128 KB";
+        r = Shell("trap '' XFSZ; ulimit -f 128; " + run + "; echo rc=$?; ls -A '" + folder + "'");
+    }
+    RecordProperty("full_disk", how);
+    std::printf("the full disk: %s\n", how.c_str());
+    EXPECT_NE(r.out.find("TWCC_FILEWRITEERROR (the source could not write its working files: is "
+                         "the disk full?)\nrc=1\n"),
+              std::string::npos)
+        << how << ": " << r.out;
+    EXPECT_TRUE(r.out.ends_with("rc=1\n")) << "nothing left in the spool folder: " << r.out;
+    EXPECT_FALSE(fs::exists(Path("full1.png")));
+    EXPECT_EQ(Left(), std::vector<std::string>{});
+}
+
 TEST_F(TwscanRun, BadCommandLineExitsWithUsage)
 {
     const RunResult r = Run({"--mode", "sepia", "-o", "x.png"});

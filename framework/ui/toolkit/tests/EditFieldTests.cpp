@@ -45,12 +45,20 @@ std::string TextOf(CLVEditText* field)
 
 void SetTextOf(CLVEditText* field, const std::string& text) { field->SetText(text.data(), Size(text.size())); }
 
-// The main window holding back its screen updates.
+// The main window holding back its screen updates (made from a plain window's layout, so
+// without the scanning window's start-up).
 class HeldMainWindow : public CLumivastUI {
 public:
     static constexpr ClassIDT class_ID = 'LVwd';
     explicit HeldMainWindow(LStream* inStream) : CLumivastUI(inStream) {}
-    void Hold(bool inHold) { mDisableUpdate = inHold ? 1 : 0; }
+    void FinishCreateSelf() override { CLVWindow::FinishCreateSelf(); }
+    void Hold(bool inHold)
+    {
+        if (inHold)
+            UpdateLock().AddRef();
+        else
+            UpdateLock().Clear();
+    }
 };
 
 class EditFields : public ToolkitTest {

@@ -1,0 +1,24 @@
+// Holds the user's input back while deferred window work is queued: an attachment on the source
+// controller that sees every event first and swallows keys and clicks in the window's content
+// until the queue is empty. Queues whose first message is on the ignore list let everything
+// through.
+#pragma once
+
+#include "platform/powerplant/LAttachment.h"
+#include "platform/powerplant/TArray.h"
+
+class LWindow;
+
+class CShield : public LAttachment {
+public:
+    explicit CShield(LWindow* inWindow);
+
+    void SetIgnoreMessage(unsigned long inMessage);
+
+protected:
+    void ExecuteSelf(MessageT inMessage, void* ioParam) override;
+
+private:
+    LWindow* mWindow;
+    TArray<UInt32> mIgnore;
+};

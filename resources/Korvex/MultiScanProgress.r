@@ -1,0 +1,44 @@
+// Korvex: the progress window of a multi-scan run (window 203), which the source controller
+// shows in place of its own window 200 while the run owns the transfers: the whole-area scan,
+// then each area as it is cut and delivered. The multi-scan object writes the text 'MuTx'
+// (STR# 17050), the source controller the bar 'Prog' (0 to 100) and the percentage 'Perc'; Cancel
+// ('Halt') sends the controller's cancel command (-1000), and Escape and Command-period press it
+// too.
+//
+// Control data: pane; value message, value, minimum, maximum; kind, text traits, title; then
+// the class's own fields (a progress bar's indeterminate flag, a push button's default flag).
+
+resource 'WIND' (203) { bounds 120, 200, 236, 620; proc movableDBoxProc; title "Scanning Several Images"; position alertPositionParentWindowScreen; }
+resource 'PPob' (203, "Multi-scan progress") {
+    object 'dlog' {
+        window { layer modal; attributes titleBar targetable enabled eraseOnUpdate; }
+        int32 0, 'Halt';
+        object 'stxt' {
+            pane { id 'MuTx'; size 320, 16; location 20, 14; }
+            int32 0, 0, 0, 0; int16 288, 0;
+            pstring "Scanning the whole glass...";
+        }
+        object 'stxt' {
+            pane { id 'Perc'; size 48, 16; location 352, 14; }
+            int32 0, 0, 0, 0; int16 288, 0;
+            pstring "0%";
+        }
+        object 'pbar' {
+            pane { id 'Prog'; size 380, 14; location 20, 42; }
+            int32 0, 0, 0, 100; int16 80, 0; pstring ""; bool false;
+        }
+        object 'push' {
+            pane { id 'Halt'; size 80, 20; location 320, 80; }
+            int32 -1000, 0, 0, 1; int16 368, 0; pstring "Cancel"; bool false;
+        }
+    }
+}
+
+// The texts of window 203. Item 1: the whole-area scan. Item 2: a run whose areas were found on
+// the glass, with the area count, the current area and the area count. Item 3: a multi-crop run
+// of the user's own frames, with the current area and the area count.
+resource 'STR#' (17050, "Multi-scan progress") {
+    "Scanning the whole glass...";
+    "%u images found: preparing image %u of %u...";  // 2: count, current, count
+    "Preparing image %u of %u...";                   // 3: current, count
+}
