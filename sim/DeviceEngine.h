@@ -137,7 +137,7 @@ private:
         uint64_t linesScanned = 0;
         uint64_t bytesServed = 0;
         std::unique_ptr<LineRenderer> renderer;  // made when the first line is read
-        std::vector<uint8_t> block;  // the lines rendered last, from blockFirst on
+        std::vector<uint8_t, MappedAllocator<uint8_t>> block;  // the lines rendered last, from blockFirst on
         std::vector<LineLight> blockLight;  // the light each was rendered in
         int64_t blockFirst = -1;
         std::string replayKey;      // the scan's key in the replay, when there is one

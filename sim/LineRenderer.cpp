@@ -49,7 +49,8 @@ struct LineRenderer::Part {
     std::vector<uint16_t> codes;             // the front end's code of each of its positions
 };
 
-LineRenderer::LineRenderer(const ScanFormat& f, const SensorView& v, const ChipImagePath& path, double startYInch)
+LineRenderer::LineRenderer(const ScanFormat& f, const SensorView& v, const ChipImagePath& path, double startYInch,
+                           size_t sharedRowBytes)
     : m_format(f), m_view(v), m_path(path), m_startYInch(startYInch)
 {
     if (!m_view.terms)
@@ -72,11 +73,20 @@ LineRenderer::LineRenderer(const ScanFormat& f, const SensorView& v, const ChipI
         m_bed = std::make_unique<BedRows>(*v.glass, m_firstSensor, m_endSensor);
 
     const int channels = f.colour ? 3 : 1;
+    const size_t kinds = size_t(m_visible) + size_t(m_infrared);
+    size_t sharedRows = 0;
+    for (int k = 0; k < channels; ++k) {
+        const int c = f.colour ? k : f.channel;
+        m_ring[c].order = f.colour ? (f.backward ? 2 - c : c) : 0;
+        sharedRows += size_t(m_ring[c].order) * f.colourLag + f.stagger + 1;
+    }
+    // Rows kept for the later channels cost memory by the colour lag: past the budget each
+    // channel works out the rows it samples itself, keeping only its staggered ones.
+    const bool shared = sharedRows * width * kinds * sizeof(double) <= sharedRowBytes;
     for (int k = 0; k < channels; ++k) {
         const int c = f.colour ? k : f.channel;
         Ring& ring = m_ring[c];
-        ring.order = f.colour ? (f.backward ? 2 - c : c) : 0;
-        ring.rows = size_t(ring.order) * f.colourLag + f.stagger + 1;
+        ring.rows = shared ? size_t(ring.order) * f.colourLag + f.stagger + 1 : size_t(f.stagger) + 1;
         if (m_visible)
             ring.light[0].resize(ring.rows * width);
         if (m_infrared)
@@ -120,9 +130,10 @@ void LineRenderer::makeRow(Part& part, int64_t row, int64_t line)
     double* infrared[3];
     for (int c = 0; c < 3; ++c) {
         Ring& ring = m_ring[c];
-        // Every channel that samples the row now or later keeps it: the slot it takes holds a
-        // row no line from here on samples.
-        const bool keep = ring.rows && row >= line - int64_t(ring.order) * f.colourLag - f.stagger;
+        // Every channel that samples the row now or within the rows its ring holds keeps it:
+        // the slot it takes holds a row no line from here on samples.
+        const int64_t oldest = line - int64_t(ring.order) * f.colourLag - f.stagger;
+        const bool keep = ring.rows && row >= oldest && row < oldest + int64_t(ring.rows);
         const int64_t slot = keep ? Slot(row, ring.rows) : 0;
         auto at = [&](int kind) {
             return keep && !ring.light[kind].empty() ? ring.light[kind].data() + size_t(slot) * width + from

@@ -8,9 +8,11 @@
 #pragma once
 
 #include "sim/ChipImagePath.h"
+#include "sim/MappedAllocator.h"
 #include "sim/ScanFormat.h"
 #include "sim/Sensor.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,8 +29,14 @@ struct LineLight {
 
 class LineRenderer {
 public:
+    // The most the rows kept for the later colour channels may take: past it each channel works
+    // out the rows it samples itself (a calibration's fine steps at the sensor's full width would
+    // keep several times a full-glass scan's rows).
+    static constexpr size_t kSharedRowBytes = size_t(32) << 20;
+
     // `view` holds the scan's terms, noise, glass and film; its lights are taken per line.
-    LineRenderer(const ScanFormat& format, const SensorView& view, const ChipImagePath& path, double startYInch);
+    LineRenderer(const ScanFormat& format, const SensorView& view, const ChipImagePath& path, double startYInch,
+                 size_t sharedRowBytes = kSharedRowBytes);
     ~LineRenderer();
     LineRenderer(const LineRenderer&) = delete;
     LineRenderer& operator=(const LineRenderer&) = delete;
@@ -47,7 +55,8 @@ private:
     struct Ring {
         int order = 0;          // the channel's place in the colour order
         size_t rows = 0;        // rows kept: order x d + s + 1
-        std::vector<double> light[2];  // the glass's reflectance or the film's visible transmittance; the film's infrared
+        // The glass's reflectance or the film's visible transmittance; the film's infrared.
+        std::vector<double, MappedAllocator<double>> light[2];
     };
     enum class Path { none, glass, film };
 

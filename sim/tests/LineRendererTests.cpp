@@ -253,23 +253,26 @@ TEST(LineRenderer, RendersEveryLineAsTheModelDoes)
 {
     // Blocks of lines out of order: on, again from an earlier line (a line whose light changed
     // after it was rendered), one line alone, a jump ahead.
+    // Each case with the rows kept for the later colour channels, and with none kept (each
+    // channel works out its own, as a scan too wide for the budget does).
     const std::pair<int64_t, size_t> kBlocks[] = {{0, 11}, {11, 17}, {5, 9}, {28, 1}, {29, 6}, {44, 4}};
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const sim::ScanFormat f = FormatOf(c);
-        const sim::SensorView view = ViewOf(c, f);
-        const ShadingChip chip(c.shading != Shading::none, c.shading == Shading::area, c.gamma);
-        const sim::ChipImagePath path(chip, f);
-        const Threads one(1);
-        sim::LineRenderer renderer(f, view, path, StartOf(c));
-        for (auto [first, count] : kBlocks) {
-            const std::vector<uint8_t> lines = Render(renderer, c, f, first, count);
-            for (size_t i = 0; i < count; ++i) {
-                const std::vector<uint8_t> model = ModelLine(c, f, view, path, first + int64_t(i));
-                ASSERT_EQ(FirstDifference(model, lines, i * f.lineBytes), -1) << "line " << first + int64_t(i);
+    for (const Case& c : kCases)
+        for (const size_t sharedRows : {sim::LineRenderer::kSharedRowBytes, size_t(0)}) {
+            SCOPED_TRACE(std::string(c.name) + (sharedRows ? "" : ", no rows shared"));
+            const sim::ScanFormat f = FormatOf(c);
+            const sim::SensorView view = ViewOf(c, f);
+            const ShadingChip chip(c.shading != Shading::none, c.shading == Shading::area, c.gamma);
+            const sim::ChipImagePath path(chip, f);
+            const Threads one(1);
+            sim::LineRenderer renderer(f, view, path, StartOf(c), sharedRows);
+            for (auto [first, count] : kBlocks) {
+                const std::vector<uint8_t> lines = Render(renderer, c, f, first, count);
+                for (size_t i = 0; i < count; ++i) {
+                    const std::vector<uint8_t> model = ModelLine(c, f, view, path, first + int64_t(i));
+                    ASSERT_EQ(FirstDifference(model, lines, i * f.lineBytes), -1) << "line " << first + int64_t(i);
+                }
             }
         }
-    }
 }
 
 TEST(LineRenderer, LinesCutIntoPartsOnSeveralThreadsMatchOneThread)
