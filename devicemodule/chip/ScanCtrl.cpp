@@ -22,9 +22,9 @@ ScanCtrl::~ScanCtrl()
     FreeRing();
 }
 
-void ScanCtrl::delay_mini_second(int ms)
+void ScanCtrl::delay_mini_second(int ms, const std::source_location& where)
 {
-    ::delay_mini_second(ms);
+    ::delay_mini_second(ms, where);
 }
 
 int ScanCtrl::SetConfig(RegRec* table, UInt16 count)

@@ -13,6 +13,7 @@
 #include "platform/mp/MacMultiprocessing.h"
 
 #include <atomic>
+#include <source_location>
 
 class ScanCtrl : public IDevice, public IImage, public IMotor, public ILamp, public IAFE, public ISensor {
 public:
@@ -42,7 +43,7 @@ public:
     int GetGainCode(double level, int* code);
     UInt8 GetThreshold() const { return m_RegShadow[0x2D].value; }
     int StopScan();
-    void delay_mini_second(int ms);
+    void delay_mini_second(int ms, const std::source_location& where = std::source_location::current());
 
     // Scan ring buffer and pump.
     int OpenThread();

@@ -216,7 +216,8 @@ public:
         }
         const UInt32 bits = UInt32(scan.info.BitsPerPixel);
         scan.rowBytes = (bits * UInt32(scan.info.ImageWidth) + 7) / 8;
-        scan.pixels.assign(size_t(scan.rowBytes) * UInt32(scan.info.ImageLength), 0);
+        if (!m_stripSink)
+            scan.pixels.assign(size_t(scan.rowBytes) * UInt32(scan.info.ImageLength), 0);
         TW_SETUPMEMXFER setup{};
         Entry(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
         std::vector<UInt8> buffer(bufferBytes ? bufferBytes : setup.Preferred);
@@ -232,6 +233,8 @@ public:
             }
             if (strip.BytesWritten == 0)
                 ++scan.emptyStrips;
+            else if (m_stripSink)
+                m_stripSink(scan, strip, buffer.data());
             else
                 Place(scan, strip, buffer.data());
             if (scan.rc == TWRC_XFERDONE)
@@ -374,6 +377,9 @@ public:
     TW_UINT16 m_openCondition = TWCC_SUCCESS;
     // The buffer the client offers after the first call (0: the same).
     UInt32 m_laterBuffer = 0;
+    // When set, TakeImage hands each strip here as it comes and keeps no pixels (a benchmark
+    // that looks at a large image without holding it).
+    std::function<void(const Scan&, const TW_IMAGEMEMXFER&, const UInt8*)> m_stripSink;
 };
 
 // The grey steps' corner of the chart: 2 x 1 inches (three steps and a bit) at 50 dpi,
