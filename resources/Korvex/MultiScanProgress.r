@@ -99,13 +99,14 @@ resource 'PPob' (210, "Film scan progress") {
     }
 }
 
-// The texts of windows 203, 202 and 210. Item 1: the whole-area scan. Item 2: a run whose areas
+// The texts of windows 203, 202 and 210. Item 1: the whole-area scan (also the film scan's text
+// of a film unit with frame tables). Item 2: a run whose areas
 // were found on the glass, with the area count, the current area and the area count. Item 3: a
 // multi-crop run of the user's own frames, with the current area and the area count. Items 4
 // to 8: a film run's frames: the progress text, the frame counter (current, count) and the time
 // left (under a minute, minutes, over an hour).
 resource 'STR#' (17050, "Multi-scan progress") {
-    "Scanning the whole glass...";
+    "Scanning...";                                   // 1: the glass, the holder or the frames
     "%u images found: preparing image %u of %u...";  // 2: count, current, count
     "Preparing image %u of %u...";                   // 3: current, count
     "Scanning the film frames...";                   // 4
