@@ -16,6 +16,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -104,6 +105,41 @@ TEST_F(FilmFramesTest, TheFilmScanDialogCountsTheFramesAndItsCancelEndsTheRun)
     EXPECT_EQ(third.pending, 0);
     EXPECT_EQ(LWindow::FindWindowByID(kFilmFramesDialog), nullptr);
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+// The holder's preview ends early: the device fails in the middle of it, or the client cancels.
+// The wait ends with it (not on lines that never come), no frame is handed, nothing is left.
+TEST_F(FilmFramesTest, APreScanThatEndsEarlyHandsNoFrame)
+{
+    struct Case {
+        const char* what;
+        bool deviceFails;
+        TW_UINT16 rc;
+    };
+    for (const Case c : {Case{"the device fails", true, TWRC_FAILURE}, Case{"the client cancels", false, TWRC_CANCEL}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        NegotiateFilm();
+        ASSERT_EQ(EnableWithoutUI(), TWRC_SUCCESS);
+        m_controller->onCancelCheck = [&](int check) {
+            if (check != 3)
+                return false;
+            if (c.deviceFails)
+                m_device->failBulkTransfers(1000);
+            return !c.deviceFails;
+        };
+        const auto start = std::chrono::steady_clock::now();
+        const Transfer first = Take();
+        m_device->failBulkTransfers(0);
+        ASSERT_GE(m_controller->cancelChecks, 3) << "the preview was under way";
+        EXPECT_EQ(first.infoRc, c.rc);
+        EXPECT_EQ(first.pending, 0);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 120);
+        EXPECT_EQ(Mode().GetMaxBlockNum(), 0u);
+        EXPECT_EQ(LWindow::FindWindowByID(kFilmPreviewDialog), nullptr);
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    }
 }
 
 // Three frames of one size handed over as a window would ('MlCp' frames), the source enabled
