@@ -12,7 +12,6 @@
 #include "testsupport/PngFile.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -97,17 +96,12 @@ inline Case ScanCase(scantest::Client& client, const sim::FilmScene& dusty, Requ
     clean.scratchesPerFrame = 0;
     Case c;
     request.dustRemoval = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    auto lap = [&](const char* w) { auto t = std::chrono::steady_clock::now(); fprintf(stderr, "%s %.1f s\n", w, std::chrono::duration<double>(t - t0).count()); t0 = t; };
     LoadFilm(std::make_shared<const sim::FilmScene>(clean));
     c.reference = ScanFilm(client, request);
-    lap("reference");
     LoadFilm(std::make_shared<const sim::FilmScene>(dusty.options()));
     c.before = ScanFilm(client, request);
-    lap("before");
     request.dustRemoval = level;
     c.after = ScanFilm(client, request);
-    lap("after");
     return c;
 }
 
