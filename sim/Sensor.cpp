@@ -68,7 +68,7 @@ double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64
         // The film area shares the glass's origin; the adapter's lamp travels with the sensor.
         const double xDots = x - kGlassLeftPixel, yDots = (yInch - kGlassTopInch) * 3200;
         if (v.light > 0)
-            light += v.light * kFilmLampShare * kSensorResponse[channel] * v.film->visible(xDots, yDots).channel(channel);
+            light += v.light * kSensorResponse[channel] * v.film->visible(xDots, yDots).channel(channel);
         if (v.infraredLight > 0)
             light += v.infraredLight * kInfraredResponse * v.film->infrared(xDots, yDots);
     } else if (v.light > 0 && v.glass) {

@@ -26,12 +26,6 @@ constexpr double kReferenceExposure = 5.4e-3;   // seconds
 // Reflectance 1 under the warm lamp at full duty for the reference exposure, per channel; the
 // white strip then reads about 157, 185 and 150 of 255 at 1600 dpi.
 constexpr double kSensorResponse[3] = {42000, 50000, 40000};
-// The film adapter's tube lights the film through its diffuser: clear film passes this share of
-// what white reflects under the carriage's lamp. At the film's 10.8 ms exposures the clear
-// window so reads about 164, 195 and 156 of 255 at unit gain, which the film calibration's gain
-// brings to its target; twice as much light saturates green even at the lowest gain, and the
-// calibration, blind to how far, leaves every colour film's mid-tones green.
-constexpr double kFilmLampShare = 0.5;
 constexpr double kInfraredResponse = 45000;
 constexpr double kOffsetCountsPerCode = 32;
 

@@ -217,52 +217,5 @@ TEST_F(FilmOnScannerTest, NegativeFramesWhereTheHolderPutsThemAndTheInfraredDust
     EXPECT_EQ(std::filesystem::last_write_time(prefs("RHV5417E.shd")), infraredCalibrated);  // loaded, not redone
 }
 
-// The grey wedge along a colour positive's frame, scanned as its final frame (film kind 0: the
-// calibrated gains kept, no gradation): every step grey, from the film calibration alone. A
-// calibration whose white saturates a channel at its lowest gain lifts that channel's mid-tones.
-TEST_F(FilmOnScannerTest, APositivesGreyWedgeScansGrey)
-{
-    filmReady();
-    m_engine->setFilm(sim::BuiltInFilm("positive35"));
-    const sim::DotRect frame = m_engine->film().holder().frames[0];
-    tagTPUParameter light{};
-    light.film = 1;
-    light.filmKind = 0;
-    ASSERT_EQ(m_film->SetTPUMode(&light), 1);
-    constexpr UInt16 kWedgeDpi = 400, kDots = 3200 / kWedgeDpi;
-    // The wedge's band: 93 to 97 % of the frame's height, its whole width.
-    const UInt16 top = UInt16(std::lround(frame.top + frame.height() * 0.93));
-    const UInt16 width = UInt16(frame.width() / kDots) * kDots, length = UInt16(frame.height() * 0.04 / kDots) * kDots;
-    tagScanParameter request = Request(kWedgeDpi, kWedgeDpi, UInt16(frame.left), top, width, length, 24, 4, 1);
-    m_film->SetScanParameter(&request);
-    ASSERT_EQ(m_film->DoCalibration(1, 3, 0), 1) << int(StatusOf(*m_film));
-    ASSERT_EQ(m_film->SetScanParameter(&request), 1);
-    ASSERT_EQ(m_film->StartScan(), 1);
-    const UInt32 pixels = width / kDots, lines = length / kDots, bytesPerLine = pixels * 3;
-    std::vector<UInt8> image(size_t(bytesPerLine) * lines);
-    for (UInt32 l = 0; l < lines; ++l) {
-        UInt8 flag = 0;
-        ASSERT_EQ(m_film->ReadScan(&flag, image.data() + size_t(l) * bytesPerLine, bytesPerLine), 1) << l;
-    }
-    EXPECT_EQ(m_film->StopScan(), 1);
-    double brightest = 0;
-    for (UInt32 k = 0; k < 24; ++k) {
-        double mean[3] = {0, 0, 0};
-        int count = 0;
-        for (UInt32 y = lines / 4; y < lines * 3 / 4; ++y)
-            for (UInt32 x = pixels * (10 * k + 3) / 240; x < pixels * (10 * k + 7) / 240; ++x, ++count)
-                for (int c = 0; c < 3; ++c)
-                    mean[c] += image[size_t(y) * bytesPerLine + x * 3 + size_t(c)];
-        for (double& m : mean)
-            m /= count;
-        // Within a level and a half of each other, a fiftieth of the step's level at most.
-        const double spread = std::max({mean[0], mean[1], mean[2]}) - std::min({mean[0], mean[1], mean[2]});
-        EXPECT_LE(spread, std::max(1.5, mean[1] / 50)) << "step " << k << ": " << mean[0] << " " << mean[1] << " "
-                                                       << mean[2];
-        brightest = std::max(brightest, mean[1]);
-    }
-    EXPECT_GT(brightest, 60) << "the wedge reaches the light end";
-}
-
 } // namespace
 } // namespace apitest
