@@ -31,7 +31,8 @@
 #
 # Alignment. The infrared pass is a second scan: the carriage repeats to a pixel or two, so
 # the slide search covers +-3 pixels at 400 dpi up to +-8 at 3200 dpi in steps of one pixel.
-# From 1600 dpi every second block is searched, which keeps enough blocks and halves the time.
+# Every block is searched at every resolution: skipping every second one from 1600 dpi left a
+# crop that starts on a skipped block with no slide found, and its frame uncorrected.
 # A last band shorter than two blocks takes the slide of the bands above it.
 #
 # Correction. Defects are widened by the blur of their edges (1 pixel at 800 dpi, up to 3 at
@@ -43,8 +44,9 @@
 # blended with their neighbours (centre weight 8 for texture, 4 for filled pixels).
 # Positive film shows dust dark: pixels at 250 and above are never changed (no dust is
 # brighter than clear film) and dark pixels are not protected, since dust itself is dark.
-# Negative film, inverted, shows dust bright: no bright limit, and the four darkest levels are
-# kept, so an image's true blacks are not lifted.
+# Negative film has no bright limit and no dark protection: inverted, dust shows bright but a
+# scratch dark (it lets more light through the film), and a crop whose gradation did not invert
+# shows dust dark; only what the infrared marks is repainted, so true blacks elsewhere stay.
 module 0x10300
 product "QZ-71045K"
 stamp 0x20261216
@@ -207,7 +209,7 @@ at 1056
 u32 160 0 1600 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -229,7 +231,7 @@ at 1216
 u32 160 0 1600 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -251,7 +253,7 @@ at 1376
 u32 160 0 1600 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -273,7 +275,7 @@ at 1536
 u32 160 0 3200 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -295,7 +297,7 @@ at 1696
 u32 160 0 3200 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -317,7 +319,7 @@ at 1856
 u32 160 0 3200 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -352,7 +354,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 0 6 12 1 1 12 24 12 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -374,7 +376,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 1 6 12 1 1 12 24 12 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -396,7 +398,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 1 6 12 2 1 12 24 12 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -418,7 +420,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 1 8 12 1 1 16 24 16 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -440,7 +442,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 1 8 12 1 1 16 24 16 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -462,7 +464,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 2 8 12 2 1 16 24 16 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -471,7 +473,7 @@ at 2976
 u32 160 1 1600 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -484,7 +486,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 1 12 12 1 1 24 24 24 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -493,7 +495,7 @@ at 3136
 u32 160 1 1600 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -506,7 +508,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 2 12 12 1 1 24 24 24 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -515,7 +517,7 @@ at 3296
 u32 160 1 1600 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -528,7 +530,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 3 12 12 2 1 24 24 24 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -537,7 +539,7 @@ at 3456
 u32 160 1 3200 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -550,7 +552,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 2 16 12 1 1 40 24 40 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -559,7 +561,7 @@ at 3616
 u32 160 1 3200 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -572,7 +574,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 3 16 12 1 1 40 24 40 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -581,7 +583,7 @@ at 3776
 u32 160 1 3200 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -594,7 +596,7 @@ zero 2
 u16 48 1 2 255
 zero 8
 u16 4 16 12 2 1 40 24 40 3
-i16 4
+i16 -1
 u16 256 8 4
 zero 6
 

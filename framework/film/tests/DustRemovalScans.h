@@ -34,7 +34,8 @@ struct Area {
 
 struct Request {
     bool negative = false;
-    bool grey = false;
+    bool grey = false;      // grey pixels (from colour film, through the grey flow)
+    bool greyFilm = false;  // black-and-white film (film modes 2 and 3)
     double dpi = 400;
     Area area;
     TW_UINT16 dustRemoval = 0;
@@ -69,7 +70,7 @@ inline bool OpenOnFilm(scantest::Client& client, std::shared_ptr<const sim::Film
 inline scantest::Scan ScanFilm(scantest::Client& client, const Request& r)
 {
     scantest::Scan refused;
-    const TW_UINT16 mode = TW_UINT16((r.negative ? 0 : 1) + (r.grey ? 2 : 0));
+    const TW_UINT16 mode = TW_UINT16((r.negative ? 0 : 1) + (r.greyFilm ? 2 : 0));
     if (client.SetOne(ICAP_LIGHTPATH, TWTY_UINT16, TWLP_TRANSMISSIVE) != TWRC_SUCCESS ||
         client.SetOne(kCapFilmMode, TWTY_UINT16, mode) != TWRC_SUCCESS ||
         client.SetOne(ICAP_PIXELTYPE, TWTY_UINT16, r.grey ? TWPT_GRAY : TWPT_RGB) != TWRC_SUCCESS ||

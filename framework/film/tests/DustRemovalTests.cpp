@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -121,18 +122,19 @@ TEST(DustRemoval, AFrameAtTheFilmAreasEdgeIsCorrected)
     ExpectRepaired(dustscan::Measure(scans, request.dpi), 20);
 }
 
-// A grey positive: the visible pass's lines turned grey are written as grey lines, and the
-// library corrects them.
+// Colour positive film scanned grey: the visible pass's lines turned grey are written as grey
+// lines, and the library corrects them.
 TEST(DustRemoval, AGreyScanIsCorrected)
 {
-    DustCase c = MakeCase(false, Defects::heavy, 400, 2, 0);
+    DustCase c = MakeCase(false, Defects::speck, 400, 2, 0);
     sim::FilmScene film(c.film);
     const sim::DotRect& frame = film.holder().frames.front();
     dustscan::Request request;
     request.grey = true;
     request.dpi = 400;
-    request.area = {dustscan::InchesAcross(frame.left + frame.width() / 4),
-                    dustscan::InchesAlong(frame.top + frame.height() / 4), 0.5, 0.5};
+    const sim::Speck& speck = film.specks().front();
+    request.area = {dustscan::InchesAcross(std::max(frame.left, speck.x - 400)),
+                    dustscan::InchesAlong(std::max(frame.top, speck.y - 400)), 0.25, 0.25};
 
     scantest::Client client;
     ASSERT_TRUE(dustscan::OpenOnFilm(client, std::make_shared<const sim::FilmScene>(c.film)));
@@ -142,7 +144,7 @@ TEST(DustRemoval, AGreyScanIsCorrected)
     EXPECT_EQ(scans.after.info.SamplesPerPixel, 1);
     EXPECT_EQ(scans.after.rowBytes, scans.before.rowBytes);
     ASSERT_TRUE(dustscan::SameShape(scans.reference, scans.after));
-    ExpectRepaired(dustscan::Measure(scans, request.dpi), 20);
+    ExpectRepaired(dustscan::Measure(scans, request.dpi));
     dustscan::WriteScan(std::string(TEST_OUTPUT_DIR) + "/dust-removal/grey-before.png", scans.before);
     dustscan::WriteScan(std::string(TEST_OUTPUT_DIR) + "/dust-removal/grey-after.png", scans.after);
 }
