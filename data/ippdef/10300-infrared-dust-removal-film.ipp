@@ -35,8 +35,10 @@
 # crop that starts on a skipped block with no slide found, and its frame uncorrected.
 # A last band shorter than two blocks takes the slide of the bands above it.
 #
-# Correction. Defects are widened by the blur of their edges (1 pixel at 800 dpi, up to 3 at
-# 3200 at the standard level). Runs shorter than 6 to 16 pixels (about 0.1 to 0.3 mm) are tiled
+# Correction. Defects are widened by the blur of their edges (3 pixels at 400 and 800 dpi, 4 at
+# 1600 and 5 at 3200 at the standard level): a scratch's trace in the visible pass is wider than
+# the infrared's dark core, most of all at 3200 dpi, where the infrared is scanned at half the
+# resolution; a pixel less left a third of a scratch's pixels at 1600 dpi unrepaired. Runs shorter than 6 to 16 pixels (about 0.1 to 0.3 mm) are tiled
 # with the texture beside them when both ends agree within 12 levels, so film grain continues
 # through a hair; what is left is interpolated along the best of four lines (ends within 24
 # levels) and then filled from the eight nearest clean pixels (at least 3), both within 12 to
@@ -89,7 +91,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 0 6 12 1 1 12 24 12 3
+u16 2 6 12 1 1 12 24 12 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -111,7 +113,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 6 12 1 1 12 24 12 3
+u16 3 6 12 1 1 12 24 12 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -133,7 +135,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 6 12 2 1 12 24 12 3
+u16 3 6 12 2 1 12 24 12 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -155,7 +157,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 8 12 1 1 16 24 16 3
+u16 3 8 12 1 1 16 24 16 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -177,7 +179,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 8 12 1 1 16 24 16 3
+u16 3 8 12 1 1 16 24 16 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -199,7 +201,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 8 12 2 1 16 24 16 3
+u16 4 8 12 2 1 16 24 16 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -221,7 +223,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 12 12 1 1 24 24 24 3
+u16 3 12 12 1 1 24 24 24 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -243,7 +245,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 12 12 1 1 24 24 24 3
+u16 4 12 12 1 1 24 24 24 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -265,7 +267,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 3 12 12 2 1 24 24 24 3
+u16 5 12 12 2 1 24 24 24 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -287,7 +289,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 16 12 1 1 40 24 40 3
+u16 4 16 12 1 1 40 24 40 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -309,7 +311,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 3 16 12 1 1 40 24 40 3
+u16 5 16 12 1 1 40 24 40 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -331,7 +333,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 4 16 12 2 1 40 24 40 3
+u16 6 16 12 2 1 40 24 40 3
 i16 -1
 u16 250 8 4
 zero 6
@@ -353,7 +355,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 0 6 12 1 1 12 24 12 3
+u16 2 6 12 1 1 12 24 12 3
 i16 -1
 u16 256 8 4
 zero 6
@@ -375,7 +377,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 6 12 1 1 12 24 12 3
+u16 3 6 12 1 1 12 24 12 3
 i16 -1
 u16 256 8 4
 zero 6
@@ -397,7 +399,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 6 12 2 1 12 24 12 3
+u16 3 6 12 2 1 12 24 12 3
 i16 -1
 u16 256 8 4
 zero 6
@@ -419,7 +421,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 8 12 1 1 16 24 16 3
+u16 3 8 12 1 1 16 24 16 3
 i16 -1
 u16 256 8 4
 zero 6
@@ -441,7 +443,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 8 12 1 1 16 24 16 3
+u16 3 8 12 1 1 16 24 16 3
 i16 -1
 u16 256 8 4
 zero 6
@@ -463,7 +465,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 8 12 2 1 16 24 16 3
+u16 4 8 12 2 1 16 24 16 3
 i16 -1
 u16 256 8 4
 zero 6
@@ -485,7 +487,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 12 12 1 1 24 24 24 3
+u16 3 12 12 1 1 24 24 24 3
 i16 -1
 u16 256 8 4
 zero 6
@@ -507,7 +509,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 12 12 1 1 24 24 24 3
+u16 4 12 12 1 1 24 24 24 3
 i16 -1
 u16 256 8 4
 zero 6
@@ -529,7 +531,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 3 12 12 2 1 24 24 24 3
+u16 5 12 12 2 1 24 24 24 3
 i16 -1
 u16 256 8 4
 zero 6
@@ -551,7 +553,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 16 12 1 1 40 24 40 3
+u16 4 16 12 1 1 40 24 40 3
 i16 -1
 u16 256 8 4
 zero 6
@@ -573,7 +575,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 3 16 12 1 1 40 24 40 3
+u16 5 16 12 1 1 40 24 40 3
 i16 -1
 u16 256 8 4
 zero 6
@@ -595,7 +597,7 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 4 16 12 2 1 40 24 40 3
+u16 6 16 12 2 1 40 24 40 3
 i16 -1
 u16 256 8 4
 zero 6
