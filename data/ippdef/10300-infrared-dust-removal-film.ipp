@@ -44,8 +44,10 @@
 # levels) and then filled from the eight nearest clean pixels (at least 3), both within 12 to
 # 40 pixels, wide enough for the largest specks at each resolution. Repainted pixels are
 # blended with their neighbours (centre weight 8 for texture, 4 for filled pixels).
-# Positive film shows dust dark: pixels at 250 and above are never changed (no dust is
-# brighter than clear film) and dark pixels are not protected, since dust itself is dark.
+# The driver hands over the film as the sensor saw it, negatives not yet inverted, and tells the
+# library "positive" for both: dust shows dark. Pixels at 250 and above are never changed (no
+# dust is brighter than clear film) and dark pixels are not protected, since dust itself is
+# dark. The negative records below are for a caller that hands over inverted negatives.
 # Negative film has no bright limit and no dark protection: inverted, dust shows bright but a
 # scratch dark (it lets more light through the film), and a crop whose gradation did not invert
 # shows dust dark; only what the infrared marks is repainted, so true blacks elsewhere stay.

@@ -69,7 +69,11 @@ void DescribeForLibrary(const SScanInfo& visible, UInt32 filmLeft2400, tagVORA1_
     visibleInfo.bColors = planes;
     visibleInfo.bBits = UInt8(visible.scanBitDepth / planes);
     visibleInfo.bInterleave = 1;
-    visibleInfo.bFilmType = visible.filmType == 0 || visible.filmType == 2 ? 1 : 0;
+    // The visible file holds the film as the sensor saw it, a negative not yet inverted (that
+    // comes with the band chain's tables after the file): dust is dark in it on any film, which
+    // is what the library's positive handling looks for. Told "negative", it looks for bright
+    // dust and leaves most of a negative's defects.
+    visibleInfo.bFilmType = 0;
 
     infraredInfo = visibleInfo;
     infraredInfo.dwWidth = visibleInfo.dwWidth + Widening(x);

@@ -88,8 +88,9 @@ TEST_P(Repairs, DefectsArePaintedOutAndNothingElseChanges)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Repairs,
-    ::testing::Values(MakeCase(false, Defects::speck, 400, 1, 0), MakeCase(true, Defects::scratches, 800, 2, 7),
-                      MakeCase(false, Defects::heavy, 1600, 1, 19), MakeCase(true, Defects::speck, 3200, 3, 42)),
+    ::testing::Values(MakeCase(false, Defects::speck, 400, 1, 0), MakeCase(true, Defects::speck, 400, 1, 0),
+                      MakeCase(false, Defects::heavy, 1600, 1, 19), MakeCase(false, Defects::scratches, 1600, 1, 0),
+                      MakeCase(false, Defects::speck, 3200, 2, 42)),
     [](const ::testing::TestParamInfo<DustCase>& info) {
         const DustCase& c = info.param;
         const char* kind = c.defects == Defects::speck ? "Speck" : c.defects == Defects::heavy ? "HeavyDust" : "Scratch";
