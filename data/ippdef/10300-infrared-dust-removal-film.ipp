@@ -45,9 +45,11 @@
 # 40 pixels, wide enough for the largest specks at each resolution. Repainted pixels are
 # blended with their neighbours (centre weight 8 for texture, 4 for filled pixels).
 # The driver hands over the film as the sensor saw it, negatives not yet inverted, and tells the
-# library "positive" for both: dust shows dark. Pixels at 250 and above are never changed (no
-# dust is brighter than clear film) and dark pixels are not protected, since dust itself is
-# dark. The negative records below are for a caller that hands over inverted negatives.
+# library "positive" for both: dust shows dark. There is no bright limit (256): a negative's
+# clear base reads near white before its inversion, and a limit of 250 kept the rim of specks on
+# it (a negative speck at 400 dpi went from 17 % to 100 % repaired without it). Dark pixels are
+# not protected either, since dust itself is dark; only what the infrared marks is repainted.
+# The negative records below are for a caller that hands over inverted negatives.
 # Negative film has no bright limit and no dark protection: inverted, dust shows bright but a
 # scratch dark (it lets more light through the film), and a crop whose gradation did not invert
 # shows dust dark; only what the infrared marks is repainted, so true blacks elsewhere stay.
@@ -95,7 +97,7 @@ u16 48 1 2 255
 zero 8
 u16 2 6 12 1 1 12 24 12 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 400 dpi, level 1
@@ -117,7 +119,7 @@ u16 48 1 2 255
 zero 8
 u16 3 6 12 1 1 12 24 12 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 400 dpi, level 2
@@ -139,7 +141,7 @@ u16 48 1 2 255
 zero 8
 u16 3 6 12 2 1 12 24 12 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 800 dpi, level 0
@@ -161,7 +163,7 @@ u16 48 1 2 255
 zero 8
 u16 3 8 12 1 1 16 24 16 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 800 dpi, level 1
@@ -183,7 +185,7 @@ u16 48 1 2 255
 zero 8
 u16 3 8 12 1 1 16 24 16 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 800 dpi, level 2
@@ -205,7 +207,7 @@ u16 48 1 2 255
 zero 8
 u16 4 8 12 2 1 16 24 16 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 1600 dpi, level 0
@@ -227,7 +229,7 @@ u16 48 1 2 255
 zero 8
 u16 3 12 12 1 1 24 24 24 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 1600 dpi, level 1
@@ -249,7 +251,7 @@ u16 48 1 2 255
 zero 8
 u16 4 12 12 1 1 24 24 24 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 1600 dpi, level 2
@@ -271,7 +273,7 @@ u16 48 1 2 255
 zero 8
 u16 5 12 12 2 1 24 24 24 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 3200 dpi, level 0
@@ -293,7 +295,7 @@ u16 48 1 2 255
 zero 8
 u16 4 16 12 1 1 40 24 40 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 3200 dpi, level 1
@@ -315,7 +317,7 @@ u16 48 1 2 255
 zero 8
 u16 5 16 12 1 1 40 24 40 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 3200 dpi, level 2
@@ -337,7 +339,7 @@ u16 48 1 2 255
 zero 8
 u16 6 16 12 2 1 40 24 40 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # negative film, 400 dpi, level 0

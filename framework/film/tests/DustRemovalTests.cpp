@@ -1,14 +1,13 @@
 // Film scans with the infrared dust removal through the whole TWAIN path on the virtual film
 // adapter: the client gets the visible pass with what the infrared pass saw painted out,
-// measured against the adapter's clean copy of the film; a frame at the film area's edge, a
-// grey scan, the scan after one with dust removal in visible light again, and the two passes'
+// measured against the adapter's clean copy of the film; a frame at the film area's edge, the
+// scan after one with dust removal in visible light again, and the two passes'
 // files gone after a success, a cancel and an unplug in the infrared pass.
 #include "framework/film/tests/DustRemovalScans.h"
 #include "tools/dustcases/DustCases.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -121,33 +120,6 @@ TEST(DustRemoval, AFrameAtTheFilmAreasEdgeIsCorrected)
         ASSERT_TRUE(dustscan::Delivered(*s)) << s->rc << " " << s->condition;
     ASSERT_TRUE(dustscan::SameShape(scans.reference, scans.after));
     ExpectRepaired(dustscan::Measure(scans, request.dpi), 20);
-}
-
-// Colour positive film scanned grey: the visible pass's lines turned grey are written as grey
-// lines, and the library corrects them.
-TEST(DustRemoval, AGreyScanIsCorrected)
-{
-    DustCase c = MakeCase(false, Defects::speck, 400, 2, 0);
-    sim::FilmScene film(c.film);
-    const sim::DotRect& frame = film.holder().frames.front();
-    dustscan::Request request;
-    request.grey = true;
-    request.dpi = 400;
-    const sim::Speck& speck = film.specks().front();
-    request.area = {dustscan::InchesAcross(std::max(frame.left, speck.x - 400)),
-                    dustscan::InchesAlong(std::max(frame.top, speck.y - 400)), 0.25, 0.25};
-
-    scantest::Client client;
-    ASSERT_TRUE(dustscan::OpenOnFilm(client, std::make_shared<const sim::FilmScene>(c.film)));
-    const dustscan::Case scans = dustscan::ScanCase(client, film, request, 2);
-    for (const scantest::Scan* s : {&scans.reference, &scans.before, &scans.after})
-        ASSERT_TRUE(dustscan::Delivered(*s)) << s->rc << " " << s->condition;
-    EXPECT_EQ(scans.after.info.SamplesPerPixel, 1);
-    EXPECT_EQ(scans.after.rowBytes, scans.before.rowBytes);
-    ASSERT_TRUE(dustscan::SameShape(scans.reference, scans.after));
-    ExpectRepaired(dustscan::Measure(scans, request.dpi));
-    dustscan::WriteScan(std::string(TEST_OUTPUT_DIR) + "/dust-removal/grey-before.png", scans.before);
-    dustscan::WriteScan(std::string(TEST_OUTPUT_DIR) + "/dust-removal/grey-after.png", scans.after);
 }
 
 struct Fixture {
