@@ -175,10 +175,12 @@ SInt16 CVoraOneAttachment::Scan(const SVoraPass& planned, UInt8* pixelKind, UInt
                 if (const ExceptionCode e = stream->PutBytes(fileLine.data(), count))
                     throw LException(e);
             } else {
-                SoftConvertGray(&line);
+                // The colour steps first, as the device's tables would have made them before
+                // the band chain turned the line grey: after the grey step they no longer apply.
                 SoftMasking(&line);
                 SoftGamma(&line);
                 SoftColorSync(&line);
+                SoftConvertGray(&line);
                 // A line turned grey is shorter: written with its own row bytes.
                 count = SInt32(line.rowBytes);
                 if (const ExceptionCode e = stream->PutBytes(line.data, count))
