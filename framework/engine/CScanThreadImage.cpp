@@ -10,6 +10,7 @@
 #include "framework/engine/MemoryBlocks.h"
 #include "framework/engine/PrivateTempFiles.h"
 #include "framework/engine/ResolutionUnits.h"
+#include "framework/engine/SoftGamma.h"
 #include "framework/image/ColorProfiles.h"
 #include "framework/image/FImage.h"
 #include "framework/image/UImage.h"
@@ -33,18 +34,6 @@ SInt16 MemoryError()
 {
     const OSErr err = MemError();
     return err != noErr ? err : SInt16(memFullErr);
-}
-
-// The identity curve stands in for a table the scan was not given.
-const UInt16* OrIdentity(const UInt16* table)
-{
-    static const std::vector<UInt16> sIdentity = [] {
-        std::vector<UInt16> v(65536);
-        for (UInt32 i = 0; i < 65536; ++i)
-            v[i] = UInt16(i);
-        return v;
-    }();
-    return table ? table : sIdentity.data();
 }
 
 bool IsColour(UInt32 bits) { return bits == 24 || bits == 48; }
@@ -229,21 +218,12 @@ SInt16 CScanThread::ProcessBand(const SScanFlow& flow, UInt32 bandCount, UInt32 
         if (flow.gammaStage != 0) {
             if (!Is16(band.GetImageype()) && (err = band.Do8bitTo16bit()))
                 return SInt16(err);
-            UInt16 *ur = nullptr, *ug = nullptr, *ub = nullptr, *sr = nullptr, *sg = nullptr, *sb = nullptr;
-            m_scanner->GetUserGamma(&ur, &ug, &ub);
-            m_scanner->GetSTADGamma(&sr, &sg, &sb);
-            if (colorSetting == 0) {
-                err = band.DoApply16bitUserGamma(OrIdentity(ur), OrIdentity(ug), OrIdentity(ub), OrIdentity(sr),
-                                                 OrIdentity(sg), OrIdentity(sb));
-            } else if (colorSetting == 1) {
-                const UInt16* soft = OrIdentity(UImage::GetSoftGamma18Curve());
-                if (flow.gammaStage == 3)
-                    err = band.DoApply16bitUserGamma(soft, soft, soft);
-                else if (flow.gammaStage == 2)
-                    err = band.DoApply16bitUserGamma(soft, soft, soft, OrIdentity(sr), OrIdentity(sg), OrIdentity(sb));
-            } else {
-                err = band.DoApply16bitUserGamma(OrIdentity(ur), OrIdentity(ug), OrIdentity(ub));
-            }
+            const SSoftGamma gamma = ChooseSoftGamma(*m_scanner, flow.gammaStage);
+            if (gamma.stages == 1)
+                err = band.DoApply16bitUserGamma(gamma.first[0], gamma.first[1], gamma.first[2]);
+            else if (gamma.stages == 2)
+                err = band.DoApply16bitUserGamma(gamma.first[0], gamma.first[1], gamma.first[2], gamma.second[0],
+                                                 gamma.second[1], gamma.second[2]);
             if (err)
                 return SInt16(err);
         }
