@@ -28,6 +28,7 @@
 #include "platform/powerplant/LColorEraseAttachment.h"
 #include "platform/powerplant/LDialogBox.h"
 #include "platform/powerplant/LOffscreenView.h"
+#include "platform/powerplant/LPicture.h"
 #include "platform/powerplant/LRadioGroup.h"
 #include "platform/powerplant/LScrollerView.h"
 #include "platform/powerplant/LTabGroup.h"
@@ -96,6 +97,7 @@ void CIop::SetRegisterClass()
     RegisterClass_(LDialogBox);
     RegisterClass_(LTextEditView);
     RegisterClass_(LCaption);
+    RegisterClass_(LPicture);
     RegisterClass_(CCurveEditView);
     RegisterClass_(CGammaView);
     RegisterClass_(CLVEditText);

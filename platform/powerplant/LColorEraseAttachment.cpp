@@ -1,5 +1,6 @@
 #include "platform/powerplant/LColorEraseAttachment.h"
 
+#include "platform/powerplant/LView.h"
 #include "platform/powerplant/LStream.h"
 #include "platform/powerplant/UDrawingState.h"
 
@@ -12,6 +13,21 @@ LColorEraseAttachment::LColorEraseAttachment(LStream* inStream) : LAttachment(in
 {
     m_message = msg_DrawOrPrint;
     *inStream >> m_backColor.red >> m_backColor.green >> m_backColor.blue;
+    // The base attached it to its host before the colour was read (and before this class's
+    // SetOwnerHost could be called).
+    GiveColorToHost();
+}
+
+void LColorEraseAttachment::SetOwnerHost(LAttachable* inHost)
+{
+    LAttachment::SetOwnerHost(inHost);
+    GiveColorToHost();
+}
+
+void LColorEraseAttachment::GiveColorToHost()
+{
+    if (auto* view = dynamic_cast<LView*>(GetOwnerHost()))
+        view->SetForeAndBackColors(nullptr, &m_backColor);
 }
 
 void LColorEraseAttachment::ExecuteSelf(MessageT, void* ioParam)

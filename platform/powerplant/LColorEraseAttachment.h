@@ -17,9 +17,15 @@ public:
     const RGBColor& GetBackColor() const { return m_backColor; }
     void SetBackColor(const RGBColor& inColor) { m_backColor = inColor; }
 
+    // A view's panes stand on this colour: it becomes the view's back colour, so what draws
+    // inside it (a caption clearing behind its text) clears to the same colour.
+    void SetOwnerHost(LAttachable* inHost) override;
+
 protected:
     void ExecuteSelf(MessageT inMessage, void* ioParam) override;
 
 private:
+    void GiveColorToHost();
+
     RGBColor m_backColor;
 };

@@ -1,5 +1,5 @@
-// Korvex: the icon families of the scanning window (its toolbars, status bar and pages) and
-// of the tone windows, drawn by icons/make_window_icons.py: 16 and 32 pixels each.
+// Korvex: the icon families of the scanning window (its toolbars, status bar and pages), drawn
+// by icons/make_window_icons.py: 16 and 32 pixels each (the tone windows' are in ToneWindows.r).
 
 iconfamily (20000) { png "icons/window/20000-16.png"; png "icons/window/20000-32.png"; }  // page button
 iconfamily (20002) { png "icons/window/20002-16.png"; png "icons/window/20002-32.png"; }  // page button
@@ -10,13 +10,6 @@ iconfamily (20104) { png "icons/window/20104-16.png"; png "icons/window/20104-32
 iconfamily (20105) { png "icons/window/20105-16.png"; png "icons/window/20105-32.png"; }  // page button
 iconfamily (20106) { png "icons/window/20106-16.png"; png "icons/window/20106-32.png"; }  // page button
 iconfamily (20107) { png "icons/window/20107-16.png"; png "icons/window/20107-32.png"; }  // page button
-iconfamily (20108) { png "icons/window/20108-16.png"; png "icons/window/20108-32.png"; }  // tone window
-iconfamily (20109) { png "icons/window/20109-16.png"; png "icons/window/20109-32.png"; }  // tone window
-iconfamily (20110) { png "icons/window/20110-16.png"; png "icons/window/20110-32.png"; }  // tone window
-iconfamily (20111) { png "icons/window/20111-16.png"; png "icons/window/20111-32.png"; }  // tone window
-iconfamily (20112) { png "icons/window/20112-16.png"; png "icons/window/20112-32.png"; }  // tone window
-iconfamily (20113) { png "icons/window/20113-16.png"; png "icons/window/20113-32.png"; }  // tone window
-iconfamily (20114) { png "icons/window/20114-16.png"; png "icons/window/20114-32.png"; }  // tone window
 iconfamily (20118) { png "icons/window/20118-16.png"; png "icons/window/20118-32.png"; }  // page button
 iconfamily (20200) { png "icons/window/20200-16.png"; png "icons/window/20200-32.png"; }  // status bar
 iconfamily (20201) { png "icons/window/20201-16.png"; png "icons/window/20201-32.png"; }  // status bar
@@ -74,16 +67,7 @@ iconfamily (21106) { png "icons/window/21106-16.png"; png "icons/window/21106-32
 iconfamily (21107) { png "icons/window/21107-16.png"; png "icons/window/21107-32.png"; }  // page button, hovered
 iconfamily (21118) { png "icons/window/21118-16.png"; png "icons/window/21118-32.png"; }  // page button, hovered
 iconfamily (21400) { png "icons/window/21400-16.png"; png "icons/window/21400-32.png"; }  // page button, hovered
-iconfamily (30000) { png "icons/window/30000-16.png"; png "icons/window/30000-32.png"; }  // tone window
-iconfamily (30001) { png "icons/window/30001-16.png"; png "icons/window/30001-32.png"; }  // tone window
-iconfamily (30002) { png "icons/window/30002-16.png"; png "icons/window/30002-32.png"; }  // tone window
-iconfamily (30003) { png "icons/window/30003-16.png"; png "icons/window/30003-32.png"; }  // tone window
 iconfamily (30007) { png "icons/window/30007-16.png"; png "icons/window/30007-32.png"; }  // page button
-iconfamily (30010) { png "icons/window/30010-16.png"; png "icons/window/30010-32.png"; }  // tone window
-iconfamily (30020) { png "icons/window/30020-16.png"; png "icons/window/30020-32.png"; }  // tone window
-iconfamily (30030) { png "icons/window/30030-16.png"; png "icons/window/30030-32.png"; }  // tone window
-iconfamily (30040) { png "icons/window/30040-16.png"; png "icons/window/30040-32.png"; }  // tone window
-iconfamily (30050) { png "icons/window/30050-16.png"; png "icons/window/30050-32.png"; }  // tone window
 iconfamily (30100) { png "icons/window/30100-16.png"; png "icons/window/30100-32.png"; }  // page button
 iconfamily (30200) { png "icons/window/30200-16.png"; png "icons/window/30200-32.png"; }  // page button
 iconfamily (31007) { png "icons/window/31007-16.png"; png "icons/window/31007-32.png"; }  // page button, hovered

@@ -10,6 +10,7 @@
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/windows/CInfoWindow.h"
+#include "framework/ui/windows/ToneWindows.h"
 #include "platform/powerplant/LMultiPanelView.h"
 #include "platform/powerplant/URegistrar.h"
 
@@ -20,6 +21,7 @@ void RegisterDriverPaneClasses()
     RegisterClass_(CImageScroller);
     RegisterClass_(CImageView);
     RegisterClass_(CInfoWindow);
+    RegisterToneWindowClasses();
 }
 
 // The window of the source without its user interface and the film index window join with

@@ -47,7 +47,8 @@ void CIconDB::RegisterIcons(SInt32 inCount, const SInt32* inIDs)
 }
 
 // A bundle keeps its resources in a data fork, which cannot be opened again by its FSSpec as a
-// resource fork: the family is then read from the file that is open already.
+// resource fork: the icon is then read from the file that is open already, its family with the
+// colour icons of its id beside it (the family alone may give only the black-and-white one).
 IconRef CIconDB::RegisterFromOpenFile(SInt32 inID)
 {
     if (mRefNum == -1)
@@ -56,10 +57,9 @@ IconRef CIconDB::RegisterFromOpenFile(SInt32 inID)
     Handle family = Get1Resource(kIconFamilyType, SInt16(inID));
     if (!family)
         return nullptr;
-    IconRef icon = nullptr;
-    const OSErr err =
-        RegisterIconRefFromIconFamily(mCreator, OSType(inID), reinterpret_cast<IconFamilyHandle>(family), &icon);
     ReleaseResource(family);
+    IconRef icon = nullptr;
+    const OSErr err = RegisterIconRefFromResource(mCreator, OSType(inID), nullptr, SInt16(inID), &icon);
     return err == noErr ? icon : nullptr;
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the icon families of the scanning window and its tone windows as PNGs (16 and 32
+"""Draws the icon families of the scanning window as PNGs (16 and 32
 pixels) into window/ beside this script, and writes ../MainWindowIcons.r naming them. Each icon
 is a few shapes on a 32-unit grid, filled with 4 x 4 (32 px) or 8 x 8 (16 px) samples a pixel.
 Hovered forms (the id after a toolbar icon, 21xxx and 31007 for the pages' buttons) draw the
@@ -313,16 +313,6 @@ def disk(c, g):
         c.rect(10, y, 22, y + 1, SOFT)
 
 
-def brightness(c, g, big=True):
-    r = 5.5 if big else 3.5
-    c.circle(16, 16, r, SUN)
-    c.ring(16, 16, r, 1.2, g)
-    rays = 8
-    for i in range(rays):
-        a = 2 * math.pi * i / rays
-        inner, outer = r + 2.5, r + (6.5 if big else 4)
-        c.line([(16 + inner * math.cos(a), 16 + inner * math.sin(a)), (16 + outer * math.cos(a), 16 + outer * math.sin(a))],
-               2 if big else 1.6, g)
 
 
 def bright_contrast(c, g):
@@ -332,17 +322,6 @@ def bright_contrast(c, g):
     c.ring(16, 16, 11, 1.6, g)
 
 
-def contrast(c, g, high):
-    c.circle(16, 16, 10, PAPER)
-    if high:
-        c.polygon([(16, 6)] + [(16 + 10 * math.cos(a), 16 + 10 * math.sin(a)) for a in
-                               [-math.pi / 2 + i * math.pi / 24 for i in range(25)]], (20, 20, 20))
-    else:
-        c.polygon([(16, 6)] + [(16 + 10 * math.cos(a), 16 + 10 * math.sin(a)) for a in
-                               [-math.pi / 2 + i * math.pi / 24 for i in range(25)]], (150, 150, 150))
-        c.polygon([(16, 6)] + [(16 + 10 * math.cos(a), 16 + 10 * math.sin(a)) for a in
-                               [math.pi / 2 + i * math.pi / 24 for i in range(25)]], (200, 200, 200))
-    c.ring(16, 16, 10, 1.6, g)
 
 
 def gamma(c, g):
@@ -397,42 +376,16 @@ def triangle(c, g, down):
         c.polygon([(11, 7), (23, 16), (11, 25)], g)
 
 
-def handle(c, g, fill):
-    c.polygon([(16, 6), (27, 26), (5, 26)], fill)
-    c.line([(16, 6), (27, 26), (5, 26), (16, 6)], 1.6, g)
 
 
-def eyedropper(c, g, fill):
-    c.line([(6, 26), (19, 13)], 3.4, g)
-    c.line([(6.5, 25.5), (18, 14)], 1.6, fill)
-    c.round_rect(17, 7, 25, 15, 3, g)
-    c.polygon([(16, 10), (22, 16), (20, 18), (14, 12)], g)
-    c.line([(20, 11), (26, 5)], 4.5, g)
-    c.circle(6, 26, 2.6, fill)
-    c.ring(6, 26, 2.6, 1, g)
 
 
-def gamma_channel(c, g):
-    c.circle(10, 12, 5, RED, 0.9)
-    c.circle(22, 12, 5, GREEN, 0.9)
-    c.circle(16, 22, 5, BLUE, 0.9)
 
 
-def swatch(c, g, colour):
-    c.rect(6, 6, 26, 26, colour)
-    c.frame(6, 6, 26, 26, 1.4, g)
 
 
-def colour_setting(c, g):
-    for i, col in enumerate((RED, GREEN, BLUE)):
-        c.rect(5 + i * 8, 8, 11 + i * 8, 24, col)
-    c.frame(4, 7, 28, 25, 1.2, g)
 
 
-def after_tone(c, g):
-    histogram(c, SOFT)
-    curve_pts = [(5 + 22 * i / 20, 27 - 22 * (i / 20) ** 0.7) for i in range(21)]
-    c.line(curve_pts, 2, g)
 
 
 # ---- The icon families: (id, glyph, hovered).
@@ -450,12 +403,6 @@ STATUS = {20200: colour_mode, 20201: output_size, 20202: dimension, 20203: resol
 PAGE = {20000: chain, 20002: glyph(padlock, True), 20003: glyph(padlock, False), 20100: folder_open,
         20101: disk, 20104: bright_contrast, 20105: gamma, 20106: histogram, 20107: curve, 20118: tone_settings,
         20400: swap_aspect, 30007: threshold, 30100: glyph(triangle, True), 30200: glyph(triangle, False)}
-TONE = {20108: glyph(handle, (30, 30, 30)), 20109: glyph(handle, (140, 140, 140)), 20110: glyph(handle, (255, 255, 255)),
-        20111: glyph(eyedropper, (20, 20, 20)), 20112: glyph(eyedropper, (140, 140, 140)),
-        20113: glyph(eyedropper, (255, 255, 255)), 20114: gamma_channel,
-        30000: glyph(brightness, True), 30001: glyph(brightness, False), 30002: glyph(contrast, True),
-        30003: glyph(contrast, False), 30010: glyph(swatch, (255, 255, 255)), 30020: glyph(swatch, (20, 20, 20)),
-        30030: glyph(eyedropper, (170, 176, 186)), 30040: colour_setting, 30050: after_tone}
 
 
 def families():
@@ -472,15 +419,13 @@ def families():
         out.append((k, f, INK, "page button"))
     for k in (20000, 20002, 20003, 20100, 20101, 20104, 20105, 20106, 20107, 20118, 20400, 30007):
         out.append((k + 1000, PAGE[k], ACCENT, "page button, hovered"))
-    for k, f in TONE.items():
-        out.append((k, f, INK, "tone window"))
     return out
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    lines = ["// Korvex: the icon families of the scanning window (its toolbars, status bar and pages) and",
-             "// of the tone windows, drawn by icons/make_window_icons.py: 16 and 32 pixels each.", ""]
+    lines = ["// Korvex: the icon families of the scanning window (its toolbars, status bar and pages), drawn",
+             "// by icons/make_window_icons.py: 16 and 32 pixels each (the tone windows' are in ToneWindows.r).", ""]
     for ident, f, colour, role in sorted(families(), key=lambda e: e[0]):
         names = []
         for size in (16, 32):

@@ -72,4 +72,28 @@ TEST_F(Icons, SetIconPutsTheIconIntoAControlAndCentresABevelButtonsGraphic)
     Screenshot("toolkit_icons.png");
 }
 
+// The layouts' file holds its resources in a data fork, as the driver's bundle does: the icons
+// come from the open file, and keep their colours (the family alone gives black and white).
+TEST_F(Icons, IconsOfTheOpenFileKeepTheirColours)
+{
+    CLVWindow* window = MakeWindow(704);
+    ASSERT_NE(window, nullptr);
+    CIconDB registry(kCreator, layouts);
+    const SInt32 ids[] = {17000};
+    registry.RegisterIcons(1, ids);
+    window->FocusDraw();
+    const Rect r{10, 10, 42, 42};
+    EraseRect(&r);
+    ASSERT_EQ(PlotIconRef(&r, kAlignNone, kTransformNone, kIconServicesNormalUsageFlag, registry.GetIcon(17000)), noErr);
+    int width = 0, height = 0;
+    const auto rgb = qdtest::PortRGB(window->GetMacPort(), &width, &height);
+    int coloured = 0;
+    for (int v = r.top; v < r.bottom; ++v)
+        for (int h = r.left; h < r.right; ++h) {
+            const UInt8* p = &rgb[size_t((v * width + h) * 3)];
+            coloured += p[0] != p[1] || p[1] != p[2];
+        }
+    EXPECT_GT(coloured, 20);
+}
+
 }  // namespace
