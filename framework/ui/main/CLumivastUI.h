@@ -35,6 +35,7 @@ class CGammaWindow;
 class CHalftoneWindow;
 class CHistWindow;
 class CImage;
+class CImageValue;
 class CImageView;
 class CInfoWindow;
 class COutputSizeItem;
@@ -56,8 +57,15 @@ class LPane;
 class LPopupButton;
 class LTabsControl;
 class LView;
+class LWindow;
 class ShowDlog;
 struct SAspectStatus;
+
+// Which controls are available: five words, a set bit an enabled control (the table of the
+// control state, MainWindowControlState.cpp).
+struct ControlFlag {
+    UInt32 word[5] = {0, 0, 0, 0, 0};
+};
 
 // Window resource and pane ids of the scanning window.
 inline constexpr ResIDT kMainWindowID = 128;
@@ -154,6 +162,11 @@ public:
     static const SInt32 sIcons[kIconCount];
     static const SBalloonTip sBalloon[kBalloonCount];
 
+    // The advanced page hands over its tone windows (by sFloatingWindows' order; null for one
+    // that could not be made) and its sections 'Vie3', 'Vie4' and 'Vie5'.
+    void SetAdvancedPagePieces(CToneWindow* const (&inToneWindows)[kToneWindowCount], LView* const (&inSections)[3]);
+    LView* GetSectionView(SInt32 inIndex) const { return inIndex >= 0 && inIndex < 3 ? mSectionViews[inIndex] : nullptr; }
+
     // ---- Start-up (CLumivastUIStart.cpp).
     void InitializeSetting();
     void Initialize();
@@ -184,10 +197,41 @@ public:
     // Modes and layout.
     void SimpleMode();
     void AdvancedMode();
-    // Control state.
+    // Control state (MainWindowControlState.cpp): the deciding pass turns the capabilities, the
+    // preview and the tools into flags, the applying pass enables the panes by them.
     void UpdateControls();
+    void GetAvailableTools(ControlFlag* ioFlags);
+    void UpdateControlSelf(ControlFlag* inFlags);
+    // Film with a preview view while the thumbnail mode is changing: sizes are not updated.
+    bool IgnoreSizeUpdate();
+    // Modes and layout (MainWindowModes.cpp, MainWindowScreen.cpp).
+    bool LeaveSimpleMode();
+    bool LeaveAdvanceMode();
+    void SimpleModeSelf();
+    void AdvancedModeSelf();
+    void DoResetToolbar();
+    static void GetCenterOfMainScreen(LWindow* inWindow, Rect& ioBounds);
+    static void MoveWindowInScreen(LWindow* inWindow, SInt16 inLeft, SInt16 inTop, bool inResize);
+    void OnSetInfoTool();
+    void InforWindow(unsigned char inFlag);
+    void InforWindowTool(unsigned char inFlag);
     // Preview.
     void PreviewSetting();
+    // The preview and its cache file (with the film frames' when asked).
+    void SavePreviewImage(unsigned char inWithFrames);
+    // The preview's scale and the rulers follow the scan settings.
+    void ChangeScale();
+    void AdjustRulers(unsigned char inRefresh);
+    void OnRulerTool(unsigned char inShow);
+    void OnZoomPreview();
+    void DoResetNegaPosi();
+    bool IsAvailAspectRatio();
+    bool IsAvailableDeroD();
+    // Automatic tone of a view (null: the preview view).
+    bool IsStadAvailable(CImageView* inView, bool inCheckSwitch, bool inCheckArea);
+    bool IsStadCropChanged(CImageView* inView, bool inCheckMode);
+    // Film frames are kept for the thumbnail pass (the reserve data of the preview cache).
+    bool IsThumbnailReserved() const { return mThumbnailReserved != 0; }
     // Items of the output size.
     bool IsRatioFixedMode();
     // Re-applies the output-size choice of the page shown, or puts it back to the free size.
@@ -200,6 +244,20 @@ public:
     COutputSizeItem* GetOutputSizeItem(CImage* inImage, CPurposeItem* inPurpose);
     void SetUpItemResolution(UInt32 inResolution);
     void BuildItemResolution(unsigned char inReset, CImage* inImage);
+    // The output-size questions of an image (null: the focused one; MainWindowOutputSize.cpp).
+    void ResetPurposeItem();
+    bool IsFreeItem(CImage* inImage);
+    bool IsPrintItem(CImage* inImage, unsigned char inAny);
+    bool IsScreenItem(CImage* inImage, unsigned char inAny);
+    // Dots per inch of the output; never 0 (a stored 0 counts as the kind's default).
+    UInt32 GetOutputResolution(CImage* inImage);
+    void RefrectOutputSize(CImage* inImage);
+    // The output size of a fixed-size item in the units; false for the free size.
+    bool GetOutputDimension(UInt32 inUnits, double& outWidth, double& outHeight, CImage* inImage);
+    void CalcPrintSize(const CImageValue& inWidth, const CImageValue& inHeight, UInt32 inUnits, double& outWidth,
+                       double& outHeight, UInt32 inScale, CImage* inImage);
+    void CalcItemCropSize(CImage* inImage, double& ioWidth, double& ioHeight);
+    void SetDefalutItemID(CImage* inImage);
     // The position of the first menu item whose item has the id; without one, 0 for an empty
     // menu or one whose last item has no item, else the item count plus one.
     static SInt32 FindItemFromSimID(LPane* inPopup, UInt32 inItemID);
@@ -275,6 +333,7 @@ protected:
     UInt32 mSavedSwapMode[2] = {0, 0};  // the item id and its swap mode
     UInt8 mReceivingPreview = 0;
     UInt32 mThumbnailCheckState = 0;
+    UInt8 mThumbnailReserved = 0;
     EBackLight mFrameBackLight[kFrameBackLightCount] = {};
     CToneWindow* mToneWindows[kToneWindowCount] = {};
     CBriContWindow* mBriContWindow = nullptr;
