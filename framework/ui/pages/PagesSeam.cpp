@@ -2,7 +2,8 @@
 // page ask of them writes the capabilities those operations write, with none of their other
 // work:
 // - image source, colour mode and resolution (W07, issue 70) set the light path, film type and
-//   negative switch, the colour mode, the resolution; the scale and other frames' units stay;
+//   negative switch, the colour mode, the resolution, and show the choice on the section's
+//   popup; the scale and other frames' units stay;
 // - the output-size and purpose operations (W08, issue 71) select the menu position and keep
 //   the ids; crops, units and the advanced output-size menu stay as they are;
 // - the live preview of other film frames (W13, issue 76) does nothing;
@@ -33,6 +34,17 @@ constexpr UInt32 kCapUnits = 0x8023;
 constexpr UInt32 kCapScale = 0x801C;
 constexpr UInt32 kCapFilmSize = 0x8068;
 
+// The section's popup shows the position, without its message coming back.
+void ShowPosition(PaneIDT inPaneID, long inIndex)
+{
+    LView* page = CAdvMain::sPageAdvanced;
+    LPane* popup = page ? page->FindPaneByID(inPaneID) : nullptr;
+    if (!popup)
+        return;
+    StStopBroadcaster quiet(dynamic_cast<LBroadcaster*>(popup));
+    popup->SetValue(SInt32(inIndex));
+}
+
 }  // namespace
 
 // ---- Image source, colour mode, resolution, units and scale (W07, issue 70).
@@ -41,6 +53,7 @@ void CAdvMain::OnImageSource(long inIndex, bool, unsigned char)
     if (!sImageSourceItems.HasPosition(SInt32(inIndex)))
         return;
     const UInt32 lightPath = sImageSourceItems.GetValue(SInt32(inIndex));
+    ShowPosition('aIms', inIndex);
     CCapMgr::SetCapValue(ICAP_LIGHTPATH, lightPath, kCapNoType);
     if (lightPath == 1 && sFilmTypeItems.HasPosition(SInt32(inIndex - 1))) {
         const UInt32 filmType = sFilmTypeItems.GetValue(SInt32(inIndex - 1));
@@ -50,8 +63,10 @@ void CAdvMain::OnImageSource(long inIndex, bool, unsigned char)
 }
 void CAdvMain::OnColorMode(long inIndex, unsigned char, unsigned char)
 {
-    if (mColorModeItems->HasPosition(SInt32(inIndex)))
-        CCapMgr::SetCapValue(kCapColorMode, CapValue(mColorModeItems->GetValue(SInt32(inIndex))), kCapNoType);
+    if (!mColorModeItems->HasPosition(SInt32(inIndex)))
+        return;
+    ShowPosition('aCMd', inIndex);
+    CCapMgr::SetCapValue(kCapColorMode, CapValue(mColorModeItems->GetValue(SInt32(inIndex))), kCapNoType);
 }
 void CAdvMain::StatusColorMode() {}
 void CAdvMain::OnResolution(long inIndex, unsigned char)
@@ -59,6 +74,7 @@ void CAdvMain::OnResolution(long inIndex, unsigned char)
     if (!mResolutionItems->HasPosition(SInt32(inIndex)))
         return;
     const UInt32 resolution = mResolutionItems->GetValue(SInt32(inIndex));
+    ShowPosition('aRes', inIndex);
     CCapMgr::SetCapValue(ICAP_XRESOLUTION, resolution, TWTY_UINT32);
     CCapMgr::SetCapValue(ICAP_YRESOLUTION, resolution, TWTY_UINT32);
 }
@@ -141,8 +157,10 @@ void CAdvImage::OnFilterUnSharp(long inIndex, unsigned char, unsigned char)
 
 void CAdvMain::OnUnits(long inIndex)
 {
-    if (sUnitsItems.HasPosition(SInt32(inIndex)))
-        CCapMgr::SetCapValue(kCapUnits, sUnitsItems.GetValue(SInt32(inIndex)), kCapNoType);
+    if (!sUnitsItems.HasPosition(SInt32(inIndex)))
+        return;
+    ShowPosition('aUnt', inIndex);
+    CCapMgr::SetCapValue(kCapUnits, sUnitsItems.GetValue(SInt32(inIndex)), kCapNoType);
 }
 void CAdvMain::OnScaleArrow(long inScale, unsigned char, unsigned char)
 {
@@ -151,13 +169,17 @@ void CAdvMain::OnScaleArrow(long inScale, unsigned char, unsigned char)
 }
 void CAdvMain::OnFilmSize(long inIndex, unsigned char)
 {
-    if (sSupportedFilmSizeItems.HasPosition(SInt32(inIndex)))
-        CCapMgr::SetCapValue(kCapFilmSize, sSupportedFilmSizeItems.GetValue(SInt32(inIndex)), kCapNoType);
+    if (!sSupportedFilmSizeItems.HasPosition(SInt32(inIndex)))
+        return;
+    ShowPosition('aFSz', inIndex);
+    CCapMgr::SetCapValue(kCapFilmSize, sSupportedFilmSizeItems.GetValue(SInt32(inIndex)), kCapNoType);
 }
 void CAdvMain::OnPaperSize(long inIndex, unsigned char, unsigned char, unsigned char, unsigned char)
 {
-    if (mSupportedSizeItems->HasPosition(SInt32(inIndex)))
-        CCapMgr::SetCapValue(ICAP_SUPPORTEDSIZES, mSupportedSizeItems->GetValue(SInt32(inIndex)), kCapNoType);
+    if (!mSupportedSizeItems->HasPosition(SInt32(inIndex)))
+        return;
+    ShowPosition('aPSz', inIndex);
+    CCapMgr::SetCapValue(ICAP_SUPPORTEDSIZES, mSupportedSizeItems->GetValue(SInt32(inIndex)), kCapNoType);
 }
 void CAdvMain::UpdateScaleValue(unsigned char) {}
 bool CAdvMain::GetCurrentSwapMode(CImage*, short)

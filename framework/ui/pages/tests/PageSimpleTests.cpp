@@ -273,7 +273,7 @@ TEST_F(PageSimpleTest, AModeSwitchRemembersTheAdvancedSettingsAndGivesThemBack)
     // The advanced mode's own choices.
     caps::Set(caps::kDescreen, 0);
     caps::Set(caps::kUnsharp, 0);
-    caps::Set(caps::kColorMode, kColorModeGray8);
+    Main()->OnColorMode(Main()->GetColorModeItems()->GetIndex(kColorModeGray8), 0, 0);
     ToMode(1);
     ASSERT_TRUE(window->IsSimpleMode());
     EXPECT_EQ(page->GetSavedDescreen(), 0);
