@@ -89,7 +89,7 @@ void SetPopup(CLumivastUI& inWindow, PaneIDT inID, SInt32 inIndex)
 void EmptyText(CLumivastUI& inWindow, PaneIDT inID)
 {
     if (LPane* pane = inWindow.FindPaneByID(inID)) {
-        const bool shown = pane->IsVisible();
+        const bool shown = pane->GetVisibleState() != triState_Off;
         pane->Hide();
         pane->SetDescriptor(kEmptyText);
         if (shown)

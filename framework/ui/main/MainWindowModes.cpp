@@ -152,7 +152,7 @@ void CLumivastUI::SimpleModeSelf()
     if (ProgramShown() && IsFreeItem(nullptr) && mPageAdvanced)
         if (LPane* keep = mPageAdvanced->FindPaneByID('KPro')) {
             StStopListener quiet(this);
-            const bool shown = keep->IsVisible();
+            const bool shown = keep->GetVisibleState() != triState_Off;
             keep->Hide();
             keep->SetValue(0);
             if (shown)

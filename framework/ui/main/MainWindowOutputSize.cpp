@@ -146,7 +146,7 @@ void CLumivastUI::RefrectOutputSize(CImage* inImage)
     CImage* image = inImage ? inImage : GetImage(0);
     if (image) {
         StStopBroadcaster quiet(popup);
-        const bool shown = popup->IsVisible();
+        const bool shown = popup->GetVisibleState() != triState_Off;
         popup->Hide();
         popup->SetValue(FindItemFromSimID(popup, image->GetOutItemID()));
         if (shown)

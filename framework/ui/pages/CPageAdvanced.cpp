@@ -110,17 +110,17 @@ void CPageAdvanced::FinishCreateSelf()
     mAdvTone = Made(new (std::nothrow) CAdvTone(this));
     adopt(mAdvTone);
     LinkIfListed(this, this, kPageListeners);
+    if (auto* container = dynamic_cast<LView*>(FindPaneByID('imaP'))) {
+        for (ResIDT id : sSectionIDs)
+            AppendView(container, id);
+        for (LView* section : mSections)
+            OnExpandView(section, 0);
+        AdjustViews(container);
+    }
+    // After the sections: their tone buttons take icons of the table too.
     if (sMainUI)
         for (const SPaneIcon& row : sAdvancedIcon)
             UIcons::SetIcon(sMainUI, row.pane, row.icon);
-    auto* container = dynamic_cast<LView*>(FindPaneByID('imaP'));
-    if (!container)
-        return;
-    for (ResIDT id : sSectionIDs)
-        AppendView(container, id);
-    for (LView* section : mSections)
-        OnExpandView(section, 0);
-    AdjustViews(container);
 }
 
 void CPageAdvanced::Initialize()

@@ -42,6 +42,9 @@ LView* ContainerOf(CLumivastUI* inWindow, CPageAdvanced& inPage)
     return dynamic_cast<LView*>(pane);
 }
 
+// Shown by the page, even while the page itself is hidden (the simple mode).
+bool IsShown(const LPane* inPane) { return inPane->GetVisibleState() != triState_Off; }
+
 SInt16 FrameHeight(const LPane* inPane)
 {
     SDimension16 size{};
@@ -90,7 +93,7 @@ void CPageAdvanced::AdjustViews(LView* inContainer)
     // The image's top, in port coordinates like the sections' frames.
     SInt32 bottom = image.v;
     for (LView* section : mSections) {
-        if (!section->IsVisible())
+        if (!IsShown(section))
             continue;
         SDimension16 size{};
         section->GetFrameSize(size);
@@ -146,9 +149,9 @@ void CPageAdvanced::ShowHideView(LView* inContainer, PaneIDT inPaneID, unsigned 
     LView* section = FindSection(inPaneID);
     if (!section)
         return;
-    if (inShow && !section->IsVisible()) {
+    if (inShow && !IsShown(section)) {
         section->Show();
-    } else if (!inShow && section->IsVisible()) {
+    } else if (!inShow && IsShown(section)) {
         section->Hide();
         section->SetUserCon(FrameHeight(section));
     }
@@ -189,7 +192,7 @@ void CPageAdvanced::HandleShowHideView()
             // The first shown section after 'Vi12' loses its separator: nothing stands above it.
             bool after = false;
             for (LView* section : mSections) {
-                if (after && section->IsVisible()) {
+                if (after && IsShown(section)) {
                     if (LPane* separator = section->FindPaneByID('Sepa')) {
                         separator->Hide();
                         mHiddenSeparator = separator;
