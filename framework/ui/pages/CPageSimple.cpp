@@ -12,6 +12,7 @@
 #include "framework/ui/toolkit/UUIGuards.h"
 #include "framework/ui/windows/CInfoWindow.h"
 #include "platform/powerplant/LPopupButton.h"
+#include "platform/powerplant/UMemoryMgr.h"
 #include "platform/powerplant/UReanimator.h"
 
 CLumivastUI* CPageSimple::sMainUI = nullptr;
@@ -21,18 +22,6 @@ namespace {
 constexpr ResIDT kPageControlsLinks = 129;
 constexpr SInt32 kSwapAspectIcon = 20400;
 constexpr int32_t kMessageCustomSizesEdited = 3104;
-
-// Sets a flag for a scope.
-class StFlag {
-public:
-    explicit StFlag(UInt8& ioFlag) : mFlag(ioFlag) { mFlag = 1; }
-    ~StFlag() { mFlag = 0; }
-    StFlag(const StFlag&) = delete;
-    StFlag& operator=(const StFlag&) = delete;
-
-private:
-    UInt8& mFlag;
-};
 
 }  // namespace
 
@@ -77,7 +66,7 @@ void CPageSimple::ListenToMessage(MessageT inMessage, void* ioParam)
     switch (inMessage) {
     case 'sIms': {
         StDisableDrawInfo holdRows(CInfoWindow::GetInfoWindow());
-        StFlag changing(mImageSourceChanging);
+        StValueChanger<UInt8> changing(mImageSourceChanging, 1);
         OnImageSource(value, 0, 1);
         break;
     }

@@ -38,8 +38,10 @@ protected:
         Launch();
         if (HasFatalFailure())
             return;
-        // The page drawn: the image source's name on its button.
-        ASSERT_TRUE(Shows("simple-page-desktop-start.png", [&] { return TitleInk(kSources) > 50; })) << Log();
+        // The window drawn: the image source's name on its button, the toolbar's icons.
+        ASSERT_TRUE(Shows("simple-page-desktop-start.png",
+                          [&] { return TitleInk(kSources) > 50 && ToolbarInk() > 50; }))
+            << Log();
     }
     void Close()
     {
@@ -50,22 +52,34 @@ protected:
         EXPECT_EQ(Log().find("Sanitizer"), std::string::npos) << Log();
     }
 
-    // A screenshot of the window and what lies round it, taken again until it shows what it
-    // should (a loaded machine draws late), or 20 seconds; the last one is kept.
+    // The screen read again until it shows what it should (a loaded machine draws late), or 20
+    // seconds; then a screenshot of the window and what lies round it, taken once the state is
+    // reached so that the picture shows it.
     bool Shows(const std::string& name, const std::function<bool()>& shows)
     {
-        for (int i = 0; i < 40; ++i) {
-            const std::string out = std::string(TEST_OUTPUT_DIR) + "/" + name;
-            Shell("import -window root -crop " + std::to_string(frame.width + 20) + "x" +
-                  std::to_string(frame.height + 260) + "+" + std::to_string(frame.x - 10) + "+" +
-                  std::to_string(frame.y - 10) + " +repage '" + out + "'");
+        bool shown = false;
+        for (int i = 0; i < 40 && !shown; ++i) {
+            if (i > 0)
+                Wait(0.5);
             int height = 0;
             screen = desktop::Pixels(&width, &height);
-            if (shows())
-                return true;
-            Wait(0.5);
+            shown = shows();
         }
-        return false;
+        const std::string out = std::string(TEST_OUTPUT_DIR) + "/" + name;
+        Shell("import -window root -crop " + std::to_string(frame.width + 20) + "x" +
+              std::to_string(frame.height + 260) + "+" + std::to_string(frame.x - 10) + "+" +
+              std::to_string(frame.y - 10) + " +repage '" + out + "'");
+        return shown;
+    }
+    // Dark pixels of the toolbar's first icon (the information window's): the window drawn
+    // beyond the page.
+    int ToolbarInk() const
+    {
+        int ink = 0;
+        for (int v = 12; v <= 36; ++v)
+            for (int h = 14; h <= 40; ++h)
+                ink += Pixel(h, v).r < 100;
+        return ink;
     }
     struct Rgb {
         int r = 0, g = 0, b = 0;
@@ -136,8 +150,9 @@ TEST_F(PageSimpleDesktopTest, MenusOpenWhereClickedAndAChoiceShowsOnItsButton)
     EXPECT_TRUE(Shows("simple-page-desktop-sources.png", [&] { return MenuOpen(kSources); })) << Log();
     // Down to the slide film (the last), chosen with Return.
     Xdo("key Down key Down key Down key Down key Down key Return");
-    EXPECT_TRUE(Shows("simple-page-desktop-slide-film.png", [&] { return !MenuOpen(kSources); }));
-    EXPECT_GT(TitleInk(kSources), photoInk + 20) << "the button shows the slide film";
+    EXPECT_TRUE(Shows("simple-page-desktop-slide-film.png",
+                      [&] { return !MenuOpen(kSources) && TitleInk(kSources) > photoInk + 20; }))
+        << "the menu closed, the button shows the slide film";
 
     // The purposes.
     Xdo("mousemove " + At(kPurposes.h, kPurposes.v) + " click 1");

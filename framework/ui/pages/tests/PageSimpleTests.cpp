@@ -3,6 +3,7 @@
 // capabilities through the advanced page's sections, the modes entered and left, its record
 // in the settings file, and pictures of the page with each menu open.
 #include "MainWindowFixture.h"
+#include "framework/engine/CScanner.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/ui/pages/CAdvMain.h"
 #include "framework/ui/pages/CPageAdvanced.h"
@@ -227,6 +228,41 @@ TEST_F(PageSimpleTest, BetweenGlassAndFilmThePurposeStaysTheSizeStartsOverFilmSi
     EXPECT_EQ(Shown(sizes), "Original Size");
     EXPECT_EQ(caps::Get(caps::kFilmSize), 0u);
     EXPECT_EQ(window->GetSavedScale(), 100);
+}
+
+TEST_F(PageSimpleTest, TheMultiplePhotoButtonIsHiddenWhileFilmIsChosen)
+{
+    // The virtual scanner has the film frame tables: no several photos on film.
+    ASSERT_NE(CScanner::GetDeviceType(kDeviceTypeFilmFrameTables), 0);
+    LPane* button = page->FindPaneByID('MuPh');
+    LPane* line = page->FindPaneByID('Sepl');
+    ASSERT_TRUE(button && line);
+    EXPECT_TRUE(button->IsVisible() && line->IsVisible());
+    for (const auto& [source, shown] : {std::pair{"Colour Negative Film", false}, std::pair{"Colour Slide Film", false},
+                                        std::pair{"Greyscale Photo", true}}) {
+        Choose(sources, source);
+        EXPECT_EQ(bool(button->IsVisible()), shown) << source;
+        EXPECT_EQ(bool(line->IsVisible()), shown) << source;
+    }
+}
+
+TEST_F(PageSimpleTest, EditedCustomSizesRebuildTheSizesOfThePurposeInForce)
+{
+    Choose(purposes, "Screen or Web");
+    Choose(sizes, "800 x 600 pixels");
+    // Reset-crop and append-custom both asked for: the purpose and its size stay chosen.
+    page->HandleMessage(3104, 1 | 1 << 16, 0);
+    EXPECT_EQ(Shown(purposes), "Screen or Web");
+    EXPECT_EQ(Shown(sizes), "800 x 600 pixels");
+    EXPECT_EQ(Main()->GetCurrentOutputSizeItemID(), 0x43008000u);
+    // A purpose the source does not offer (the OCR one, kept by the advanced page while the
+    // colour photo is chosen) falls back to print; other messages are not the page's.
+    Main()->SetCurrentPurposeItemID(0x23000004);
+    page->HandleMessage(3105, 0, 0);
+    EXPECT_EQ(Shown(purposes), "Screen or Web");
+    page->HandleMessage(3104, 0, 0);
+    EXPECT_EQ(Shown(purposes), "Print");
+    EXPECT_EQ(Main()->GetCurrentPurposeItemID(), kDefaultPurposeItemID);
 }
 
 TEST_F(PageSimpleTest, SimpleSourcesMapToTheAdvancedImageSourceEntries)
