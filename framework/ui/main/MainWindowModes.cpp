@@ -213,8 +213,9 @@ void CLumivastUI::OnPanelMode()
     if (mInfoWindow)
         for (UInt32 row : {UInt32('Scle'), UInt32('dSiz'), UInt32('Cali')})
             mInfoWindow->UpdateInfo(row);
-    if (LPane* frame = FindPaneByID('PFrm'))
-        UUI::UpdatePort(frame);
+    // The preview frame was refreshed by the switch and draws with the next update: drawing it
+    // here leaves an update event queued, which holds the idle work (and the 1104 just posted,
+    // so the close box) until the next event.
 }
 
 void CLumivastUI::ResizeFrameBy(SInt16 inWidthDelta, SInt16 inHeightDelta, Boolean inRefresh)
