@@ -195,6 +195,24 @@ TEST_F(PageAdvancedTest, TheToneButtonsOpenTheWindowsThatExist)
     page->ListenToMessage('TnBW', nullptr);
 }
 
+TEST_F(PageAdvancedTest, AColourModeRoundTripReopensTheToneWindowsThatWereOpen)
+{
+    CAdvMain* main = page->GetAdvMain();
+    CToneWindow* briCont = window->GetToneWindow(0);
+    CToneWindow* gamma = window->GetToneWindow(1);
+    ASSERT_TRUE(briCont && gamma);
+    const auto& modes = *main->GetColorModeItems();
+    SInt32 colour = modes.GetIndex(kColorModeColor24), blackWhite = modes.GetIndex(kColorModeBlackWhite);
+    main->ListenToMessage('CrMd', &colour);
+    gamma->Show();
+    main->ListenToMessage('CrMd', &blackWhite);
+    window->UpdateControls();  // black and white hides the grey and colour windows
+    EXPECT_FALSE(gamma->IsVisible());
+    main->ListenToMessage('CrMd', &colour);
+    EXPECT_TRUE(gamma->IsVisible()) << "open before, open again";
+    EXPECT_FALSE(briCont->IsVisible()) << "closed before, closed still";
+}
+
 TEST_F(PageAdvancedTest, TheMainSectionTakesValuesItsMenusLack)
 {
     CAdvMain* main = page->GetAdvMain();
@@ -232,6 +250,10 @@ TEST_F(PageAdvancedTest, TheMainSectionTakesValuesItsMenusLack)
     ASSERT_NE(sizes, nullptr);
     EXPECT_GT(CountMenuItems(sizes->GetMacMenuH()), 10);
     EXPECT_EQ(CSimItem::FromMenuRefCon(UUI::GetMenuItemRefCon(sizes, 1))->GetItemID(), kDefaultOutputSizeItemID);
+    // The paper sizes of the language: the twelve of any language but Japanese.
+    auto* papers = dynamic_cast<LPopupButton*>(page->FindPaneByID('aPSz'));
+    ASSERT_NE(papers, nullptr);
+    EXPECT_EQ(CountMenuItems(papers->GetMacMenuH()), sPaperSizeItems.GetCount());
 }
 
 TEST_F(PageAdvancedTest, MessagesOfOtherCodesAndFieldsChangeNothing)
