@@ -71,6 +71,7 @@ public:
     // Which unit-dependent texts are redrawn (a mask with the high byte 0xFF) or the units reset.
     void SetUnitsFlag(UInt32 inFlags);
     void ResetSavedCrop();
+    const TRect<double>& GetSavedCrop() const { return mSavedCrop; }
     // The crop of the preview view changed (null: no crop).
     void OnCropChanged(const TRect<double>* inCrop);
     // The keep-proportions icon of the section for the flag.
@@ -100,6 +101,10 @@ public:
     void ApplyUnitsOtherImage();
     const TItem<EColorMode>* GetColorModeItems() const { return mColorModeItems; }
     const TItem<UInt32>* GetResolutionItems() const { return mResolutionItems; }
+    // The paper sizes of the interface's language and their ICAP_SUPPORTEDSIZES codes, by
+    // position.
+    const TItem<UInt16>* GetSupportedSizeItems() const { return mSupportedSizeItems; }
+    const TItem<SDim32>* GetPaperSizeItems() const { return mPaperSizeItems; }
 
     // ---- Live preview of the other film frames.
     void ApplyLivePreviewOtherImage(unsigned char inForce, unsigned char inPost);
