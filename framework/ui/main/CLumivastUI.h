@@ -292,6 +292,9 @@ public:
     // Tools: the image the tools act on (the focused film frame's or the preview), whether
     // cropping is available, and the recorded aspect ratios given back to the views.
     CImage* GetImage(unsigned char inFocused);
+    // The crop a fresh output size starts from: the zoomed area while zoomed, the film size's
+    // crop on film, else none.
+    void GetNormalDefaultCrop(TRect<double>& outCrop);
     bool IsAvailableCropMode();
     void ApllyKeepAspectRatio(SAspectStatus* inStatus);
     // Film thumbnails: the thumbnail button's pass.

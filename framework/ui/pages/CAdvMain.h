@@ -143,6 +143,13 @@ public:
     void OnMakeCustomOutputSizeItem();
     void OnCropChanging(const TRect<double>* inCrop);
     void ApplyKeepAspectImage();
+    // Places a crop (crop coordinates) for an output size on the view (null: the current one),
+    // centred when asked; nothing unless cropping is available.
+    void SetCrop(COutputSizeItem* inItem, const TRect<double>& inCrop, unsigned char inDraw, CImageView* inView,
+                 unsigned char inCenter);
+    // Automatic tone run again on the view's image (null: the current one), or reset.
+    void ApplyStadProcessing(unsigned char inSkip, CImageView* inView, unsigned char inReprocess,
+                             unsigned char inForceReset);
     void GetPurposeItemIDAndUnits(UInt32* ioPurposeID, UInt32* outUnits, CImage* inImage, unsigned char inFromItem);
     // Edits of the page's fields; true refuses the value.
     bool OnResolutionEdit(unsigned char inByKey);

@@ -45,4 +45,6 @@ public:
     void UpdateHistogram(unsigned char inNow);
     // Every tone setting of the target back to its default.
     void OnAllReset();
+    // True while the automatic tone is held off.
+    bool AutoToneDisabled() const;
 };

@@ -10,7 +10,12 @@
 // - the descreen and unsharp-mask switches (W09, issue 72) set their capabilities;
 // - units, film and paper size and scale (W07, issue 70) set their capabilities;
 // - crop geometry, multiple crop, size fields and proportions (W08, issue 71; W12, issue 75)
-//   do nothing and refuse no value.
+//   do nothing and refuse no value, but a crop placed for an output size lands on the view as
+//   it is;
+// - automatic tone (W07, issue 70) is not run.
+// The ones marked weak are replaced by the real definitions as soon as those are linked.
+#include "framework/ui/main/CImageView.h"
+#include "framework/ui/main/CLumivastUI.h"
 #include "framework/ui/pages/BuiltInItems.h"
 #include "framework/ui/pages/CAdvImage.h"
 #include "framework/ui/pages/CAdvMain.h"
@@ -207,6 +212,14 @@ void CAdvMain::OnRebuildOutputSizeMenu(void*) {}
 void CAdvMain::OnMakeCustomOutputSizeItem() {}
 void CAdvMain::OnCropChanging(const TRect<double>*) {}
 void CAdvMain::ApplyKeepAspectImage() {}
+__attribute__((weak)) void CAdvMain::SetCrop(COutputSizeItem*, const TRect<double>& inCrop, unsigned char inDraw,
+                                             CImageView* inView, unsigned char)
+{
+    CImageView* view = inView ? inView : sMainUI ? sMainUI->GetPreviewView() : nullptr;
+    if (view && sMainUI->IsAvailableCropMode())
+        view->SetCropRect(inCrop, inDraw != 0);
+}
+__attribute__((weak)) void CAdvMain::ApplyStadProcessing(unsigned char, CImageView*, unsigned char, unsigned char) {}
 void CAdvMain::GetPurposeItemIDAndUnits(UInt32*, UInt32* outUnits, CImage* inImage, unsigned char)
 {
     if (outUnits && inImage)

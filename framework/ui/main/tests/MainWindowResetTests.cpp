@@ -1,12 +1,18 @@
-// A change of paper size in the scanning window, headless over the virtual scanner: the preview
-// goes with its turns, the view's area becomes the paper at the preview resolution (the whole
-// glass for a code the page lacks), and crop, threshold and output size reset as asked. (The
-// resources come from the binary's other file, MainWindowModesTests.cpp.)
+// What resets the scanning window's preview and sizes, headless over the virtual scanner. A
+// change of paper size: the preview goes with its turns, the view's area becomes the paper at
+// the preview resolution (the whole glass for a code the page lacks), and crop, threshold and
+// output size reset as asked. The language's defaults: a view whose size is not a built-in one
+// of its purpose starts again on the free size in the language's units, with the default crop.
+// (The resources come from the binary's other file, MainWindowModesTests.cpp.)
 #include "MainWindowFixture.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/ui/pages/CAdvMain.h"
 #include "framework/ui/pages/CPageAdvanced.h"
+#include "framework/ui/pages/CSimItem.h"
+#include "framework/ui/pages/SimItemDesc.h"
+#include "platform/powerplant/LPopupButton.h"
 #include "framework/ui/windows/CHalftoneWindow.h"
+#include "framework/ui/toolkit/UUI.h"
 #include "platform/powerplant/LTabsControl.h"
 #include "platform/twain/TWAIN.h"
 
@@ -31,7 +37,7 @@ struct SectionState : CAdvMain {
     static constexpr auto savedCrop = &SectionState::mSavedCrop;
 };
 
-class MainWindowPaperSizeTest : public MainWindowTest {
+class MainWindowResetTest : public MainWindowTest {
 protected:
     CAdvMain* Main() const { return window->GetPageAdvanced()->GetAdvMain(); }
     TRect<double> Frame() const
@@ -59,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(MainWindowPaperSizeTest, TheViewsAreaIsThePaperAtThePreviewResolution)
+TEST_F(MainWindowResetTest, TheViewsAreaIsThePaperAtThePreviewResolution)
 {
     const struct {
         UInt16 code;
@@ -87,7 +93,7 @@ TEST_F(MainWindowPaperSizeTest, TheViewsAreaIsThePaperAtThePreviewResolution)
     }
 }
 
-TEST_F(MainWindowPaperSizeTest, ThePreviewGoesWithItsTurnsAndTheCropResetsOrComesBackAsAsked)
+TEST_F(MainWindowResetTest, ThePreviewGoesWithItsTurnsAndTheCropResetsOrComesBackAsAsked)
 {
     const TRect<double> saved(10, 20, 110, 90);
     for (const bool resetCrop : {true, false}) {
@@ -111,7 +117,7 @@ TEST_F(MainWindowPaperSizeTest, ThePreviewGoesWithItsTurnsAndTheCropResetsOrCome
     EXPECT_EQ(window->*PreviewState::blank, 0);
 }
 
-TEST_F(MainWindowPaperSizeTest, TheThresholdResetsOnlyWithTheTone)
+TEST_F(MainWindowResetTest, TheThresholdResetsOnlyWithTheTone)
 {
     auto* halftone = dynamic_cast<CHalftoneWindow*>(window->GetToneWindow(5));
     ASSERT_NE(halftone, nullptr);
@@ -131,7 +137,7 @@ TEST_F(MainWindowPaperSizeTest, TheThresholdResetsOnlyWithTheTone)
     }
 }
 
-TEST_F(MainWindowPaperSizeTest, TheOutputSizeIsAppliedAgainOnlyWhenAsked)
+TEST_F(MainWindowResetTest, TheOutputSizeIsAppliedAgainOnlyWhenAsked)
 {
     window->GetModeTabs()->SetValue(2);
     ASSERT_TRUE(window->IsAdvancedMode());
@@ -142,6 +148,56 @@ TEST_F(MainWindowPaperSizeTest, TheOutputSizeIsAppliedAgainOnlyWhenAsked)
     window->SetPaperSize(0, 0, 1, 1);
     EXPECT_EQ(Main()->GetUnitsFlag(), 0xFF000008u) << "the unit texts redrawn";
     EXPECT_EQ(window->GetOutputSizeItem(nullptr, nullptr), before) << "a free crop keeps its item";
+}
+
+TEST_F(MainWindowResetTest, ViewsWithoutABuiltInSizeTakeTheFreeSizeInTheLanguagesUnits)
+{
+    constexpr UInt32 kCapUnits = 0x8023;
+    window->GetModeTabs()->SetValue(2);
+    ASSERT_TRUE(window->IsAdvancedMode());
+    LPopupButton* sizes = Main()->GetAdvOutputSizeMenuPtr();
+    CPurposeItem* purpose = window->GetPurposeItem(nullptr, 1);
+    ASSERT_TRUE(sizes && purpose);
+    // A built-in fixed size of the purpose: its first sub-item that is not the free size.
+    UInt32 builtIn = 0;
+    for (UInt32 i = 1; i <= purpose->GetSubItemCount() && !builtIn; ++i)
+        if (auto* item = dynamic_cast<COutputSizeItem*>((*purpose->GetSubItems())[ArrayIndexT(i)]))
+            if (item->GetItemID() != kDefaultOutputSizeItemID && !item->IsCustomItem())
+                builtIn = item->GetItemID();
+    ASSERT_NE(builtIn, 0u);
+    const TRect<double> crop(0, 0, 50, 40), selection(5, 5, 60, 60);
+    const struct {
+        const char* name;
+        UInt32 itemID;
+        bool reset;
+    } cases[] = {
+        {"a built-in size stays", builtIn, false},
+        {"a size the purpose lacks", 0x43FFFFFF, true},
+        {"no size", 0, true},
+        {"the user's own size", kCustomItemCategory | kItemCustom | 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPicture picture(200, 150);
+        picture.SetPurItemID(purpose->GetItemID());
+        picture.SetOutItemID(c.itemID, 0);
+        picture.SetUnits(5);
+        picture.SetSelectInfo(selection);
+        CCapMgr::SetCapValue(kCapUnits, 5, kCapNoType);
+        view->SetImage(&picture);
+        view->SetCropRect(crop, false);
+        sizes->SetValue(CLumivastUI::FindItemFromSimID(sizes, builtIn));
+
+        window->LocalizeAdjustSetting();
+        const UInt32 shown = CSimItem::FromMenuRefCon(UUI::GetMenuItemRefCon(sizes, sizes->GetValue()))->GetItemID();
+        EXPECT_EQ(picture.GetOutItemID(), c.reset ? kDefaultOutputSizeItemID : c.itemID);
+        EXPECT_EQ(shown, c.reset ? kDefaultOutputSizeItemID : builtIn);
+        EXPECT_EQ(picture.GetUnits(), c.reset ? 0u : 5u) << "inches in English";
+        EXPECT_EQ(CapOf(kCapUnits), c.reset ? 0u : 5u);
+        EXPECT_EQ(mainwindowtest::Str(picture.GetSelectInfo()), mainwindowtest::Str(c.reset ? TRect<double>() : selection));
+        EXPECT_EQ(mainwindowtest::Str(Crop()), mainwindowtest::Str(c.reset ? TRect<double>() : crop));
+        view->SetImage(nullptr);
+    }
 }
 
 }  // namespace
