@@ -36,6 +36,7 @@ class CHalftoneWindow;
 class CHistWindow;
 class CImage;
 class CImageValue;
+class CFImage;
 class CImageView;
 class CInfoWindow;
 class COutputSizeItem;
@@ -176,6 +177,21 @@ public:
     // The four monitor gamma values of the tone record (448 bytes), or of the advanced tone
     // panel's default tone record when toneRecord is null.
     static void GetInfoToMonitorGamma(double* values, void* toneRecord);
+
+    // ---- What the film and multi-scan runs ask of the window's output settings; each has an
+    // answer while no window is open.
+    // The output resolution of an item (the current one when null).
+    static UInt32 GetOutputResolution(CImage* image);
+    // The output size of an image in pixels or unit; without settings the lengths themselves
+    // times scale / 100 (scale 0: capability 0x801C).
+    static void CalcPrintSize(const CImageValue& width, const CImageValue& height, unsigned long unit, double& w,
+                              double& h, unsigned long scale, CImage* image);
+    // The image's scale from the output settings, its proportions kept.
+    static void ScaleAutoAdjust(CImage* image, UInt8 limit);
+    // The saved automatic-gain file as a new film image in saved (null when nothing is saved).
+    static OSErr LoadAGData(CImage* image, void* reserved, CFImage** saved);
+    // Disables the window (its target remembered) or enables it again.
+    static void SetDisableUI(UInt8 disable);
 
     // ---- Operations of the window's other work, named by the start-up, the close and the
     // destructor.
