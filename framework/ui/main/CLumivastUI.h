@@ -58,8 +58,16 @@ class LPane;
 class LPopupButton;
 class LTabsControl;
 class LView;
+class LWindow;
 class ShowDlog;
 struct SAspectStatus;
+struct SCustomItemData;
+
+// Which controls are available: five words, a set bit an enabled control (the table of the
+// control state, MainWindowControlState.cpp).
+struct ControlFlag {
+    UInt32 word[5] = {0, 0, 0, 0, 0};
+};
 
 // Window resource and pane ids of the scanning window.
 inline constexpr ResIDT kMainWindowID = 128;
@@ -156,6 +164,11 @@ public:
     static const SInt32 sIcons[kIconCount];
     static const SBalloonTip sBalloon[kBalloonCount];
 
+    // The advanced page hands over its tone windows (by sFloatingWindows' order; null for one
+    // that could not be made) and its sections 'Vie3', 'Vie4' and 'Vie5'.
+    void SetAdvancedPagePieces(CToneWindow* const (&inToneWindows)[kToneWindowCount], LView* const (&inSections)[3]);
+    LView* GetSectionView(SInt32 inIndex) const { return inIndex >= 0 && inIndex < 3 ? mSectionViews[inIndex] : nullptr; }
+
     // ---- Start-up (CLumivastUIStart.cpp).
     void InitializeSetting();
     void Initialize();
@@ -167,10 +180,11 @@ public:
 
     // ---- What the film and multi-scan runs ask of the window's output settings; each has an
     // answer while no window is open.
-    // The output resolution of an item (the current one when null).
+    // The output resolution of an image's item in dots per inch (null: the focused image's);
+    // never 0 (a stored 0 counts as the kind's default). Without a window: the free size's.
     static UInt32 GetOutputResolution(CImage* image);
-    // The output size of an image in pixels or unit; without settings the lengths themselves
-    // times scale / 100 (scale 0: capability 0x801C).
+    // The output size of an image in pixels or unit: a fixed item's size, else (the free size,
+    // or no window) the lengths themselves times scale / 100 (scale 0: capability 0x801C).
     static void CalcPrintSize(const CImageValue& width, const CImageValue& height, unsigned long unit, double& w,
                               double& h, unsigned long scale, CImage* image);
     // The image's scale from the output settings, its proportions kept.
@@ -201,10 +215,45 @@ public:
     // Modes and layout.
     void SimpleMode();
     void AdvancedMode();
-    // Control state.
+    // Control state (MainWindowControlState.cpp): the deciding pass turns the capabilities, the
+    // preview and the tools into flags, the applying pass enables the panes by them.
     void UpdateControls();
+    void GetAvailableTools(ControlFlag* ioFlags);
+    void UpdateControlSelf(ControlFlag* inFlags);
+    // Film with a preview view while the thumbnail mode is changing: sizes are not updated.
+    bool IgnoreSizeUpdate();
+    // Modes and layout (MainWindowModes.cpp, MainWindowScreen.cpp).
+    bool LeaveSimpleMode();
+    bool LeaveAdvanceMode();
+    void SimpleModeSelf();
+    void AdvancedModeSelf();
+    void DoResetToolbar();
+    static void GetCenterOfMainScreen(LWindow* inWindow, Rect& ioBounds);
+    static void MoveWindowInScreen(LWindow* inWindow, SInt16 inLeft, SInt16 inTop, bool inResize);
+    void OnSetInfoTool();
+    void InforWindow(unsigned char inFlag);
+    void InforWindowTool(unsigned char inFlag);
     // Preview.
     void PreviewSetting();
+    // The preview image, its view's picture and the zoom preview go.
+    void DeletePreview();
+    // The preview cache file 0 or 1 (any non-zero) deleted when it exists.
+    void DeletePreviewImage(UInt32 inWhich);
+    // The preview and its cache file (with the film frames' when asked).
+    void SavePreviewImage(unsigned char inWithFrames);
+    // The preview's scale and the rulers follow the scan settings.
+    void ChangeScale();
+    void AdjustRulers(unsigned char inRefresh);
+    void OnRulerTool(unsigned char inShow);
+    void OnZoomPreview();
+    void DoResetNegaPosi();
+    bool IsAvailAspectRatio();
+    bool IsAvailableDeroD();
+    // Automatic tone of a view (null: the preview view).
+    bool IsStadAvailable(CImageView* inView, bool inCheckSwitch, bool inCheckArea);
+    bool IsStadCropChanged(CImageView* inView, bool inCheckMode);
+    // Film frames are kept for the thumbnail pass (the reserve data of the preview cache).
+    bool IsThumbnailReserved() const { return mThumbnailReserved != 0; }
     // Items of the output size.
     bool IsRatioFixedMode();
     // Re-applies the output-size choice of the page shown, or puts it back to the free size.
@@ -217,6 +266,28 @@ public:
     COutputSizeItem* GetOutputSizeItem(CImage* inImage, CPurposeItem* inPurpose);
     void SetUpItemResolution(UInt32 inResolution);
     void BuildItemResolution(unsigned char inReset, CImage* inImage);
+    // The output-size questions of an image (null: the focused one; MainWindowOutputSize.cpp).
+    void ResetPurposeItem();
+    bool IsFreeItem(CImage* inImage);
+    bool IsPrintItem(CImage* inImage, unsigned char inAny);
+    bool IsScreenItem(CImage* inImage, unsigned char inAny);
+    // (GetOutputResolution and CalcPrintSize are static, above.)
+    void RefrectOutputSize(CImage* inImage);
+    // The output size of a fixed-size item in the units; false for the free size.
+    bool GetOutputDimension(UInt32 inUnits, double& outWidth, double& outHeight, CImage* inImage);
+    void CalcItemCropSize(CImage* inImage, double& ioWidth, double& ioHeight);
+    void SetDefalutItemID(CImage* inImage);
+    // The flatbed preview starts again on the paper size of the scan settings: no preview, no
+    // zoom, rotation or mirror, the preview area of the size; the crop, tone, threshold and
+    // output size reset as asked (MainWindowPaperSize.cpp).
+    void SetPaperSize(unsigned char inResetTone, unsigned char inResetThreshold, unsigned char inResetCrop,
+                      unsigned char inResetOutput);
+    // After the custom-size editor: the page shown rebuilds its purpose's sizes (null: nothing
+    // was edited).
+    void DistinguishPurpose(const SCustomItemData* inData);
+    // Every image view without a fixed size of its purpose takes the purpose's default size in
+    // the units of the interface's language, the default crop and fresh automatic tone.
+    void LocalizeAdjustSetting();
     // The position of the first menu item whose item has the id; without one, 0 for an empty
     // menu or one whose last item has no item, else the item count plus one.
     static SInt32 FindItemFromSimID(LPane* inPopup, UInt32 inItemID);
@@ -235,6 +306,9 @@ public:
     // Tools: the image the tools act on (the focused film frame's or the preview), whether
     // cropping is available, and the recorded aspect ratios given back to the views.
     CImage* GetImage(unsigned char inFocused);
+    // The crop a fresh output size starts from: the zoomed area while zoomed, the film size's
+    // crop on film, else none.
+    void GetNormalDefaultCrop(TRect<double>& outCrop);
     bool IsAvailableCropMode();
     void ApllyKeepAspectRatio(SAspectStatus* inStatus);
     // Film thumbnails: the thumbnail button's pass.
@@ -293,6 +367,7 @@ protected:
     UInt32 mSavedSwapMode[2] = {0, 0};  // the item id and its swap mode
     UInt8 mReceivingPreview = 0;
     UInt32 mThumbnailCheckState = 0;
+    UInt8 mThumbnailReserved = 0;
     EBackLight mFrameBackLight[kFrameBackLightCount] = {};
     CToneWindow* mToneWindows[kToneWindowCount] = {};
     CBriContWindow* mBriContWindow = nullptr;

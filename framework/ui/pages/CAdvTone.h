@@ -40,4 +40,11 @@ public:
     // together with the toolbar's buttons.
     EViewState GetViewState();
     void SetViewState(EViewState inState);
+
+    // The histograms recalculated (now, or when the queue allows).
+    void UpdateHistogram(unsigned char inNow);
+    // Every tone setting of the target back to its default.
+    void OnAllReset();
+    // True while the automatic tone is held off.
+    bool AutoToneDisabled() const;
 };

@@ -1,6 +1,7 @@
 // Stands in for the tone section until the advanced page's tone section is built: an object
 // with no state of its own, the windows' settings reaching no image yet, no target image or
-// view, and the crop tool always.
+// view, and the crop tool always; histograms are not recalculated, there are no tone settings
+// to reset and the automatic tone is never held off.
 // Weak, so the real definitions replace these as soon as they are linked (and this file goes).
 #include "framework/ui/pages/CAdvTone.h"
 
@@ -32,3 +33,9 @@ NEIGHBOUR_SEAM CImageView* CAdvTone::GetTargetImageView() { return nullptr; }
 NEIGHBOUR_SEAM EViewState CAdvTone::GetViewState() { return kViewCrop; }
 
 NEIGHBOUR_SEAM void CAdvTone::SetViewState(EViewState) {}
+
+NEIGHBOUR_SEAM void CAdvTone::UpdateHistogram(unsigned char) {}
+
+NEIGHBOUR_SEAM void CAdvTone::OnAllReset() {}
+
+NEIGHBOUR_SEAM bool CAdvTone::AutoToneDisabled() const { return false; }
