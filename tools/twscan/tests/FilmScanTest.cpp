@@ -1,7 +1,8 @@
 // The scan client scans one frame of each film the virtual film adapter can hold, without the
 // source's window, in 8 and 16 bits a channel, through the installed Velmora source of a copy
-// of the staged tree: square pixels at the resolution asked for, over the frame asked for. The
-// grey wedge along each frame's bottom edge tells whether the picture came out right: rising from black to white in every channel, a negative's orange mask gone
+// of the staged tree: square pixels at the resolution asked for, over the frame asked for, as
+// the film lies (a 35 mm picture along its strip). The grey wedge along each picture's bottom
+// edge tells whether the picture came out right: rising from black to white in every channel, a negative's orange mask gone
 // (its steps grey), a positive's steps not clipped. The pictures are kept in
 // build/test-output/film/ to be looked at.
 #include "PngReader.h"
@@ -31,19 +32,22 @@ struct FilmCase {
     const char* area;      // the first frame, in inches from the film unit's corner
     const char* resolution;
     bool negative;
+    // The picture lies along the strip (35 mm), its top to the right: the wedge runs down the
+    // raster's left edge.
+    bool alongStrip = false;
 };
 
-// The virtual holders' first frames: a 35 mm frame upright in the left strip, the first slide,
-// the first 6 x 6 frame of 120 film.
+// The virtual holders' first frames: a 35 mm frame of the left strip (24 mm across, 36 along),
+// the first slide, the first 6 x 6 frame of 120 film.
 constexpr char k35mm[] = "0.1672,0.34625,0.9449,1.41732";
 constexpr char kSlide[] = "0.6653,1.24375,1.3384,0.9056";
 constexpr char k120[] = "0.2716,0.5391,2.2047,2.2047";
 
 const FilmCase kCases[] = {
-    {"negative35", "negative", "color", k35mm, "150", true},
-    {"negative35", "negative", "color48", k35mm, "150", true},
-    {"positive35", "positive", "color", k35mm, "150", false},
-    {"positive35", "positive", "color48", k35mm, "150", false},
+    {"negative35", "negative", "color", k35mm, "150", true, true},
+    {"negative35", "negative", "color48", k35mm, "150", true, true},
+    {"positive35", "positive", "color", k35mm, "150", false, true},
+    {"positive35", "positive", "color48", k35mm, "150", false, true},
     {"slides", "positive", "color", kSlide, "150", false},
     {"slides", "positive", "color48", kSlide, "150", false},
     {"negative120", "negative", "color", k120, "100", true},
@@ -69,19 +73,21 @@ std::string ReadAll(const fs::path& path)
 }
 
 // The wedge's 24 steps: the mean of each channel over the middle of each step, in levels of
-// 255 whatever the depth.
+// 255 whatever the depth. Along the bottom edge from the left, or down the left edge from the top.
 using Step = std::array<double, 3>;
-std::vector<Step> Wedge(const PngFile& png)
+std::vector<Step> Wedge(const PngFile& png, bool downTheLeft)
 {
     const double scale = png.bitDepth == 16 ? 257.0 : 1.0;
+    const uint32_t along = downTheLeft ? png.height : png.width, across = downTheLeft ? png.width : png.height;
     std::vector<Step> steps;
     for (uint32_t k = 0; k < 24; ++k) {
         Step sum{};
         uint32_t count = 0;
-        for (uint32_t y = png.height * 93 / 100; y < png.height * 97 / 100; ++y)
-            for (uint32_t x = png.width * (10 * k + 3) / 240; x < png.width * (10 * k + 7) / 240; ++x, ++count)
+        const uint32_t acrossFrom = downTheLeft ? across * 3 / 100 : across * 93 / 100;
+        for (uint32_t a = acrossFrom; a < acrossFrom + across * 4 / 100; ++a)
+            for (uint32_t b = along * (10 * k + 3) / 240; b < along * (10 * k + 7) / 240; ++b, ++count)
                 for (int c = 0; c < 3; ++c)
-                    sum[size_t(c)] += png.Sample(x, y, c) / scale;
+                    sum[size_t(c)] += (downTheLeft ? png.Sample(a, b, c) : png.Sample(b, a, c)) / scale;
         for (double& v : sum)
             v /= count;
         steps.push_back(sum);
@@ -153,7 +159,7 @@ TEST_P(FilmScan, TheFramesWedgeComesOutRight)
     EXPECT_NEAR(png.xPixelsPerMetre, dpi / 0.0254, 1.0);
     EXPECT_EQ(png.xPixelsPerMetre, png.yPixelsPerMetre);
 
-    const std::vector<Step> steps = Wedge(png);
+    const std::vector<Step> steps = Wedge(png, c.alongStrip);
     SCOPED_TRACE("wedge:" + Describe(steps));
 
     // From black to white in every channel, no step darker than the one before.
