@@ -61,14 +61,6 @@ protected:
         }
         return false;
     }
-    // The area around the top right corner of a frame, 8-bit colour: there a strip's picture,
-    // lying along the strip, has its sky.
-    static tagScanParameter TopRightRequest(const sim::DotRect& frame, UInt8 keepCarriage, UInt8 useGradation)
-    {
-        tagScanParameter r = CornerRequest(frame, keepCarriage, useGradation);
-        r.left = UInt16(std::lround(frame.right) + kMargin - kSide);
-        return r;
-    }
     // The area around the top left corner of a frame, 8-bit colour.
     static tagScanParameter CornerRequest(const sim::DotRect& frame, UInt8 keepCarriage, UInt8 useGradation)
     {
@@ -99,12 +91,12 @@ protected:
     {
         return image[(size_t(row) * (kSide / kDotsPerPixel) + size_t(column)) * 3 + 1];
     }
-    // The first pixel from `from` towards `to` (a row, or a column, either way) that is darker
-    // than halfway between the film before the frame (at `from`) and the picture (at `to`).
+    // The first pixel from `from` on (a row, or a column) that is darker than halfway between
+    // the film before the frame (`before`, a few pixels ahead of `from`) and the picture.
     static int Edge(const std::function<int(int)>& at, int from, int to)
     {
-        const int bright = at(from), dark = at(to), step = from <= to ? 1 : -1;
-        for (int i = from; i != to + step; i += step)
+        const int bright = at(from), dark = at(to);
+        for (int i = from; i <= to; ++i)
             if (at(i) < (bright + dark) / 2)
                 return i;
         return -1;
@@ -147,7 +139,7 @@ TEST_F(FilmOnScannerTest, NegativeFramesWhereTheHolderPutsThemAndTheInfraredDust
     for (int c = 0; c < 3; ++c)
         CBookScan::GetGainLevel(m_film->m_GainCode[c], level[c]);
     const double divisor = std::min({level[0], level[1], level[2], 2.0});
-    const std::vector<UInt8> one = scanWith(*m_film, TopRightRequest(first, 1, 0));
+    const std::vector<UInt8> one = scanWith(*m_film, CornerRequest(first, 1, 0));
     tagsAgData ag{};
     m_film->GetAGData(&ag);
     for (int c = 0; c < 3; ++c)
@@ -159,25 +151,24 @@ TEST_F(FilmOnScannerTest, NegativeFramesWhereTheHolderPutsThemAndTheInfraredDust
     // gains sent (an all-zero record: the measured gains stand in).
     tagsAgData zero{};
     m_film->SetAGData(&zero);
-    const std::vector<UInt8> two = scanWith(*m_film, TopRightRequest(second, 0, 1));
+    const std::vector<UInt8> two = scanWith(*m_film, CornerRequest(second, 0, 1));
     EXPECT_EQ(m_film->m_Continued, 0u);
     EXPECT_EQ(std::filesystem::last_write_time(prefs("RHV5417M.shd")), calibrated);  // reused, not redone
 
-    // The frame's right and top edges within a pixel at 1600 dpi of the holder's geometry, in a
-    // row and a column through the picture: the area asked for ends kMargin dots past the
-    // frame's right edge and starts kMargin dots above its top (rounded to a whole dot).
-    const int row = (kMargin + 100) / kDotsPerPixel, column = (kSide - kMargin - 100) / kDotsPerPixel;
+    // The frame's left and top edges within a pixel at 1600 dpi of the holder's geometry, in a
+    // row and a column through the picture: the area asked for starts kMargin dots before the
+    // frame's corner (its left edge, its top rounded to a whole dot).
+    const int through = (kMargin + 100) / kDotsPerPixel;
     for (const auto* image : {&one, &two}) {
         const sim::DotRect& frame = image == &one ? first : second;
         const char* which = image == &one ? "first" : "second";
-        const double areaLeft = double(std::lround(frame.right) + kMargin - kSide);
-        const double areaTop = double(std::lround(frame.top) - kMargin);
-        const int right = Edge([&](int c) { return Green(*image, row, c); }, 130, 70);  // the last picture pixel
-        EXPECT_NEAR(right + 0.5, (frame.right - areaLeft) / kDotsPerPixel, 1) << which;
-        const int top = Edge([&](int r) { return Green(*image, r, column); }, 70, 130);
+        const double areaLeft = frame.left - kMargin, areaTop = double(std::lround(frame.top) - kMargin);
+        const int left = Edge([&](int c) { return Green(*image, through, c); }, 70, 130);
+        EXPECT_NEAR(left, (frame.left - areaLeft) / kDotsPerPixel, 1) << which;
+        const int top = Edge([&](int r) { return Green(*image, r, through); }, 70, 130);
         EXPECT_NEAR(top, (frame.top - areaTop) / kDotsPerPixel, 1) << which;
-        EXPECT_GT(Green(*image, row, 120), 3 * Green(*image, row, 80)) << which;  // negative: a dense picture
-        EXPECT_GT(Green(*image, 80, column), 3 * Green(*image, 120, column)) << which;
+        EXPECT_GT(Green(*image, through, 80), 3 * Green(*image, through, 120)) << which;  // negative: a dense picture
+        EXPECT_GT(Green(*image, 80, through), 3 * Green(*image, 120, through)) << which;
     }
 
     // The infrared pass: a new procedure for the new light source, over the largest speck of
