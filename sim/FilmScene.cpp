@@ -170,11 +170,9 @@ Colour FilmScene::cleanVisible(double x, double y) const
     for (size_t f = 0; f < h.frames.size(); ++f) {
         const DotRect& r = h.frames[f];
         if (r.contains(x, y)) {
-            const double across = (x - r.left) / r.width(), along = (y - r.top) / r.height();
-            // A frame clearly longer along the strip than across it (not 6 x 6) holds a landscape picture lying
-            // along the strip, its top towards the sensor's far end (+x), as film sits in the
-            // holder: the driver turns such frames upright.
-            s = r.height() > 1.1 * r.width() ? picture(int(f), along, 1 - across) : picture(int(f), across, along);
+            const double u = (x - r.left) / r.width(), v = (y - r.top) / r.height();
+            const bool along = m_options.layout.picturesAlongStrip && r.height() > 1.1 * r.width();
+            s = along ? picture(int(f), v, 1 - u) : picture(int(f), u, v);
             stops = f < m_options.exposureStops.size() ? m_options.exposureStops[f] : 0;
             break;
         }

@@ -15,17 +15,6 @@ using sim::FilmSceneOptions;
 using sim::FilmStock;
 using sim::HolderKind;
 
-struct Spot {
-    double x, y;
-};
-
-// The place of (u, v), 0 to 1 from the left and the top of a 35 mm frame's picture seen upright:
-// the picture lies along the strip, its top towards +x.
-Spot Upright35(const DotRect& frame, double u, double v)
-{
-    return {frame.right - v * frame.width(), frame.top + u * frame.height()};
-}
-
 TEST(FilmHolderTest, FramesAtTheHoldersRealPitches)
 {
     const sim::FilmHolder strip = sim::MakeHolder(HolderKind::strip35);
@@ -152,15 +141,14 @@ TEST(FilmSceneTest, ExposureMovesTheDensity)
         const DotRect& under = normal.holder().frames[1];
         const DotRect& same = normal.holder().frames[2];
         const bool negative = stock == FilmStock::negative;
-        // Sky near each picture's top, and the unexposed film between frames 1 and 2.
-        const double x = over.left + over.width() / 2;
+        // Sky near each frame's top, and the unexposed film between frames 1 and 2.
+        const double x = over.left + over.width() / 2, sky = 0.15;
         const double gapY = over.bottom + 60;
         const double base = normal.cleanVisible(x, gapY).g;
-        const Spot overSky = Upright35(over, 0.5, 0.15), underSky = Upright35(under, 0.5, 0.15);
-        const double overG = varied.cleanVisible(overSky.x, overSky.y).g;
-        const double overNormal = normal.cleanVisible(overSky.x, overSky.y).g;
-        const double underG = varied.cleanVisible(underSky.x, underSky.y).g;
-        const double underNormal = normal.cleanVisible(underSky.x, underSky.y).g;
+        const double overG = varied.cleanVisible(x, over.top + sky * over.height()).g;
+        const double overNormal = normal.cleanVisible(x, over.top + sky * over.height()).g;
+        const double underG = varied.cleanVisible(x, under.top + sky * under.height()).g;
+        const double underNormal = normal.cleanVisible(x, under.top + sky * under.height()).g;
         if (negative) {
             EXPECT_LT(overG, overNormal / 2);
             EXPECT_GT(underG, underNormal * 2);
@@ -193,10 +181,11 @@ TEST(FilmSceneTest, NegativeAndPositiveFilm)
     EXPECT_GT(base.g, base.b);  // the orange mask
     EXPECT_GT(base.r, 0.5);
     EXPECT_LT(positive.visible(rebateX, rebateY).g, 0.01);  // unexposed slide film is black
-    // The grey wedge along the picture's bottom: brighter scene, denser negative, clearer positive.
-    const Spot dark = Upright35(frame, 0.1, 0.95), bright = Upright35(frame, 0.9, 0.95);
-    EXPECT_GT(negative.visible(dark.x, dark.y).g, 3 * negative.visible(bright.x, bright.y).g);
-    EXPECT_LT(positive.visible(dark.x, dark.y).g, positive.visible(bright.x, bright.y).g / 3);
+    // The grey wedge along the frame's bottom: brighter scene, denser negative, clearer positive.
+    const double wedgeY = frame.top + 0.95 * frame.height();
+    const double dark = frame.left + 0.1 * frame.width(), bright = frame.left + 0.9 * frame.width();
+    EXPECT_GT(negative.visible(dark, wedgeY).g, 3 * negative.visible(bright, wedgeY).g);
+    EXPECT_LT(positive.visible(dark, wedgeY).g, positive.visible(bright, wedgeY).g / 3);
     // The holder is opaque; the clear window and the perforations let all light through.
     EXPECT_EQ(negative.visible(negative.holder().opening.left - 5, 8000).g, FilmScene::kOpaque);
     EXPECT_EQ(negative.visible(9000, 2000).g, 1.0);
@@ -209,24 +198,28 @@ TEST(FilmSceneTest, NegativeAndPositiveFilm)
     EXPECT_EQ(negative.visible(perfX, perfY + 10 * p.pitch).r, 1.0);
 }
 
-// Where each frame's grey wedge (the picture's bottom) lies: along the raster's left edge in a
-// frame longer along the strip than across it (35 mm, 6 x 7 and longer 120), whose picture lies
-// along the strip; along the bottom in slides, 6 x 6 and 6 x 4.5, which stand upright.
+// Where each frame's grey wedge (the picture's bottom) lies with the pictures along the strip:
+// along the raster's left edge in a frame longer along the strip than across it (35 mm, 6 x 7
+// and longer 120); along the bottom in slides, 6 x 6 and 6 x 4.5, which stand upright; and along
+// the bottom everywhere without the setting.
 TEST(FilmSceneTest, PicturesLieAsFilmSitsInTheHolder)
 {
     struct Case {
         HolderKind holder;
         double frameLengthMm;
+        bool along;
         bool turned;
     };
-    const Case cases[] = {{HolderKind::strip35, 56, true},    {HolderKind::slides, 56, false},
-                          {HolderKind::medium120, 56, false}, {HolderKind::medium120, 41.5, false},
-                          {HolderKind::medium120, 69.5, true}, {HolderKind::medium120, 112, true}};
+    const Case cases[] = {{HolderKind::strip35, 56, true, true},      {HolderKind::slides, 56, true, false},
+                          {HolderKind::medium120, 56, true, false},   {HolderKind::medium120, 41.5, true, false},
+                          {HolderKind::medium120, 69.5, true, true},  {HolderKind::medium120, 112, true, true},
+                          {HolderKind::strip35, 56, false, false},    {HolderKind::medium120, 112, false, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.holder) << " " << c.frameLengthMm << " mm");
+        SCOPED_TRACE(testing::Message() << int(c.holder) << " " << c.frameLengthMm << " mm, along " << c.along);
         FilmSceneOptions o;
         o.holder = c.holder;
         o.layout.frameLengthMm = c.frameLengthMm;
+        o.layout.picturesAlongStrip = c.along;
         o.stock = FilmStock::positive;
         o.grain = 0;
         o.specksPerFrame = 0;

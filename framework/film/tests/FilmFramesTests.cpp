@@ -13,6 +13,8 @@
 #include "platform/powerplant/LWindow.h"
 #include "platform/resources/MacResources.h"
 #include "platform/ui/UITestDriver.h"
+#include "sim/DeviceEngine.h"
+#include "sim/FilmScene.h"
 
 #include <gmock/gmock.h>
 
@@ -41,6 +43,12 @@ protected:
 // no file behind.
 TEST_F(FilmFramesTest, EveryFrameOfTheStripHolderIsATransferOfItsOwn)
 {
+    sim::StripLayout landscape;  // the pictures lie along the strips, as a camera's frames do
+    landscape.picturesAlongStrip = true;
+    m_device->withEngine([&](sim::ScanEngine& engine) {
+        if (auto* model = dynamic_cast<sim::DeviceEngine*>(&engine))
+            model->setFilm(sim::BuiltInFilm("negative35", landscape));
+    });
     NegotiateFilm();
     ASSERT_EQ(EnableWithoutUI(), TWRC_SUCCESS);
     std::vector<Transfer> got;

@@ -1,8 +1,7 @@
 // The scan client scans one frame of each film the virtual film adapter can hold, without the
 // source's window, in 8 and 16 bits a channel, through the installed Velmora source of a copy
-// of the staged tree: square pixels at the resolution asked for, over the frame asked for, as
-// the film lies (a 35 mm picture along its strip). The grey wedge along each picture's bottom
-// edge tells whether the picture came out right: rising from black to white in every channel, a negative's orange mask gone
+// of the staged tree: square pixels at the resolution asked for, over the frame asked for. The
+// grey wedge along each frame's bottom edge tells whether the picture came out right: rising from black to white in every channel, a negative's orange mask gone
 // (its steps grey), a positive's steps not clipped. The pictures are kept in
 // build/test-output/film/ to be looked at.
 #include "PngReader.h"
@@ -32,22 +31,19 @@ struct FilmCase {
     const char* area;      // the first frame, in inches from the film unit's corner
     const char* resolution;
     bool negative;
-    // The picture lies along the strip (35 mm), its top to the right: the wedge runs down the
-    // raster's left edge.
-    bool alongStrip = false;
 };
 
-// The virtual holders' first frames: a 35 mm frame of the left strip (24 mm across, 36 along),
-// the first slide, the first 6 x 6 frame of 120 film.
+// The virtual holders' first frames: a 35 mm frame upright in the left strip, the first slide,
+// the first 6 x 6 frame of 120 film.
 constexpr char k35mm[] = "0.1672,0.34625,0.9449,1.41732";
 constexpr char kSlide[] = "0.6653,1.24375,1.3384,0.9056";
 constexpr char k120[] = "0.2716,0.5391,2.2047,2.2047";
 
 const FilmCase kCases[] = {
-    {"negative35", "negative", "color", k35mm, "150", true, true},
-    {"negative35", "negative", "color48", k35mm, "150", true, true},
-    {"positive35", "positive", "color", k35mm, "150", false, true},
-    {"positive35", "positive", "color48", k35mm, "150", false, true},
+    {"negative35", "negative", "color", k35mm, "150", true},
+    {"negative35", "negative", "color48", k35mm, "150", true},
+    {"positive35", "positive", "color", k35mm, "150", false},
+    {"positive35", "positive", "color48", k35mm, "150", false},
     {"slides", "positive", "color", kSlide, "150", false},
     {"slides", "positive", "color48", kSlide, "150", false},
     {"negative120", "negative", "color", k120, "100", true},
@@ -73,21 +69,19 @@ std::string ReadAll(const fs::path& path)
 }
 
 // The wedge's 24 steps: the mean of each channel over the middle of each step, in levels of
-// 255 whatever the depth. Along the bottom edge from the left, or down the left edge from the top.
+// 255 whatever the depth.
 using Step = std::array<double, 3>;
-std::vector<Step> Wedge(const PngFile& png, bool downTheLeft)
+std::vector<Step> Wedge(const PngFile& png)
 {
     const double scale = png.bitDepth == 16 ? 257.0 : 1.0;
-    const uint32_t along = downTheLeft ? png.height : png.width, across = downTheLeft ? png.width : png.height;
     std::vector<Step> steps;
     for (uint32_t k = 0; k < 24; ++k) {
         Step sum{};
         uint32_t count = 0;
-        const uint32_t acrossFrom = downTheLeft ? across * 3 / 100 : across * 93 / 100;
-        for (uint32_t a = acrossFrom; a < acrossFrom + across * 4 / 100; ++a)
-            for (uint32_t b = along * (10 * k + 3) / 240; b < along * (10 * k + 7) / 240; ++b, ++count)
+        for (uint32_t y = png.height * 93 / 100; y < png.height * 97 / 100; ++y)
+            for (uint32_t x = png.width * (10 * k + 3) / 240; x < png.width * (10 * k + 7) / 240; ++x, ++count)
                 for (int c = 0; c < 3; ++c)
-                    sum[size_t(c)] += (downTheLeft ? png.Sample(a, b, c) : png.Sample(b, a, c)) / scale;
+                    sum[size_t(c)] += png.Sample(x, y, c) / scale;
         for (double& v : sum)
             v /= count;
         steps.push_back(sum);
@@ -105,8 +99,9 @@ std::string Describe(const std::vector<Step>& steps)
 
 class FilmRoot : public ::testing::Test {
 protected:
-    // The staged tree with the case's film in the virtual adapter.
-    void InstallWithFilm(const char* film)
+    // The staged tree with the case's film in the virtual adapter (its pictures along the strip:
+    // landscape, as a camera's frames lie).
+    void InstallWithFilm(const char* film, bool picturesAlongStrip = false)
     {
         for (const char* domain : {"Library", "System"})
             fs::copy(fs::path(STAGE_ROOT) / domain, m_root.root() / domain, fs::copy_options::recursive);
@@ -117,7 +112,12 @@ protected:
         ASSERT_NE(at, std::string::npos);
         const size_t open = text.find("<string>", at), close = text.find("</string>", at);
         ASSERT_LT(open, close);
-        text.replace(open + 8, close - open - 8, film);
+        if (picturesAlongStrip)
+            text.replace(open, close + 9 - open,
+                         std::string("<dict><key>Kind</key><string>") + film +
+                             "</string><key>PicturesAlongStrip</key><true/></dict>");
+        else
+            text.replace(open + 8, close - open - 8, film);
         std::ofstream(plist, std::ios::binary | std::ios::trunc) << text;
     }
     // twscan with these arguments on the installed tree; its exit status.
@@ -167,7 +167,7 @@ TEST_P(FilmScan, TheFramesWedgeComesOutRight)
     EXPECT_NEAR(png.xPixelsPerMetre, dpi / 0.0254, 1.0);
     EXPECT_EQ(png.xPixelsPerMetre, png.yPixelsPerMetre);
 
-    const std::vector<Step> steps = Wedge(png, c.alongStrip);
+    const std::vector<Step> steps = Wedge(png);
     SCOPED_TRACE("wedge:" + Describe(steps));
 
     // From black to white in every channel, no step darker than the one before.
@@ -196,11 +196,11 @@ TEST_P(FilmScan, TheFramesWedgeComesOutRight)
 }
 
 // A film batch whose client names no film and asks for a resolution the device has no table
-// for (300 dpi): the source finds the frames, learns the film from the finder (slides here, so
+// for (300 dpi): the source finds the frames, learns the film from the finder (positive film here, so
 // nothing may be inverted) and hands each frame at the client's resolution, upright.
 TEST_F(FilmRoot, ABatchWithoutAFilmTypeTakesTheFindersFilmAndTheClientsResolution)
 {
-    InstallWithFilm("positive35");
+    InstallWithFilm("positive35", true);
     const fs::path pattern = m_root.path() / "frame%d.png";
     ASSERT_EQ(Twscan("--source film --mode color --resolution 300 --batch-count 2 --batch '" + pattern.string() + "'"),
               0)
@@ -217,7 +217,7 @@ TEST_F(FilmRoot, ABatchWithoutAFilmTypeTakesTheFindersFilmAndTheClientsResolutio
         EXPECT_NEAR(png.width / 300.0 * 25.4, 36, 1.5);
         EXPECT_NEAR(png.height / 300.0 * 25.4, 24, 1.5);
         // Upright: the wedge rises along the bottom; the sky on top is blue, not inverted.
-        const std::vector<Step> steps = Wedge(png, false);
+        const std::vector<Step> steps = Wedge(png);
         SCOPED_TRACE("wedge:" + Describe(steps));
         EXPECT_LT(steps[1][1] + 100, steps[22][1]);
         double sky[3] = {0, 0, 0};
