@@ -26,10 +26,10 @@ TEST(FrameCasesThroughTheScanClient, ShortStripsGiveTheirFramesAndNoBareLight)
     EXPECT_EQ(s.missed, 0);
     EXPECT_EQ(s.acrossTwo, 0);
     EXPECT_EQ(s.extra, 0);
-    // Each side within 1 mm. The size is short by up to 1.2 mm: the delivered area lies 2 preview
-    // pixels (0.25 mm) inside each side of the frame found, which itself lies a little inside.
+    // Each side and the size within 1 mm: the delivered area lies 2 preview pixels (0.25 mm)
+    // inside each side of the frame found, which lies on the picture's edges.
     EXPECT_LE(s.worstPlaceMm, 1.0);
-    EXPECT_LE(s.worstSizeMm, 1.5);
+    EXPECT_LE(s.worstSizeMm, 1.0);
     for (const framecases::DeliveredFrame& f : s.files)
         EXPECT_GT(f.match, 0.8);
 }
