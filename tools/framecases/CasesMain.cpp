@@ -57,6 +57,34 @@ bool Under3(const FrameCase& c)
     return std::any_of(c.options.exposureStops.begin(), c.options.exposureStops.end(), [](double s) { return s <= -3; });
 }
 
+// The three goals over a table, with the cases that miss each.
+struct Goals {
+    std::vector<std::string> offBy, across, missedUnder;
+
+    void Add(const FrameCase& c, bool exact, int acrossTwo, int missed)
+    {
+        if (framecases::GapMm(c) >= 0.5 && !exact)
+            offBy.push_back(c.name);
+        if (acrossTwo > 0)
+            across.push_back(c.name);
+        if (Under3(c) && missed > 0)
+            missedUnder.push_back(c.name);
+    }
+    // Prints them; true when all are met.
+    bool Print(const char* acrossText) const
+    {
+        auto goal = [](const char* text, const std::vector<std::string>& failing) {
+            std::printf("%-58s %s\n", text, failing.empty() ? "met" : "NOT MET:");
+            for (const std::string& name : failing)
+                std::printf("    %s\n", name.c_str());
+        };
+        goal("gaps of 0.5 mm and more: every frame exact", offBy);
+        goal(acrossText, across);
+        goal("3 stops under: no frame missed", missedUnder);
+        return offBy.empty() && across.empty() && missedUnder.empty();
+    }
+};
+
 int Usage()
 {
     std::fprintf(stderr, "usage: framecases [-j THREADS] [-o FOLDER] [-k TEXT] [-v] FRAMES_FILE\n"
@@ -95,7 +123,7 @@ int BatchTable(const std::vector<FrameCase>& cases, const framecases::BatchSetup
     std::printf("%-34s %6s %9s %6s %6s %5s %5s %9s %9s %6s %-14s %s\n", "case", "frames", "delivered", "missed",
                 "across", "extra", "blank", "size mm", "place mm", "secs", "search", "verdict");
     int exact = 0;
-    std::vector<std::string> offBy, across, missedUnder;
+    Goals goals;
     double seconds = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const framecases::BatchScore& s = scores[i];
@@ -121,25 +149,12 @@ int BatchTable(const std::vector<FrameCase>& cases, const framecases::BatchSetup
                     s.Exact() ? "ok" : verdict.c_str());
         exact += s.Exact();
         seconds += s.seconds;
-        if (framecases::GapMm(c) >= 0.5 && !s.Exact())
-            offBy.push_back(c.name);
-        if (s.acrossTwo > 0)
-            across.push_back(c.name);
-        if (Under3(c) && s.missed > 0)
-            missedUnder.push_back(c.name);
+        goals.Add(c, s.Exact(), s.acrossTwo, s.missed);
     }
     std::printf("\n%d of %zu cases exact (every frame delivered once, its size and each side within 1 mm, nothing "
                 "else); %.0f s of scanning, %.0f s a case\n",
                 exact, cases.size(), seconds, cases.empty() ? 0.0 : seconds / double(cases.size()));
-    auto goal = [](const char* text, const std::vector<std::string>& failing) {
-        std::printf("%-58s %s\n", text, failing.empty() ? "met" : "NOT MET:");
-        for (const std::string& name : failing)
-            std::printf("    %s\n", name.c_str());
-    };
-    goal("gaps of 0.5 mm and more: every frame exact", offBy);
-    goal("no file across two frames", across);
-    goal("3 stops under: no frame missed", missedUnder);
-    return offBy.empty() && across.empty() && missedUnder.empty() ? 0 : 1;
+    return goals.Print("no file across two frames") ? 0 : 1;
 }
 
 } // namespace
@@ -217,7 +232,7 @@ int main(int argc, char** argv)
     std::printf("%-34s %6s %6s %5s %6s %6s %5s %5s %9s %6s %-11s %-11s %s\n", "case", "holder", "frames", "found",
                 "missed", "across", "extra", "wrong", "worst mm", "strips", "gaps pos", "gaps neg", "verdict");
     int exact = 0;
-    std::vector<std::string> offBy, across, missedUnder;
+    Goals goals;
     for (size_t i = 0; i < cases.size(); ++i) {
         const CaseScore& s = scores[i];
         const FrameCase& c = cases[i];
@@ -230,28 +245,16 @@ int main(int argc, char** argv)
                     s.found, s.missed, s.acrossTwo, s.extra, s.wrongReading, worst, s.strips, Counts(s.positiveGaps, s.narrowPositiveGaps).c_str(),
                     Counts(s.negativeGaps, s.narrowNegativeGaps).c_str(), s.Exact() ? "ok" : framecases::Cause(c, s).c_str());
         exact += s.Exact();
-        if (framecases::GapMm(c) >= 0.5 && !s.Exact())
-            offBy.push_back(c.name);
-        if (s.acrossTwo > 0)
-            across.push_back(c.name);
-        if (Under3(c) && s.missed > 0)
-            missedUnder.push_back(c.name);
+        goals.Add(c, s.Exact(), s.acrossTwo, s.missed);
     }
     std::printf("\n%d of %zu cases exact (every frame found once within 1 mm, its own stock and format, nothing else)\n",
                 exact, cases.size());
-    auto goal = [](const char* text, const std::vector<std::string>& failing) {
-        std::printf("%-58s %s\n", text, failing.empty() ? "met" : "NOT MET:");
-        for (const std::string& name : failing)
-            std::printf("    %s\n", name.c_str());
-    };
-    goal("gaps of 0.5 mm and more: every frame exact", offBy);
-    goal("no box across two frames", across);
-    goal("3 stops under: no frame missed", missedUnder);
+    const bool met = goals.Print("no box across two frames");
     if (verbose) {
         std::printf("\n");
         for (size_t i = 0; i < cases.size(); ++i)
             if (!scores[i].Exact())
                 framecases::DescribeSearch(cases[i], stdout);
     }
-    return offBy.empty() && across.empty() && missedUnder.empty() ? 0 : 1;
+    return met ? 0 : 1;
 }
