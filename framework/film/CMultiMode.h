@@ -13,7 +13,6 @@
 #pragma once
 
 #include "framework/engine/ColorModes.h"
-#include "framework/ui/toolkit/CImageValue.h"
 #include "framework/ui/toolkit/TRect.h"
 #include "platform/files/MacFiles.h"
 #include "platform/powerplant/LAttachment.h"
@@ -53,24 +52,6 @@ struct SMultiCropParam {
 };
 static_assert(offsetof(SMultiCropParam, areas) == sizeof(void*));
 static_assert(offsetof(SMultiCropParam, plainCrop) == 2 * sizeof(void*));
-
-// One film frame of a run: the frame's image (the window's, which also carries the frame's
-// settings), its output width and height as pixel values at the output resolution, the monitor
-// gamma of its tone, and a flag byte. The main window sets the byte when the frame uses the
-// free output size in the simple mode; a run made without the interface sets it when the
-// interface was shown as the frame was recorded.
-struct SFMultiInfo {
-    CImage* image = nullptr;
-    CImageValue width;
-    CImageValue height;
-    double monitorGamma[4] = {};
-    UInt8 interactive = 0;
-};
-
-// The parameter of the 'MlCp' command for film frames: the frames to scan, in order.
-struct SThumbnailScanParam {
-    TArray<SFMultiInfo> frames;
-};
 
 // The status word of a run: each step sets its bit; the word is cleared at once.
 enum : UInt32 {

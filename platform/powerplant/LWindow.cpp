@@ -378,7 +378,9 @@ void LWindow::SyncFrameToContent()
     SInt16 w = SInt16(content.right - content.left);
     SInt16 h = SInt16(content.bottom - content.top);
     if (w != frame.width || h != frame.height) {
+        m_syncingFrame = true;
         ResizeFrameTo(w, h, false);
+        m_syncingFrame = false;
         SDimension32 image;
         GetImageSize(image);
         // A window's image is at least its content.
@@ -386,6 +388,12 @@ void LWindow::SyncFrameToContent()
             ResizeImageTo(image.width < w ? w : image.width, image.height < h ? h : image.height, false);
         Refresh();
     }
+}
+
+void LWindow::ResizeFrameBy(SInt16 inWidthDelta, SInt16 inHeightDelta, Boolean inRefresh)
+{
+    if (m_syncingFrame || HasAttribute(windAttr_Resizable))
+        LView::ResizeFrameBy(inWidthDelta, inHeightDelta, inRefresh);
 }
 
 void LWindow::DoSetBounds(const Rect& inGlobalBounds)

@@ -125,6 +125,9 @@ public:
     virtual void MoveWindowTo(SInt16 inHoriz, SInt16 inVert);
     virtual void ResizeWindowTo(SInt16 inWidth, SInt16 inHeight);
     virtual void ResizeWindowBy(SInt16 inWidthDelta, SInt16 inHeightDelta);
+    // The frame follows the content; asked for directly, it changes only while the window is
+    // resizable.
+    void ResizeFrameBy(SInt16 inWidthDelta, SInt16 inHeightDelta, Boolean inRefresh) override;
 
     // A mouse-down in the part FindWindow gave: content, drag (through the title bar), close
     // box, zoom box and grow box each have their own function.
@@ -186,6 +189,7 @@ private:
 
     WindowRef m_macWindow = nullptr;
     UInt32 m_attributes = 0;
+    bool m_syncingFrame = false;
     Rect m_minMaxSize{0, 0, 32767, 32767};
     SDimension16 m_standardSize{32767, 32767};
     Boolean m_visibleWhenMade = false;

@@ -317,18 +317,192 @@ resource 'PPob' (129, "Simple page") {
 }
 resource 'RidL' (129) { pane 'sIms', 'sPps', 'sOsz', 'sAsp', 'MuPh'; }
 
-// ---- The advanced page: the scrolling area its sections stack in.
+// ---- The advanced page: the main section's input, resolution, scale and output size at the
+// top, the scrolling area 'imaP' below, where the correction and tone sections stack.
 resource 'PPob' (130, "Advanced page") {
     object 'PgAd' {
         pane { id 'PgAd'; size 306, 580; location 0, 0; bindings left top right bottom; }
         view { }
+        object 'stxt' {
+            pane { id 'aIm1'; size 84, 16; location 12, 12; }
+            int32 0, 0, 0, 0; int16 288, 16002; pstring "Source";
+        }
+        object 'popb' {
+            pane { id 'aIms'; size 194, 20; location 100, 10; bindings left top right; }
+            ostype 'ImSr'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 4100;
+        }
+        object 'stxt' {
+            pane { id 'aCM1'; size 84, 16; location 12, 38; }
+            int32 0, 0, 0, 0; int16 288, 16002; pstring "Mode";
+        }
+        object 'popb' {
+            pane { id 'aCMd'; size 194, 20; location 100, 36; bindings left top right; }
+            ostype 'CrMd'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 4101;
+        }
         object 'view' {
-            pane { id 'AdSV'; size 306, 580; location 0, 0; bindings left top right bottom; }
+            pane { id 'vaPr'; size 294, 22; location 0, 62; }
+            view { }
+            object 'stxt' {
+                pane { id 'aPS1'; size 84, 16; location 12, 2; }
+                int32 0, 0, 0, 0; int16 288, 16002; pstring "Paper size";
+            }
+            object 'popb' {
+                pane { id 'aPSz'; size 194, 20; location 100, 0; bindings left top right; }
+                ostype 'PSiz'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 4102;
+            }
+        }
+        object 'stxt' {
+            pane { id 'vaFT'; size 84, 16; visible false; location 12, 64; }
+            int32 0, 0, 0, 0; int16 288, 16002; pstring "Film size";
+        }
+        object 'view' {
+            pane { id 'vaFm'; size 294, 22; location 0, 62; visible false; }
+            view { }
+            object 'popb' {
+                pane { id 'aFSz'; size 194, 20; location 100, 0; bindings left top right; }
+                ostype 'FSiz'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 16070;
+            }
+        }
+        object 'sepl' {
+            pane { id 'Sep1'; size 282, 1; location 12, 92; bindings left top right; }
+            ostype 'none'; int32 0, 0, 0; int16 144, 0; pstring "";
+        }
+        object 'stxt' {
+            pane { id 'aRs1'; size 84, 16; location 12, 102; }
+            int32 0, 0, 0, 0; int16 288, 16002; pstring "Resolution";
+        }
+        object 'popb' {
+            pane { id 'aRes'; size 120, 20; location 100, 100; bindings left top right; }
+            ostype 'Reso'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 4103;
+        }
+        object 'LVet' {
+            pane { id 'aCRs'; size 44, 22; location 226, 99; }
+            ostype 0; int32 0, 0, 0; int16 272, 0; pstring "";
+            int16 8; int8 2;
+            uint32 1;
+        }
+        object 'stxt' {
+            pane { id 'aRs2'; size 24, 16; location 274, 102; }
+            int32 0, 0, 0, 0; int16 288, 16002; pstring "dpi";
+        }
+        object 'stxt' {
+            pane { id 'aSc1'; size 84, 16; location 12, 128; }
+            int32 0, 0, 0, 0; int16 288, 16002; pstring "Scale";
+        }
+        object 'view' {
+            pane { id 'vScl'; size 120, 24; location 100, 125; }
+            view { }
+            object 'LVet' {
+                pane { id 'aSca'; size 56, 22; location 0, 0; }
+                ostype 0; int32 0, 0, 0; int16 272, 0; pstring "100";
+                int16 8; int8 2;
+                uint32 1;
+            }
+            object 'larr' {
+                pane { id 'ScaV'; size 13, 24; location 58, 0; }
+                ostype 'ArrS'; int32 100, 1, 3200; int16 96, 0; pstring "";
+            }
+            object 'stxt' {
+                pane { id 'aSc2'; size 20, 16; location 76, 4; }
+                int32 0, 0, 0, 0; int16 288, 16002; pstring "%";
+            }
+        }
+        object 'stxt' {
+            pane { id 'aUn1'; size 84, 16; location 12, 154; }
+            int32 0, 0, 0, 0; int16 288, 16002; pstring "Units";
+        }
+        object 'popb' {
+            pane { id 'aUnt'; size 120, 20; location 100, 152; bindings left top right; }
+            ostype 'Unit'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 4104;
+        }
+        object 'sepl' {
+            pane { id 'Sep2'; size 282, 1; location 12, 182; bindings left top right; }
+            ostype 'none'; int32 0, 0, 0; int16 144, 0; pstring "";
+        }
+        object 'stxt' {
+            pane { id 'aOs1'; size 84, 16; location 12, 192; }
+            int32 0, 0, 0, 0; int16 288, 16002; pstring "Output size";
+        }
+        object 'popb' {
+            pane { id 'SOSz'; size 164, 20; location 100, 190; bindings left top right; }
+            ostype 'SOSz'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 4105;
+        }
+        object 'fBut' {
+            pane { id 'OsIC'; size 22, 22; location 272, 189; }
+            ostype 'OsIC'; int32 0, 0, 1; int16 0, 0; pstring "";
+            int16 0, 0, 0, 0, 0; int16 0, 20400, 21400, 0, 0;
+        }
+        object 'LVic' {
+            pane { id 'icWi'; size 16, 16; location 100, 221; }
+            ostype 0; int32 0, 0, 0; int16 325, 0; pstring ""; int16 0;
+        }
+        object 'LVet' {
+            pane { id 'aWid'; size 62, 22; location 118, 217; }
+            ostype 0; int32 0, 0, 0; int16 272, 0; pstring "";
+            int16 8; int8 2;
+            uint32 1;
+        }
+        object 'fBut' {
+            pane { id 'KPro'; size 22, 22; location 184, 217; }
+            ostype 'Prop'; int32 0, 0, 1; int16 0, 0; pstring "";
+            int16 256, 0, 0, 0, 0; int16 0, 20003, 21003, 1, 0;
+        }
+        object 'LVic' {
+            pane { id 'icHe'; size 16, 16; location 210, 221; }
+            ostype 0; int32 0, 0, 0; int16 325, 0; pstring ""; int16 0;
+        }
+        object 'LVet' {
+            pane { id 'aHei'; size 62, 22; location 228, 217; }
+            ostype 0; int32 0, 0, 0; int16 272, 0; pstring "";
+            int16 8; int8 2;
+            uint32 1;
+        }
+        object 'stxt' {
+            pane { id 'aPr1'; size 84, 16; location 12, 248; }
+            int32 0, 0, 0, 0; int16 288, 16002; pstring "Print size";
+        }
+        object 'LVet' {
+            pane { id 'aWiS'; size 62, 22; location 118, 245; }
+            ostype 0; int32 0, 0, 0; int16 272, 0; pstring "";
+            int16 8; int8 2;
+            uint32 1;
+        }
+        object 'LVic' {
+            pane { id 'Cha1'; size 16, 16; location 192, 249; }
+            ostype 0; int32 0, 0, 0; int16 325, 0; pstring ""; int16 0;
+        }
+        object 'LVet' {
+            pane { id 'aHeS'; size 62, 22; location 228, 245; }
+            ostype 0; int32 0, 0, 0; int16 272, 0; pstring "";
+            int16 8; int8 2;
+            uint32 1;
+        }
+        object 'stxt' {
+            pane { id 'aMul'; size 120, 16; location 12, 278; }
+            int32 0, 0, 0, 0; int16 288, 16002; pstring "Multiple Photos";
+        }
+        object 'push' {
+            pane { id 'MuCp'; size 80, 20; location 132, 274; }
+            ostype 'MuCp'; int32 0, 0, 1; int16 368, 0; pstring "Crop All"; bool false;
+        }
+        object 'push' {
+            pane { id 'RsMc'; size 80, 20; location 216, 274; }
+            ostype 'RsMc'; int32 0, 0, 1; int16 368, 0; pstring "Reset"; bool false;
+        }
+        object 'sepl' {
+            pane { id 'Sep3'; size 282, 1; location 12, 304; bindings left top right; }
+            ostype 'none'; int32 0, 0, 0; int16 144, 0; pstring "";
+        }
+        object 'AdSV' {
+            pane { id 'imaP'; size 306, 270; location 0, 310; bindings left top right bottom; }
             view { }
         }
     }
 }
-resource 'RidL' (130) { }
+resource 'RidL' (130) {
+    pane 'aIms', 'aCMd', 'aPSz', 'aFSz', 'aRes', 'aCRs', 'aSca', 'ScaV', 'aUnt', 'SOSz', 'OsIC', 'KPro';
+    pane 'aWid', 'aHei', 'aWiS', 'aHeS', 'MuCp', 'RsMc';
+}
 
 // The size box the window draws in its bottom-right corner (dimmed while inactive).
 resource 'cicn' (19000, "Size box") { png "icons/window/size-box.png"; }

@@ -44,6 +44,8 @@ class CGammaWindow;
 class CHalftoneWindow;
 class CHistWindow;
 class CImage;
+class CImageValue;
+class CFImage;
 class CImageView;
 class CInfoWindow;
 class COutputSizeItem;
@@ -65,8 +67,16 @@ class LPane;
 class LPopupButton;
 class LTabsControl;
 class LView;
+class LWindow;
 class ShowDlog;
 struct SAspectStatus;
+struct SCustomItemData;
+
+// Which controls are available: five words, a set bit an enabled control (the table of the
+// control state, MainWindowControlState.cpp).
+struct ControlFlag {
+    UInt32 word[5] = {0, 0, 0, 0, 0};
+};
 
 // Window resource and pane ids of the scanning window.
 inline constexpr ResIDT kMainWindowID = 128;
@@ -163,6 +173,11 @@ public:
     static const SInt32 sIcons[kIconCount];
     static const SBalloonTip sBalloon[kBalloonCount];
 
+    // The advanced page hands over its tone windows (by sFloatingWindows' order; null for one
+    // that could not be made) and its sections 'Vie3', 'Vie4' and 'Vie5'.
+    void SetAdvancedPagePieces(CToneWindow* const (&inToneWindows)[kToneWindowCount], LView* const (&inSections)[3]);
+    LView* GetSectionView(SInt32 inIndex) const { return inIndex >= 0 && inIndex < 3 ? mSectionViews[inIndex] : nullptr; }
+
     // ---- Start-up (CLumivastUIStart.cpp).
     void InitializeSetting();
     void Initialize();
@@ -171,6 +186,23 @@ public:
     // The four monitor gamma values of the tone record (448 bytes), or of the advanced tone
     // panel's default tone record when toneRecord is null.
     static void GetInfoToMonitorGamma(double* values, void* toneRecord);
+
+    // ---- What the film and multi-scan runs ask of the window's output settings; each has an
+    // answer while no window is open.
+    // The output resolution of an image's item in dots per inch (null: the focused image's);
+    // never 0 (a stored 0 counts as the kind's default). Without a window: the free size's.
+    static UInt32 GetOutputResolution(CImage* image);
+    // The output size of an image in pixels or unit: a fixed item's size, else (the free size,
+    // or no window) the lengths themselves times scale / 100 (scale 0: capability 0x801C).
+    static void CalcPrintSize(const CImageValue& width, const CImageValue& height, unsigned long unit, double& w,
+                              double& h, unsigned long scale, CImage* image);
+    // The image's scale from the output settings, its proportions kept.
+    static void ScaleAutoAdjust(CImage* image, UInt8 limit);
+    // The saved automatic-gain file as a new film image in saved (null when nothing is saved).
+    static OSErr LoadAGData(CImage* image, void* reserved, CFImage** saved);
+    // Disables the window (its target commander remembered) or enables it again, giving the
+    // target back.
+    static void SetDisableUI(UInt8 disable);
 
     // ---- Operations of the window's other work, named by the start-up, the close and the
     // destructor.
@@ -193,8 +225,33 @@ public:
     // Modes and layout.
     void SimpleMode();
     void AdvancedMode();
-    // Control state.
+    // Control state (MainWindowControlState.cpp): the deciding pass turns the capabilities, the
+    // preview and the tools into flags, the applying pass enables the panes by them.
     void UpdateControls();
+    void GetAvailableTools(ControlFlag* ioFlags);
+    void UpdateControlSelf(ControlFlag* inFlags);
+    // Film with a preview view while the thumbnail mode is changing: sizes are not updated.
+    bool IgnoreSizeUpdate();
+    // Modes and layout (MainWindowModes.cpp, MainWindowScreen.cpp).
+    bool LeaveSimpleMode();
+    bool LeaveAdvanceMode();
+    void SimpleModeSelf();
+    void AdvancedModeSelf();
+    void DoResetToolbar();
+    static void GetCenterOfMainScreen(LWindow* inWindow, Rect& ioBounds);
+    static void MoveWindowInScreen(LWindow* inWindow, SInt16 inLeft, SInt16 inTop, bool inResize);
+    void OnSetInfoTool();
+    void InforWindow(unsigned char inFlag);
+    void InforWindowTool(unsigned char inFlag);
+    // The preview's scale and the rulers follow the scan settings.
+    void ChangeScale();
+    void AdjustRulers(unsigned char inRefresh);
+    void OnRulerTool(unsigned char inShow);
+    void OnZoomPreview();
+    void DoResetNegaPosi();
+    bool IsAvailAspectRatio();
+    // Film frames are kept for the thumbnail pass (the reserve data of the preview cache).
+    bool IsThumbnailReserved() const { return mThumbnailReserved != 0; }
     // Items of the output size.
     bool IsRatioFixedMode();
     // Re-applies the output-size choice of the page shown, or puts it back to the free size.
@@ -207,6 +264,28 @@ public:
     COutputSizeItem* GetOutputSizeItem(CImage* inImage, CPurposeItem* inPurpose);
     void SetUpItemResolution(UInt32 inResolution);
     void BuildItemResolution(unsigned char inReset, CImage* inImage);
+    // The output-size questions of an image (null: the focused one; MainWindowOutputSize.cpp).
+    void ResetPurposeItem();
+    bool IsFreeItem(CImage* inImage);
+    bool IsPrintItem(CImage* inImage, unsigned char inAny);
+    bool IsScreenItem(CImage* inImage, unsigned char inAny);
+    // (GetOutputResolution and CalcPrintSize are static, above.)
+    void RefrectOutputSize(CImage* inImage);
+    // The output size of a fixed-size item in the units; false for the free size.
+    bool GetOutputDimension(UInt32 inUnits, double& outWidth, double& outHeight, CImage* inImage);
+    void CalcItemCropSize(CImage* inImage, double& ioWidth, double& ioHeight);
+    void SetDefalutItemID(CImage* inImage);
+    // The flatbed preview starts again on the paper size of the scan settings: no preview, no
+    // zoom, rotation or mirror, the preview area of the size; the crop, tone, threshold and
+    // output size reset as asked (MainWindowPaperSize.cpp).
+    void SetPaperSize(unsigned char inResetTone, unsigned char inResetThreshold, unsigned char inResetCrop,
+                      unsigned char inResetOutput);
+    // After the custom-size editor: the page shown rebuilds its purpose's sizes (null: nothing
+    // was edited).
+    void DistinguishPurpose(const SCustomItemData* inData);
+    // Every image view without a fixed size of its purpose takes the purpose's default size in
+    // the units of the interface's language, the default crop and fresh automatic tone.
+    void LocalizeAdjustSetting();
     // The position of the first menu item whose item has the id; without one, 0 for an empty
     // menu or one whose last item has no item, else the item count plus one.
     static SInt32 FindItemFromSimID(LPane* inPopup, UInt32 inItemID);
@@ -225,6 +304,9 @@ public:
     // Tools: the image the tools act on (the focused film frame's or the preview), whether
     // cropping is available, and the recorded aspect ratios given back to the views.
     CImage* GetImage(unsigned char inFocused);
+    // The crop a fresh output size starts from: the zoomed area while zoomed, the film size's
+    // crop on film, else none.
+    void GetNormalDefaultCrop(TRect<double>& outCrop);
     bool IsAvailableCropMode();
     void ApllyKeepAspectRatio(SAspectStatus* inStatus);
     // Film thumbnails: the thumbnail button's pass.
@@ -238,8 +320,6 @@ public:
     // Window work is pending: a deferred message is queued or being delivered. The Preview,
     // Scan and Zoom buttons, Command-W and the close box do nothing then.
     static bool IsWorkPending();
-    // Disabling remembers the target commander (given back when enabled again).
-    void SetDisableUI(bool inDisable);
 
     // ---- Preview (MainWindowPreview*.cpp).
     void OnPreview(unsigned char inZoom);
@@ -287,10 +367,6 @@ public:
     void ImageProDlgCallBackSelf(unsigned long inDone, unsigned long inTotal, void* inSteps);
 
     // ---- Operations of the window's other work that these call.
-    // Modes and the information window.
-    void InforWindow(unsigned char inFlag);
-    void InforWindowTool(unsigned char inFlag);
-    void OnSetInfoTool();
     // Tools, rulers and the zoomed preview.
     void SetViewState(EViewState inState);
     CImageView* GetImageView(unsigned char inMainOnly);
@@ -300,8 +376,6 @@ public:
     void OnMirrorTool();
     void OnNegaPosiTool();
     void OnRotateTool(bool inClockwise);
-    void OnRulerTool(bool inShow);
-    void AdjustRulers(bool inRefresh);
     void OnDoubleClick(Point* inPoint);
     void OnCropChanged(const TRect<double>& inCrop);
     void OnCropChanging(const TRect<double>& inCrop);
@@ -309,20 +383,9 @@ public:
     void OnNonRemovalClick();
     void OnScrollImageView(SInt16 inFirst, SInt16 inSecond);
     void OnTrackImageView(const Point& inPoint);
-    void OnZoomPreview();
     void GetCropAfterUndoZoom(TRect<double>& outCrop);
     void ResetPreviewArea(unsigned char inResetTone, unsigned char inResetThreshold, unsigned char inKeepArea);
     void SetDefaultCrop(unsigned char inFlag);
-    // Items of the output size and the paper size.
-    void CalcPrintSize(const CImageValue& inWidth, const CImageValue& inHeight, UInt32 inUnits, double& outWidth,
-                       double& outHeight, UInt32 inScale, CImage* inImage);
-    UInt32 GetOutputResolution(CImage* inImage);
-    void CalcItemCropSize(CImage* inImage, double& outWidth, double& outHeight);
-    bool IsFreeItem(CImage* inImage);
-    void SetDefalutItemID(CImage* inImage);
-    void ResetPurposeItem();
-    void SetPaperSize(unsigned char inResetTone, unsigned char inResetThreshold, unsigned char inResetCrop,
-                      unsigned char inResetOutput);
     // Film thumbnails and their pages.
     void OnApplyMultiWizard(void* inParam);
     void OnThumbnailFocusChanged(void* inParam);
@@ -345,11 +408,9 @@ public:
     void SavePreviewImage(unsigned char inWhich);
     void DeletePreviewImage(UInt32 inWhich);
     void LoadPreviewImage(unsigned char inWhich);
-    // The automatic-gradation file: written from the image (null: the focused one), read into
-    // the image, the 44-byte record and a new stored film image (each optional, the caller
-    // deleting that image); 0 or an error code.
+    // The automatic-gradation file written from the image (null: the focused one); 0 or an
+    // error code. (LoadAGData is static, above.)
     SInt16 SaveAGData(CImage* inImage);
-    SInt16 LoadAGData(CImage* inImage, void* outRecord, CFImage** outImage);
 
 protected:
     // Statics of the pages that share this window's pointer.
@@ -400,6 +461,7 @@ protected:
     UInt32 mSavedSwapMode[2] = {0, 0};  // the item id and its swap mode
     UInt8 mReceivingPreview = 0;
     UInt32 mThumbnailCheckState = 0;
+    UInt8 mThumbnailReserved = 0;
     EBackLight mFrameBackLight[kFrameBackLightCount] = {};
     CToneWindow* mToneWindows[kToneWindowCount] = {};
     CBriContWindow* mBriContWindow = nullptr;

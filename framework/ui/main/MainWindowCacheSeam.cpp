@@ -1,16 +1,7 @@
-// The preview cache and the automatic-gradation file until they are built (issue 77,
-// W14): nothing is written, no cached preview is restored, and there is no
-// stored automatic-gradation data (nothing is loaded, no stored image is made).
+// The preview cache and the automatic-gradation file until they are built (issue 77, W14): no
+// cached preview is restored and no automatic-gradation data is written. (The cache's save and
+// delete stand in beside the other neighbours' seams; the file's read in framework/twain.)
 #include "framework/ui/main/CLumivastUI.h"
 
-void CLumivastUI::SavePreviewImage(unsigned char) {}
-void CLumivastUI::DeletePreviewImage(UInt32) {}
 void CLumivastUI::LoadPreviewImage(unsigned char) {}
 SInt16 CLumivastUI::SaveAGData(CImage*) { return noErr; }
-
-SInt16 CLumivastUI::LoadAGData(CImage*, void*, CFImage** outImage)
-{
-    if (outImage)
-        *outImage = nullptr;
-    return fnfErr;
-}

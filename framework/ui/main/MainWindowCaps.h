@@ -14,16 +14,19 @@
 namespace mainwindow {
 
 enum : UInt32 {
+    kCapColorMode = 0x8001,
     kCapMirror = 0x8002,
     kCapPreviewType = 0x800F,  // what the window does with the preview when it opens
     kCapAutoTone = 0x8010,
     kCapNegaPosi = 0x8014,
     kCapStadInForce = 0x801A,
+    kCapCalibrateEveryScan = 0x801B,
     kCapScale = 0x801C,
+    kCapHighQuality = 0x801F,
     kCapUnits = 0x8023,
     kCapSoundFile = 0x8026,
     kCapEndSound = 0x8027,
-    kCapPreviewCropType = 0x8032,
+    kCapPreviewCropType = 0x8032,  // 2: the crop keeps the item's ratio
     kCapFilmAG = 0x8069,
     kCapFilmAGStored = 0x806A,
     kCapThumbnails = 0x806D,

@@ -35,6 +35,7 @@ void RegisterMainUIClasses(bool)
     RegisterClass_(CLumivastUI);
     RegisterClass_(CPageSimple);
     RegisterClass_(CPageAdvanced);
+    RegisterClass_(CAdvScrollView);
 }
 
 bool IsMainWindowAdvanced(LWindow* window)

@@ -213,17 +213,20 @@ Boolean CLumivastUI::HandleKeyPress(const EventRecord& inKeyEvent)
     return LCommander::HandleKeyPress(inKeyEvent);
 }
 
-void CLumivastUI::SetDisableUI(bool inDisable)
+void CLumivastUI::SetDisableUI(UInt8 inDisable)
 {
+    CLumivastUI* window = sMainUI;
+    if (!window)
+        return;
     if (inDisable) {
-        mSavedTarget = IsOnDuty() ? LCommander::GetTarget() : GetLatentSub();
-        Disable();
+        window->mSavedTarget = window->IsOnDuty() ? LCommander::GetTarget() : window->GetLatentSub();
+        window->Disable();
         return;
     }
-    Enable();
-    if (mSavedTarget) {
-        LCommander* target = mSavedTarget;
-        mSavedTarget = nullptr;
+    window->Enable();
+    if (window->mSavedTarget) {
+        LCommander* target = window->mSavedTarget;
+        window->mSavedTarget = nullptr;
         LCommander::SwitchTarget(target);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "framework/engine/CMessageSender.h"
 #include "framework/engine/CScanner.h"
+#include "framework/engine/ResolutionUnits.h"
 #include "framework/image/CImage.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/twain/CIop.h"

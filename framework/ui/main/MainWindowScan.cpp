@@ -17,6 +17,7 @@
 #include "framework/engine/DialogAlert.h"
 #include "framework/engine/ResolutionUnits.h"
 #include "framework/engine/ShowMessage.h"
+#include "framework/film/CFMultiMode.h"
 #include "framework/film/CMultiMode.h"
 #include "framework/image/CImage.h"
 #include "framework/twain/CCapMgr.h"
@@ -187,7 +188,7 @@ bool CLumivastUI::CheckScanSetting()
                 SetAllImageValue(crop, shown);
             }
         }
-        auto param = std::make_unique<SThumbnailScanParam>();
+        auto frames = std::make_unique<TArray<SFMultiInfo>>();
         bool large = false;
         const SInt32 count = CThumbnailListView::GetImageCount();
         for (SInt32 n = 1; n <= count; ++n) {
@@ -204,7 +205,7 @@ bool CLumivastUI::CheckScanSetting()
                 return false;
             GetInfoToMonitorGamma(info.monitorGamma, thumbnail.image->GetToneInfo());
             info.interactive = UInt8(IsSimpleMode() && IsFreeItem(thumbnail.image) ? 1 : 0);
-            param->frames.AddItem(info);
+            frames->AddItem(info);
             if (Large(CAdvMain::GetCurrentImageSize(info.width, info.height, thumbnail.image->GetScale(),
                                                     thumbnail.image)))
                 large = true;
@@ -214,7 +215,7 @@ bool CLumivastUI::CheckScanSetting()
         if (large && DialogAlert(kLargeScanAlert, kLargeScanDialog, nullptr) != 1)
             return false;
         SaveSettingUIFile(1);
-        ProcessCommand(kCmdMultiCrop, param.get());
+        ProcessCommand(kCmdMultiCrop, frames.get());
         return false;
     }
     if (film)

@@ -18,9 +18,8 @@
 namespace {
 
 TRect<double> sCrop;        // of the last crop change, in pixels of the preview
-TRect<double> sSavedCrop;
 
-UInt32 Cap(UInt32 inID) { return UInt32(CCapMgr::GetCapValue(inID, kCapNoType)); }
+UInt32 SectionCap(UInt32 inID) { return UInt32(CCapMgr::GetCapValue(inID, kCapNoType)); }
 
 }  // namespace
 
@@ -45,31 +44,24 @@ void CAdvMain::DrawCropSize(const CImageValue&, const CImageValue&) {}
 UInt64 CAdvMain::GetCurrentImageSize(const CImageValue& inWidth, const CImageValue& inHeight, unsigned long inScale,
                                      CImage*)
 {
-    const double scale = double(inScale ? UInt32(inScale) : Cap(0x801C)) / 100.0;
+    const double scale = double(inScale ? UInt32(inScale) : SectionCap(0x801C)) / 100.0;
     const double w = inWidth.GetPx(0, true) * scale, h = inHeight.GetPx(0, true) * scale;
-    return scanparams::EstimatedBytes(EColorMode(Cap(kCapColorModeId)), UInt64(w > 0 ? w : 0), UInt64(h > 0 ? h : 0));
+    return scanparams::EstimatedBytes(EColorMode(SectionCap(kCapColorModeId)), UInt64(w > 0 ? w : 0), UInt64(h > 0 ? h : 0));
 }
 
-void CAdvMain::SetSavedCrop(const TRect<double>& inCrop) { sSavedCrop = inCrop; }
+void CAdvMain::SetSavedCrop(const TRect<double>& inCrop) { mSavedCrop = inCrop; }
 
 bool CAdvMain::IsRemovableCropMode(COutputSizeItem* inItem)
 {
-    const bool film = Cap(ICAP_LIGHTPATH) == 1, thumbnails = film && Cap(0x806D) != 0;
+    const bool film = SectionCap(ICAP_LIGHTPATH) == 1, thumbnails = film && SectionCap(0x806D) != 0;
     CLumivastUI* window = CPageAdvanced::sMainUI;
     if ((window && window->IsZoomInMode() && !thumbnails) || (film && !thumbnails))
         return false;
     return inItem == nullptr;
 }
 
-void CAdvMain::OnScaleArrow(long inValue, unsigned char, unsigned char)
-{
-    CCapMgr::SetCapValue(0x801C, CapValue(UInt32(inValue)), kCapNoType);
-}
-
-void CAdvMain::ApplyStadProcessing(unsigned char, CImageView*, unsigned char, unsigned char) {}
 void CAdvMain::ExecuteLivePreview() {}
 void CAdvMain::ApplyLivePreviewAllImage() {}
-void CAdvMain::OnResetMultipleCrop() {}
 
 bool CAdvImage::IsCalibrating() { return false; }
 void CAdvImage::EndCalibration() {}

@@ -17,11 +17,13 @@
 class CImage;
 class CImageValue;
 class CImageView;
+class CLumivastUI;
 class COutputSizeItem;
 class CPageAdvanced;
 class CPurposeItem;
 class CSimItem;
 class LPopupButton;
+struct SConfParam;
 struct SSimItemDesc;
 
 class CAdvMain : public LListener, public CMessageHandler {
@@ -32,11 +34,45 @@ public:
     void ListenToMessage(MessageT inMessage, void* ioParam) override;
     void HandleMessage(int32_t message, uintptr_t param1, uintptr_t param2) override;
 
-    // The section's settings applied to its controls at start-up.
+    // ---- Structure (CAdvMain.cpp): the controls filled and every input setting applied from
+    // the capabilities, once the page's panes exist.
+    void Initialize();
+    // The image source applied again when every setting is (in the advanced mode only).
     void InitializeSetting();
+    void EnterAdvanceMode();
+    // False when the user keeps a paper or film size that the simple mode cannot take.
+    bool LeaveAdvanceMode();
+    // A confirmed edit field of the page; the handler's refusal is put in the record.
+    void OnConfirmDescriptor(SConfParam* ioParam);
+    // The light path's own memory of the correction menus: entry 0 or 1 of each pair, the
+    // current one chosen by the pair's index.
+    ERemoveDust GetReMoveDustItem(UInt32 inIndex) const { return mRemoveDust.items[inIndex & 1]; }
+    void SetReMoveDustItem(UInt32 inIndex, ERemoveDust inValue) { mRemoveDust.items[inIndex & 1] = inValue; }
+    EDeroD GetDeroDItem(UInt32 inIndex) const { return mDeroD.items[inIndex & 1]; }
+    void SetDeroDItem(UInt32 inIndex, EDeroD inValue) { mDeroD.items[inIndex & 1] = inValue; }
+    EVuvuR GetVuvuRItem(UInt32 inIndex) const { return mVuvuR.items[inIndex & 1]; }
+    void SetVuvuRItem(UInt32 inIndex, EVuvuR inValue) { mVuvuR.items[inIndex & 1] = inValue; }
+    EBackLight GetBackLightItem(UInt32 inIndex) const { return mBackLight.items[inIndex & 1]; }
+    void SetBackLightItem(UInt32 inIndex, EBackLight inValue) { mBackLight.items[inIndex & 1] = inValue; }
+    void SetCurReMoveDustItem(ERemoveDust inValue) { mRemoveDust.SetCurrent(inValue); }
+    void SetCurDeroDItem(EDeroD inValue) { mDeroD.SetCurrent(inValue); }
+    void SetCurVuvuRItem(EVuvuR inValue) { mVuvuR.SetCurrent(inValue); }
+    void SetCurBackLightItem(EBackLight inValue) { mBackLight.SetCurrent(inValue); }
+    void ChangeAdaptationItemMenu();
+    void SetResolutionItems(const TItem<UInt32>* inItems)
+    {
+        mResolutionItems = inItems;
+        mResolutionListChanged = 1;
+    }
+    void IgnoreUpdateScale(unsigned char inIgnore) { mIgnoreScaleUpdate = inIgnore; }
+    UInt32 GetUnitsFlag() const { return mUnitsFlags; }
+    CPageAdvanced* GetPage() const { return sPageAdvanced; }
+    static CPageAdvanced* sPageAdvanced;
+    static CLumivastUI* sMainUI;
     // Which unit-dependent texts are redrawn (a mask with the high byte 0xFF) or the units reset.
     void SetUnitsFlag(UInt32 inFlags);
     void ResetSavedCrop();
+    const TRect<double>& GetSavedCrop() const { return mSavedCrop; }
     // The crop of the preview view changed (null: no crop).
     void OnCropChanged(const TRect<double>* inCrop);
     // The keep-proportions icon of the section for the flag.
@@ -54,13 +90,36 @@ public:
     void OnColorMode(long inIndex, unsigned char inShowProgress, unsigned char inEnableAutoToneMenu);
     void StatusColorMode();
     void OnResolution(long inIndex, unsigned char inRefresh);
+    void OnUnits(long inIndex);
+    void OnScaleArrow(long inScale, unsigned char inRefresh, unsigned char inByUser);
+    void OnFilmSize(long inIndex, unsigned char inByUser);
+    void OnPaperSize(long inIndex, unsigned char inAsk, unsigned char inResetTone, unsigned char inResetCrop,
+                     unsigned char inResetOutput);
+    void UpdateScaleValue(unsigned char inForce);
+    // Whether the image's output size is turned (null: the preview view's image; -1 current).
+    bool GetCurrentSwapMode(CImage* inImage, short inMode);
     void ScaleAdjust(CImage* inImage, unsigned char inKeepSaved);
     void ApplyUnitsOtherImage();
     const TItem<EColorMode>* GetColorModeItems() const { return mColorModeItems; }
     const TItem<UInt32>* GetResolutionItems() const { return mResolutionItems; }
+    // The paper sizes of the interface's language and their ICAP_SUPPORTEDSIZES codes, by
+    // position.
+    const TItem<UInt16>* GetSupportedSizeItems() const { return mSupportedSizeItems; }
+    const TItem<SDim32>* GetPaperSizeItems() const { return mPaperSizeItems; }
 
     // ---- Live preview of the other film frames.
     void ApplyLivePreviewOtherImage(unsigned char inForce, unsigned char inPost);
+    void DoLivePreview(CImageView* inView, unsigned char inNoAutoTone, unsigned char inPost);
+    void ExecuteReleaseCrop(CImageView* inView);
+    void HandleFilmViewModeChanged();
+    void HandleChangeFilmType(unsigned char inNegative, unsigned char inShowProgress);
+    void HandleDummyImageProcessing();
+    void OnMultipleCrop();
+    void OnResetMultipleCrop();
+    void OnEndMultiCrop();
+    void OnAllCheck();
+    void OnResetCheckAll();
+    void OnSelectFocus();
 
     // ---- Output size and purpose items, proportions.
     void OnCommonOutputSizeItem(long inIndex, unsigned char inResetCrop, unsigned char inDraw,
@@ -79,6 +138,25 @@ public:
     void CheckAndApplyOtherImage();
     void ApplyOtherImageforCustom();
     void OutSizeProportion();
+    void OnAdvOutputSizeItem(long inIndex, unsigned char inByUser);
+    void OnKeepProportions(long inValue, unsigned char inByUser, CImageView* inView);
+    void OnRebuildOutputSizeMenu(void* inCustomData);
+    void OnMakeCustomOutputSizeItem();
+    void OnCropChanging(const TRect<double>* inCrop);
+    void ApplyKeepAspectImage();
+    // Places a crop (crop coordinates) for an output size on the view (null: the current one),
+    // centred when asked; nothing unless cropping is available.
+    void SetCrop(COutputSizeItem* inItem, const TRect<double>& inCrop, unsigned char inDraw, CImageView* inView,
+                 unsigned char inCenter);
+    // Automatic tone run again on the view's image (null: the current one), or reset.
+    void ApplyStadProcessing(unsigned char inSkip, CImageView* inView, unsigned char inReprocess,
+                             unsigned char inForceReset);
+    void GetPurposeItemIDAndUnits(UInt32* ioPurposeID, UInt32* outUnits, CImage* inImage, unsigned char inFromItem);
+    // Edits of the page's fields; true refuses the value.
+    bool OnResolutionEdit(unsigned char inByKey);
+    bool OnScaleEdit(unsigned char inByKey, unsigned char inWarn);
+    bool OnPrintSizeEdit(PaneIDT inPaneID, unsigned char inByKey);
+    bool OnImageSizeEdit(PaneIDT inPaneID, unsigned char inByKey);
     CPurposeItem* ReturnAdvPurposeSizeItem() const { return mAdvPurposeItem; }
     COutputSizeItem* ReturnAdvOutputSizeItem() const;
     LPopupButton* GetAdvOutputSizeMenuPtr() const { return mOutputSizePopup; }
@@ -97,24 +175,39 @@ public:
     void SetSavedCrop(const TRect<double>& inCrop);
     // Whether a click off the crop removes it with this output size.
     bool IsRemovableCropMode(COutputSizeItem* inItem);
-    // The scale arrows' value.
-    void OnScaleArrow(long inValue, unsigned char inSelectText, unsigned char inForce);
-    // The automatic tone and the corrections applied to the view's image.
-    void ApplyStadProcessing(unsigned char inSkipStad, CImageView* inView, unsigned char inReprocess,
-                             unsigned char inMultiCrop);
     // The film's live preview of the focused view, and of every view.
     void ExecuteLivePreview();
     void ApplyLivePreviewAllImage();
-    // The multiple crop set back to the photos found on the preview.
-    void OnResetMultipleCrop();
 
     // The counters of the window's guards: live preview held, crop calculation and crop-size
     // drawing ignored.
     CRefCount& LivePreviewLock() { return mLivePreviewLock; }
     CRefCount& CalcCropLock() { return mCalcCropLock; }
     CRefCount& DrawCropSizeLock() { return mDrawCropSizeLock; }
+    CRefCount& DimensionsCropLock() { return mDimensionsCropLock; }
+    CRefCount& ItemIDLock() { return mItemIDLock; }
 
 protected:
+    // Two stored choices of a correction menu, one per light path, and which one is in force.
+    template <class T> struct SLightPathPair {
+        T items[2];
+        UInt32 current = 0;
+        void SetCurrent(T inValue) { items[current & 1] = inValue; }
+    };
+
+    const TItem<SDim32>* mPaperSizeItems = &sPaperSizeItems;
+    const TItem<UInt16>* mSupportedSizeItems = &sSupportedSizeItems;
+    UInt8 mResolutionListChanged = 0;
+    UInt8 mIgnoreScaleUpdate = 0;
+    TRect<double> mSavedCrop;
+    SLightPathPair<ERemoveDust> mRemoveDust{{kRemoveDustHigh, kRemoveDustHigh}};
+    SLightPathPair<EDeroD> mDeroD{{kDeroDOff, kDeroDOff}};
+    SLightPathPair<EVuvuR> mVuvuR{{kVuvuROff, kVuvuROff}};
+    SLightPathPair<EBackLight> mBackLight{{kBackLightOff, kBackLightOff}};
+    UInt32 mPreviousItemID = 0;
+    UInt32 mUnitsFlags = 0xFF000004;
+    CRefCount mDimensionsCropLock;
+    CRefCount mItemIDLock;
     const TItem<EColorMode>* mColorModeItems = &sColorModeItems;
     const TItem<UInt32>* mResolutionItems = &sResolutionItemsPlat;
     CPurposeItem* mAdvPurposeItem = nullptr;

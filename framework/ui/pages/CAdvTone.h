@@ -51,6 +51,8 @@ public:
     void UpdateHistogram(unsigned char inNow);
     // Every tone setting back to its default.
     void ToneAllReset();
+    // Every tone setting of the target back to its default.
+    void OnAllReset();
     // The automatic tone switched off on the target.
     void OnAutoToneReset();
     // True while the automatic tone is held off.

@@ -1,19 +1,24 @@
-// The advanced page and its sections until they are built. The page (W06, issue 69) is the
-// window's panel with nothing of its own inside; it makes its main section, which makes the
-// item tree (AdvMainItems.cpp), and its image-correction and tone sections. What the simple
-// page asks of the sections writes the capabilities those operations write, with none of their
-// other work:
+// The advanced page's sections' operations until they are built. What the page and the simple
+// page ask of them writes the capabilities those operations write, with none of their other
+// work:
 // - image source, colour mode and resolution (W07, issue 70) set the light path, film type and
-//   negative switch, the colour mode, the resolution; the scale and other frames' units stay;
+//   negative switch, the colour mode, the resolution, and show the choice on the section's
+//   popup; the scale and other frames' units stay;
 // - the output-size and purpose operations (W08, issue 71) select the menu position and keep
 //   the ids; crops, units and the advanced output-size menu stay as they are;
 // - the live preview of other film frames (W13, issue 76) does nothing;
-// - the descreen and unsharp-mask switches (W09, issue 72) set their capabilities.
+// - the descreen and unsharp-mask switches (W09, issue 72) set their capabilities;
+// - units, film and paper size and scale (W07, issue 70) set their capabilities;
+// - crop geometry, multiple crop, size fields and proportions (W08, issue 71; W12, issue 75)
+//   do nothing and refuse no value, but a crop placed for an output size lands on the view as
+//   it is;
+// - automatic tone (W07, issue 70) is not run.
+// The ones marked weak are replaced by the real definitions as soon as those are linked.
+#include "framework/ui/main/CImageView.h"
+#include "framework/ui/main/CLumivastUI.h"
 #include "framework/ui/pages/BuiltInItems.h"
 #include "framework/ui/pages/CAdvImage.h"
 #include "framework/ui/pages/CAdvMain.h"
-#include "framework/ui/pages/CAdvTone.h"
-#include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CSimItem.h"
 #include "framework/image/CImage.h"
 #include "framework/twain/CCapMgr.h"
@@ -30,43 +35,22 @@ constexpr UInt32 kCapColorMode = 0x8001;
 constexpr UInt32 kCapFilmType = 0x8067;
 constexpr UInt32 kCapDescreen = 0x8417;
 constexpr UInt32 kCapUnsharp = 0x8418;
+constexpr UInt32 kCapUnits = 0x8023;
+constexpr UInt32 kCapScale = 0x801C;
+constexpr UInt32 kCapFilmSize = 0x8068;
+
+// The section's popup shows the position, without its message coming back.
+void ShowPosition(PaneIDT inPaneID, long inIndex)
+{
+    LView* page = CAdvMain::sPageAdvanced;
+    LPane* popup = page ? page->FindPaneByID(inPaneID) : nullptr;
+    if (!popup)
+        return;
+    StStopBroadcaster quiet(dynamic_cast<LBroadcaster*>(popup));
+    popup->SetValue(SInt32(inIndex));
+}
 
 }  // namespace
-
-CLumivastUI* CPageAdvanced::sMainUI = nullptr;
-
-CPageAdvanced::CPageAdvanced(LStream* inStream) : LView(inStream) {}
-CPageAdvanced::~CPageAdvanced()
-{
-    delete mAdvTone;
-    delete mAdvImage;
-    delete mAdvMain;
-}
-void CPageAdvanced::FinishCreateSelf()
-{
-    if (!mAdvMain)
-        mAdvMain = new CAdvMain(this);
-    if (!mAdvImage)
-        mAdvImage = new CAdvImage(this);
-    if (!mAdvTone)
-        mAdvTone = new CAdvTone(this);
-}
-void CPageAdvanced::Initialize() {}
-void CPageAdvanced::ListenToMessage(MessageT, void*) {}
-void CPageAdvanced::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
-
-// ---- The main section's structure (W06, issue 69).
-CAdvMain::CAdvMain(CPageAdvanced*)
-{
-    CreateSimItems(sOutputSizeItemDesc, sOutputSizeItemCount);
-    CreateSimItems(sPurposeItemDesc, sPurposeItemCount);
-    CreateSimItems(sImageSourceItemDesc, sImageSourceItemCount);
-}
-CAdvMain::~CAdvMain() { ReleaseFreeSizeCopies(); }
-void CAdvMain::ListenToMessage(MessageT, void*) {}
-void CAdvMain::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
-void CAdvMain::InitializeSetting() {}
-void CAdvMain::SetUnitsFlag(UInt32) {}
 
 // ---- Image source, colour mode, resolution, units and scale (W07, issue 70).
 void CAdvMain::OnImageSource(long inIndex, bool, unsigned char)
@@ -74,6 +58,7 @@ void CAdvMain::OnImageSource(long inIndex, bool, unsigned char)
     if (!sImageSourceItems.HasPosition(SInt32(inIndex)))
         return;
     const UInt32 lightPath = sImageSourceItems.GetValue(SInt32(inIndex));
+    ShowPosition('aIms', inIndex);
     CCapMgr::SetCapValue(ICAP_LIGHTPATH, lightPath, kCapNoType);
     if (lightPath == 1 && sFilmTypeItems.HasPosition(SInt32(inIndex - 1))) {
         const UInt32 filmType = sFilmTypeItems.GetValue(SInt32(inIndex - 1));
@@ -83,8 +68,10 @@ void CAdvMain::OnImageSource(long inIndex, bool, unsigned char)
 }
 void CAdvMain::OnColorMode(long inIndex, unsigned char, unsigned char)
 {
-    if (mColorModeItems->HasPosition(SInt32(inIndex)))
-        CCapMgr::SetCapValue(kCapColorMode, CapValue(mColorModeItems->GetValue(SInt32(inIndex))), kCapNoType);
+    if (!mColorModeItems->HasPosition(SInt32(inIndex)))
+        return;
+    ShowPosition('aCMd', inIndex);
+    CCapMgr::SetCapValue(kCapColorMode, CapValue(mColorModeItems->GetValue(SInt32(inIndex))), kCapNoType);
 }
 void CAdvMain::StatusColorMode() {}
 void CAdvMain::OnResolution(long inIndex, unsigned char)
@@ -92,6 +79,7 @@ void CAdvMain::OnResolution(long inIndex, unsigned char)
     if (!mResolutionItems->HasPosition(SInt32(inIndex)))
         return;
     const UInt32 resolution = mResolutionItems->GetValue(SInt32(inIndex));
+    ShowPosition('aRes', inIndex);
     CCapMgr::SetCapValue(ICAP_XRESOLUTION, resolution, TWTY_UINT32);
     CCapMgr::SetCapValue(ICAP_YRESOLUTION, resolution, TWTY_UINT32);
 }
@@ -170,3 +158,73 @@ void CAdvImage::OnFilterUnSharp(long inIndex, unsigned char, unsigned char)
     if (sOnOffItems.HasPosition(SInt32(inIndex)))
         CCapMgr::SetCapValue(kCapUnsharp, sOnOffItems.GetValue(SInt32(inIndex)), kCapNoType);
 }
+
+void CAdvMain::OnUnits(long inIndex)
+{
+    if (!sUnitsItems.HasPosition(SInt32(inIndex)))
+        return;
+    ShowPosition('aUnt', inIndex);
+    CCapMgr::SetCapValue(kCapUnits, sUnitsItems.GetValue(SInt32(inIndex)), kCapNoType);
+}
+void CAdvMain::OnScaleArrow(long inScale, unsigned char, unsigned char)
+{
+    if (inScale > 0)
+        CCapMgr::SetCapValue(kCapScale, UInt32(inScale), kCapNoType);
+}
+void CAdvMain::OnFilmSize(long inIndex, unsigned char)
+{
+    if (!sSupportedFilmSizeItems.HasPosition(SInt32(inIndex)))
+        return;
+    ShowPosition('aFSz', inIndex);
+    CCapMgr::SetCapValue(kCapFilmSize, sSupportedFilmSizeItems.GetValue(SInt32(inIndex)), kCapNoType);
+}
+void CAdvMain::OnPaperSize(long inIndex, unsigned char, unsigned char, unsigned char, unsigned char)
+{
+    if (!mSupportedSizeItems->HasPosition(SInt32(inIndex)))
+        return;
+    ShowPosition('aPSz', inIndex);
+    CCapMgr::SetCapValue(ICAP_SUPPORTEDSIZES, mSupportedSizeItems->GetValue(SInt32(inIndex)), kCapNoType);
+}
+void CAdvMain::UpdateScaleValue(unsigned char) {}
+bool CAdvMain::GetCurrentSwapMode(CImage*, short)
+{
+    const COutputSizeItem* item = ReturnAdvOutputSizeItem();
+    return item && item->GetSwapMode();
+}
+void CAdvMain::DoLivePreview(CImageView*, unsigned char, unsigned char) {}
+void CAdvMain::ExecuteReleaseCrop(CImageView*) {}
+void CAdvMain::HandleFilmViewModeChanged() {}
+void CAdvMain::HandleChangeFilmType(unsigned char, unsigned char) {}
+void CAdvMain::HandleDummyImageProcessing() {}
+void CAdvMain::OnMultipleCrop() {}
+void CAdvMain::OnResetMultipleCrop() {}
+void CAdvMain::OnEndMultiCrop() {}
+void CAdvMain::OnAllCheck() {}
+void CAdvMain::OnResetCheckAll() {}
+void CAdvMain::OnSelectFocus() {}
+void CAdvMain::OnAdvOutputSizeItem(long inIndex, unsigned char)
+{
+    OnCommonOutputSizeItem(inIndex, 1, 1, nullptr, mOutputSizePopup, 1, 0, 0);
+}
+void CAdvMain::OnKeepProportions(long, unsigned char, CImageView*) {}
+void CAdvMain::OnRebuildOutputSizeMenu(void*) {}
+void CAdvMain::OnMakeCustomOutputSizeItem() {}
+void CAdvMain::OnCropChanging(const TRect<double>*) {}
+void CAdvMain::ApplyKeepAspectImage() {}
+__attribute__((weak)) void CAdvMain::SetCrop(COutputSizeItem*, const TRect<double>& inCrop, unsigned char inDraw,
+                                             CImageView* inView, unsigned char)
+{
+    CImageView* view = inView ? inView : sMainUI ? sMainUI->GetPreviewView() : nullptr;
+    if (view && sMainUI->IsAvailableCropMode())
+        view->SetCropRect(inCrop, inDraw != 0);
+}
+__attribute__((weak)) void CAdvMain::ApplyStadProcessing(unsigned char, CImageView*, unsigned char, unsigned char) {}
+void CAdvMain::GetPurposeItemIDAndUnits(UInt32*, UInt32* outUnits, CImage* inImage, unsigned char)
+{
+    if (outUnits && inImage)
+        *outUnits = inImage->GetUnits();
+}
+bool CAdvMain::OnResolutionEdit(unsigned char) { return false; }
+bool CAdvMain::OnScaleEdit(unsigned char, unsigned char) { return false; }
+bool CAdvMain::OnPrintSizeEdit(PaneIDT, unsigned char) { return false; }
+bool CAdvMain::OnImageSizeEdit(PaneIDT, unsigned char) { return false; }

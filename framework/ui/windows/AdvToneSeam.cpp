@@ -2,7 +2,8 @@
 // target image and view it is given (the preview sets them while it processes its bands), but
 // the windows' settings reach no image yet: its curves are the default tone (the parameter
 // database's record for the light path, as a scan without the interface makes it), its monitor
-// gamma that of the default tone record, the crop tool always and no current view.
+// gamma that of the default tone record, the crop tool always and no current view; histograms
+// are not recalculated and there are no tone settings to reset.
 // Weak, so the real definitions (and a test's own double) replace these as soon as they are
 // linked (and this file goes).
 #include "framework/ui/pages/CAdvTone.h"
@@ -88,6 +89,7 @@ NEIGHBOUR_SEAM void CAdvTone::GetMonitorGamma(double outGamma[4]) { CLumivastUI:
 
 NEIGHBOUR_SEAM void CAdvTone::UpdateHistogram(unsigned char) {}
 NEIGHBOUR_SEAM void CAdvTone::ToneAllReset() {}
+NEIGHBOUR_SEAM void CAdvTone::OnAllReset() {}
 
 NEIGHBOUR_SEAM void CAdvTone::OnAutoToneReset() { CCapMgr::SetCapValue(0x801A, 0, kCapNoType); }
 

@@ -137,6 +137,14 @@ TEST_F(PageSimpleDesktopTest, MenusOpenWhereClickedAndAChoiceShowsOnItsButton)
         return;
     const int photoInk = TitleInk(kSources);
 
+    // The output sizes of print in English on the glass: five entries (film without a preview
+    // has no crop to size, so its output size waits for the preview).
+    Xdo("mousemove " + At(kSizes.h, kSizes.v) + " click 1");
+    EXPECT_TRUE(Shows("simple-page-desktop-sizes.png", [&] { return MenuOpen(kSizes); }));
+    const int englishDepth = MenuDepth(kSizes);
+    Xdo("key Escape");
+    EXPECT_TRUE(Shows("simple-page-desktop-sizes-closed.png", [&] { return !MenuOpen(kSizes); }));
+
     // The image sources: six, the current one at the button.
     Xdo("mousemove " + At(kSources.h, kSources.v) + " click 1");
     EXPECT_TRUE(Shows("simple-page-desktop-sources.png", [&] { return MenuOpen(kSources); })) << Log();
@@ -146,16 +154,11 @@ TEST_F(PageSimpleDesktopTest, MenusOpenWhereClickedAndAChoiceShowsOnItsButton)
                       [&] { return !MenuOpen(kSources) && TitleInk(kSources) > photoInk + 20; }))
         << "the menu closed, the button shows the slide film";
 
-    // The purposes, then the output sizes of print in English: five entries.
+    // The purposes.
     Xdo("mousemove " + At(kPurposes.h, kPurposes.v) + " click 1");
     EXPECT_TRUE(Shows("simple-page-desktop-purposes.png", [&] { return MenuOpen(kPurposes); }));
     Xdo("key Escape");
     EXPECT_TRUE(Shows("simple-page-desktop-purposes-closed.png", [&] { return !MenuOpen(kPurposes); }));
-    Xdo("mousemove " + At(kSizes.h, kSizes.v) + " click 1");
-    EXPECT_TRUE(Shows("simple-page-desktop-sizes.png", [&] { return MenuOpen(kSizes); }));
-    const int englishDepth = MenuDepth(kSizes);
-    Xdo("key Escape");
-    EXPECT_TRUE(Shows("simple-page-desktop-sizes-closed.png", [&] { return !MenuOpen(kSizes); }));
     Close();
 
     // The Japanese resource file: the sizes of Japan, one entry more.

@@ -9,6 +9,7 @@
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/pages/CSimItem.h"
+#include "framework/ui/pages/SCustomItemData.h"
 #include "framework/ui/pages/PageSimpleCaps.h"
 #include "platform/core/MacMemory.h"
 #include "platform/powerplant/LPopupButton.h"
@@ -265,6 +266,28 @@ TEST_F(PageSimpleTest, EditedCustomSizesRebuildTheSizesOfThePurposeInForce)
     EXPECT_EQ(Main()->GetCurrentPurposeItemID(), kDefaultPurposeItemID);
 }
 
+TEST_F(PageSimpleTest, TheWindowTellsThePageShownOfEditedCustomSizes)
+{
+    SCustomItemData saved;
+    saved.saved = 1;
+    saved.currentItemID = 0x47000001;
+    const SCustomItemData closed;
+    for (const SCustomItemData* data : {static_cast<const SCustomItemData*>(nullptr), &closed,
+                                        static_cast<const SCustomItemData*>(&saved)}) {
+        Choose(purposes, "Screen or Web");
+        // A purpose the source does not offer: the page, told, falls back to print.
+        Main()->SetCurrentPurposeItemID(0x23000004);
+        window->DistinguishPurpose(data);
+        EXPECT_EQ(Shown(purposes), "Print");
+    }
+    // In the advanced mode the simple page is not the one told.
+    Choose(purposes, "Screen or Web");
+    ToMode(2);
+    Main()->SetCurrentPurposeItemID(0x23000004);
+    window->DistinguishPurpose(&saved);
+    EXPECT_EQ(Shown(purposes), "Screen or Web");
+}
+
 TEST_F(PageSimpleTest, SimpleSourcesMapToTheAdvancedImageSourceEntries)
 {
     const struct {
@@ -309,7 +332,7 @@ TEST_F(PageSimpleTest, AModeSwitchRemembersTheAdvancedSettingsAndGivesThemBack)
     // The advanced mode's own choices.
     caps::Set(caps::kDescreen, 0);
     caps::Set(caps::kUnsharp, 0);
-    caps::Set(caps::kColorMode, kColorModeGray8);
+    Main()->OnColorMode(Main()->GetColorModeItems()->GetIndex(kColorModeGray8), 0, 0);
     ToMode(1);
     ASSERT_TRUE(window->IsSimpleMode());
     EXPECT_EQ(page->GetSavedDescreen(), 0);
