@@ -26,6 +26,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -50,6 +52,18 @@ public:
     }
 };
 
+// The virtual scanner renders a preview's rows in well under a second. Each band the preview
+// thread tells of takes a little while here, as on a real device, so the window's event loop
+// turns between bands and a test can watch them arrive or cancel in the middle.
+class BandPacer : public CMessageHandler {
+public:
+    void HandleMessage(int32_t inMessage, uintptr_t, uintptr_t) override
+    {
+        if (inMessage == kMessagePreviewBand)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+};
+
 class PreviewTest : public MainWindowTest {
 protected:
     void SetUp() override
@@ -63,6 +77,16 @@ protected:
         window->AdvancedMode();
         window->Select();
     }
+    // For tests that watch the bands arrive or cancel in the middle (the thread yields to the
+    // event loop only every half second).
+    void PaceBands() { m_pacer = std::make_unique<BandPacer>(); }
+    void TearDown() override
+    {
+        m_pacer.reset();
+        MainWindowTest::TearDown();
+    }
+
+    std::unique_ptr<BandPacer> m_pacer;
 
     // The client's event loop for one turn: queued events handled, then the controller idles.
     void Turn()
@@ -124,6 +148,7 @@ protected:
 // resolution to the scan's, and 'SCAN'.
 TEST_F(PreviewTest, ThePreviewButtonShowsTheRowsAsTheyArriveThenScanHandsTheCropToTheClient)
 {
+    PaceBands();
     Click('PrvB');
     ASSERT_TRUE(window->IsReceivingPreview());
     EXPECT_FALSE(window->IsEnabled());
@@ -177,6 +202,7 @@ TEST_F(PreviewTest, ThePreviewButtonShowsTheRowsAsTheyArriveThenScanHandsTheCrop
 // dialog cancels it, and with more rows than 96 × dpi / 600 the rows shown stay the preview.
 TEST_F(PreviewTest, CommandOneStartsAPreviewThatEscapeInItsDialogCancelsKeepingTheRowsShown)
 {
+    PaceBands();
     Key('1', kKeyOne, cmdKey);
     Turn();
     ASSERT_TRUE(window->IsReceivingPreview()) << "Command-1 started no preview";
