@@ -10,12 +10,16 @@
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/windows/CInfoWindow.h"
+#include "framework/ui/windows/CPreProgDialog.h"
 #include "framework/ui/windows/ToneWindows.h"
+#include "platform/powerplant/LDialogBox.h"
 #include "platform/powerplant/LMultiPanelView.h"
 #include "platform/powerplant/URegistrar.h"
 
 void RegisterDriverPaneClasses()
 {
+    // The progress dialog 209 as the class library's dialog box until its own class registers.
+    RegisterClassID_(LDialogBox, CPreProgDialog::class_ID);
     RegisterClass_(LMultiPanelView);
     RegisterClass_(CPreviewFrame);
     RegisterClass_(CImageScroller);
