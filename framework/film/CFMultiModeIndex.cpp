@@ -29,15 +29,12 @@ using namespace filmmulti;
 
 namespace {
 
-constexpr SInt16 kCaptions = 17001;
-constexpr SInt16 kItemIndexProgressTitle = 13;
 constexpr SInt16 kIndexTitles = 17003;
 constexpr SInt16 kItemIndexTransferTitle = 1;
 constexpr SInt16 kIndexEndDialog = 602;
 constexpr PaneIDT kIndexEndButton = 'IFni';
 constexpr PaneIDT kScanDialogHalt = 'Halt';
 constexpr SInt16 kScanDialog = 200;
-constexpr MessageT kCommandKeys = 814;
 
 } // namespace
 
@@ -75,10 +72,10 @@ SInt16 CFMultiMode::MakeUIOffIndexImages(SIndexData& out)
         if (!dialog)
             throw LException(MemoryError());
         SetWindowKind(dialog->GetMacWindow(), kLVWindowKind);
-        dialog->AddAttachment(new CDefaultCommandKeyAttachment(kCommandKeys, true), nullptr, true);
+        dialog->AddAttachment(new CDefaultCommandKeyAttachment(indexsheet::kCommandKeys, true), nullptr, true);
         UUI::AddListener(dialog, CPreProgDialog::kCancelButtonID, this);
         Str255 title = {0};
-        GetIndString(title, kCaptions, kItemIndexProgressTitle);
+        GetIndString(title, indexsheet::kCaptions, indexsheet::kItemProgressTitle);
         dialog->SetDescriptor(title);
         dialog->Show();
         dialog->Activate();

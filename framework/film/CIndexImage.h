@@ -13,6 +13,7 @@
 #pragma once
 
 #include "framework/ui/toolkit/TRect.h"
+#include "platform/powerplant/PPTypes.h"
 #include "platform/powerplant/TArray.h"
 #include "platform/quickdraw/QDTypes.h"
 
@@ -22,6 +23,15 @@ class CImage;
 class CIndexImage;
 class LGWorld;
 class LWindow;
+
+// What the builders of a sheet share: the window's image pane, the progress dialog's title
+// (STR# 17001 item 13) and the key message its Command-W attachment takes.
+namespace indexsheet {
+inline constexpr PaneIDT kImagePane = 'ImgX';
+inline constexpr SInt16 kCaptions = 17001;
+inline constexpr SInt16 kItemProgressTitle = 13;
+inline constexpr MessageT kCommandKeys = 814;
+} // namespace indexsheet
 
 // One cell of the sheet or of the window.
 struct SCellData {

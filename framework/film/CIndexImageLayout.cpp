@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr PaneIDT kImagePane = 'ImgX';
 constexpr UInt32 kDefaultViewWidth = 300;
 constexpr UInt32 kDefaultViewHeight = 336;
 constexpr UInt32 kSheetMarginH = 81;
@@ -40,7 +39,7 @@ void CIndexImage::CalculateImageSize(LWindow* window)
 {
     if (window) {
         Rect frame{0, 0, 0, 0};
-        if (LPane* pane = window->FindPaneByID(kImagePane); !pane || !pane->CalcPortFrameRect(frame))
+        if (LPane* pane = window->FindPaneByID(indexsheet::kImagePane); !pane || !pane->CalcPortFrameRect(frame))
             frame = Rect{0, 0, 0, 0};
         mViewFrame = TRect<UInt32>(frame);
         mViewArea = mViewFrame;

@@ -6,6 +6,10 @@
 #include "framework/film/CFImage.h"
 #include "framework/film/CFMultiMode.h"
 #include "framework/film/CIndexImage.h"
+#include "framework/film/CIndexWindow.h"
+#include "framework/engine/StCurResAndSetLVResFile.h"
+#include "platform/powerplant/LCommander.h"
+#include "platform/ui/UITestDriver.h"
 #include "testsupport/PngFile.h"
 
 #include <gmock/gmock.h>
@@ -248,4 +252,144 @@ TEST_F(FilmIndexTest, FilmMode6DeliversTheFramesOfTheHolderAsOneSheet)
     EXPECT_EQ(Mode().GetIndexImage(), nullptr);
 }
 
+// The index window, which nothing in the driver opens: the test opens it over five frames and
+// takes what it hands on.
+class IndexWindowTest : public FilmIndexTest, public LListener {
+protected:
+    void SetUp() override
+    {
+        FilmIndexTest::SetUp();
+        ASSERT_EQ(EnableWithoutUI(), TWRC_SUCCESS);
+        for (int i = 0; i < 5; ++i) {
+            m_frames.push_back(Frame(90, 60, i));
+            m_images.AddItem(m_frames.back().get());
+        }
+        StCurResAndSetLVResFile driverResources;
+        m_window = dynamic_cast<CIndexWindow*>(LWindow::CreateWindow(CIndexWindow::kWindowID, nullptr));
+        ASSERT_NE(m_window, nullptr) << "class 'IndW' is registered for the film controller";
+        m_window->AddListener(this);
+        m_window->Show();
+        m_window->Select();
+    }
+    void TearDown() override
+    {
+        if (LWindow::FindWindowByID(CIndexWindow::kWindowID))
+            m_window->DoClose();
+        FilmIndexTest::TearDown();
+    }
+    void ListenToMessage(MessageT message, void* ioParam) override
+    {
+        if (message != kMsgIndexWindowClosed)
+            return;
+        ++m_heard;
+        m_record = *static_cast<SIndexData*>(ioParam);
+        if (m_deliver)
+            m_iop->ObeyCommand('MiDx', ioParam);
+    }
+    static void Key(UInt8 c, UInt32 modifiers = 0)
+    {
+        uitest::PressKey(c, uitest::KeyCodeFor(c), modifiers);
+        uitest::PumpEvents();
+    }
+    void ExpectNoSheetLeft()
+    {
+        m_frames.clear();
+        EXPECT_EQ(LWindow::FindWindowByID(CIndexWindow::kWindowID), nullptr);
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    }
+
+public:
+    TArray<CImage*> m_images;
+    CIndexWindow* m_window = nullptr;
+    int m_heard = 0;
+    SIndexData m_record;
+    bool m_deliver = false;
+};
+
+TEST_F(IndexWindowTest, UseSheetHandsTheSheetToMiDxWhichDeliversItAsOneTransfer)
+{
+    ASSERT_EQ(m_window->SetThumbnailImages(m_images), noErr);
+    ASSERT_NE(m_window->GetIndexImage(), nullptr);
+    EXPECT_EQ(m_window->GetIndexImage()->GetCellCount(), 5u);
+    uitest::PumpEvents();
+    EXPECT_EQ(uitest::WriteWindowPNG(m_window->GetMacWindow(), (fs::path(TEST_OUTPUT_DIR) / "index-window-601.png").string()),
+              noErr);
+    m_deliver = true;
+    ASSERT_TRUE(ClickPane(m_window, 'OfNe'));
+    uitest::PumpEvents();
+    ASSERT_EQ(m_heard, 1);
+    EXPECT_EQ(m_record.resolution, 200u);
+    EXPECT_EQ(m_record.width, kW);
+    EXPECT_EQ(m_record.height, kH);
+    EXPECT_EQ(LWindow::FindWindowByID(CIndexWindow::kWindowID), nullptr);
+
+    const Transfer t = Take();
+    ASSERT_EQ(t.rc, TWRC_XFERDONE) << tpm::sTwStatus;
+    EXPECT_EQ(t.pending, 0);
+    EXPECT_EQ(t.info.ImageWidth, TW_INT32(kW));
+    EXPECT_EQ(t.info.ImageLength, TW_INT32(kH));
+    EXPECT_FALSE(AllWhite(t.pixels, t.rowBytes, 3, TRect<UInt32>(125, 108, 393, 287))) << "frame 1";
+    EXPECT_TRUE(AllWhite(t.pixels, t.rowBytes, 3, TRect<UInt32>(438, 376, kW, kH))) << "cells 6 to 24";
+    ExpectNoSheetLeft();
+}
+
+TEST_F(IndexWindowTest, DiscardSendsAnEmptyRecordAndLeavesNoSheet)
+{
+    struct Case {
+        const char* what;
+        std::function<void(IndexWindowTest&)> discard;
+    };
+    const Case cases[] = {
+        {"the button", [](IndexWindowTest& t) { ASSERT_TRUE(ClickPane(t.m_window, 'OfBa')); uitest::PumpEvents(); }},
+        {"Escape", [](IndexWindowTest&) { Key(0x1B); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0]) {
+            TearDown();
+            m_heard = 0;
+            m_images.RemoveAllItems();
+            SetUp();
+        }
+        ASSERT_EQ(m_window->SetThumbnailImages(m_images), noErr);
+        c.discard(*this);
+        ASSERT_EQ(m_heard, 1);
+        EXPECT_EQ(m_record.resolution, 0u);
+        EXPECT_EQ(m_record.indexImage, nullptr);
+        ExpectNoSheetLeft();
+    }
+}
+
+// Cancel clicked in the progress dialog while the second frame is copied: the press and the
+// release each take one progress turn, so the click ends after the third frame; three cells stay
+// and the building counts as done. A window closed by another road then takes its sheet and file
+// with it.
+TEST_F(IndexWindowTest, CancelKeepsTheCellsDrawnAndAnyOtherCloseDeletesTheSheet)
+{
+    struct ClickingFrame : CFImage {
+        using CFImage::CFImage;
+        bool IsNegativeFilm() override
+        {
+            if (LWindow* dialog = LWindow::FindWindowByID(209))
+                ClickPane(dialog, 'PCaB');
+            return CFImage::IsNegativeFilm();
+        }
+    };
+    auto second = std::make_unique<ClickingFrame>(0, Rect{0, 0, 60, 90}, 100, 8, 3, 0, kImageFilm, 0, 0, 0, 0);
+    std::vector<UInt8> raw(90 * 60 * 3, 128);
+    ASSERT_EQ(second->SetRawData(0, 60, raw.data()), noErr);
+    second->ConvertColor(kColorModeColor24, false);
+    m_images[2] = second.get();
+    ASSERT_EQ(m_window->SetThumbnailImages(m_images), noErr);
+    ASSERT_NE(m_window->GetIndexImage(), nullptr);
+    EXPECT_EQ(m_window->GetIndexImage()->GetCellCount(), 3u);
+    EXPECT_EQ(LWindow::FindWindowByID(209), nullptr);
+    m_window->DoClose();
+    EXPECT_EQ(m_heard, 0);
+    EXPECT_EQ(CIndexWindow::GetIndexWindow(), nullptr);
+    second.reset();
+    ExpectNoSheetLeft();
+}
+
 } // namespace
+

@@ -3,6 +3,7 @@
 // pages when it is to be opened.
 #include "framework/twain/DriverWindows.h"
 
+#include "framework/film/CIndexWindow.h"
 #include "framework/ui/main/CImageScroller.h"
 #include "framework/ui/main/CImageView.h"
 #include "framework/ui/main/CLumivastUI.h"
@@ -28,13 +29,15 @@ void RegisterDriverPaneClasses()
     RegisterToneWindowClasses();
 }
 
-// The window of the source without its user interface and the film index window join with
-// their own work.
-void RegisterMainUIClasses(bool)
+// The window of the source without its user interface joins with its own work; the film
+// controller adds the index window.
+void RegisterMainUIClasses(bool film)
 {
     RegisterClass_(CLumivastUI);
     RegisterClass_(CPageSimple);
     RegisterClass_(CPageAdvanced);
+    if (film)
+        RegisterClass_(CIndexWindow);
 }
 
 bool IsMainWindowAdvanced(LWindow* window)
