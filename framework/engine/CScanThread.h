@@ -7,7 +7,9 @@
 //
 // Its temporary files ("~LVTemp.tmp", "~LVMirelSrc.tmp", "~LVMirelDst.tmp") live in the driver's
 // private temporary folder, are made owner-only and exclusively, and are removed at the end of
-// every pass, whatever its outcome, and at the start of the next one.
+// every pass, whatever its outcome, and at the start of the next one. "~LVTemp.tmp" loses its
+// name as soon as it is made (only its stream reads it back), so nothing ending the process
+// leaves it; the others are removed at the process's exit too (PrivateTempFiles.h).
 #pragma once
 
 #include "framework/engine/CThread.h"
@@ -71,6 +73,7 @@ public:
     bool IsFilmMode() const { return m_film != 0; }
     UInt32 GetFilmNegative() const { return m_filmType; }
     void SetDocmenType(UInt16 type) { m_documentType = type; }
+    UInt16 GetDocumentType() const { return m_documentType; }
     void SetUSMRmsFlag(bool flag) { m_unsharpFlag = flag ? 1 : 0; }
 
     // Bits, bytes per pixel and row bytes from the pixel type, the bit depth and the width.

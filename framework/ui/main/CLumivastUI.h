@@ -226,7 +226,8 @@ public:
     // Remembers the current output-size item's id and swap mode; answers the pair (the id in
     // the low half).
     UInt64 GetSavedSwapMode();
-    // The image views: each film frame's in thumbnail mode, else the preview view.
+    // The image views, counted from 1: the film frames' thumbnail views in film thumbnail
+    // mode, else the one preview view.
     SInt32 GetImageViewCount();
     CImageView* GetIndImageView(SInt32 inIndex);
     // The multiple-photo wizard.

@@ -12,6 +12,7 @@
 #include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/windows/CInfoWindow.h"
 #include "framework/ui/windows/CPreProgDialog.h"
+#include "framework/ui/windows/PrefsWindows.h"
 #include "framework/ui/windows/ToneWindows.h"
 #include "platform/powerplant/LDialogBox.h"
 #include "platform/powerplant/LMultiPanelView.h"
@@ -27,6 +28,7 @@ void RegisterDriverPaneClasses()
     RegisterClass_(CImageView);
     RegisterClass_(CInfoWindow);
     RegisterToneWindowClasses();
+    RegisterPrefsWindowClasses();
 }
 
 // The window of the source without its user interface joins with its own work; the film

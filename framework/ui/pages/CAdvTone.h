@@ -9,9 +9,12 @@
 #include "framework/ui/pages/SToneInfo.h"
 #include "platform/powerplant/LListener.h"
 
+#include <cstdint>
+
 class CImage;
 class CImageView;
 class CPageAdvanced;
+enum EViewState : int32_t;  // framework/ui/main/CImageView.h
 
 class CAdvTone : public LListener {
 public:
@@ -28,4 +31,13 @@ public:
     // The image the settings apply to (the stored one, else the stored view's, else the main
     // window's current image) and its view; either pointer may be null. Answers the image.
     CImage* GetTargetImage(CImage** outImage, CImageView** outView);
+    // Stores the image and the view the settings apply to (either may be null).
+    void SetTargetImage(CImage* inImage, CImageView* inView);
+    // The main window's current image view.
+    CImageView* GetTargetImageView();
+
+    // The preview's tool (crop, move, zoom, the four eyedroppers), set on every image view
+    // together with the toolbar's buttons.
+    EViewState GetViewState();
+    void SetViewState(EViewState inState);
 };
