@@ -10,16 +10,13 @@
 #include "framework/engine/StCurResAndSetLVResFile.h"
 #include "framework/film/CIndexImage.h"
 #include "framework/film/FilmMultiSupport.h"
+#include "framework/film/IndexProgressDialog.h"
 #include "framework/film/MultiModeSupport.h"
-#include "framework/ui/toolkit/CDefaultCommandKeyAttachment.h"
-#include "framework/ui/toolkit/CLVWindow.h"
 #include "framework/ui/toolkit/ShowDlog.h"
 #include "framework/ui/toolkit/UUI.h"
-#include "framework/ui/windows/CPreProgDialog.h"
 #include "platform/powerplant/LException.h"
 #include "platform/powerplant/LWindow.h"
 #include "platform/resources/MacResources.h"
-#include "platform/ui/Windows.h"
 
 #include <algorithm>
 #include <memory>
@@ -42,45 +39,18 @@ constexpr SInt16 kScanDialog = 200;
 
 UInt8 CFMultiMode::IndexSetProgress(UInt32 done, UInt32 total)
 {
+    indexsheet::ShowProgress(done, total);
     CIop* iop = CIop::GetIop();
-    if (LWindow* dialog = LWindow::FindWindowByID(CPreProgDialog::kWindowID)) {
-        CPreProgDialog::SetProgress(long(done), total, true);
-        if (iop)
-            iop->GetWaitNextevent();
-        // The event turn may have closed it.
-        if ((dialog = LWindow::FindWindowByID(CPreProgDialog::kWindowID)) != nullptr) {
-            dialog->Activate();
-            UUI::UpdatePort(dialog);
-        }
-    }
     return iop && iop->IsScanCancel() ? 1 : 0;
 }
 
 SInt16 CFMultiMode::MakeUIOffIndexImages(SIndexData& out)
 {
     out = SIndexData{};
-    StCurResAndSetLVResFile driverResources;
-    LWindow* dialog = nullptr;
     std::unique_ptr<CIndexImage> sheet;
     SInt16 e = noErr;
     try {
-        try {
-            dialog = LWindow::CreateWindow(CPreProgDialog::kWindowID, nullptr);
-        } catch (const std::bad_alloc&) {
-            dialog = nullptr;
-        }
-        if (!dialog)
-            throw LException(MemoryError());
-        SetWindowKind(dialog->GetMacWindow(), kLVWindowKind);
-        dialog->AddAttachment(new CDefaultCommandKeyAttachment(indexsheet::kCommandKeys, true), nullptr, true);
-        UUI::AddListener(dialog, CPreProgDialog::kCancelButtonID, this);
-        Str255 title = {0};
-        GetIndString(title, indexsheet::kCaptions, indexsheet::kItemProgressTitle);
-        dialog->SetDescriptor(title);
-        dialog->Show();
-        dialog->Activate();
-        UUI::UpdatePort(dialog);
-
+        indexsheet::OpenProgressDialog(this);
         TArray<CImage*> images;
         for (ArrayIndexT i = 1; i <= ArrayIndexT(mFrames.GetCount()); ++i)
             images.AddItem(mFrames[i].image);
@@ -98,8 +68,7 @@ SInt16 CFMultiMode::MakeUIOffIndexImages(SIndexData& out)
         ShowMessage(e, nullptr, false, true);
         out = SIndexData{};
     }
-    if (LWindow* open = LWindow::FindWindowByID(CPreProgDialog::kWindowID))
-        open->DoClose();
+    indexsheet::CloseProgressDialog();
     return e;
 }
 

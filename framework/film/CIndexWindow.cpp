@@ -3,11 +3,9 @@
 #include "framework/film/CIndexWindow.h"
 
 #include "framework/engine/ShowMessage.h"
-#include "framework/engine/StCurResAndSetLVResFile.h"
 #include "framework/film/CIndexImage.h"
-#include "framework/film/MultiModeSupport.h"
+#include "framework/film/IndexProgressDialog.h"
 #include "framework/twain/CIop.h"
-#include "framework/ui/toolkit/CDefaultCommandKeyAttachment.h"
 #include "framework/ui/toolkit/UUI.h"
 #include "framework/ui/windows/CPreProgDialog.h"
 #include "platform/events/MacEvents.h"
@@ -17,12 +15,8 @@
 #include "platform/powerplant/UDrawingState.h"
 #include "platform/powerplant/UKeyFilters.h"
 #include "platform/powerplant/UReanimator.h"
-#include "platform/resources/MacResources.h"
-#include "platform/ui/Windows.h"
 
 #include <memory>
-
-using multicaps::MemoryError;
 
 namespace {
 
@@ -57,24 +51,9 @@ void CIndexWindow::FinishCreateSelf()
 
 SInt16 CIndexWindow::SetThumbnailImages(const TArray<CImage*>& images)
 {
-    StCurResAndSetLVResFile driverResources;
     SInt16 e = noErr;
-    LWindow* dialog = nullptr;
     try {
-        try {
-            dialog = LWindow::CreateWindow(CPreProgDialog::kWindowID, nullptr);
-        } catch (const std::bad_alloc&) {
-            dialog = nullptr;
-        }
-        if (!dialog)
-            throw LException(MemoryError());
-        SetWindowKind(dialog->GetMacWindow(), kLVWindowKind);
-        dialog->AddAttachment(new CDefaultCommandKeyAttachment(kCommandKeys, true), nullptr, true);
-        UUI::AddListener(dialog, CPreProgDialog::kCancelButtonID, this);
-        dialog->Show();
-        dialog->Activate();
-        UUI::UpdatePort(dialog);
-
+        OpenProgressDialog(this);
         delete mIndexImage;
         mIndexImage = new CIndexImage;
         mCancel = 0;
@@ -91,8 +70,7 @@ SInt16 CIndexWindow::SetThumbnailImages(const TArray<CImage*>& images)
         if (e == userCanceledErr)
             e = noErr;
     }
-    if (LWindow* open = LWindow::FindWindowByID(CPreProgDialog::kWindowID))
-        open->DoClose();
+    CloseProgressDialog();
     FlushEvents(keyDownMask | keyUpMask | autoKeyMask, 0);
     if (e != noErr) {
         delete mIndexImage;
@@ -109,21 +87,7 @@ UInt8 CIndexWindow::SetProgress(UInt32 done, UInt32 total)
 
 UInt8 CIndexWindow::SetProgAndUpdate(UInt32 done, UInt32 total)
 {
-    if (LWindow* dialog = LWindow::FindWindowByID(CPreProgDialog::kWindowID)) {
-        Str255 title = {0};
-        {
-            StCurResAndSetLVResFile driverResources;
-            GetIndString(title, kCaptions, kItemProgressTitle);
-        }
-        dialog->SetDescriptor(title);
-        CPreProgDialog::SetProgress(long(done), total, true);
-        if (CIop* iop = CIop::GetIop())
-            iop->GetWaitNextevent();
-        if ((dialog = LWindow::FindWindowByID(CPreProgDialog::kWindowID)) != nullptr) {
-            dialog->Activate();
-            UUI::UpdatePort(dialog);
-        }
-    }
+    ShowProgress(done, total);
     LPane* pane = FindPaneByID(kImagePane);
     Rect frame{0, 0, 0, 0};
     if (pane && mIndexImage && pane->CalcPortFrameRect(frame)) {
