@@ -360,6 +360,19 @@ TEST_F(IndexWindowTest, DiscardSendsAnEmptyRecordAndLeavesNoSheet)
     }
 }
 
+// Return presses Use Sheet: the record holds the sheet, and a listener that does not take it
+// leaves it to the window, which takes it and its file when it closes.
+TEST_F(IndexWindowTest, ReturnHandsTheSheetOnAndASheetNotTakenGoesWithTheWindow)
+{
+    ASSERT_EQ(m_window->SetThumbnailImages(m_images), noErr);
+    CIndexImage* sheet = m_window->GetIndexImage();
+    Key(0x0D);
+    ASSERT_EQ(m_heard, 1);
+    EXPECT_EQ(m_record.indexImage, sheet);
+    EXPECT_EQ(m_record.colorMode, UInt32(kColorModeColor24));
+    ExpectNoSheetLeft();
+}
+
 // Cancel clicked in the progress dialog while the second frame is copied: the press and the
 // release each take one progress turn, so the click ends after the third frame; three cells stay
 // and the building counts as done. A window closed by another road then takes its sheet and file
