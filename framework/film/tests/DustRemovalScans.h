@@ -3,8 +3,8 @@
 // scanner, the film in its adapter swapped between scans. Three scans of one area make a case:
 // the clean film (the reference), the dusty film as it comes (before) and the dusty film with
 // the dust removal on (after). A defect pixel is one where before differs from the reference;
-// it is repaired when after lies near the reference again. Far from every trace of a defect
-// (however faint), after must equal before.
+// it is repaired when after lies near what the reference holds around it again. Far from every
+// trace of a defect (however faint), after must equal before.
 #pragma once
 
 #include "framework/film/tests/ScanClient.h"
@@ -125,12 +125,35 @@ struct Score {
 
 struct Tolerances {
     int defect = 12;  // levels (of 255) off the reference that make a defect pixel
-    int repair = 12;  // levels off the reference a repaired pixel may keep
+    int repair = 12;  // levels off the reference's neighbourhood a repaired pixel may keep
+    // A repaired pixel is judged against the reference's range over this many pixels on each
+    // side: no repair can give back the film's grain pixel for pixel (an inverted negative's
+    // blue grain alone spreads over 80 levels), only a value the clean film holds there.
+    int neighbourhood = 2;
     int far = 0;      // pixels farther than this from every defect's trace must not change; 0: 12 + dpi / 100
     // Levels off the reference that show a defect's trace: a speck too faint in visible light to
     // count as a defect pixel is still dust the infrared sees and the removal paints over.
     int trace = 0;
 };
+
+// The largest distance of a pixel's samples in `a` from the range `b` holds over the square of
+// `reach` pixels on each side of it, each channel apart.
+inline int DistanceFromNeighbourhood(const scantest::Scan& a, const scantest::Scan& b, UInt32 x, UInt32 y, int reach)
+{
+    const UInt32 w = UInt32(b.info.ImageWidth), h = UInt32(b.info.ImageLength);
+    int worst = 0;
+    for (int c = 0; c < a.info.SamplesPerPixel; ++c) {
+        int low = 255, high = 0;
+        for (UInt32 v = y > UInt32(reach) ? y - reach : 0; v <= std::min(h - 1, y + reach); ++v)
+            for (UInt32 u = x > UInt32(reach) ? x - reach : 0; u <= std::min(w - 1, x + reach); ++u) {
+                low = std::min(low, b.At(u, v, c));
+                high = std::max(high, b.At(u, v, c));
+            }
+        const int value = a.At(x, y, c);
+        worst = std::max(worst, value < low ? low - value : value > high ? value - high : 0);
+    }
+    return worst;
+}
 
 // The largest difference of a pixel's samples between two scans of one shape.
 inline int PixelDifference(const scantest::Scan& a, const scantest::Scan& b, UInt32 x, UInt32 y)
@@ -156,7 +179,7 @@ inline Score Measure(const Case& c, double dpi, Tolerances t = {})
                 traces.emplace_back(x, y);
             if (off > t.defect) {
                 ++s.defects;
-                if (PixelDifference(c.after, c.reference, x, y) <= t.repair)
+                if (DistanceFromNeighbourhood(c.after, c.reference, x, y, t.neighbourhood) <= t.repair)
                     ++s.repaired;
             }
         }

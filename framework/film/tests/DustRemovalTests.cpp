@@ -97,6 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(int(c.dpi)) + "dpi";
     });
 
+// The case's three scans of `film` through a client opened on it, each delivered.
+void TakeCase(const sim::FilmScene& film, const dustscan::Request& request, dustscan::Case& scans)
+{
+    scantest::Client client;
+    ASSERT_TRUE(dustscan::OpenOnFilm(client, std::make_shared<const sim::FilmScene>(film.options())));
+    scans = dustscan::ScanCase(client, film, request, 2);
+    for (const scantest::Scan* s : {&scans.reference, &scans.before, &scans.after})
+        ASSERT_TRUE(dustscan::Delivered(*s)) << s->rc << " " << s->condition;
+    ASSERT_TRUE(dustscan::SameShape(scans.before, scans.after));
+    ASSERT_TRUE(dustscan::SameShape(scans.reference, scans.after));
+}
+
 // Heavy dust on the first frame, the crop from the film area's left edge: the infrared pass
 // cannot reach a twentieth of an inch further left, the library still gets its margin and
 // corrects the frame.
@@ -113,12 +125,8 @@ TEST(DustRemoval, AFrameAtTheFilmAreasEdgeIsCorrected)
     request.area = {0, dustscan::InchesAlong(frame.top + frame.height() / 3), 0.6, 0.5};
     ASSERT_LT(dustscan::InchesAcross(frame.left), request.area.width) << "the crop holds part of the frame";
 
-    scantest::Client client;
-    ASSERT_TRUE(dustscan::OpenOnFilm(client, std::make_shared<const sim::FilmScene>(options)));
-    const dustscan::Case scans = dustscan::ScanCase(client, film, request, 2);
-    for (const scantest::Scan* s : {&scans.reference, &scans.before, &scans.after})
-        ASSERT_TRUE(dustscan::Delivered(*s)) << s->rc << " " << s->condition;
-    ASSERT_TRUE(dustscan::SameShape(scans.reference, scans.after));
+    dustscan::Case scans;
+    ASSERT_NO_FATAL_FAILURE(TakeCase(film, request, scans));
     ExpectRepaired(dustscan::Measure(scans, request.dpi), 20);
 }
 
@@ -140,16 +148,11 @@ TEST(DustRemoval, AGreyScanIsCorrectedAndElsewhereThePlainGreyScan)
     request.area = {dustscan::InchesAcross(frame.left + frame.width() / 3),
                     dustscan::InchesAlong(frame.top + frame.height() / 4), 0.5, 0.5};
 
-    scantest::Client client;
-    ASSERT_TRUE(dustscan::OpenOnFilm(client, std::make_shared<const sim::FilmScene>(options)));
-    const dustscan::Case scans = dustscan::ScanCase(client, film, request, 2);
-    for (const scantest::Scan* s : {&scans.reference, &scans.before, &scans.after})
-        ASSERT_TRUE(dustscan::Delivered(*s)) << s->rc << " " << s->condition;
+    dustscan::Case scans;
+    ASSERT_NO_FATAL_FAILURE(TakeCase(film, request, scans));
     EXPECT_EQ(scans.after.info.SamplesPerPixel, 1);
     const dustscan::Score score = dustscan::Measure(scans, request.dpi);
     EXPECT_GT(score.far, score.defects) << "the crop shows clear film away from the defects";
-    ASSERT_TRUE(dustscan::SameShape(scans.before, scans.after));
-    ASSERT_TRUE(dustscan::SameShape(scans.reference, scans.after));
     ExpectRepaired(score, 20);
     const std::string folder = std::string(TEST_OUTPUT_DIR) + "/dust-removal";
     fs::create_directories(folder);
