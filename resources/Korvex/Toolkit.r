@@ -10,4 +10,4 @@ resource 'PICT' (16100, "Tab parts") { png "pictures/tab-parts.png"; }
 resource 'Txtr' (16012, "Thumbnail tabs") { size 10; justification center; color 0xEEEE, 0xEEEE, 0xEEEE; font "Lucida Grande"; }
 
 // Titles of the tabs and group boxes of the windows.
-resource 'Txtr' (16013, "Tab titles") { size 11; justification center; color 0x1111, 0x1111, 0x1111; font "Lucida Grande"; }
+resource 'Txtr' (16011, "Tab titles") { size 11; justification center; color 0x1111, 0x1111, 0x1111; font "Lucida Grande"; }

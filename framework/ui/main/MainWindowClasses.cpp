@@ -3,6 +3,7 @@
 // pages when it is to be opened.
 #include "framework/twain/DriverWindows.h"
 
+#include "framework/film/CIndexWindow.h"
 #include "framework/ui/main/CImageScroller.h"
 #include "framework/ui/main/CImageView.h"
 #include "framework/ui/main/CLumivastUI.h"
@@ -13,11 +14,14 @@
 #include "framework/ui/windows/CPreProgDialog.h"
 #include "framework/ui/windows/PrefsWindows.h"
 #include "framework/ui/windows/ToneWindows.h"
+#include "platform/powerplant/LDialogBox.h"
 #include "platform/powerplant/LMultiPanelView.h"
 #include "platform/powerplant/URegistrar.h"
 
 void RegisterDriverPaneClasses()
 {
+    // The progress dialog 209 as the class library's dialog box until its own class registers.
+    RegisterClassID_(LDialogBox, CPreProgDialog::class_ID);
     RegisterClass_(LMultiPanelView);
     RegisterClass_(CPreviewFrame);
     RegisterClass_(CImageScroller);
@@ -28,14 +32,16 @@ void RegisterDriverPaneClasses()
     RegisterPrefsWindowClasses();
 }
 
-// The window of the source without its user interface and the film index window join with
-// their own work.
-void RegisterMainUIClasses(bool)
+// The window of the source without its user interface joins with its own work; the film
+// controller adds the index window.
+void RegisterMainUIClasses(bool film)
 {
     RegisterClass_(CLumivastUI);
     RegisterClass_(CPageSimple);
     RegisterClass_(CPageAdvanced);
     RegisterClass_(CAdvScrollView);
+    if (film)
+        RegisterClass_(CIndexWindow);
 }
 
 bool IsMainWindowAdvanced(LWindow* window)
