@@ -14,14 +14,11 @@
 #include "framework/ui/windows/CPreProgDialog.h"
 #include "framework/ui/windows/PrefsWindows.h"
 #include "framework/ui/windows/ToneWindows.h"
-#include "platform/powerplant/LDialogBox.h"
 #include "platform/powerplant/LMultiPanelView.h"
 #include "platform/powerplant/URegistrar.h"
 
 void RegisterDriverPaneClasses()
 {
-    // The progress dialog 209 as the class library's dialog box until its own class registers.
-    RegisterClassID_(LDialogBox, CPreProgDialog::class_ID);
     RegisterClass_(LMultiPanelView);
     RegisterClass_(CPreviewFrame);
     RegisterClass_(CImageScroller);
