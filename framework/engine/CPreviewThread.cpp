@@ -8,6 +8,7 @@
 #include "framework/image/CImage.h"
 #include "platform/core/MacErrors.h"
 #include "platform/core/MacTime.h"
+#include "platform/events/CarbonEvents.h"
 
 #include <algorithm>
 
@@ -18,6 +19,10 @@ constexpr UInt32 kBandYieldTicks = 30;
 
 // Ticks compared across the counter's wrap.
 bool TickPassed(UInt32 now, UInt32 time) { return SInt32(now - time) > 0; }
+
+// Events waiting for the main thread (a key, a click): it takes one a turn, so the thread hands
+// over after each band until they are gone, or Escape would wait half a second per event.
+bool InputWaiting() { return GetNumEventsInQueue(GetMainEventQueue()) != 0; }
 
 } // namespace
 
@@ -106,7 +111,7 @@ void CPreviewThread::ReadBands(SInt16& status)
     UInt32 nextYield = TickCount() + kBandYieldTicks;
 
     while (remaining > 0) {
-        if (TickPassed(TickCount(), nextYield)) {
+        if (TickPassed(TickCount(), nextYield) || InputWaiting()) {
             CThread::Yield(nullptr);
             nextYield = TickCount() + kBandYieldTicks;
         }

@@ -33,16 +33,18 @@ namespace fs = std::filesystem;
 // One copy of the staged tree per program; each test gets an empty home.
 inline testsupport::TempRoot& Root()
 {
-    static testsupport::TempRoot* root = [] {
-        auto* made = new testsupport::TempRoot;
+    // A static object, not a leaked one: the copy of the staged tree goes when the program ends.
+    static testsupport::TempRoot root;
+    static const bool staged = [] {
         for (const char* domain : {"Library", "System"})
-            fs::copy(fs::path(STAGE_ROOT) / domain, made->root() / domain,
+            fs::copy(fs::path(STAGE_ROOT) / domain, root.root() / domain,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         // The tests plug their own device in.
-        fs::remove(made->root() / "Library/Preferences/com.velmora.VirtualUSB.plist");
-        return made;
+        fs::remove(root.root() / "Library/Preferences/com.velmora.VirtualUSB.plist");
+        return true;
     }();
-    return *root;
+    (void)staged;
+    return root;
 }
 
 inline fs::path DriverFolder() { return Root().root() / "Library/Preferences/Velmora 5710K"; }

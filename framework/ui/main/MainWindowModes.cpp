@@ -243,9 +243,14 @@ void CLumivastUI::CalcFrameRect(unsigned char inRefresh)
     double aw = mPreviewArea.right - mPreviewArea.left, ah = mPreviewArea.bottom - mPreviewArea.top;
     if (const auto orientation = Cap(ICAP_ORIENTATION); orientation == 1 || orientation == 3)
         std::swap(aw, ah);
-    // No area yet (or a damaged one): the view keeps its place rather than fit 0/0.
-    if (!(aw > 0) || !(ah > 0))
-        return;
+    // No area yet (or a damaged one): the view keeps its shape rather than fit 0/0, and still
+    // moves clear of the advanced mode's buttons.
+    if (!(aw > 0) || !(ah > 0)) {
+        aw = current.right - current.left;
+        ah = current.bottom - current.top;
+        if (!(aw > 0) || !(ah > 0))
+            return;
+    }
     const SInt16 top = IsAdvancedMode() ? 40 : 12;
     const SInt16 rulers = mRulersShown ? 24 : 0;
     auto w = SInt16(f.right - f.left - 22 - rulers), h = SInt16(f.bottom - f.top - top - 12 - rulers);

@@ -121,7 +121,8 @@ TEST_F(MainWindowModesTest, TheImageViewFitsTheFrameInBothModes)
         EXPECT_EQ(v.left - f.left, c.left);
         EXPECT_EQ(v.top - f.top, c.top);
     }
-    // An area with no size (none yet, or a damaged one) leaves the view where it is.
+    // An area with no size (none yet, or a damaged one) keeps the view's shape and place in
+    // the simple mode...
     Rect before{};
     images->CalcPortFrameRect(before);
     for (const TRect<double>& area :
@@ -132,6 +133,16 @@ TEST_F(MainWindowModesTest, TheImageViewFitsTheFrameInBothModes)
         images->CalcPortFrameRect(now);
         EXPECT_TRUE(EqualRect(&now, &before));
     }
+    // ...and in the advanced mode moves it under the preview's buttons, its shape kept.
+    window->*WindowState::advanced = 1;
+    window->*WindowState::area = TRect<double>();
+    window->CalcFrameRect(false);
+    Rect f{}, now{};
+    frame->CalcPortFrameRect(f);
+    images->CalcPortFrameRect(now);
+    EXPECT_EQ(now.top - f.top, 40);
+    EXPECT_NEAR(double(now.right - now.left) / (now.bottom - now.top),
+                double(before.right - before.left) / (before.bottom - before.top), 0.02);
     window->*WindowState::rulers = 0;
 }
 
