@@ -14,17 +14,6 @@ constexpr size_t kRowsBytes = size_t(1) << 17;
 
 bool IsPacked8(UInt32 type) { return type == kPixelGray8 || type == kPixelRGB24; }
 
-SImageParam Rows(UInt32 type, UInt32 width, UInt32 rows, UInt32 rowBytes, UInt8* data)
-{
-    SImageParam p{};
-    p.pixelType = type;
-    p.width = width;
-    p.height = rows;
-    p.rowBytes = rowBytes;
-    p.data = data;
-    return p;
-}
-
 void Gamma(SImageParam& p, const FImage::SToneSteps& s)
 {
     if (s.gammaStages == 1)
@@ -84,8 +73,8 @@ SInt16 FImage::DoToneSteps(const SToneSteps& s)
     imagerows::ForRowParts(m_height, wideRowBytes, [&](UInt32 top, UInt32 bottom) {
         for (UInt32 y = top; y < bottom; y += UInt32(rowsAtOnce)) {
             const UInt32 rows = std::min<UInt32>(bottom - y, UInt32(rowsAtOnce));
-            SImageParam in = Rows(type, m_width, rows, m_rowBytes, m_image + size_t(y) * m_rowBytes);
-            SImageParam out = Rows(wideType, m_width, rows, wideRowBytes, wide + size_t(y) * wideRowBytes);
+            SImageParam in{type, m_width, rows, m_rowBytes, m_image + size_t(y) * m_rowBytes};
+            SImageParam out{wideType, m_width, rows, wideRowBytes, wide + size_t(y) * wideRowBytes};
             if (s.widenCurve)
                 UImage::DoApplyGammaAnd8bitTo16bit(&in, s.widenCurve, s.widenCurve, s.widenCurve,
                                                    reinterpret_cast<UInt16*>(out.data));
