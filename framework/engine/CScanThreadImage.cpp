@@ -201,39 +201,45 @@ SInt16 CScanThread::ProcessBand(const SScanFlow& flow, UInt32 bandCount, UInt32 
     }
     if ((vora == kVoraOff || finalBW) && !descreen && (err = Scale(m_scanImage, m_scaledImage, m_zoom2)))
         return SInt16(err);
+    // The pixel steps up to the colour matching go together over the band's rows.
+    FImage::SToneSteps tone;
+    bool wide = Is16(band.GetImageype());
     if (flow.monitorCurve != 0) {
         if (bandIndex == 0 && (err = CreateMonitorGamma(flow)))
             return SInt16(err);
-        if (m_monitorCurve && !Is16(band.GetImageype()) &&
-            (err = band.DoApplyGammaAnd8bitTo16bit(m_monitorCurve, m_monitorCurve, m_monitorCurve)))
-            return SInt16(err);
+        if (m_monitorCurve && !wide) {
+            tone.widenCurve = m_monitorCurve;
+            wide = true;
+        }
     }
+    bool colorSync = false;
     if (!infrared) {
         if (flow.softMasking && IsColour(band.GetImageype())) {
             if (bandIndex == 0)
                 m_softMasking = m_scanner->GetSoftMasking();
-            if (m_softMasking && (err = band.DoMaskingImage(m_softMasking)))
-                return SInt16(err);
+            tone.masking = m_softMasking;
         }
         if (flow.gammaStage != 0) {
-            if (!Is16(band.GetImageype()) && (err = band.Do8bitTo16bit()))
-                return SInt16(err);
+            tone.widen = !wide;
+            wide = true;
             const SSoftGamma gamma = ChooseSoftGamma(*m_scanner, flow.gammaStage);
-            if (gamma.stages == 1)
-                err = band.DoApply16bitUserGamma(gamma.first[0], gamma.first[1], gamma.first[2]);
-            else if (gamma.stages == 2)
-                err = band.DoApply16bitUserGamma(gamma.first[0], gamma.first[1], gamma.first[2], gamma.second[0],
-                                                 gamma.second[1], gamma.second[2]);
-            if (err)
-                return SInt16(err);
+            tone.gammaStages = gamma.stages;
+            for (int c = 0; c < 3; ++c) {
+                tone.first[c] = gamma.first[c];
+                tone.second[c] = gamma.second[c];
+            }
         }
-        if (IsColour(band.GetImageype()) && colorSetting == 1 && m_colorWorld) {
-            if (!Is16(band.GetImageype()) && (err = band.Do8bitTo16bit()))
-                return SInt16(err);
-            if ((err = band.DoColorSync(m_colorWorld)))
-                return SInt16(err);
+        colorSync = IsColour(band.GetImageype()) && colorSetting == 1 && m_colorWorld;
+        if (colorSync && !wide) {
+            tone.widen = true;
+            wide = true;
         }
     }
+    tone.narrow = !colorSync && wide && !Is16(m_scaledImage.bitsPerPixel);
+    if ((err = band.DoToneSteps(tone)))
+        return SInt16(err);
+    if (colorSync && (err = band.DoColorSync(m_colorWorld)))
+        return SInt16(err);
     if (Is16(band.GetImageype()) && !Is16(m_scaledImage.bitsPerPixel) && (err = band.Do16bitTo8bit()))
         return SInt16(err);
     unsigned char name[256] = {0};

@@ -115,6 +115,22 @@ public:
     // Quarter turns: 0 keeps, 1 clockwise, 2 half, 3 counter-clockwise.
     SInt16 Rotate(UInt8 code);
 
+    // The pixel steps of a band that follow one another, each what its own operation above
+    // does, in this order: widening through a curve, masking, widening as i x 257 (when not
+    // wide yet), the 16-bit user gamma of one or two stages, narrowing to 8 bits. They run
+    // together over a few rows at a time, the rows in parts over the cores, so a band's 16-bit
+    // form never leaves the cache; the result is the steps' one after another.
+    struct SToneSteps {
+        const UInt16* widenCurve = nullptr;  // one curve for every channel; 8-bit bands only
+        const SMasking* masking = nullptr;   // colour bands only
+        bool widen = false;
+        int gammaStages = 0;
+        const UInt16* first[3] = {};
+        const UInt16* second[3] = {};
+        bool narrow = false;
+    };
+    SInt16 DoToneSteps(const SToneSteps& steps);
+
     // Band filters.
     SInt32 DoVora2(const char* productId, UInt32 bandCount, UInt32 bandIndex, UInt16 level, UInt16 documentType);
     SInt32 DoMoire(const char* productId, UInt32 bandCount, UInt32 bandIndex, UInt16 xRatio, UInt16 yRatio);

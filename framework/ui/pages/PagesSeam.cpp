@@ -19,6 +19,7 @@
 #include "framework/ui/pages/BuiltInItems.h"
 #include "framework/ui/pages/CAdvImage.h"
 #include "framework/ui/pages/CAdvMain.h"
+#include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CSimItem.h"
 #include "framework/image/CImage.h"
 #include "framework/twain/CCapMgr.h"

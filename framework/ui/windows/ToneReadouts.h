@@ -6,6 +6,7 @@
 #include "framework/engine/ColorModes.h"
 #include "framework/ui/toolkit/TRect.h"
 #include "platform/core/MacTypes.h"
+#include "platform/powerplant/PPTypes.h"
 
 #include <initializer_list>
 
