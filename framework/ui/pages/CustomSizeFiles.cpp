@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -112,10 +113,10 @@ OSErr WriteKind(const std::vector<COutputSizeItem*>& inItems, UInt32 inPourType,
     }
     if (!bytes.empty())
         return platform::files::WriteFileAtomically(inPath, bytes);
-    FSSpec spec{};
-    if (platform::files::SpecFromPath(inPath, spec) == fnfErr)
-        return noErr;
-    return FSpDelete(&spec);
+    std::error_code error;
+    if (!std::filesystem::remove(inPath, error) && error)
+        return ioErr;
+    return noErr;
 }
 
 }  // namespace
