@@ -2,26 +2,13 @@
 // and screen files for each kind of purpose, one at the limits, a file cut short and one with
 // damaged records among good ones.
 #include "framework/ui/pages/CSimItem.h"
+#include "fuzz/customsizes/SeedRecord.h"
 #include "fuzz/support/Files.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> Record(UInt32 inID, const std::string& inName, double inWidth, double inHeight, UInt32 inUnits,
-                            UInt32 inPourType)
-{
-    Str255 name = {UInt8(inName.size())};
-    inName.copy(reinterpret_cast<char*>(name + 1), inName.size());
-    COutputSizeItem item(SSimItemDesc(inID, 0, name, UDataType(inWidth), UDataType(inHeight), UDataType(inUnits), 0));
-    item.SetPourType(inPourType);
-    SAdvItemDesc stored;
-    item.Flatten(&stored);
-    std::vector<uint8_t> bytes(kAdvItemDescSize);
-    CopyAdvItemDescBytes(stored, bytes.data());
-    return bytes;
-}
 
 std::vector<uint8_t> Input(uint8_t inPurpose, const std::vector<std::vector<uint8_t>>& inPrint,
                            const std::vector<std::vector<uint8_t>>& inScreen, size_t inCut = 0)
@@ -44,10 +31,10 @@ std::vector<uint8_t> Input(uint8_t inPurpose, const std::vector<std::vector<uint
 int main(int argc, char** argv)
 {
     const std::string folder = fuzz::SeedFolder(argc, argv);
-    const auto card = Record(0x47000001, "Card 10 x 15", 6299.2, 9448.8, kUnitsCentimetres, kPourTypePrint);
-    const auto poster = Record(0x47000002, "Poster", 17600, 27200, kUnitsInches, kPourTypePrint);
-    const auto hd = Record(0x47000400, "Full HD", 1920, 1080, kUnitsPixels, kPourTypeScreen);
-    const auto strip = Record(0x47000800, "Strip", 2552, 48, kUnitsPixels, kPourTypeScreen);
+    const auto card = fuzz::CustomSizeRecord(0x47000001, "Card 10 x 15", 6299.2, 9448.8, kUnitsCentimetres, kPourTypePrint);
+    const auto poster = fuzz::CustomSizeRecord(0x47000002, "Poster", 17600, 27200, kUnitsInches, kPourTypePrint);
+    const auto hd = fuzz::CustomSizeRecord(0x47000400, "Full HD", 1920, 1080, kUnitsPixels, kPourTypeScreen);
+    const auto strip = fuzz::CustomSizeRecord(0x47000800, "Strip", 2552, 48, kUnitsPixels, kPourTypeScreen);
     auto longName = poster;
     longName[8] = 90;
     bool ok = true;

@@ -248,13 +248,7 @@ void CCustomItemWindow::CustomDestination(SInt32 inPosition)
 {
     mDestination = inPosition == 2 ? kScreenDestination : kPrintDestination;
     FillRows();
-    const TEKeyFilterFunc filter =
-        mDestination == kScreenDestination ? UKeyFilters::IntegerField : UUIKeyFilters::DecimalField;
-    if (mWidthField)
-        mWidthField->SetKeyFilter(filter);
-    if (mHeightField)
-        mHeightField->SetKeyFilter(filter);
-    BuildUnitsMenu();
+    ResetUnitsMenu();
     ResetItemScreen();
 }
 
