@@ -16,7 +16,6 @@
 #include "framework/ui/toolkit/UUIKeyFilters.h"
 #include "platform/powerplant/LControl.h"
 #include "platform/powerplant/LPopupButton.h"
-#include "platform/powerplant/PP_KeyCodes.h"
 #include "platform/powerplant/UKeyFilters.h"
 #include "platform/powerplant/UReanimator.h"
 #include "platform/resources/MacResources.h"
@@ -106,9 +105,15 @@ double StoredToPixels(double inStored, UInt32 inUnits, UInt32 inResolution)
     return inStored * double(inResolution) / double(CScanner::GetDPI(kStoredSizeResolution, 0));
 }
 
-bool IsDestinationItem(const COutputSizeItem* inItem, UInt32 inDestination)
+// A length as its field shows it: two decimals for centimetres and inches, whole pixels,
+// rounded, with the user's decimal separator.
+std::string LengthText(const CImageValue& inValue, UInt32 inUnits)
 {
-    return (inItem->GetPourType() == kPourTypeScreen) == (inDestination == CCustomItemWindow::kScreenDestination);
+    const SInt16 digits = inUnits == kUnitsPixels ? 0 : 2;
+    Str255 text = {0};
+    // The rounded value is cut when printed: a hair more keeps 4.00 from showing as 3.99.
+    DoubleToStr(inValue.GetValue(inUnits, digits, true) + 1e-9, text, digits);
+    return Text(text);
 }
 
 }  // namespace
@@ -294,10 +299,8 @@ void CCustomItemWindow::OnUnitsControl(SInt32 inPosition)
 
 void CCustomItemWindow::SetValueToEditText(PaneIDT inField, const CImageValue& inValue, UInt32 inUnits)
 {
-    const SInt16 digits = inUnits == kUnitsPixels ? 0 : 2;
-    double value = inValue.GetValue(inUnits, digits, true);
-    Str255 text = {0};
-    DoubleToStr(value + (digits ? 0.0 : 1e-9), text, digits);
+    Str255 text;
+    ToPascal(LengthText(inValue, inUnits), text);
     StStopListener quiet(this);
     UUI::SetDescriptor(this, inField, text, false);
 }
@@ -312,12 +315,8 @@ bool CCustomItemWindow::GetSelectedCellData(const COutputSizeItem* inItem, SCell
     outData.units = item->GetUnits();
     outData.width = CImageValue(StoredToPixels(item->GetWidth(), outData.units, resolution), resolution, kUnitsPixels);
     outData.height = CImageValue(StoredToPixels(item->GetHeight(), outData.units, resolution), resolution, kUnitsPixels);
-    const SInt16 digits = outData.units == kUnitsPixels ? 0 : 2;
-    Str255 text = {0};
-    DoubleToStr(outData.width.GetValue(outData.units, digits, true) + (digits ? 0.0 : 1e-9), text, digits);
-    outData.widthText = Text(text);
-    DoubleToStr(outData.height.GetValue(outData.units, digits, true) + (digits ? 0.0 : 1e-9), text, digits);
-    outData.heightText = Text(text);
+    outData.widthText = LengthText(outData.width, outData.units);
+    outData.heightText = LengthText(outData.height, outData.units);
     return true;
 }
 

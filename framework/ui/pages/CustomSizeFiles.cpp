@@ -1,7 +1,6 @@
 #include "framework/ui/pages/CustomSizeFiles.h"
 
 #include "framework/engine/DriverFolders.h"
-#include "framework/engine/StCurResAndSetLVResFile.h"
 #include "framework/ui/pages/CSimItem.h"
 #include "framework/ui/pages/CustomSizeRecords.h"
 #include "framework/ui/pages/InterfaceLanguage.h"
