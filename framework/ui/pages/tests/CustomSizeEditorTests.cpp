@@ -245,7 +245,7 @@ TEST_F(CustomSizeTest, TheFullWidthSpaceIsJapaneseOnly)
     EXPECT_EQ(Rows(), std::vector<std::string>{"Photo"});
 }
 
-// Close and Escape forget the changes: the listener hears saved 0, and the window goes.
+// Close, Escape and Command-period forget the changes: the listener hears saved 0, and the window goes.
 TEST_F(CustomSizeTest, CloseAndEscapeForgetTheChanges)
 {
     CPurposeItem* purpose = AdvancedPurpose();
@@ -258,10 +258,17 @@ TEST_F(CustomSizeTest, CloseAndEscapeForgetTheChanges)
 
     ASSERT_NE(OpenEditor(W::kSimpleWindowID, purpose, kUnitsCentimetres), nullptr);
     editor->Select();
+    EXPECT_EQ(LCommander::GetTarget(), dynamic_cast<LCommander*>(editor->FindPaneByID(W::kNameField)));
     EXPECT_TRUE(editor->HandleKeyPress(EscapeKey()));
     EXPECT_FALSE(IsOpen());
     EXPECT_EQ(result.results, 2);
     EXPECT_EQ(result.saved, 0);
+
+    ASSERT_NE(OpenEditor(W::kAdvancedWindowID, purpose, kUnitsCentimetres), nullptr);
+    editor->Select();
+    EXPECT_TRUE(editor->HandleKeyPress(Key('.', cmdKey)));
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(result.results, 3);
     EXPECT_TRUE(CustomNames(*purpose).empty());
 }
 
