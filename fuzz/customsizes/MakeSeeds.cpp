@@ -3,6 +3,7 @@
 // copies (a size that is no number, a cut record, an empty slot, a repeated id, a name of the
 // wrong length, a record of the other kind).
 #include "framework/ui/pages/CSimItem.h"
+#include "fuzz/customsizes/SeedRecord.h"
 #include "fuzz/support/Files.h"
 
 #include <cmath>
@@ -10,21 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> Record(UInt32 inID, const std::string& inName, double inWidth, double inHeight,
-                            UInt32 inUnits, UInt32 inPourType)
-{
-    Str255 name = {UInt8(inName.size())};
-    inName.copy(reinterpret_cast<char*>(name + 1), inName.size());
-    SSimItemDesc desc(inID, 0, name, UDataType(inWidth), UDataType(inHeight), UDataType(inUnits), 0);
-    COutputSizeItem item(desc);
-    item.SetPourType(inPourType);
-    SAdvItemDesc stored;
-    item.Flatten(&stored);
-    std::vector<uint8_t> bytes(kAdvItemDescSize);
-    CopyAdvItemDescBytes(stored, bytes.data());
-    return bytes;
-}
 
 std::vector<uint8_t> File(uint8_t inKind, const std::vector<std::vector<uint8_t>>& inRecords)
 {
@@ -40,13 +26,13 @@ int main(int argc, char** argv)
 {
     const std::string folder = fuzz::SeedFolder(argc, argv);
     bool ok = true;
-    const auto a4 = Record(0x47000001, "A4 portrait", 13230, 18711, kUnitsCentimetres, kPourTypePrint);
-    const auto photo = Record(0x47000002, "5 x 7 in", 8000, 11200, kUnitsInches, kPourTypePrint);
-    const auto banner = Record(0x47000004, "Banner", 48000, 1000, kUnitsCentimetres, kPourTypePrint);
-    const auto hd = Record(0x47000400, "1920 x 1080", 1920, 1080, kUnitsPixels, kPourTypeScreen);
-    const auto icon = Record(0x47000800, "Icon", 12, 12, kUnitsPixels, kPourTypeScreen);
-    const auto strip = Record(0x47001000, "Strip", 2552, 48, kUnitsPixels, kPourTypeScreen);
-    const auto nan = Record(0x47000008, "No number", std::nan(""), 100, kUnitsCentimetres, kPourTypePrint);
+    const auto a4 = fuzz::CustomSizeRecord(0x47000001, "A4 portrait", 13230, 18711, kUnitsCentimetres, kPourTypePrint);
+    const auto photo = fuzz::CustomSizeRecord(0x47000002, "5 x 7 in", 8000, 11200, kUnitsInches, kPourTypePrint);
+    const auto banner = fuzz::CustomSizeRecord(0x47000004, "Banner", 48000, 1000, kUnitsCentimetres, kPourTypePrint);
+    const auto hd = fuzz::CustomSizeRecord(0x47000400, "1920 x 1080", 1920, 1080, kUnitsPixels, kPourTypeScreen);
+    const auto icon = fuzz::CustomSizeRecord(0x47000800, "Icon", 12, 12, kUnitsPixels, kPourTypeScreen);
+    const auto strip = fuzz::CustomSizeRecord(0x47001000, "Strip", 2552, 48, kUnitsPixels, kPourTypeScreen);
+    const auto nan = fuzz::CustomSizeRecord(0x47000008, "No number", std::nan(""), 100, kUnitsCentimetres, kPourTypePrint);
     const auto none = std::vector<uint8_t>(kAdvItemDescSize, 0);
     auto longName = a4;
     longName[8] = 64;

@@ -98,10 +98,10 @@ resource 'STR#' (16026, "Change questions") {
 resource 'STR#' (16028, "Output size messages") {
     "No more output sizes can be added. Delete one you no longer need first.";
     "An output size named \"%s\" already exists. Do you want to replace it?";   // 2: %s
-    "The name \"%s\" cannot be used. Enter a name that is not empty and not reserved.";  // 3: %s
+    "The name \"%s\" is taken by another output size. Enter another name.";  // 3: %s
     "Enter a size from %s to %s pixels.";                                        // 4: %s %s
     "Enter a size from %s to %s cm.";                                            // 5: %s %s
     "Enter a size from %s to %s inches.";                                        // 6: %s %s
-    "The output size cannot be added. Enter a name and a size first.";
+    "The output size cannot be added: it is too long and narrow. Make its width and height closer to each other.";
     "Do you want to delete the output size \"%s\"?";                             // 8: %s
 }

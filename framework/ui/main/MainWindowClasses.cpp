@@ -8,6 +8,7 @@
 #include "framework/ui/main/CImageView.h"
 #include "framework/ui/main/CLumivastUI.h"
 #include "framework/ui/main/CPreviewFrame.h"
+#include "framework/ui/pages/CCustomItemWindow.h"
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/windows/CInfoWindow.h"
@@ -25,6 +26,7 @@ void RegisterDriverPaneClasses()
     RegisterClass_(CImageView);
     RegisterClass_(CInfoWindow);
     RegisterClass_(CPreProgDialog);
+    RegisterClass_(CCustomItemWindow);
     RegisterToneWindowClasses();
     RegisterPrefsWindowClasses();
 }

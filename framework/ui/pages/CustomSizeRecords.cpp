@@ -3,6 +3,7 @@
 #include "framework/engine/CScanner.h"
 #include "framework/ui/pages/BigEndianFields.h"
 #include "framework/ui/pages/CSimItem.h"
+#include "framework/ui/pages/CustomSizeLimits.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,20 +12,10 @@
 
 namespace {
 
-constexpr ECropMode kAspectShortSide = 0, kAspectLongSide = 1, kSmallestSize = 2, kLargestSize = 3;
-constexpr EDefaultResMode kPaperSizeResolution = 11, kPixelSizeResolution = 20;
 // Values the editor set exactly to a limit come back within rounding of it.
 constexpr double kTolerance = 1e-6;
 
 bool OneBitWithin(UInt32 inBits, UInt32 inAllowed) { return std::popcount(inBits) == 1 && (inBits & ~inAllowed) == 0; }
-
-// A row's length converted from its resolution to the working one.
-double Limit(ECropMode inRow, bool inWidth, double inResolution)
-{
-    const CScanner::SCropSize row = CScanner::GetCropSize(inRow);
-    const double length = inWidth ? row.width : row.height;
-    return row.resolution > 0 ? length * inResolution / row.resolution : length;
-}
 
 }  // namespace
 
@@ -64,17 +55,17 @@ ECustomSizeFault CheckCustomSizeRecord(const SAdvItemDesc& inRecord, UInt32 inPo
     // Pixels at the resolution the editor works at.
     const double resolution = screen ? double(CScanner::GetDPI(kPixelSizeResolution, 0))
                                      : double(inPrintResolution ? inPrintResolution : 300);
-    const double scale = screen ? 1.0 : resolution / double(CScanner::GetDPI(kPaperSizeResolution, 0));
+    const double scale = screen ? 1.0 : resolution / double(CScanner::GetDPI(kStoredSizeResolution, 0));
     const double w = width * scale, h = height * scale;
     const auto within = [&](double inValue, bool inWidth) {
-        const double low = Limit(kSmallestSize, inWidth, resolution), high = Limit(kLargestSize, inWidth, resolution);
+        const double low = CustomSizeLimit(kCropRowSmallest, inWidth, resolution), high = CustomSizeLimit(kCropRowLargest, inWidth, resolution);
         return inValue >= low * (1 - kTolerance) && inValue <= high * (1 + kTolerance);
     };
     if (!within(w, true) || !within(h, false))
         return ECustomSizeFault::kSize;
     const double ratio = w >= h ? w / h : h / w;
-    const double limit = w >= h ? Limit(kAspectLongSide, true, 1) / Limit(kAspectShortSide, false, 1)
-                                : Limit(kAspectLongSide, false, 1) / Limit(kAspectShortSide, true, 1);
+    const double limit = w >= h ? CustomSizeLimit(kCropRowLongSide, true, 1) / CustomSizeLimit(kCropRowShortSide, false, 1)
+                                : CustomSizeLimit(kCropRowLongSide, false, 1) / CustomSizeLimit(kCropRowShortSide, true, 1);
     if (ratio > limit * (1 + kTolerance))
         return ECustomSizeFault::kRatio;
     return ECustomSizeFault::kNone;

@@ -4,18 +4,18 @@
 #include "framework/ui/pages/SimItemDesc.h"
 #include "platform/resources/MacResources.h"
 
-#include <cstring>
 
-namespace {
-
-bool LanguageIs(const char* inWord)
+std::string InterfaceLanguageWord()
 {
     StCurResAndSetLVResFile driverResources;
     Str255 word = {0};
     GetIndString(word, 17000, 1);
-    const size_t length = std::strlen(inWord);
-    return word[0] == length && std::memcmp(word + 1, inWord, length) == 0;
+    return std::string(reinterpret_cast<const char*>(word + 1), word[0]);
 }
+
+namespace {
+
+bool LanguageIs(const char* inWord) { return InterfaceLanguageWord() == inWord; }
 
 }  // namespace
 

@@ -4,6 +4,10 @@
 
 #include "platform/core/MacTypes.h"
 
+#include <string>
+
+// The word itself (it also names the folder of the custom output sizes).
+std::string InterfaceLanguageWord();
 bool IsJapaneseInterface();
 bool IsEnglishInterface();
 // The units paper sizes are shown in: inches in English, centimetres otherwise.

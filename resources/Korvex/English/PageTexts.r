@@ -1,6 +1,7 @@
 // Korvex, English: the names of the simple page's items. 17080 the image sources, 17081 the
 // purposes, 17082 the output sizes, by the name index of each built-in item; 17083 item 1 the
-// entry that opens the custom-size editor (a name no custom size may take).
+// entry that opens the custom-size editor (a name no custom size may take). Items 6 and 7 of
+// 17081 name the custom-size editor's destinations.
 
 resource 'STR#' (17080, "Image sources") {
     "Colour Photo";
@@ -17,6 +18,8 @@ resource 'STR#' (17081, "Purposes") {
     "Fax";
     "Print";
     "Text Recognition (OCR)";
+    "Screen or Web";                // the custom-size editor's destinations: screen
+    "Printing";                     // and print
 }
 
 resource 'STR#' (17082, "Output sizes") {

@@ -9,6 +9,7 @@
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/pages/CSimItem.h"
+#include "framework/ui/pages/CustomSizeFiles.h"
 #include "framework/ui/pages/SCustomItemData.h"
 #include "framework/ui/pages/PageSimpleCaps.h"
 #include "platform/core/MacMemory.h"
@@ -264,6 +265,55 @@ TEST_F(PageSimpleTest, EditedCustomSizesRebuildTheSizesOfThePurposeInForce)
     page->HandleMessage(3104, 0, 0);
     EXPECT_EQ(Shown(purposes), "Print");
     EXPECT_EQ(Main()->GetCurrentPurposeItemID(), kDefaultPurposeItemID);
+}
+
+// The user's saved sizes are offered by the purpose of their kind each time it is chosen, before
+// the editor's entry; sizes saved away are gone at the next choice.
+TEST_F(PageSimpleTest, TheUsersSavedSizesAreOfferedByTheirPurpose)
+{
+    const auto size = [](UInt32 inID, const char* inName, double inWidth, double inHeight, UInt32 inUnits, UInt32 inPour) {
+        const UInt8 length = UInt8(std::strlen(inName));
+        std::vector<UInt8> name(1, length);
+        name.insert(name.end(), inName, inName + length);
+        auto* item = new COutputSizeItem(
+            SSimItemDesc(inID, 0, name.data(), UDataType(inWidth), UDataType(inHeight), UDataType(inUnits), 0));
+        item->SetPourType(inPour);
+        return item;
+    };
+    CSimItem kept;
+    kept.AddSubItem(size(0x47000001, "Card 10 x 15", 6299.2, 9448.8, kUnitsCentimetres, kPourTypePrint));
+    kept.AddSubItem(size(0x47000400, "Full HD", 1920, 1080, kUnitsPixels, kPourTypeScreen));
+    window->OnSaveOutputSizeMenu(&kept);
+    // The files are the process's: none stays for the other tests.
+    struct Forget {
+        CLumivastUI* window;
+        ~Forget()
+        {
+            CSimItem none;
+            window->OnSaveOutputSizeMenu(&none);
+        }
+    } forget{window};
+
+    Choose(purposes, "Screen or Web");
+    EXPECT_EQ(MenuTexts(sizes), (std::vector<std::string>{"Original Size", "640 x 480 pixels", "800 x 600 pixels",
+                                                          "1024 x 768 pixels", "1600 x 1200 pixels",
+                                                          "2048 x 1536 pixels", "Full HD", "Custom Size..."}));
+    Choose(sizes, "Full HD");
+    EXPECT_EQ(Main()->GetCurrentOutputSizeItemID(), 0x47000400u);
+    Choose(purposes, "Print");
+    EXPECT_EQ(MenuTexts(sizes), (std::vector<std::string>{"Original Size", "4 x 6 in", "A4 (210 x 297 mm)",
+                                                          "US Letter (8.5 x 11 in)", "Card 10 x 15", "Custom Size..."}));
+    const UInt32 registered = CSimItem::GetRegisteredCount();
+    Choose(purposes, "Screen or Web");
+    Choose(purposes, "Print");
+    EXPECT_EQ(CSimItem::GetRegisteredCount(), registered);
+
+    CSimItem none;
+    window->OnSaveOutputSizeMenu(&none);
+    Choose(purposes, "Screen or Web");
+    EXPECT_EQ(MenuTexts(sizes), (std::vector<std::string>{"Original Size", "640 x 480 pixels", "800 x 600 pixels",
+                                                          "1024 x 768 pixels", "1600 x 1200 pixels",
+                                                          "2048 x 1536 pixels", "Custom Size..."}));
 }
 
 TEST_F(PageSimpleTest, TheWindowTellsThePageShownOfEditedCustomSizes)
