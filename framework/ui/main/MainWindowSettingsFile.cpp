@@ -312,10 +312,12 @@ void CLumivastUI::FillUiInfo(SUiInfo& info)
     }
     info.crop[0] = crop.top, info.crop[1] = crop.left, info.crop[2] = crop.bottom, info.crop[3] = crop.right;
 
+    SToneInfo toneInfo;
     if (tone)
-        tone->GetToneInfo(info.tone);
+        tone->GetToneInfo(toneInfo);
     else
-        CAdvTone::GetDefaultToneInfo(info.tone);
+        CAdvTone::GetDefaultToneInfo(toneInfo);
+    SetUiToneInfo(info, toneInfo);
     Rect bounds{};
     GetGlobalBounds(bounds);
     info.bounds[0] = bounds.top, info.bounds[1] = bounds.left, info.bounds[2] = bounds.bottom,
@@ -424,7 +426,7 @@ UInt8 CLumivastUI::SetUIInfo(SUiInfo* inInfo)
         mSavedSwapMode[1] = info.swapMode;
         mResetUnits = info.previewTypeTwo;
         if (tone) {
-            SToneInfo record = info.tone;
+            SToneInfo record = UiToneInfo(info);
             for (int c = 0; c < kToneChannels; ++c)
                 record.reciprocalGamma[c] = 1.0 / record.gamma[c];
             // A damaged tone record leaves the windows as they are.
@@ -499,7 +501,9 @@ void CLumivastUI::SetDefaultUiInfo(SUiInfo* ioInfo)
     info.removeDust[0] = 3, info.removeDust[1] = 3, info.removeDust[2] = 0;
     info.purposeIDs[0] = info.purposeIDs[1] = kDefaultPurposeID;
     info.outputSizeIDs[0] = info.outputSizeIDs[1] = kDefaultOutputSizeID;
-    CAdvTone::GetDefaultToneInfo(info.tone);
+    SToneInfo toneInfo;
+    CAdvTone::GetDefaultToneInfo(toneInfo);
+    SetUiToneInfo(info, toneInfo);
     // The tone windows cascade leftwards and down from the main window's top right corner.
     SInt16 h = bounds.right, v = bounds.top;
     for (int i = 0; i < kToneWindowCount; ++i)

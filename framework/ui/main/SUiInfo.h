@@ -14,6 +14,8 @@ inline constexpr int kUiToneWindowSlots = 6;
 inline constexpr int kUiSectionCount = 3;
 inline constexpr SInt16 kInfoWindowNotPlaced = -30000;
 
+// Packed: a record may sit at any even address, so its fields are reached through their bytes
+// (UiToneInfo, SetUiToneInfo) where a reference would need their own alignment.
 #pragma pack(push, 2)
 // A file's FSSpec as the record stores it: the directory id at an offset of 2.
 struct SUiFileSpec {
@@ -85,6 +87,10 @@ struct SUiInfoPresence {
     bool toneWindows[kUiToneWindowSlots] = {true, true, true, true, true, true};
     bool sections[kUiSectionCount] = {true, true, true};
 };
+
+// The tone record inside, copied out and in.
+SToneInfo UiToneInfo(const SUiInfo& inInfo);
+void SetUiToneInfo(SUiInfo& ioInfo, const SToneInfo& inTone);
 
 // The record between host and disk order, in place (the same call both ways).
 void SwapUiInfoFields(SUiInfo& ioInfo, const SUiInfoPresence& inPresent = SUiInfoPresence());

@@ -12,48 +12,68 @@ namespace {
 constexpr SInt16 kFarthestCoordinate = 16000;
 constexpr SInt16 kLargestSide = 8192;
 
-template <class T, size_t N> void SwapAll(T (&ioFields)[N])
+// The record's fields are packed, so they are swapped through their bytes: a double of the
+// record may sit at any even address.
+void SwapRun(SUiInfo& ioInfo, size_t inOffset, size_t inCount, size_t inWidth)
 {
-    for (T& field : ioFields)
-        pagefields::SwapField(&field, sizeof field);
+    auto* bytes = reinterpret_cast<UInt8*>(&ioInfo) + inOffset;
+    for (size_t i = 0; i < inCount; ++i)
+        pagefields::SwapField(bytes + i * inWidth, inWidth);
 }
+#define SWAP_FIELD(info, field, width) \
+    SwapRun(info, offsetof(SUiInfo, field), sizeof(SUiInfo::field) / (width), width)
 
 bool IsCoordinate(SInt32 inValue) { return inValue >= -kFarthestCoordinate && inValue <= kFarthestCoordinate; }
 
 }  // namespace
 
+SToneInfo UiToneInfo(const SUiInfo& inInfo)
+{
+    SToneInfo tone;
+    std::memcpy(&tone, reinterpret_cast<const UInt8*>(&inInfo) + offsetof(SUiInfo, tone), sizeof tone);
+    return tone;
+}
+
+void SetUiToneInfo(SUiInfo& ioInfo, const SToneInfo& inTone)
+{
+    std::memcpy(reinterpret_cast<UInt8*>(&ioInfo) + offsetof(SUiInfo, tone), &inTone, sizeof inTone);
+}
+
 void SwapUiInfoFields(SUiInfo& ioInfo, const SUiInfoPresence& inPresent)
 {
-    pagefields::Swap32(&ioInfo.version);
-    pagefields::Swap32(&ioInfo.pageMode);
-    pagefields::Swap32(&ioInfo.rulers);
-    SwapAll(ioInfo.bounds);
-    SwapAll(ioInfo.crop);
-    pagefields::Swap16(&ioInfo.toneFile.vRefNum);
-    pagefields::Swap32(&ioInfo.toneFile.parID);
-    pagefields::Swap32(&ioInfo.savedScale);
+    SWAP_FIELD(ioInfo, version, 4);
+    SWAP_FIELD(ioInfo, pageMode, 4);
+    SWAP_FIELD(ioInfo, rulers, 4);
+    SWAP_FIELD(ioInfo, bounds, 2);
+    SWAP_FIELD(ioInfo, crop, 8);
+    SwapRun(ioInfo, offsetof(SUiInfo, toneFile) + offsetof(SUiFileSpec, vRefNum), 1, 2);
+    SwapRun(ioInfo, offsetof(SUiInfo, toneFile) + offsetof(SUiFileSpec, parID), 1, 4);
+    SWAP_FIELD(ioInfo, savedScale, 4);
     // The light path and film type are written in host order and overwritten when read.
-    SwapAll(ioInfo.capsCrop);
-    SwapAll(ioInfo.removeDust);
-    SwapAll(ioInfo.deroD);
-    SwapAll(ioInfo.vuvuR);
-    SwapAll(ioInfo.backLight);
+    SWAP_FIELD(ioInfo, capsCrop, 4);
+    SWAP_FIELD(ioInfo, removeDust, 4);
+    SWAP_FIELD(ioInfo, deroD, 4);
+    SWAP_FIELD(ioInfo, vuvuR, 4);
+    SWAP_FIELD(ioInfo, backLight, 4);
     // Each half of an id pair in place: the pair keeps its order.
-    SwapAll(ioInfo.purposeIDs);
-    SwapAll(ioInfo.outputSizeIDs);
-    pagefields::Swap32(&ioInfo.swapItemID);
-    for (SUiAspectEntry& entry : ioInfo.aspect) {
-        pagefields::Swap64(&entry.rotatedRatio);
-        pagefields::Swap64(&entry.ratio);
+    SWAP_FIELD(ioInfo, purposeIDs, 4);
+    SWAP_FIELD(ioInfo, outputSizeIDs, 4);
+    SWAP_FIELD(ioInfo, swapItemID, 4);
+    for (int i = 0; i < kAspectEntryCount; ++i) {
+        const size_t entry = offsetof(SUiInfo, aspect) + size_t(i) * sizeof(SUiAspectEntry);
+        SwapRun(ioInfo, entry + offsetof(SUiAspectEntry, rotatedRatio), 1, 8);
+        SwapRun(ioInfo, entry + offsetof(SUiAspectEntry, ratio), 1, 8);
     }
-    SwapToneInfoFields(ioInfo.tone);
+    SToneInfo tone = UiToneInfo(ioInfo);
+    SwapToneInfoFields(tone);
+    SetUiToneInfo(ioInfo, tone);
     for (int i = 0; i < kUiToneWindowSlots; ++i)
         if (inPresent.toneWindows[i])
-            SwapAll(ioInfo.tonePositions[i]);
+            SwapRun(ioInfo, offsetof(SUiInfo, tonePositions) + size_t(i) * 8, 2, 4);
     for (int i = 0; i < kUiSectionCount; ++i)
         if (inPresent.sections[i])
-            pagefields::Swap16(&ioInfo.sectionExpanded[i]);
-    SwapAll(ioInfo.infoPosition);
+            SwapRun(ioInfo, offsetof(SUiInfo, sectionExpanded) + size_t(i) * 2, 1, 2);
+    SWAP_FIELD(ioInfo, infoPosition, 2);
 }
 
 bool IsUiInfoSound(const SUiInfo& inInfo)

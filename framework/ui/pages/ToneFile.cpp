@@ -4,7 +4,7 @@
 #include "framework/ui/pages/BigEndianFields.h"
 #include "platform/core/MacErrors.h"
 #include "platform/files/AtomicFile.h"
-#include "platform/files/MacNames.h"
+#include "platform/files/PosixBridge.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,63 +14,38 @@ namespace {
 
 constexpr OSType kAnyCreator = 0x3F3F3F3F;  // '????'
 
-template <class T, size_t N> void SwapAll(T (&ioFields)[N])
+// The record's doubles sit at offsets of 4, so fields are swapped through their bytes.
+void SwapRun(SToneInfo& ioInfo, size_t inOffset, size_t inCount, size_t inWidth)
 {
-    for (T& field : ioFields)
-        pagefields::SwapField(&field, sizeof field);
+    auto* bytes = reinterpret_cast<UInt8*>(&ioInfo) + inOffset;
+    for (size_t i = 0; i < inCount; ++i)
+        pagefields::SwapField(bytes + i * inWidth, inWidth);
 }
-
-// The file's POSIX path: its folder's path and its name as one component.
-OSErr PathOfToneFile(const FSSpec& inFile, std::string& outPath)
-{
-    FSSpec folder{};
-    OSErr err = FSMakeFSSpec(inFile.vRefNum, inFile.parID, nullptr, &folder);
-    FSRef ref{};
-    if (err == noErr)
-        err = FSpMakeFSRef(&folder, &ref);
-    UInt8 buffer[1024];
-    if (err == noErr)
-        err = FSRefMakePath(&ref, buffer, sizeof buffer);
-    if (err != noErr)
-        return err;
-    if (inFile.name[0] == 0 || inFile.name[0] > 63)
-        return bdNamErr;
-    const std::string leaf = platform::files::MacRomanToUtf8(
-        std::string_view(reinterpret_cast<const char*>(inFile.name + 1), inFile.name[0]));
-    if (platform::files::CheckComponent(leaf, false) != noErr)
-        return bdNamErr;
-    outPath = reinterpret_cast<const char*>(buffer);
-    if (outPath.empty() || outPath.back() != '/')
-        outPath += '/';
-    outPath += leaf;
-    return noErr;
-}
+#define SWAP_TONE_FIELD(info, field, width) \
+    SwapRun(info, offsetof(SToneInfo, field), sizeof(SToneInfo::field) / (width), width)
 
 }  // namespace
 
 void SwapToneInfoFields(SToneInfo& ioInfo)
 {
-    pagefields::Swap32(&ioInfo.kind);
-    pagefields::Swap32(&ioInfo.version);
-    pagefields::Swap32(&ioInfo.briContChannel);
-    SwapAll(ioInfo.brightness);
-    SwapAll(ioInfo.contrast);
-    pagefields::Swap32(&ioInfo.gammaChannel);
-    SwapAll(ioInfo.gamma);
-    pagefields::Swap32(&ioInfo.histogramChannel);
-    SwapAll(ioInfo.black);
-    SwapAll(ioInfo.middle);
-    SwapAll(ioInfo.white);
-    SwapAll(ioInfo.greyBalance);
-    pagefields::Swap32(&ioInfo.afterChannel);
-    pagefields::Swap32(&ioInfo.curveChannel);
-    for (auto& channel : ioInfo.points)
-        for (Point& point : channel) {
-            pagefields::Swap16(&point.v);
-            pagefields::Swap16(&point.h);
-        }
-    SwapAll(ioInfo.pointCount);
-    SwapAll(ioInfo.curveKind);
+    SWAP_TONE_FIELD(ioInfo, kind, 4);
+    SWAP_TONE_FIELD(ioInfo, version, 4);
+    SWAP_TONE_FIELD(ioInfo, briContChannel, 4);
+    SWAP_TONE_FIELD(ioInfo, brightness, 4);
+    SWAP_TONE_FIELD(ioInfo, contrast, 4);
+    SWAP_TONE_FIELD(ioInfo, gammaChannel, 4);
+    SWAP_TONE_FIELD(ioInfo, gamma, 8);
+    SWAP_TONE_FIELD(ioInfo, histogramChannel, 4);
+    SWAP_TONE_FIELD(ioInfo, black, 4);
+    SWAP_TONE_FIELD(ioInfo, middle, 4);
+    SWAP_TONE_FIELD(ioInfo, white, 4);
+    SWAP_TONE_FIELD(ioInfo, greyBalance, 4);
+    SWAP_TONE_FIELD(ioInfo, afterChannel, 4);
+    SWAP_TONE_FIELD(ioInfo, curveChannel, 4);
+    // Each point's v and h.
+    SWAP_TONE_FIELD(ioInfo, points, 2);
+    SWAP_TONE_FIELD(ioInfo, pointCount, 2);
+    SWAP_TONE_FIELD(ioInfo, curveKind, 2);
 }
 
 std::vector<UInt8> ToneFileBytes(const SToneInfo& inHostInfo)
@@ -106,7 +81,7 @@ OSErr ToneInfoFromFileBytes(const UInt8* inBytes, size_t inSize, OSType inWanted
 OSErr ReadToneFile(const FSSpec& inFile, OSType inWantedKind, SToneInfo& outInfo)
 {
     std::string path;
-    OSErr err = PathOfToneFile(inFile, path);
+    OSErr err = platform::files::PathFromSpec(inFile, path);
     if (err != noErr)
         return err;
     std::vector<UInt8> bytes;
@@ -123,7 +98,7 @@ OSErr ReadToneFile(const FSSpec& inFile, OSType inWantedKind, SToneInfo& outInfo
 OSErr WriteToneFile(const FSSpec& inFile, const SToneInfo& inHostInfo)
 {
     std::string path;
-    OSErr err = PathOfToneFile(inFile, path);
+    OSErr err = platform::files::PathFromSpec(inFile, path);
     if (err != noErr)
         return err;
     err = platform::files::WriteFileAtomically(path, ToneFileBytes(inHostInfo));
