@@ -259,14 +259,22 @@ TEST_F(SettingsFileTest, TheWindowReopensAsItWasLeftAndWritesTheSameRecordAgain)
     EXPECT_EQ(*first, *second);
 }
 
+// The simple page takes its source from the scan settings when it is entered (the light path and
+// the film kind); its own record keeps the switches and colour mode it had on the glass.
 TEST_F(SettingsFileTest, TheSimplePageReopensWithTheSourceLeft)
 {
     ASSERT_TRUE(window->IsSimpleMode());
-    ChooseSimpleSource("Greyscale Photo");
-    ASSERT_EQ(window->GetPageSimple()->GetImageSourceItemID(), CPageSimple::kImageSourceGray);
+    ChooseSimpleSource("Colour Slide Film");
+    ASSERT_EQ(window->GetPageSimple()->GetImageSourceItemID(), CPageSimple::kImageSourcePositive);
+    const UInt32 colorMode = window->GetPageSimple()->GetSavedColorMode();
     ASSERT_NO_FATAL_FAILURE(Reopen());
     EXPECT_TRUE(window->IsSimpleMode());
-    EXPECT_EQ(window->GetPageSimple()->GetImageSourceItemID(), CPageSimple::kImageSourceGray);
+    EXPECT_EQ(window->GetPageSimple()->GetImageSourceItemID(), CPageSimple::kImageSourcePositive);
+    EXPECT_EQ(window->GetPageSimple()->GetSavedColorMode(), colorMode);
+    LPopupButton* sources = window->GetPageSimple()->GetSimImageSourceMenuPtr();
+    Str255 shown{};
+    GetMenuItemText(sources->GetMacMenuH(), SInt16(sources->GetValue()), shown);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(shown + 1), shown[0]), "Colour Slide Film");
 }
 
 TEST_F(SettingsFileTest, ADamagedWindowRecordGivesTheDefaultsToTheWindowAndThePage)
