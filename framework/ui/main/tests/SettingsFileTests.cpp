@@ -433,7 +433,9 @@ TEST_F(SettingsFileTest, ADamagedToneFileIsRefusedWithAMessageAndChangesNothing)
         open.choose = {spec};
         navtest::QueueAnswer(open);
         Tone()->OnToneLoadButton();
-        EXPECT_EQ(alerts_test::Shown().size(), 1u);
+        const auto alerts = alerts_test::Shown();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "This tone file does not fit the current colour mode, or it is damaged.");
         ExpectSameTone(WindowsTone(), EditedTone());
         EXPECT_EQ(Name(Tone()->GetLastAccSpec()), name);
     }
