@@ -5,36 +5,11 @@
 
 #include <cstring>
 
-namespace {
-
-SToneInfo Neutral(OSType inKind)
-{
-    SToneInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.kind = inKind;
-    info.version = kToneInfoVersion;
-    info.reserved = 0xFFFFFFFF;
-    for (int c = 0; c < kToneChannels; ++c) {
-        info.brightness[c] = info.contrast[c] = 128;
-        info.gamma[c] = c == 0 ? 1.8 : 1.0;
-        info.reciprocalGamma[c] = 1.0 / info.gamma[c];
-        info.middle[c] = 128;
-        info.white[c] = 255;
-        info.greyBalance[c] = 128;
-        info.points[c][1] = Point{255, 255};
-        info.pointCount[c] = 2;
-        info.curveKind[c] = kToneCurveStraight;
-    }
-    return info;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     const std::string folder = fuzz::SeedFolder(argc, argv);
-    const SToneInfo colour = Neutral(kToneInfoColor);
-    SToneInfo grey = Neutral(kToneInfoGray);
+    const SToneInfo colour = NeutralToneInfo(kToneInfoColor);
+    SToneInfo grey = NeutralToneInfo(kToneInfoGray);
     grey.brightness[0] = 160, grey.contrast[0] = 100, grey.gamma[0] = 2.2, grey.black[0] = 20, grey.white[0] = 230;
     for (int p = 0; p < kToneCurvePoints; ++p)
         grey.points[0][p] = Point{SInt16(p * 18), SInt16(p * 18)};

@@ -20,17 +20,7 @@ SUiInfo Record(bool inAdvanced)
     info.removeDust[0] = info.removeDust[1] = 3;
     info.purposeIDs[0] = info.purposeIDs[1] = 0xA0000001;
     info.outputSizeIDs[0] = info.outputSizeIDs[1] = 0x4B000001;
-    SToneInfo tone;
-    std::memset(&tone, 0, sizeof tone);
-    tone.kind = kToneInfoColor;
-    tone.version = kToneInfoVersion;
-    for (int c = 0; c < kToneChannels; ++c) {
-        tone.brightness[c] = tone.contrast[c] = 128;
-        tone.gamma[c] = c == 0 ? 1.8 : 1.0;
-        tone.middle[c] = 128, tone.white[c] = 255, tone.greyBalance[c] = 128;
-        tone.points[c][1] = Point{255, 255};
-        tone.pointCount[c] = 2, tone.curveKind[c] = kToneCurveStraight;
-    }
+    const SToneInfo tone = NeutralToneInfo(kToneInfoColor);
     SetUiToneInfo(info, tone);
     for (int i = 0; i < kUiToneWindowSlots; ++i)
         info.tonePositions[i][0] = 700 - 16 * i, info.tonePositions[i][1] = 60 + 16 * i;

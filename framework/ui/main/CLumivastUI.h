@@ -452,6 +452,8 @@ protected:
     void GainKeepAspectRatio(SAspectStatus* outStatus);
     // The information window stays in front of the others, or not.
     void SetInfoWindowOnTop(bool inOnTop);
+    // Where a window without settings opens: centred on the main screen.
+    void GetDefaultWindowBounds(Rect& outBounds);
 
     static SInt32 sThumbnailMaximum;
 

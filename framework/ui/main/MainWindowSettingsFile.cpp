@@ -396,13 +396,14 @@ UInt8 CLumivastUI::SetUIInfo(SUiInfo* inInfo)
         }
     }
     if (main) {
-        for (UInt32 slot = 0; slot < 3; ++slot) {
+        // The page keeps a choice per light path: slots 0 and 1 (the record's third slot is
+        // written as the page answers for it, and not read back over slot 0).
+        for (UInt32 slot = 0; slot < 2; ++slot) {
             main->SetReMoveDustItem(slot, ERemoveDust(info.removeDust[slot]));
             main->SetDeroDItem(slot, EDeroD(info.deroD[slot]));
             main->SetVuvuRItem(slot, EVuvuR(info.vuvuR[slot]));
             main->SetBackLightItem(slot, EBackLight(info.backLight[slot]));
         }
-        main->ChangeAdaptationItemMenu();
     }
     const bool filmUnit = mScanner && mScanner->IsEnableFAU();
     if (info.lightPath != mainwindow::Cap(ICAP_LIGHTPATH) && !filmUnit) {
@@ -488,7 +489,7 @@ void CLumivastUI::SetDefaultUiInfo(SUiInfo* ioInfo)
     std::memset(&info, 0, sizeof info);
     info.version = kUiInfoVersion;
     Rect bounds{0, 0, 0, 0};
-    GetCenterOfMainScreen(this, bounds);
+    GetDefaultWindowBounds(bounds);
     info.bounds[0] = bounds.top, info.bounds[1] = bounds.left, info.bounds[2] = bounds.bottom,
     info.bounds[3] = bounds.right;
     CAdvTone* tone = mPageAdvanced ? mPageAdvanced->GetAdvTone() : nullptr;

@@ -12,16 +12,8 @@ namespace {
 constexpr SInt16 kFarthestCoordinate = 16000;
 constexpr SInt16 kLargestSide = 8192;
 
-// The record's fields are packed, so they are swapped through their bytes: a double of the
-// record may sit at any even address.
-void SwapRun(SUiInfo& ioInfo, size_t inOffset, size_t inCount, size_t inWidth)
-{
-    auto* bytes = reinterpret_cast<UInt8*>(&ioInfo) + inOffset;
-    for (size_t i = 0; i < inCount; ++i)
-        pagefields::SwapField(bytes + i * inWidth, inWidth);
-}
 #define SWAP_FIELD(info, field, width) \
-    SwapRun(info, offsetof(SUiInfo, field), sizeof(SUiInfo::field) / (width), width)
+    pagefields::SwapRun(&(info), offsetof(SUiInfo, field), sizeof(SUiInfo::field) / (width), width)
 
 bool IsCoordinate(SInt32 inValue) { return inValue >= -kFarthestCoordinate && inValue <= kFarthestCoordinate; }
 
@@ -46,8 +38,8 @@ void SwapUiInfoFields(SUiInfo& ioInfo, const SUiInfoPresence& inPresent)
     SWAP_FIELD(ioInfo, rulers, 4);
     SWAP_FIELD(ioInfo, bounds, 2);
     SWAP_FIELD(ioInfo, crop, 8);
-    SwapRun(ioInfo, offsetof(SUiInfo, toneFile) + offsetof(SUiFileSpec, vRefNum), 1, 2);
-    SwapRun(ioInfo, offsetof(SUiInfo, toneFile) + offsetof(SUiFileSpec, parID), 1, 4);
+    pagefields::SwapRun(&ioInfo, offsetof(SUiInfo, toneFile) + offsetof(SUiFileSpec, vRefNum), 1, 2);
+    pagefields::SwapRun(&ioInfo, offsetof(SUiInfo, toneFile) + offsetof(SUiFileSpec, parID), 1, 4);
     SWAP_FIELD(ioInfo, savedScale, 4);
     // The light path and film type are written in host order and overwritten when read.
     SWAP_FIELD(ioInfo, capsCrop, 4);
@@ -61,18 +53,18 @@ void SwapUiInfoFields(SUiInfo& ioInfo, const SUiInfoPresence& inPresent)
     SWAP_FIELD(ioInfo, swapItemID, 4);
     for (int i = 0; i < kAspectEntryCount; ++i) {
         const size_t entry = offsetof(SUiInfo, aspect) + size_t(i) * sizeof(SUiAspectEntry);
-        SwapRun(ioInfo, entry + offsetof(SUiAspectEntry, rotatedRatio), 1, 8);
-        SwapRun(ioInfo, entry + offsetof(SUiAspectEntry, ratio), 1, 8);
+        pagefields::SwapRun(&ioInfo, entry + offsetof(SUiAspectEntry, rotatedRatio), 1, 8);
+        pagefields::SwapRun(&ioInfo, entry + offsetof(SUiAspectEntry, ratio), 1, 8);
     }
     SToneInfo tone = UiToneInfo(ioInfo);
     SwapToneInfoFields(tone);
     SetUiToneInfo(ioInfo, tone);
     for (int i = 0; i < kUiToneWindowSlots; ++i)
         if (inPresent.toneWindows[i])
-            SwapRun(ioInfo, offsetof(SUiInfo, tonePositions) + size_t(i) * 8, 2, 4);
+            pagefields::SwapRun(&ioInfo, offsetof(SUiInfo, tonePositions) + size_t(i) * 8, 2, 4);
     for (int i = 0; i < kUiSectionCount; ++i)
         if (inPresent.sections[i])
-            SwapRun(ioInfo, offsetof(SUiInfo, sectionExpanded) + size_t(i) * 2, 1, 2);
+            pagefields::SwapRun(&ioInfo, offsetof(SUiInfo, sectionExpanded) + size_t(i) * 2, 1, 2);
     SWAP_FIELD(ioInfo, infoPosition, 2);
 }
 

@@ -32,7 +32,6 @@ const char* CAdvTone::sSupportFileExtension = kColorToneFileExtension;
 namespace {
 
 constexpr UInt32 kColorModeCap = 0x8001;
-constexpr UInt32 kReservedUnset = 0xFFFFFFFF;
 // The tone windows' slots in the main window.
 enum { kSlotBriCont = 0, kSlotGamma = 1, kSlotHistogram = 2, kSlotToneCurve = 3, kSlotAfterHistogram = 4 };
 
@@ -96,22 +95,7 @@ void SelectBaseName(NavContext inContext)
 
 void CAdvTone::GetDefaultToneInfo(SToneInfo& outInfo)
 {
-    std::memset(&outInfo, 0, sizeof outInfo);
-    outInfo.kind = ColorModeNow() ? kToneInfoColor : kToneInfoGray;
-    outInfo.version = kToneInfoVersion;
-    outInfo.reserved = kReservedUnset;
-    for (int c = 0; c < kToneChannels; ++c) {
-        outInfo.brightness[c] = 128;
-        outInfo.contrast[c] = 128;
-        outInfo.gamma[c] = c == 0 ? 1.8 : 1.0;
-        outInfo.reciprocalGamma[c] = 1.0 / outInfo.gamma[c];
-        outInfo.middle[c] = 128;
-        outInfo.white[c] = 255;
-        outInfo.greyBalance[c] = 128;
-        outInfo.points[c][1] = Point{255, 255};
-        outInfo.pointCount[c] = 2;
-        outInfo.curveKind[c] = kToneCurveStraight;
-    }
+    outInfo = NeutralToneInfo(ColorModeNow() ? kToneInfoColor : kToneInfoGray);
 }
 
 void CAdvTone::GetToneInfo(SToneInfo& outInfo)

@@ -14,15 +14,8 @@ namespace {
 
 constexpr OSType kAnyCreator = 0x3F3F3F3F;  // '????'
 
-// The record's doubles sit at offsets of 4, so fields are swapped through their bytes.
-void SwapRun(SToneInfo& ioInfo, size_t inOffset, size_t inCount, size_t inWidth)
-{
-    auto* bytes = reinterpret_cast<UInt8*>(&ioInfo) + inOffset;
-    for (size_t i = 0; i < inCount; ++i)
-        pagefields::SwapField(bytes + i * inWidth, inWidth);
-}
 #define SWAP_TONE_FIELD(info, field, width) \
-    SwapRun(info, offsetof(SToneInfo, field), sizeof(SToneInfo::field) / (width), width)
+    pagefields::SwapRun(&(info), offsetof(SToneInfo, field), sizeof(SToneInfo::field) / (width), width)
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // window and the simple page reopening as they were left, damaged records giving the defaults,
 // and the tone section's save and load dialogs.
 #include "MainWindowFixture.h"
+#include "RecordBytes.h"
 
 #include "framework/ui/main/SUiInfo.h"
 #include "framework/ui/pages/CAdvTone.h"
@@ -26,32 +27,12 @@
 namespace settingsfiletest {
 
 using namespace mainwindowtest;
+using namespace recordbytes;
 namespace fs = std::filesystem;
 namespace res = platform::resources;
 
 // The framework's resources for the whole program.
 const auto* const sResources = ::testing::AddGlobalTestEnvironment(new FrameworkResources);
-
-UInt32 Big32(const std::vector<UInt8>& b, size_t at)
-{
-    return UInt32(b[at]) << 24 | UInt32(b[at + 1]) << 16 | UInt32(b[at + 2]) << 8 | b[at + 3];
-}
-SInt16 Big16(const std::vector<UInt8>& b, size_t at) { return SInt16(b[at] << 8 | b[at + 1]); }
-void Put16(std::vector<UInt8>& b, size_t at, UInt16 v) { b[at] = UInt8(v >> 8), b[at + 1] = UInt8(v); }
-void Put32(std::vector<UInt8>& b, size_t at, UInt32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = UInt8(v >> (24 - 8 * i));
-}
-double BigDouble(const std::vector<UInt8>& b, size_t at)
-{
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits = bits << 8 | b[at + i];
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
-}
 
 // The settings file's fork as its bytes say, apart from the Resource Manager.
 res::ResourceForkImage ReadFork()
@@ -279,6 +260,8 @@ TEST_F(SettingsFileTest, TheSimplePageReopensWithTheSourceLeft)
 
 TEST_F(SettingsFileTest, ADamagedWindowRecordGivesTheDefaultsToTheWindowAndThePage)
 {
+    // Opened without a settings file: the defaults.
+    const Rect defaults = Bounds(window);
     ChooseSimpleSource("Greyscale Photo");
     LeaveAnAdvancedWindow();
     m_iop->SaveUIFile();
@@ -288,11 +271,6 @@ TEST_F(SettingsFileTest, ADamagedWindowRecordGivesTheDefaultsToTheWindowAndThePa
     m_iop->CloseUserInterface();
     ASSERT_TRUE(m_iop->OpenUserInterface());
     window = CLumivastUI::sMainUI;
-    const Rect defaults = [&] {
-        Rect r{0, 0, 0, 0};
-        CLumivastUI::GetCenterOfMainScreen(window, r);
-        return r;
-    }();
 
     struct Case {
         const char* name;
@@ -327,8 +305,7 @@ TEST_F(SettingsFileTest, ADamagedWindowRecordGivesTheDefaultsToTheWindowAndThePa
             EXPECT_EQ(window->GetPageSimple()->GetImageSourceItemID(), CPageSimple::kImageSourceGray);
         } else {
             EXPECT_TRUE(window->IsSimpleMode());
-            EXPECT_EQ(bounds.right - bounds.left, defaults.right - defaults.left);
-            EXPECT_EQ(bounds.bottom - bounds.top, defaults.bottom - defaults.top);
+            EXPECT_TRUE(EqualRect(&bounds, &defaults));
             EXPECT_EQ(window->GetPageSimple()->GetImageSourceItemID(), CPageSimple::kImageSourcePhoto);
         }
     }

@@ -3,6 +3,8 @@
 #include "framework/ui/pages/ToneFile.h"
 #include "framework/ui/pages/ToneFileNames.h"
 
+#include "RecordBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,41 +16,10 @@
 
 namespace tonefiletest {
 
-SToneInfo Neutral(OSType kind = kToneInfoColor)
-{
-    SToneInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.kind = kind;
-    info.version = kToneInfoVersion;
-    info.reserved = 0xFFFFFFFF;
-    for (int c = 0; c < kToneChannels; ++c) {
-        info.brightness[c] = info.contrast[c] = 128;
-        info.gamma[c] = c == 0 ? 1.8 : 1.0;
-        info.reciprocalGamma[c] = 1.0 / info.gamma[c];
-        info.middle[c] = 128;
-        info.white[c] = 255;
-        info.greyBalance[c] = 128;
-        info.points[c][1] = Point{255, 255};
-        info.pointCount[c] = 2;
-        info.curveKind[c] = 1;
-    }
-    return info;
-}
+using namespace recordbytes;
 
-UInt32 Big32(const std::vector<UInt8>& b, size_t at)
-{
-    return UInt32(b[at]) << 24 | UInt32(b[at + 1]) << 16 | UInt32(b[at + 2]) << 8 | b[at + 3];
-}
-UInt16 Big16(const std::vector<UInt8>& b, size_t at) { return UInt16(b[at] << 8 | b[at + 1]); }
-double BigDouble(const std::vector<UInt8>& b, size_t at)
-{
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits = bits << 8 | b[at + i];
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
-}
+SToneInfo Neutral(OSType kind = kToneInfoColor) { return NeutralToneInfo(kind); }
+
 double HostDouble(const std::vector<UInt8>& b, size_t at)
 {
     double value;
@@ -118,30 +89,20 @@ TEST(ToneFileBytes, DamagedOrForeignFilesAreRefusedAndTheRecordKept)
         OSType wanted;
         OSErr expected;
     };
-    auto put32 = [](std::vector<UInt8>& b, size_t at, UInt32 v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = UInt8(v >> (24 - 8 * i));
-    };
-    auto putDouble = [](std::vector<UInt8>& b, size_t at, double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        for (int i = 0; i < 8; ++i)
-            b[at + i] = UInt8(bits >> (56 - 8 * i));
-    };
     const Case cases[] = {
         {"whole", [](std::vector<UInt8>&) {}, kToneInfoColor, noErr},
         {"longer than a record (the rest ignored)", [](std::vector<UInt8>& b) { b.push_back(0xEE); }, kToneInfoColor, noErr},
         {"a byte short", [](std::vector<UInt8>& b) { b.pop_back(); }, kToneInfoColor, kToneFileRefused},
         {"empty", [](std::vector<UInt8>& b) { b.clear(); }, kToneInfoColor, kToneFileRefused},
         {"a grey file while colour is wanted", [](std::vector<UInt8>&) {}, kToneInfoGray, kToneFileRefused},
-        {"version 15", [&](std::vector<UInt8>& b) { put32(b, 4, 15); }, kToneInfoColor, kToneFileRefused},
+        {"version 15", [](std::vector<UInt8>& b) { Put32(b, 4, 15); }, kToneInfoColor, kToneFileRefused},
         {"16 points", [](std::vector<UInt8>& b) { b[400] = 0, b[401] = 16; }, kToneInfoColor, kToneFileRefused},
         {"65535 points", [](std::vector<UInt8>& b) { b[406] = 0xFF, b[407] = 0xFF; }, kToneInfoColor, kToneFileRefused},
-        {"gamma 0", [&](std::vector<UInt8>& b) { putDouble(b, 52, 0.0); }, kToneInfoColor, kToneFileRefused},
-        {"gamma -1.8", [&](std::vector<UInt8>& b) { putDouble(b, 60, -1.8); }, kToneInfoColor, kToneFileRefused},
-        {"gamma not a number", [&](std::vector<UInt8>& b) { putDouble(b, 68, nan); }, kToneInfoColor, kToneFileRefused},
-        {"black above white", [&](std::vector<UInt8>& b) { put32(b, 88, 250); }, kToneInfoColor, kToneFileRefused},
-        {"channel 7", [&](std::vector<UInt8>& b) { put32(b, 12, 7); }, kToneInfoColor, kToneFileRefused},
+        {"gamma 0", [](std::vector<UInt8>& b) { PutDouble(b, 52, 0.0); }, kToneInfoColor, kToneFileRefused},
+        {"gamma -1.8", [](std::vector<UInt8>& b) { PutDouble(b, 60, -1.8); }, kToneInfoColor, kToneFileRefused},
+        {"gamma not a number", [nan](std::vector<UInt8>& b) { PutDouble(b, 68, nan); }, kToneInfoColor, kToneFileRefused},
+        {"black above white", [](std::vector<UInt8>& b) { Put32(b, 88, 250); }, kToneInfoColor, kToneFileRefused},
+        {"channel 7", [](std::vector<UInt8>& b) { Put32(b, 12, 7); }, kToneInfoColor, kToneFileRefused},
         {"reciprocal gammas of another byte order (made again)",
          [](std::vector<UInt8>& b) { std::reverse(b.begin() + 416, b.begin() + 424); }, kToneInfoColor, noErr},
     };
