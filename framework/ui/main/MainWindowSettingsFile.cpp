@@ -435,9 +435,13 @@ UInt8 CLumivastUI::SetUIInfo(SUiInfo* inInfo)
                 tone->SetToneInfo(record, 0, 1);
         }
     }
-    Rect bounds{info.bounds[0], info.bounds[1], info.bounds[2], info.bounds[3]};
-    ResizeWindowTo(SInt16(bounds.right - bounds.left), SInt16(bounds.bottom - bounds.top));
-    MoveWindowInScreen(this, bounds.left, bounds.top, true);
+    const Rect bounds{info.bounds[0], info.bounds[1], info.bounds[2], info.bounds[3]};
+    Rect current{};
+    GetGlobalBounds(current);
+    if (!EqualRect(&bounds, &current)) {
+        ResizeWindowTo(SInt16(bounds.right - bounds.left), SInt16(bounds.bottom - bounds.top));
+        MoveWindowInScreen(this, bounds.left, bounds.top, true);
+    }
     for (int i = 0; i < kToneWindowCount; ++i)
         if (CToneWindow* window = mToneWindows[i]) {
             MoveWindowInScreen(window, SInt16(info.tonePositions[i][0]), SInt16(info.tonePositions[i][1]), false);
