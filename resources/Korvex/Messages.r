@@ -84,6 +84,17 @@ resource 'STR#' (16024, "File messages") {
     "The tone file cannot be read or written. Check the disk, then try again.";
 }
 
+// Tone files: the open and save dialogs' titles, the proposed names' suffixes (after item 1 of
+// STR# 16062) for colour and grey, and the two kinds' names in the dialogs' kind menus.
+resource 'STR#' (16025, "Tone files") {
+    "Load Tone Settings";
+    "Save Tone Settings";
+    " Colour Tone.adc";
+    " Grey Tone.adg";
+    "Colour tone settings";
+    "Grey tone settings";
+}
+
 // Changes that discard work.
 resource 'STR#' (16026, "Change questions") {
     "Changing this setting discards the preview. Do you want to continue?";

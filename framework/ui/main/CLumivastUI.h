@@ -62,6 +62,8 @@ class CSoundThread;
 class CThumbnailListView;
 class CToneCurveWindow;
 class CToneWindow;
+struct SUiInfo;
+struct SUiInfoPresence;
 class LCommander;
 class LPane;
 class LPopupButton;
@@ -214,11 +216,36 @@ public:
     void OnPanelMode();
     // Places the image views inside the preview frame.
     void CalcFrameRect(unsigned char inRefresh);
-    // Settings file: the window's record and the two small pieces of state it keeps.
+    // Settings file (MainWindowSettingsFile.cpp): the window's record 'uInf' 0 and the simple
+    // page's 'uInf' 1 read and applied at start-up (defaults for a missing or damaged record).
     void LoadSettingFile();
+    // Resource 'uInf' inResID of the settings file itself into h, of exactly inExpectedSize bytes
+    // unless that is 0; 1 when read.
     UInt8 LoadUiInfo(Handle h, SInt16 inResID, UInt32 inExpectedSize);
+    // The capabilities, both records (the rest of the file's fork kept), never while the client
+    // hides the interface; a failure ends the save quietly.
+    void SaveUiInfo();
+    // The window's record in host order (h grown to 1068 bytes); 0 when something failed.
+    UInt8 GetUIInfo(Handle h);
+    void GetUIInfoSwapHostToBig(Handle h);
+    void SetUIInfoSwapBigToHost(SUiInfo* ioInfo);
+    // Applies a host-order record; 0 (nothing changed) for another version.
+    UInt8 SetUIInfo(SUiInfo* inInfo);
+    // The defaults (tone windows cascaded from the window's top right); the preview cache goes.
+    void SetDefaultUiInfo(SUiInfo* ioInfo);
+    // The saved swap mode applied to the current output-size item.
+    void SetSavedSwapMode();
     void ResetSavedSwapMode();
     void ResetSavedScale();
+    // The film's reserve data of the preview cache: three words (thumbnail maximum or the
+    // preview-incomplete flag, the focused thumbnail, the check states).
+    void GetReserveData(UInt8* outData);
+    void SetReserveData(const UInt8* inData);
+    static void ReserveSwapHostToBig(UInt8* ioData);
+    static void ReserveSwapBigToHost(UInt8* ioData);
+    // A pair of 32-bit ids: each half swapped in place, the halves not exchanged.
+    static UInt64 UInt64_SwapHostToBig(UInt64 inPair);
+    static UInt64 UInt64_SwapBigToHost(UInt64 inPair);
     // The active one of the two saved scales (percent).
     void SetSavedScale(UInt16 inScale) { mSavedScale[0] = inScale; }
     UInt16 GetSavedScale() const { return mSavedScale[0]; }
@@ -417,6 +444,18 @@ public:
 protected:
     // Statics of the pages that share this window's pointer.
     static void ShareMainUI(CLumivastUI* inWindow);
+
+    // The settings record's pieces (MainWindowSettingsFile.cpp).
+    void FillUiInfo(SUiInfo& ioInfo);
+    SUiInfoPresence UiInfoPresence() const;
+    // A record of the other light path without the film unit: the scan settings start again.
+    void ResetScanSettings();
+    // The kept aspect ratios of the image views, as the record stores them.
+    void GainKeepAspectRatio(SAspectStatus* outStatus);
+    // The information window stays in front of the others, or not.
+    void SetInfoWindowOnTop(bool inOnTop);
+    // Where a window without settings opens: centred on the main screen.
+    void GetDefaultWindowBounds(Rect& outBounds);
 
     static SInt32 sThumbnailMaximum;
 

@@ -43,6 +43,15 @@ void RegisterMainUIClasses(bool film)
         RegisterClass_(CIndexWindow);
 }
 
+bool SaveMainWindowSettings(LWindow* window)
+{
+    auto* main = dynamic_cast<CLumivastUI*>(window);
+    if (!main)
+        return false;
+    main->SaveSettingUIFile(1);
+    return true;
+}
+
 bool IsMainWindowAdvanced(LWindow* window)
 {
     auto* main = dynamic_cast<CLumivastUI*>(window);

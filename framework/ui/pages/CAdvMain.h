@@ -133,6 +133,11 @@ public:
     UInt32 GetCurrentPurposeItemID() const { return mPurposeItemIDs[0]; }
     void SetCurrentOutputSizeItemID(UInt32 inID) { mOutputSizeItemIDs[0] = inID; }
     UInt32 GetCurrentOutputSizeItemID() const { return mOutputSizeItemIDs[0]; }
+    // Both ids of each pair, as the window's settings record keeps them.
+    void GetAdvPurposeItemID(UInt32 outIDs[2]) const { outIDs[0] = mPurposeItemIDs[0], outIDs[1] = mPurposeItemIDs[1]; }
+    void SetAdvPurposeItemID(const UInt32 inIDs[2]) { mPurposeItemIDs[0] = inIDs[0], mPurposeItemIDs[1] = inIDs[1]; }
+    void GetAdvOutPutItemID(UInt32 outIDs[2]) const { outIDs[0] = mOutputSizeItemIDs[0], outIDs[1] = mOutputSizeItemIDs[1]; }
+    void SetAdvOutPutItemID(const UInt32 inIDs[2]) { mOutputSizeItemIDs[0] = inIDs[0], mOutputSizeItemIDs[1] = inIDs[1]; }
     // Exchanges the current and the other light path's entries of both id pairs.
     void ChangeToAdaptationItem();
     void CheckAndApplyOtherImage();

@@ -9,7 +9,9 @@
 #include "framework/ui/pages/SToneInfo.h"
 #include "framework/ui/toolkit/TRect.h"
 #include "platform/core/MacTypes.h"
+#include "platform/files/MacFiles.h"
 #include "platform/powerplant/LListener.h"
+#include "platform/ui/Navigation.h"
 
 #include <cstdint>
 
@@ -59,6 +61,37 @@ public:
     bool AutoToneDisabled() const;
     // The area the automatic tone analyses on the view.
     TRect<double> GetStadRect(CImageView* inView);
+
+    // ---- The tone record and tone files (AdvToneFile.cpp).
+    // The default record: neutral windows, gamma 1.8 in the master channel, of the colour
+    // mode's kind.
+    static void GetDefaultToneInfo(SToneInfo& outInfo);
+    // The record gathered from the tone windows (a window that is missing gives its defaults).
+    void GetToneInfo(SToneInfo& outInfo);
+    // The record pushed into the windows; false (nothing changed) for a record of another
+    // version or kind. With restoreChannels the windows take their channels too; unless noCalc,
+    // the curves are calculated again.
+    bool SetToneInfo(const SToneInfo& inInfo, unsigned char inNoCalc, unsigned char inRestoreChannels);
+    // The record between host order and the order of its files (the same swap both ways).
+    static void GetToneInfoSwapHostToBig(SToneInfo* ioInfo);
+    static void SetToneInfoSwapBigToHost(SToneInfo* ioInfo);
+    // The 'ToSa' and 'ToLo' buttons: a tone file saved, or loaded into the windows.
+    void OnToneSaveButton();
+    void OnToneLoadButton();
+    // The open dialog's filter: folders, and files of the wanted type or extension.
+    static Boolean ToneFileFilter(AEDesc* inItem, void* inInfo, void* inUserData, NavFilterModes inFilterMode);
+    // The save dialog's callback: typing replaces the name before its extension.
+    static void ToneSaveEventProc(NavEventCallbackMessage inSelector, NavCBRecPtr inParams, void* inUserData);
+    // The last tone file loaded or saved (an empty name: none).
+    const FSSpec& GetLastAccSpec() const { return mLastAccSpec; }
+    void SetLastAccSpec(const FSSpec& inSpec) { mLastAccSpec = inSpec; }
+
+    // The wanted file type and extension of the open dialog's filter.
+    static OSType sSupportFileType;
+    static const char* sSupportFileExtension;
+
+private:
+    FSSpec mLastAccSpec{};
 };
 
 // For its scope the tone section works on the image and view given; the target before comes

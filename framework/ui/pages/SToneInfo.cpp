@@ -1,6 +1,7 @@
 #include "framework/ui/pages/SToneInfo.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -18,6 +19,28 @@ bool IsChannel(SInt32 channel) { return channel >= 0 && channel < kToneChannels;
 bool IsGamma(double gamma) { return gamma >= kGammaMinimum && gamma <= kGammaMaximum; }
 
 }  // namespace
+
+SToneInfo NeutralToneInfo(OSType inKind)
+{
+    SToneInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.kind = inKind;
+    info.version = kToneInfoVersion;
+    info.reserved = 0xFFFFFFFF;
+    for (int c = 0; c < kToneChannels; ++c) {
+        info.brightness[c] = 128;
+        info.contrast[c] = 128;
+        info.gamma[c] = c == 0 ? 1.8 : 1.0;
+        info.reciprocalGamma[c] = 1.0 / info.gamma[c];
+        info.middle[c] = 128;
+        info.white[c] = 255;
+        info.greyBalance[c] = 128;
+        info.points[c][1] = Point{255, 255};
+        info.pointCount[c] = 2;
+        info.curveKind[c] = kToneCurveStraight;
+    }
+    return info;
+}
 
 bool AreTonePointsSound(SInt32 black, SInt32 middle, SInt32 white)
 {

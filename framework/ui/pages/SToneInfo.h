@@ -51,6 +51,10 @@ static_assert(offsetof(SToneInfo, briContChannel) == 12 && offsetof(SToneInfo, b
               offsetof(SToneInfo, points) == 160 && offsetof(SToneInfo, pointCount) == 400 &&
               offsetof(SToneInfo, curveKind) == 408 && offsetof(SToneInfo, reciprocalGamma) == 416);
 
+// The neutral record of the kind: brightness, contrast and the points neutral, gamma 1.8 in the
+// master channel and 1.0 in the others, straight two-point curves, the reserved word unset.
+SToneInfo NeutralToneInfo(OSType inKind);
+
 // What a sound record holds; the tone section refuses any other record, and the windows keep
 // their own values in place of a channel's that would break them.
 //   black, middle and white points: black + 10 <= white, black + 5 <= middle <= white - 5, all

@@ -3,18 +3,23 @@
 // the windows' settings reach no image yet: its curves are the default tone (the parameter
 // database's record for the light path, as a scan without the interface makes it), its monitor
 // gamma that of the default tone record, the crop tool always and no current view; histograms
-// are not recalculated and there are no tone settings to reset.
+// are not recalculated and there are no tone settings to reset. A tone record reaches the
+// windows (message 5200) when it is of the colour mode's kind; the curves are not rebuilt from
+// it.
 // Weak, so the real definitions (and a test's own double) replace these as soon as they are
 // linked (and this file goes).
 #include "framework/ui/pages/CAdvTone.h"
 
+#include "framework/engine/CMessageSender.h"
 #include "framework/engine/CParamDB.h"
+#include "framework/engine/ColorModes.h"
 #include "framework/engine/ValueUtils.h"
 #include "framework/image/CImage.h"
 #include "framework/image/UImage.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/ui/main/CImageView.h"
 #include "framework/ui/main/CLumivastUI.h"
+#include "framework/ui/windows/ToneMessages.h"
 #include "platform/twain/TWAIN.h"
 
 #include <vector>
@@ -86,6 +91,19 @@ NEIGHBOUR_SEAM void CAdvTone::GetToneCurve16(UInt16** r, UInt16** g, UInt16** b,
 }
 
 NEIGHBOUR_SEAM void CAdvTone::GetMonitorGamma(double outGamma[4]) { CLumivastUI::GetInfoToMonitorGamma(outGamma, nullptr); }
+
+NEIGHBOUR_SEAM bool CAdvTone::SetToneInfo(const SToneInfo& inInfo, unsigned char inNoCalc, unsigned char inRestoreChannels)
+{
+    const bool color = IsColorMode(EColorMode(Cap(0x8001)));
+    if (inInfo.version != kToneInfoVersion || inInfo.kind != (color ? kToneInfoColor : kToneInfoGray))
+        return false;
+    if (CMessageSender* sender = CMessageSender::GetCurrentSender())
+        sender->SendMessage(nullptr, tonemsg::kApplyToneInfo, reinterpret_cast<uintptr_t>(&inInfo),
+                            inRestoreChannels ? 1 : 0);
+    if (!inNoCalc)
+        OnCalcToneCurve(true);
+    return true;
+}
 
 NEIGHBOUR_SEAM void CAdvTone::UpdateHistogram(unsigned char) {}
 NEIGHBOUR_SEAM void CAdvTone::ToneAllReset() {}

@@ -24,27 +24,7 @@ void SendToneInfo(const SToneInfo& inInfo, bool inTakeChannels)
     SendToneMessage(5200, reinterpret_cast<uintptr_t>(&inInfo), inTakeChannels ? 1 : 0);
 }
 
-SToneInfo DefaultToneInfo()
-{
-    SToneInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.kind = kToneInfoColor;
-    info.version = kToneInfoVersion;
-    info.reserved = 0xFFFFFFFF;
-    for (int c = 0; c < kToneChannels; ++c) {
-        info.brightness[c] = 128;
-        info.contrast[c] = 128;
-        info.gamma[c] = c == 0 ? 1.8 : 1.0;
-        info.reciprocalGamma[c] = 1.0 / info.gamma[c];
-        info.middle[c] = 128;
-        info.white[c] = 255;
-        info.greyBalance[c] = 128;
-        info.points[c][1] = Point{255, 255};
-        info.pointCount[c] = 2;
-        info.curveKind[c] = 1;
-    }
-    return info;
-}
+SToneInfo DefaultToneInfo() { return NeutralToneInfo(kToneInfoColor); }
 
 }  // namespace tonetests
 
