@@ -30,7 +30,13 @@
 # lowers the threshold by half its shortfall, so a dense area of the frame is not marked.
 #
 # Alignment. The infrared pass is a second scan: the carriage repeats to a pixel or two, so
-# the slide search covers +-3 pixels at 400 dpi up to +-8 at 3200 dpi in steps of one pixel.
+# the slide search covers +-3 pixels at 400 dpi, +-4 at 800, +-6 at 1600 and +-2 at 3200 in
+# steps of one pixel. The search takes the slide under which the visible image is darkest
+# beneath the infrared's defects, which suits dust; a scratch is brighter than the film around
+# it, so on a scratch the search prefers a slide that moves the mask off it. At 3200 dpi, where
+# the defects are widened by 5 pixels, a range of +-8 let it slide a scratch's mask clear of the
+# scratch (crops repaired 0 to 93 %); within +-2 the widened mask still covers it, and the
+# infrared, scanned there at 1600 dpi and resampled, is not off by more.
 # Every block is searched at every resolution: skipping every second one from 1600 dpi left a
 # crop that starts on a skipped block with no slide found, and its frame uncorrected.
 # A last band shorter than two blocks takes the slide of the bands above it.
@@ -281,7 +287,7 @@ at 1536
 u32 160 0 3200 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 8 8 1 1 0 192
+u16 2 2 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -303,7 +309,7 @@ at 1696
 u32 160 0 3200 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 8 8 1 1 0 192
+u16 2 2 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -325,7 +331,7 @@ at 1856
 u32 160 0 3200 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 8 8 1 1 0 192
+u16 2 2 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -545,7 +551,7 @@ at 3456
 u32 160 1 3200 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 8 8 1 1 0 192
+u16 2 2 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -567,7 +573,7 @@ at 3616
 u32 160 1 3200 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 8 8 1 1 0 192
+u16 2 2 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -589,7 +595,7 @@ at 3776
 u32 160 1 3200 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 8 8 1 1 0 192
+u16 2 2 1 1 0 192
 zero 4
 u16 96 24
 zero 12
