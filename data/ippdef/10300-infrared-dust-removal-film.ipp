@@ -30,13 +30,14 @@
 # lowers the threshold by half its shortfall, so a dense area of the frame is not marked.
 #
 # Alignment. The infrared pass is a second scan: the carriage repeats to a pixel or two, so
-# the slide search covers +-3 pixels at 400 dpi, +-4 at 800, +-6 at 1600 and +-2 at 3200 in
-# steps of one pixel. The search takes the slide under which the visible image is darkest
-# beneath the infrared's defects, which suits dust; a scratch is brighter than the film around
-# it, so on a scratch the search prefers a slide that moves the mask off it. At 3200 dpi, where
-# the defects are widened by 5 pixels, a range of +-8 let it slide a scratch's mask clear of the
-# scratch (crops repaired 0 to 93 %); within +-2 the widened mask still covers it, and the
-# infrared, scanned there at 1600 dpi and resampled, is not off by more.
+# the slide search covers +-2 pixels at every resolution in steps of one pixel. The search takes
+# the slide under which the visible image is darkest beneath the infrared's defects; over a
+# scratch (brighter than the film) or heavy dust (many specks with bright rims) that is often a
+# slide that moves the mask partly off the defects. With the wider ranges this file had (+-3 at
+# 400 dpi to +-8 at 3200) scratch crops at 3200 dpi were repaired 0 to 93 % and heavy
+# dust on negatives 26 to 90 % (specks left as half-moons); within +-2 the widened defects (3
+# to 5 pixels) still cover them wherever the search lands, and the infrared, scanned at half
+# the resolution at 3200 dpi and resampled, is not off by more.
 # Every block is searched at every resolution: skipping every second one from 1600 dpi left a
 # crop that starts on a skipped block with no slide found, and its frame uncorrected.
 # A last band shorter than two blocks takes the slide of the bands above it.
@@ -89,7 +90,7 @@ at 96
 u32 160 0 400 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 3 3 1 1 0 48
+u16 2 2 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -111,7 +112,7 @@ at 256
 u32 160 0 400 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 3 3 1 1 0 48
+u16 2 2 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -133,7 +134,7 @@ at 416
 u32 160 0 400 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 3 3 1 1 0 48
+u16 2 2 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -155,7 +156,7 @@ at 576
 u32 160 0 800 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 4 4 1 1 0 64
+u16 2 2 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -177,7 +178,7 @@ at 736
 u32 160 0 800 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 4 4 1 1 0 64
+u16 2 2 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -199,7 +200,7 @@ at 896
 u32 160 0 800 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 4 4 1 1 0 64
+u16 2 2 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -221,7 +222,7 @@ at 1056
 u32 160 0 1600 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 6 6 1 1 0 128
+u16 2 2 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -243,7 +244,7 @@ at 1216
 u32 160 0 1600 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 6 6 1 1 0 128
+u16 2 2 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -265,7 +266,7 @@ at 1376
 u32 160 0 1600 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 6 6 1 1 0 128
+u16 2 2 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -353,7 +354,7 @@ at 2016
 u32 160 1 400 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 3 3 1 1 0 48
+u16 2 2 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -375,7 +376,7 @@ at 2176
 u32 160 1 400 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 3 3 1 1 0 48
+u16 2 2 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -397,7 +398,7 @@ at 2336
 u32 160 1 400 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 3 3 1 1 0 48
+u16 2 2 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -419,7 +420,7 @@ at 2496
 u32 160 1 800 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 4 4 1 1 0 64
+u16 2 2 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -441,7 +442,7 @@ at 2656
 u32 160 1 800 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 4 4 1 1 0 64
+u16 2 2 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -463,7 +464,7 @@ at 2816
 u32 160 1 800 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 4 4 1 1 0 64
+u16 2 2 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -485,7 +486,7 @@ at 2976
 u32 160 1 1600 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 6 6 1 1 0 128
+u16 2 2 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -507,7 +508,7 @@ at 3136
 u32 160 1 1600 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 6 6 1 1 0 128
+u16 2 2 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -529,7 +530,7 @@ at 3296
 u32 160 1 1600 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 6 6 1 1 0 128
+u16 2 2 1 1 0 128
 zero 4
 u16 64 16
 zero 12
