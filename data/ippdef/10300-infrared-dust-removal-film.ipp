@@ -30,14 +30,14 @@
 # lowers the threshold by half its shortfall, so a dense area of the frame is not marked.
 #
 # Alignment. The infrared pass is a second scan: the carriage repeats to a pixel or two, so
-# the slide search covers +-2 pixels at every resolution in steps of one pixel. The search takes
+# the slide search covers +-2 pixels (+-1 at 3200 dpi) in steps of one pixel. The search takes
 # the slide under which the visible image is darkest beneath the infrared's defects; over a
 # scratch (brighter than the film) or heavy dust (many specks with bright rims) that is often a
 # slide that moves the mask partly off the defects. With the wider ranges this file had (+-3 at
 # 400 dpi to +-8 at 3200) scratch crops at 3200 dpi were repaired 0 to 93 % and heavy
 # dust on negatives 26 to 90 % (specks left as half-moons); within +-2 the widened defects (3
-# to 5 pixels) still cover them wherever the search lands, and the infrared, scanned at half
-# the resolution at 3200 dpi and resampled, is not off by more.
+# to 5 pixels) still cover them wherever the search lands. At 3200 dpi, where the infrared is
+# scanned at 1600 and resampled, +-2 still left a negative's scratch at 94 %, +-1 none.
 # Every block is searched at every resolution: skipping every second one from 1600 dpi left a
 # crop that starts on a skipped block with no slide found, and its frame uncorrected.
 # A last band shorter than two blocks takes the slide of the bands above it.
@@ -288,7 +288,7 @@ at 1536
 u32 160 0 3200 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 2 2 1 1 0 192
+u16 1 1 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -310,7 +310,7 @@ at 1696
 u32 160 0 3200 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 2 2 1 1 0 192
+u16 1 1 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -332,7 +332,7 @@ at 1856
 u32 160 0 3200 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 2 2 1 1 0 192
+u16 1 1 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -552,7 +552,7 @@ at 3456
 u32 160 1 3200 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 2 2 1 1 0 192
+u16 1 1 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -574,7 +574,7 @@ at 3616
 u32 160 1 3200 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 2 2 1 1 0 192
+u16 1 1 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -596,7 +596,7 @@ at 3776
 u32 160 1 3200 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 2 2 1 1 0 192
+u16 1 1 1 1 0 192
 zero 4
 u16 96 24
 zero 12
