@@ -53,6 +53,7 @@ void ExpectRepaired(const dustscan::Score& s, size_t fewestDefects = 1)
     std::printf("    %s\n", Describe(s).c_str());
     EXPECT_GE(s.defects, fewestDefects) << "the crop shows the film's defects";
     EXPECT_GE(s.Share(), 95.0);
+    EXPECT_GT(s.far, 0u) << "the crop holds film far from every defect to check";
     EXPECT_EQ(s.farChanged, 0u) << "nothing changes far from a defect";
 }
 
