@@ -30,14 +30,7 @@
 # lowers the threshold by half its shortfall, so a dense area of the frame is not marked.
 #
 # Alignment. The infrared pass is a second scan: the carriage repeats to a pixel or two, so
-# the slide search covers +-2 pixels (+-1 at 3200 dpi) in steps of one pixel. The search takes
-# the slide under which the visible image is darkest beneath the infrared's defects; over a
-# scratch (brighter than the film) or heavy dust (many specks with bright rims) that is often a
-# slide that moves the mask partly off the defects. With the wider ranges this file had (+-3 at
-# 400 dpi to +-8 at 3200) scratch crops at 3200 dpi were repaired 0 to 93 % and heavy
-# dust on negatives 26 to 90 % (specks left as half-moons); within +-2 the widened defects (3
-# to 5 pixels) still cover them wherever the search lands. At 3200 dpi, where the infrared is
-# scanned at 1600 and resampled, +-2 still left a negative's scratch at 94 %, +-1 none.
+# the slide search covers +-3 pixels at 400 dpi up to +-8 at 3200 dpi in steps of one pixel.
 # Every block is searched at every resolution: skipping every second one from 1600 dpi left a
 # crop that starts on a skipped block with no slide found, and its frame uncorrected.
 # A last band shorter than two blocks takes the slide of the bands above it.
@@ -90,7 +83,7 @@ at 96
 u32 160 0 400 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 2 2 1 1 0 48
+u16 3 3 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -112,7 +105,7 @@ at 256
 u32 160 0 400 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 2 2 1 1 0 48
+u16 3 3 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -134,7 +127,7 @@ at 416
 u32 160 0 400 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 2 2 1 1 0 48
+u16 3 3 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -156,7 +149,7 @@ at 576
 u32 160 0 800 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 2 2 1 1 0 64
+u16 4 4 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -178,7 +171,7 @@ at 736
 u32 160 0 800 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 2 2 1 1 0 64
+u16 4 4 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -200,7 +193,7 @@ at 896
 u32 160 0 800 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 2 2 1 1 0 64
+u16 4 4 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -222,7 +215,7 @@ at 1056
 u32 160 0 1600 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 2 2 1 1 0 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -244,7 +237,7 @@ at 1216
 u32 160 0 1600 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 2 2 1 1 0 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -266,7 +259,7 @@ at 1376
 u32 160 0 1600 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 2 2 1 1 0 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -288,7 +281,7 @@ at 1536
 u32 160 0 3200 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 1 1 1 1 0 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -310,7 +303,7 @@ at 1696
 u32 160 0 3200 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 1 1 1 1 0 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -332,7 +325,7 @@ at 1856
 u32 160 0 3200 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 1 1 1 1 0 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -354,7 +347,7 @@ at 2016
 u32 160 1 400 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 2 2 1 1 0 48
+u16 3 3 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -376,7 +369,7 @@ at 2176
 u32 160 1 400 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 2 2 1 1 0 48
+u16 3 3 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -398,7 +391,7 @@ at 2336
 u32 160 1 400 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 2 2 1 1 0 48
+u16 3 3 1 1 0 48
 zero 4
 u16 24 6
 zero 12
@@ -420,7 +413,7 @@ at 2496
 u32 160 1 800 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 2 2 1 1 0 64
+u16 4 4 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -442,7 +435,7 @@ at 2656
 u32 160 1 800 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 2 2 1 1 0 64
+u16 4 4 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -464,7 +457,7 @@ at 2816
 u32 160 1 800 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 2 2 1 1 0 64
+u16 4 4 1 1 0 64
 zero 4
 u16 32 8
 zero 12
@@ -486,7 +479,7 @@ at 2976
 u32 160 1 1600 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 2 2 1 1 0 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -508,7 +501,7 @@ at 3136
 u32 160 1 1600 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 2 2 1 1 0 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -530,7 +523,7 @@ at 3296
 u32 160 1 1600 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 2 2 1 1 0 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -552,7 +545,7 @@ at 3456
 u32 160 1 3200 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 1 1 1 1 0 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -574,7 +567,7 @@ at 3616
 u32 160 1 3200 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 1 1 1 1 0 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -596,7 +589,7 @@ at 3776
 u32 160 1 3200 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 1 1 1 1 0 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
