@@ -1,5 +1,6 @@
 // The slide between the infrared and the visible band, estimated block by block: the visible
 // brightness under the infrared's defect runs is least where the two line up.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -114,14 +115,30 @@ unsigned char Calc_Slidevalue(const DensityTable* density, const tagCORRECT_PARA
     if (param->wSlideRangeV > 15 || param->wSlideRangeH > 10)
         return kVoraBadParam;
     const int rangeV = param->wSlideRangeV, rangeH = param->wSlideRangeH;
+    // Where the two line up the visible image under the infrared's defects stands out most from
+    // what it is under the other slides: darkest under dust, brightest under a scratch (which
+    // lets more light through the film). The least sum alone moves a scratch's mask off it. A
+    // trial marked -1 (not made) takes no part.
+    constexpr UInt32 kNotTried = 0xFFFFFFFFu;
+    double mean = 0;
+    int trials = 0;
+    for (int h = -rangeH; h <= rangeH; ++h)
+        for (int v = -rangeV; v <= rangeV; ++v)
+            if (const UInt32 value = UInt32((*density)[h + 10].lSum[v + 15]); value != kNotTried) {
+                mean += double(value);
+                ++trials;
+            }
+    if (trials)
+        mean /= trials;
     bool any = false;
-    UInt32 best = 0;
+    double best = 0;
     for (int h = -rangeH; h <= rangeH; ++h)
         for (int v = -rangeV; v <= rangeV; ++v) {
-            UInt32 value = UInt32((*density)[h + 10].lSum[v + 15]);
-            if (!any || value < best) {
+            const UInt32 value = UInt32((*density)[h + 10].lSum[v + 15]);
+            const double apart = value == kNotTried ? -1.0 : std::abs(double(value) - mean);
+            if (!any || apart > best) {
                 any = true;
-                best = value;
+                best = apart;
                 *slideV = SInt8(v);
                 *slideH = SInt8(h);
             }

@@ -5,8 +5,8 @@
 // -l the dust removal's level (1 light, 2 standard, the default, 3 strong); -o writes each
 // case's reference, before and after crops as FOLDER/<case>-*.png; -k runs only the cases whose
 // name holds TEXT. Each case runs in a process of its own (the source is one per process). The
-// exit status is 1 when a case repairs less than 95 % of its defect pixels or changes a pixel
-// far from every defect.
+// exit status is 1 when a case repairs less than 95 % of its defect pixels, has no pixel far from
+// every defect, or changes one.
 #include "tools/dustcases/DustCases.h"
 
 #include <algorithm>
@@ -143,7 +143,11 @@ int main(int argc, char** argv)
         std::snprintf(size, sizeof size, "%ux%u", o.width, o.height);
         std::printf("%-28s %9s %8zu %8zu %8.1f %9zu %8zu %6d  %s\n", cases[i].name.c_str(), size, s.defects,
                     s.repaired, s.Share(), s.far, s.farChanged, s.farWorst,
-                    !o.scanned ? o.failure.c_str() : met ? "ok" : s.Share() < 95.0 ? "UNDER 95 %" : "CHANGED FAR");
+                    !o.scanned        ? o.failure.c_str()
+                    : met             ? "ok"
+                    : s.Share() < 95.0 ? "UNDER 95 %"
+                    : s.far == 0      ? "NOTHING FAR"
+                                      : "CHANGED FAR");
         if (!met)
             failing.push_back(cases[i].name);
         const std::string group = cases[i].name.substr(0, cases[i].name.find("-s"));
@@ -153,7 +157,7 @@ int main(int argc, char** argv)
     std::printf("\nworst share per kind and resolution:\n");
     for (const auto& [group, share] : worstShare)
         std::printf("    %-20s %6.1f %%\n", group.c_str(), share);
-    std::printf("\n%zu of %zu cases met (at least 95 %% of defect pixels repaired, nothing changed far from one)\n",
+    std::printf("\n%zu of %zu cases met (at least 95 %% of defect pixels repaired, pixels far from any and none of them changed)\n",
                 cases.size() - failing.size(), cases.size());
     for (const std::string& name : failing)
         std::printf("    %s\n", name.c_str());

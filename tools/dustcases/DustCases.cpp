@@ -110,7 +110,7 @@ Outcome RunCase(const DustCase& c, const std::string& folder)
 
 bool Met(const Outcome& o)
 {
-    return o.scanned && o.score.Share() >= 95.0 && o.score.farChanged == 0;
+    return o.scanned && o.score.Share() >= 95.0 && o.score.far > 0 && o.score.farChanged == 0;
 }
 
 } // namespace dustcases

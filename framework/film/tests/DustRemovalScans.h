@@ -132,8 +132,9 @@ struct Tolerances {
     int neighbourhood = 2;
     int far = 0;      // pixels farther than this from every defect's trace must not change; 0: 12 + dpi / 100
     // Levels off the reference that show a defect's trace: a speck too faint in visible light to
-    // count as a defect pixel is still dust the infrared sees and the removal paints over.
-    int trace = 0;
+    // count as a defect pixel is still dust the infrared sees and the removal paints over. Above
+    // the rounding of the reference brought under before's gradation.
+    int trace = 2;
 };
 
 // The largest distance of a pixel's samples in `a` from the range `b` holds over the square of
@@ -164,9 +165,70 @@ inline int PixelDifference(const scantest::Scan& a, const scantest::Scan& b, UIn
     return worst;
 }
 
-inline Score Measure(const Case& c, double dpi, Tolerances t = {})
+// The reference under before's gradation. A negative's automatic gradation is measured on the
+// film it scans, so dust moves it and the clean film comes out a level or more off the dusty one
+// everywhere. Both are the same film through two monotone curves per channel: each reference
+// level maps to the median before holds where the reference has that level (defects are too few
+// to move it), levels seen too seldom to tell are interpolated between their neighbours. A scan
+// with the same gradation maps to itself.
+inline scantest::Scan UnderGradationOf(const scantest::Scan& reference, const scantest::Scan& before)
+{
+    constexpr size_t kFewest = 8;  // pixels of a level that make its median
+    scantest::Scan mapped = reference;
+    const UInt32 w = UInt32(reference.info.ImageWidth), h = UInt32(reference.info.ImageLength);
+    for (int c = 0; c < reference.info.SamplesPerPixel; ++c) {
+        std::vector<std::vector<UInt32>> counts(256, std::vector<UInt32>(256, 0));  // [reference][before]
+        for (UInt32 y = 0; y < h; ++y)
+            for (UInt32 x = 0; x < w; ++x)
+                ++counts[size_t(reference.At(x, y, c))][size_t(before.At(x, y, c))];
+        std::vector<int> curve(256, -1);
+        for (int level = 0; level < 256; ++level) {
+            size_t total = 0;
+            for (UInt32 n : counts[size_t(level)])
+                total += n;
+            if (total < kFewest)
+                continue;
+            size_t seen = 0;
+            for (int b = 0; b < 256; ++b)
+                if ((seen += counts[size_t(level)][size_t(b)]) * 2 >= total) {
+                    curve[size_t(level)] = b;
+                    break;
+                }
+        }
+        // Levels without a median: between the nearest known ones, or the identity past them.
+        for (int level = 0; level < 256; ++level) {
+            if (curve[size_t(level)] >= 0)
+                continue;
+            int below = level - 1, above = level + 1;
+            while (below >= 0 && curve[size_t(below)] < 0)
+                --below;
+            while (above < 256 && curve[size_t(above)] < 0)
+                ++above;
+            if (below >= 0 && above < 256)
+                curve[size_t(level)] = curve[size_t(below)] + (curve[size_t(above)] - curve[size_t(below)]) *
+                                                                  (level - below) / (above - below);
+            else if (below >= 0)
+                curve[size_t(level)] = std::clamp(curve[size_t(below)] + level - below, 0, 255);
+            else if (above < 256)
+                curve[size_t(level)] = std::clamp(curve[size_t(above)] - (above - level), 0, 255);
+            else
+                curve[size_t(level)] = level;
+        }
+        for (UInt32 y = 0; y < h; ++y) {
+            UInt8* row = mapped.pixels.data() + size_t(y) * mapped.rowBytes;
+            for (UInt32 x = 0; x < w; ++x) {
+                UInt8& sample = row[x * UInt32(mapped.info.SamplesPerPixel) + UInt32(c)];
+                sample = UInt8(curve[sample]);
+            }
+        }
+    }
+    return mapped;
+}
+
+inline Score Measure(const Case& taken, double dpi, Tolerances t = {})
 {
     Score s;
+    Case c{UnderGradationOf(taken.reference, taken.before), taken.before, taken.after};
     const UInt32 w = UInt32(c.reference.info.ImageWidth), h = UInt32(c.reference.info.ImageLength);
     const int reach = t.far ? t.far : 12 + int(dpi / 100);
     // Distance of every pixel from the nearest trace, as square rings (capped at reach + 1).

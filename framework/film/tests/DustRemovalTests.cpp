@@ -53,6 +53,7 @@ void ExpectRepaired(const dustscan::Score& s, size_t fewestDefects = 1)
     std::printf("    %s\n", Describe(s).c_str());
     EXPECT_GE(s.defects, fewestDefects) << "the crop shows the film's defects";
     EXPECT_GE(s.Share(), 95.0);
+    EXPECT_GT(s.far, 0u) << "the crop holds film far from every defect to check";
     EXPECT_EQ(s.farChanged, 0u) << "nothing changes far from a defect";
 }
 
@@ -89,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Repairs,
     ::testing::Values(MakeCase(false, Defects::speck, 400, 1, 0), MakeCase(true, Defects::speck, 400, 1, 0),
                       MakeCase(false, Defects::heavy, 1600, 1, 19), MakeCase(false, Defects::scratches, 1600, 1, 0),
-                      MakeCase(false, Defects::speck, 3200, 2, 42)),
+                      MakeCase(false, Defects::speck, 3200, 2, 42),
+                      // A scratch is brighter than the film, heavy dust on a negative moves its
+                      // gradation: the slide search and the measure's reference.
+                      MakeCase(false, Defects::scratches, 3200, 2, 0), MakeCase(true, Defects::heavy, 1600, 2, 19)),
     [](const ::testing::TestParamInfo<DustCase>& info) {
         const DustCase& c = info.param;
         const char* kind = c.defects == Defects::speck ? "Speck" : c.defects == Defects::heavy ? "HeavyDust" : "Scratch";

@@ -376,20 +376,41 @@ TEST(VoraPrepare, HorizontalShift)
     EXPECT_EQ(IrMove(m.data(), &mask, 11, h, &p, 10, Quiet), kVoraBadParam);
 }
 
-TEST(VoraSlide, SmallestDensityWinsWithTiesToTheFirst)
+// The trial that stands out most from the others wins: the darkest under dust, the brightest
+// under a scratch; ties go to the first, and a trial not made (-1) never wins.
+TEST(VoraSlide, TheTrialStandingOutMostWinsWithTiesToTheFirst)
 {
+    struct Trial {
+        int h, v;
+        SInt32 sum;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Trial> trials;  // over 1000 everywhere else
+        int h, v;
+    };
+    for (const Case& c : {
+             Case{"dust: the darkest", {{1, -2, 5}, {0, 1, 1400}}, 1, -2},
+             Case{"a scratch: the brightest", {{-1, 2, 3000}, {1, 1, 700}}, -1, 2},
+             Case{"ties to the first", {{1, -2, 5}, {-1, 3, 5}}, -1, 3},
+             Case{"a trial not made never wins", {{2, 0, -1}, {0, -1, 900}}, 0, -1},
+         }) {
+        SCOPED_TRACE(c.name);
+        tagCORRECT_PARAM p = Params();
+        DensityTable table;
+        for (auto& row : table)
+            for (SInt32& value : row.lSum)
+                value = 1000;
+        for (const Trial& t : c.trials)
+            table[size_t(10 + t.h)].lSum[15 + t.v] = t.sum;
+        SInt8 v = 0, h = 0;
+        ASSERT_EQ(Calc_Slidevalue(&table, &p, &v, &h), 0);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(v, c.v);
+    }
     tagCORRECT_PARAM p = Params();
-    DensityTable table;
-    for (auto& row : table)
-        for (SInt32& v : row.lSum)
-            v = 1000;
-    table[10 + 1].lSum[15 - 2] = 5;
-    table[10 - 1].lSum[15 + 3] = 5;
-    table[10 + 3].lSum[15] = -1;  // a trial outside the ranges counts as the largest
+    DensityTable table{};
     SInt8 v = 0, h = 0;
-    ASSERT_EQ(Calc_Slidevalue(&table, &p, &v, &h), 0);
-    EXPECT_EQ(h, -1);
-    EXPECT_EQ(v, 3);
     p.wSlideRangeV = 16;
     EXPECT_EQ(Calc_Slidevalue(&table, &p, &v, &h), kVoraBadParam);
 }
