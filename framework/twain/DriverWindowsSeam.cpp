@@ -1,10 +1,9 @@
 // What the source controller needs of the driver's windows that is not built yet: no window
-// for the source without its user interface, no film scan dialog.
+// for the source without its user interface.
 #include "framework/twain/DriverWindows.h"
 #include "framework/ui/main/CLumivastUI.h"
 
 bool IsUIOffWindow(LWindow*) { return false; }
-void ResetFilmScanDialog(LWindow*, bool, bool) {}
 
 // The tone panel's default record says 1.8 for the monitor in every channel (the Mac's own
 // monitor gamma); a given record is read by the tone panel, not built yet.

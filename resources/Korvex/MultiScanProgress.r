@@ -59,13 +59,16 @@ resource 'PPob' (202, "Film preview progress") {
 
 resource 'RidL' (202) { pane 'MuCl'; }
 
-// The film scan dialog (window 210), shown while each frame of a film run is scanned: the
-// progress text 'SPtx', the frame counter 'MNum', the time left 'MlnD', the bar 'Prog' and the
-// percentage 'Perc' of the source controller; Cancel ('Halt') sends the controller's cancel
-// command (-1000).
-resource 'WIND' (210) { bounds 120, 200, 262, 620; proc movableDBoxProc; title "Scanning Film"; position alertPositionParentWindowScreen; }
+// The film scan dialog (window 210, class 'FSdg'), shown while a film scan or each frame of a
+// film run is scanned. The progress part: the progress text 'SPtx', the frame counter 'MNum',
+// the bar 'Prog' and the percentage 'Perc' of the source controller, the time left 'MlnD' (the
+// lowest pane of the part: a scan without the interface is cut below it) and Cancel ('Halt',
+// the controller's cancel command -1000). Below it the disclosure control 'vExp' (message
+// 'mExp') folds away the settings table under the line 'SepL': one row view per setting, its
+// title and its value text, 17 pixels high and 3 apart.
+resource 'WIND' (210) { bounds 120, 200, 420, 620; proc movableDBoxProc; title "Scanning Film"; position alertPositionParentWindowScreen; }
 resource 'PPob' (210, "Film scan progress") {
-    object 'dlog' {
+    object 'FSdg' {
         window { layer modal; attributes titleBar targetable enabled eraseOnUpdate; }
         int32 0, 'Halt';
         object 'stxt' {
@@ -93,11 +96,122 @@ resource 'PPob' (210, "Film scan progress") {
             pstring "";
         }
         object 'push' {
-            pane { id 'Halt'; size 80, 20; location 320, 106; }
+            pane { id 'Halt'; size 80, 20; location 320, 63; }
             int32 -1000, 0, 0, 1; int16 368, 0; pstring "Cancel"; bool false;
+        }
+        object 'bbut' {
+            pane { id 'vExp'; size 18, 18; location 16, 96; }
+            ostype 'mExp'; int32 0, 0, 1; int16 32, 0; pstring "";
+            int16 0, 0, 0, 0, 0;                      // push, the icon set by the dialog
+        }
+        object 'stxt' {
+            pane { id 'SetT'; size 200, 16; location 40, 97; }
+            int32 0, 0, 0, 0; int16 288, 16001;
+            pstring "Scan settings";
+        }
+        object 'sepl' {
+            pane { id 'SepL'; size 380, 1; location 20, 124; }
+            ostype 'none'; int32 0, 0, 0; int16 144, 0; pstring "";
+        }
+        object 'view' {
+            pane { id 'Mimv'; size 380, 17; location 20, 132; }
+            view { }
+            object 'stxt' {
+                pane { id 0; size 150, 16; location 0, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "Film type:";
+            }
+            object 'stxt' {
+                pane { id 'Mimg'; size 230, 16; location 150, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "";
+            }
+        }
+        object 'view' {
+            pane { id 'Mclv'; size 380, 17; location 20, 152; }
+            view { }
+            object 'stxt' {
+                pane { id 0; size 150, 16; location 0, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "Color mode:";
+            }
+            object 'stxt' {
+                pane { id 'Mclr'; size 230, 16; location 150, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "";
+            }
+        }
+        object 'view' {
+            pane { id 'Mrev'; size 380, 17; location 20, 172; }
+            view { }
+            object 'stxt' {
+                pane { id 0; size 150, 16; location 0, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "Resolution:";
+            }
+            object 'stxt' {
+                pane { id 'Mres'; size 230, 16; location 150, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "";
+            }
+        }
+        object 'view' {
+            pane { id 'Musv'; size 380, 17; location 20, 192; }
+            view { }
+            object 'stxt' {
+                pane { id 0; size 150, 16; location 0, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "Unsharp mask:";
+            }
+            object 'stxt' {
+                pane { id 'Musm'; size 230, 16; location 150, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "";
+            }
+        }
+        object 'view' {
+            pane { id 'Mvov'; size 380, 17; location 20, 212; }
+            view { }
+            object 'stxt' {
+                pane { id 0; size 150, 16; location 0, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "Dust removal:";
+            }
+            object 'stxt' {
+                pane { id 'Mvor'; size 230, 16; location 150, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "";
+            }
+        }
+        object 'view' {
+            pane { id 'Mgcv'; size 380, 17; location 20, 232; }
+            view { }
+            object 'stxt' {
+                pane { id 0; size 150, 16; location 0, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "Color restoration:";
+            }
+            object 'stxt' {
+                pane { id 'Mgec'; size 230, 16; location 150, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "";
+            }
+        }
+        object 'view' {
+            pane { id 'Mggv'; size 380, 17; location 20, 252; }
+            view { }
+            object 'stxt' {
+                pane { id 0; size 150, 16; location 0, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "Grain correction:";
+            }
+            object 'stxt' {
+                pane { id 'Mgeg'; size 230, 16; location 150, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "";
+            }
+        }
+        object 'view' {
+            pane { id 'Mliv'; size 380, 17; location 20, 272; }
+            view { }
+            object 'stxt' {
+                pane { id 0; size 150, 16; location 0, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "Backlight correction:";
+            }
+            object 'stxt' {
+                pane { id 'Mlig'; size 230, 16; location 150, 0; }
+                int32 0, 0, 0, 0; int16 288, 16001; pstring "";
+            }
         }
     }
 }
+resource 'RidL' (210) { pane 'vExp'; }
 
 // The texts of windows 203, 202 and 210. Item 1: the whole-area scan (also the film scan's text
 // of a film unit with frame tables). Item 2: a run whose areas

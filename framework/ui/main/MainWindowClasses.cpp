@@ -14,6 +14,7 @@
 #include "framework/ui/windows/CInfoWindow.h"
 #include "framework/ui/windows/CPreProgDialog.h"
 #include "framework/ui/windows/PrefsWindows.h"
+#include "framework/ui/windows/ScanDialogs.h"
 #include "framework/ui/windows/ToneWindows.h"
 #include "platform/powerplant/LMultiPanelView.h"
 #include "platform/powerplant/URegistrar.h"
@@ -29,6 +30,7 @@ void RegisterDriverPaneClasses()
     RegisterClass_(CCustomItemWindow);
     RegisterToneWindowClasses();
     RegisterPrefsWindowClasses();
+    RegisterScanDialogClasses();
 }
 
 // The window of the source without its user interface joins with its own work; the film

@@ -5,17 +5,21 @@
 #pragma once
 
 #include "framework/engine/CMessageHandler.h"
+#include "framework/ui/windows/CInfoWindow.h"
 #include "platform/powerplant/LListener.h"
 
 class CPageAdvanced;
 
-class CAdvImage : public LListener, public CMessageHandler {
+class CAdvImage : public LListener, public CMessageHandler, public CInfoProvider {
 public:
     explicit CAdvImage(CPageAdvanced* inPage);
     ~CAdvImage() override;
 
     void ListenToMessage(MessageT inMessage, void* ioParam) override;
     void HandleMessage(int32_t message, uintptr_t param1, uintptr_t param2) override;
+    // The information window's rows of the image corrections and the colour settings.
+    bool GetInfo(EInfoTag inTag, unsigned char* outTitle, unsigned char* outText, long* outHide, long* outDim,
+                 long* outTextFlags) override;
 
     // Positions in the on/off list (1 on, 2 off).
     void OnFilterDescreen(long inIndex, unsigned char inWarn);

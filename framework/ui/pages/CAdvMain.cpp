@@ -105,6 +105,8 @@ CAdvMain::CAdvMain(CPageAdvanced* inPage)
 CAdvMain::~CAdvMain()
 {
     ReleaseFreeSizeCopies();
+    if (CInfoWindow* info = CInfoWindow::GetInfoWindow())
+        info->RemoveInfoProvider(this);
     sPageAdvanced = nullptr;
     sMainUI = nullptr;
 }
@@ -112,6 +114,8 @@ CAdvMain::~CAdvMain()
 void CAdvMain::Initialize()
 {
     StEnableAutoToneMenu autoTone(sMainUI);
+    if (CInfoWindow* info = CInfoWindow::GetInfoWindow())
+        info->AddInfoProvider(this);
     try {
         mOutputSizePopup = dynamic_cast<LPopupButton*>(sPageAdvanced ? sPageAdvanced->FindPaneByID('SOSz') : nullptr);
         mAdvPurposeItem = dynamic_cast<CPurposeItem*>(CreateSimItems(sAdvPurposeItemDesc, sAdvPurposeItemCount));

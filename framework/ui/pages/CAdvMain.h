@@ -9,6 +9,7 @@
 #include "framework/engine/CRefCount.h"
 #include "framework/ui/pages/ValueLists.h"
 #include "framework/ui/toolkit/TRect.h"
+#include "framework/ui/windows/CInfoWindow.h"
 #include "platform/powerplant/LListener.h"
 
 #include <memory>
@@ -26,13 +27,17 @@ class LPopupButton;
 struct SConfParam;
 struct SSimItemDesc;
 
-class CAdvMain : public LListener, public CMessageHandler {
+class CAdvMain : public LListener, public CMessageHandler, public CInfoProvider {
 public:
     explicit CAdvMain(CPageAdvanced* inPage);
     ~CAdvMain() override;
 
     void ListenToMessage(MessageT inMessage, void* ioParam) override;
     void HandleMessage(int32_t message, uintptr_t param1, uintptr_t param2) override;
+    // The information window's rows about the driver, the input and the output
+    // (AdvMainInfo.cpp).
+    bool GetInfo(EInfoTag inTag, unsigned char* outTitle, unsigned char* outText, long* outHide, long* outDim,
+                 long* outTextFlags) override;
 
     // ---- Structure (CAdvMain.cpp): the controls filled and every input setting applied from
     // the capabilities, once the page's panes exist.

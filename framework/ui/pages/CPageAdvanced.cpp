@@ -146,6 +146,11 @@ void CPageAdvanced::Initialize()
     }
     if (mAdvMain)
         mAdvMain->Initialize();
+    // The image section answers the correction rows (it goes on registering itself once its
+    // own start-up is built).
+    if (CInfoWindow* info = CInfoWindow::GetInfoWindow())
+        if (mAdvImage)
+            info->AddInfoProvider(mAdvImage);
     if (mAdvTone)
         mAdvTone->OnCalcToneCurve(true);
     if (CInfoWindow* info = CInfoWindow::GetInfoWindow())

@@ -146,7 +146,11 @@ void CAdvMain::OutSizeProportion() {}
 
 // ---- The image-correction section (W09, issue 72).
 CAdvImage::CAdvImage(CPageAdvanced*) {}
-CAdvImage::~CAdvImage() = default;
+CAdvImage::~CAdvImage()
+{
+    if (CInfoWindow* info = CInfoWindow::GetInfoWindow())
+        info->RemoveInfoProvider(this);
+}
 void CAdvImage::ListenToMessage(MessageT, void*) {}
 void CAdvImage::HandleMessage(int32_t, uintptr_t, uintptr_t) {}
 void CAdvImage::OnFilterDescreen(long inIndex, unsigned char)
