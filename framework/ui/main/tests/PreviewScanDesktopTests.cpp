@@ -472,7 +472,9 @@ TEST_F(PreviewScanDesktopTest, EscapeAfterManyRowsKeepsTheRowsShown)
     EXPECT_EQ(DialogIn(kept).at.width, 0);
     EXPECT_TRUE(PreviewEnabled(kept));
     EXPECT_GE(Shown(kept), shownWhenCancelled) << "the rows shown stay";
-    EXPECT_EQ(Shown(kept, pageBottom - 80), 0) << "the rest of the page white: the preview stopped";
+    // The key comes a screenshot after the rows were seen, later still on a loaded machine, so
+    // only the page's foot is sure to be white.
+    EXPECT_EQ(Shown(kept, pageBottom - 10), 0) << "the page's foot white: the preview stopped";
 
     // The second preview, cancelled once its bar is an eighth along (the bar's interior is 257
     // pixels).
@@ -486,8 +488,7 @@ TEST_F(PreviewScanDesktopTest, EscapeAfterManyRowsKeepsTheRowsShown)
     EXPECT_EQ(DialogIn(second).at.width, 0) << "the dialog closed";
     EXPECT_TRUE(PreviewEnabled(second));
     EXPECT_GT(Shown(second), area / 16) << "the second preview's rows kept";
-    // The key is handled a while after it is sent (the main thread takes one event a turn between
-    // the preview thread's half-second runs), so only the page's foot is sure to be white.
+    // As above, only the page's foot is sure to be white.
     EXPECT_EQ(Shown(second, pageBottom - 10), 0) << "the page's foot white: the second preview stopped";
 }
 
