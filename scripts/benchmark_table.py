@@ -155,15 +155,18 @@ def table(results):
     cores = int(next(iter(runs.values()))[4]) if runs else 0
     spread_target = 0.6 * min(cores, 8)
     lines = []
-    lines.append("| operation | bits | before, 1 thread | ours, 1 | ours, 5 | ours, all | speed-up 5 | "
+    table_rows = rows(results)
+    # The former code's column only for a run with --before.
+    former = any(f["before"] is not None for _, _, _, f in table_rows)
+    lines.append("| operation | bits | %sours, 1 | ours, 5 | ours, all | speed-up 5 | "
                  "speed-up all | ImageMagick 1 | ImageMagick 5 | ImageMagick all | libvips 1 | "
-                 "libvips 5 | libvips all | outside operation |")
-    lines.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+                 "libvips 5 | libvips all | outside operation |" % ("before, 1 thread | " if former else ""))
+    lines.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|" + ("---|" if former else ""))
     checks = []
-    for label, bits, what, f in rows(results):
+    for label, bits, what, f in table_rows:
         s5, sa = ratio(f["ours five"], f["ours one"]), ratio(f["ours all"], f["ours one"])
-        lines.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
-            label, bits, fmt(f["before"]), fmt(f["ours one"]), fmt(f["ours five"]), fmt(f["ours all"]),
+        lines.append("| %s | %d | %s%s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            label, bits, fmt(f["before"]) + " | " if former else "", fmt(f["ours one"]), fmt(f["ours five"]), fmt(f["ours all"]),
             fmt_ratio(s5), fmt_ratio(sa), fmt(f["im one"]), fmt(f["im five"]), fmt(f["im all"]),
             fmt(f["vips one"]), fmt(f["vips five"]), fmt(f["vips all"]), what))
         checks.append(("%s, %d-bit" % (label, bits), {
