@@ -152,7 +152,7 @@ def rows(results):
 def table(results):
     """The table's text, its verdicts and the run's conditions, as lines."""
     runs = machine(results)
-    cores = int(next(iter(runs.values()))[4]) if runs else 0
+    cores = int(next(iter(runs.values()))[4]) if runs else len(os.sched_getaffinity(0))
     spread_target = 0.6 * min(cores, 8)
     lines = []
     table_rows = rows(results)
@@ -200,9 +200,9 @@ def table(results):
             line += "; short: " + ", ".join(short)
         if unmeasured:
             timed = [n for n, c in checks if c[key][0] is None and c[key][2] == TIMED_OUT]
-            line += "; no figure: " + ", ".join(unmeasured)
+            line += "; no figure for %d (a dash in the table)" % len(unmeasured)
             if timed:
-                line += " (the outside command ran past the time limit)"
+                line += ", %d of them stopped at the time limit" % len(timed)
         lines.append(line + ".")
     ring = load(os.path.join(results, "drevant_chip_benchmark.json"))
     ring_before = {e["name"]: e for e in load(os.path.join(results, "drevant_chip_benchmark.before.json"))}
