@@ -2,11 +2,12 @@
 then the issue's targets as ratios (ours against ImageMagick and libvips, all cores against one);
 and the whole-scan row of README.md's speed section (--whole-scan: that alone).
 
-Ours: the best of three repetitions, one thread (pinned to one core) and every core; with a
-run of the former code (scripts/benchmarks --before REV), its one-thread figure beside them.
-ImageMagick: its in-process -bench, read time taken off, one thread and the best thread count.
-libvips: one thread and every core, a plain copy taken off. All in megapixels per second of
-the shared 6000 x 4000 picture.
+Each program runs pinned to one core, on five cores and on all of them: ours with one thread
+and with every core it has, ImageMagick (read time taken off) and libvips (a plain copy taken
+off) with as many threads as it has cores; with a run of the former code (scripts/benchmarks
+--before REV), its one-thread figure beside them. All the median of five repetitions, in
+megapixels per second of the shared 6000 x 4000 picture. --write README puts the table and
+its verdicts between the README's markers.
 """
 import json
 import os
@@ -64,9 +65,25 @@ def load(path):
             return []
 
 
+# The passes of each program: pinned to one core, on five cores, on all of them.
+PASSES = ("one", "five", "all")
+
+
+def load_pass(results, program, part):
+    """A pass's entries: the whole run's, overridden by later --ours or --outside runs."""
+    files = [os.path.join(results, "%s.%s%s.json" % (program, part, extra))
+             for extra in ("", ".ours", ".outside")]
+    files = sorted((f for f in files if os.path.exists(f)), key=os.path.getmtime)
+    merged = {}
+    for f in files:
+        for e in load(f):
+            merged[e["name"]] = e
+    return list(merged.values())
+
+
 def ours(entries, name):
     for e in entries:
-        if e.get("aggregate_name") == "best" and e["run_name"].startswith(name + "/"):
+        if e.get("aggregate_name") == "median" and e["run_name"].startswith(name + "/"):
             return 1.0 / e["per_MP"] if e.get("per_MP") else None
     return None
 
@@ -78,110 +95,176 @@ TIMED_OUT = "not measured"
 def outside(entries, name):
     for e in entries:
         if re.fullmatch(re.escape(name) + r"(/iterations:1)?(/manual_time)?", e["name"]):
-            if "per_MP_1t" not in e:
+            if "per_MP" not in e:
                 if e.get("error_message", "").startswith(TIMED_OUT):
                     return TIMED_OUT
                 return None
-            # A run whose operation took no longer than the tool's read or copy varies gives
-            # no figure (older runs kept it as a microsecond).
-            one, best = e["per_MP_1t"], e["per_MP_best"]
-            if one < 1e-4:
-                return None
-            if best < 1e-4:
-                best, threads = one, 1
-            else:
-                threads = int(e["best_threads"])
-            return 1.0 / one, 1.0 / best, threads
+            return 1.0 / e["per_MP"] if e["per_MP"] > 0 else None
     return None
 
 
 def fmt(v):
+    if v == TIMED_OUT:
+        return "n.m."
     return "-" if v is None else ("%.0f" % v if v >= 100 else "%.1f" % v)
 
 
+def figure(v):
+    return None if v == TIMED_OUT else v
+
+
 def ratio(a, b):
-    return "-" if a is None or not b or b == TIMED_OUT else "%.1f" % (a / b)
+    a, b = figure(a), figure(b)
+    return None if a is None or not b else a / b
 
 
-def main(results):
-    targets = []
-    print("| operation | bits | before, 1 thread | ours, 1 thread | ours, all cores | "
-          "ImageMagick 1 thread | ImageMagick best (threads) | libvips 1 thread | "
-          "libvips all cores | outside operation |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
-    for label, program, our, im, vips, what, *measured in ROWS:
-        former = load(os.path.join(results, program + ".before.json"))
-        one = load(os.path.join(results, program + ".one.json"))
-        allc = load(os.path.join(results, program + ".all.json"))
-        tools = load(os.path.join(results, (measured[0] if measured else program) + ".outside.json"))
-        for bits in ([16] if program == "wexlow_benchmark" else [8, 16]):
-            f = ours(former, our.format(t=1, b=bits))
-            a = ours(one, our.format(t=1, b=bits))
-            b = ours(allc, our.format(t=0, b=bits))
-            m = outside(tools, im.format(b=bits))
-            v = outside(tools, vips.format(b=bits))
-            im1, imb, v1, vb = "-", "-", "-", "-"
-            if m == TIMED_OUT:
-                im1 = imb = "n.m."
-            elif m:
-                im1, imb = fmt(m[0]), "%s (%d)" % (fmt(m[1]), m[2])
-            if v == TIMED_OUT:
-                v1 = vb = "n.m."
-            elif v:
-                v1, vb = fmt(v[0]), fmt(v[1])
-            print("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s |" %
-                  (label, bits, fmt(f), fmt(a), fmt(b), im1, imb, v1, vb, what))
-            targets.append((label, bits, ratio(a, m and m != TIMED_OUT and m[0]),
-                            ratio(b, m and m != TIMED_OUT and m[1]),
-                            ratio(b, v and v != TIMED_OUT and v[1]), ratio(b, a)))
-    print()
-    print("| operation | bits | ours / ImageMagick, 1 thread (target 2) | ours all cores / "
-          "ImageMagick best (target 1) | ours all cores / libvips all cores | ours all cores / "
-          "ours 1 thread |")
-    print("|---|---|---|---|---|---|")
-    for row in targets:
-        print("| %s | %d | %s | %s | %s | %s |" % row)
-    ring = load(os.path.join(results, "drevant_chip_benchmark.json"))
-    ring_before = {e["name"]: e for e in load(os.path.join(results, "drevant_chip_benchmark.before.json"))}
-    if ring:
-        print()
-        print("| line assembly (27216 px) | before, GB/s | GB/s |")
-        print("|---|---|---|")
-        for e in ring:
-            if "bytes_per_second" in e:
-                old = ring_before.get(e["name"], {}).get("bytes_per_second")
-                print("| %s | %s | %.1f |" % (e["name"].replace("BM_", ""),
-                                              "-" if old is None else "%.1f" % (old / 1e9),
-                                              e["bytes_per_second"] / 1e9))
-        copy = next((e["bytes_per_second"] for e in ring if e["name"] == "BM_Memcpy"), None)
-        if copy:
-            print("Two-copy ceiling (half of memcpy's rate): %.1f GB/s." % (copy / 2e9))
+def fmt_ratio(r):
+    return "-" if r is None else "%.1f" % r
+
+
+def machine(results):
     runs = {}
     for part in ("all", "ours", "outside"):
         path = os.path.join(results, "machine-%s.txt" % part)
         if os.path.exists(path):
             with open(path) as f:
                 runs[part] = [l.strip() for l in f]
+    return runs
+
+
+def rows(results):
+    """Every (label, bits, what, figures) of the table, figures by column."""
+    out = []
+    for label, program, our, im, vips, what, *measured in ROWS:
+        former = load(os.path.join(results, program + ".before.json"))
+        passes = {p: load_pass(results, program, p) for p in PASSES}
+        tools = {p: load_pass(results, measured[0] if measured else program, p) for p in PASSES}
+        for bits in ([16] if program == "wexlow_benchmark" else [8, 16]):
+            f = {"before": ours(former, our.format(t=1, b=bits))}
+            for p in PASSES:
+                f["ours " + p] = ours(passes[p], our.format(t=1 if p == "one" else 0, b=bits))
+                f["im " + p] = outside(tools[p], im.format(b=bits))
+                f["vips " + p] = outside(tools[p], vips.format(b=bits))
+            out.append((label, bits, what, f))
+    return out
+
+
+def table(results):
+    """The table's text, its verdicts and the run's conditions, as lines."""
+    runs = machine(results)
+    cores = int(next(iter(runs.values()))[4]) if runs else len(os.sched_getaffinity(0))
+    spread_target = 0.6 * min(cores, 8)
+    lines = []
+    table_rows = rows(results)
+    # The former code's column only for a run with --before.
+    former = any(f["before"] is not None for _, _, _, f in table_rows)
+    lines.append("| operation | bits | %sours, 1 | ours, 5 | ours, all | speed-up 5 | "
+                 "speed-up all | ImageMagick 1 | ImageMagick 5 | ImageMagick all | libvips 1 | "
+                 "libvips 5 | libvips all | outside operation |" % ("before, 1 thread | " if former else ""))
+    lines.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|" + ("---|" if former else ""))
+    checks = []
+    for label, bits, what, f in table_rows:
+        s5, sa = ratio(f["ours five"], f["ours one"]), ratio(f["ours all"], f["ours one"])
+        lines.append("| %s | %d | %s%s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            label, bits, fmt(f["before"]) + " | " if former else "", fmt(f["ours one"]), fmt(f["ours five"]), fmt(f["ours all"]),
+            fmt_ratio(s5), fmt_ratio(sa), fmt(f["im one"]), fmt(f["im five"]), fmt(f["im all"]),
+            fmt(f["vips one"]), fmt(f["vips five"]), fmt(f["vips all"]), what))
+        checks.append(("%s, %d-bit" % (label, bits), {
+            "im": (ratio(f["ours one"], f["im one"]), 2.0, f["im one"]),
+            "vips5": (ratio(f["ours five"], f["vips five"]), 1.0, f["vips five"]),
+            "vipsall": (ratio(f["ours all"], f["vips all"]), 1.0, f["vips all"]),
+            "s5": (s5, 3.0, None),
+            "sall": (sa, spread_target, None),
+        }))
+    lines.append("")
+    lines.append("| operation | ours / ImageMagick, 1 thread (target 2) | ours / libvips, 5 cores (target 1) | "
+                 "ours / libvips, all cores (target 1) | speed-up on 5 cores (target 3.0) | "
+                 "speed-up on all cores (target %.1f) |" % spread_target)
+    lines.append("|---|---|---|---|---|---|")
+    for name, c in checks:
+        cell = lambda k: fmt_ratio(c[k][0]) + ("" if c[k][0] is None or c[k][0] >= c[k][1] else " (short)")
+        lines.append("| %s | %s | %s | %s | %s | %s |" % (
+            name, cell("im"), cell("vips5"), cell("vipsall"), cell("s5"), cell("sall")))
+    lines.append("")
+    lines.append("Verdicts (written by the same command from the table above):")
+    for key, text in (("im", "At least twice ImageMagick with one thread"),
+                      ("vips5", "At least libvips on 5 cores"),
+                      ("vipsall", "At least libvips on all cores"),
+                      ("s5", "A speed-up of at least 3.0 on 5 cores"),
+                      ("sall", "A speed-up of at least %.1f on all cores" % spread_target)):
+        met = [n for n, c in checks if c[key][0] is not None and c[key][0] >= c[key][1]]
+        short = ["%s (%.1f)" % (n, c[key][0]) for n, c in checks if c[key][0] is not None and c[key][0] < c[key][1]]
+        unmeasured = [n for n, c in checks if c[key][0] is None]
+        line = "- %s: met by %d of %d rows" % (text, len(met), len(checks))
+        if short:
+            line += "; short: " + ", ".join(short)
+        if unmeasured:
+            timed = [n for n, c in checks if c[key][0] is None and c[key][2] == TIMED_OUT]
+            line += "; no figure for %d (a dash in the table)" % len(unmeasured)
+            if timed:
+                line += ", %d of them stopped at the time limit" % len(timed)
+        lines.append(line + ".")
+    ring = load(os.path.join(results, "drevant_chip_benchmark.json"))
+    ring_before = {e["name"]: e for e in load(os.path.join(results, "drevant_chip_benchmark.before.json"))}
+    if ring:
+        lines.append("")
+        lines.append("| line assembly (27216 px) | before, GB/s | GB/s |")
+        lines.append("|---|---|---|")
+        for e in ring:
+            if "bytes_per_second" in e:
+                old = ring_before.get(e["name"], {}).get("bytes_per_second")
+                lines.append("| %s | %s | %.1f |" % (e["name"].replace("BM_", ""),
+                                                     "-" if old is None else "%.1f" % (old / 1e9),
+                                                     e["bytes_per_second"] / 1e9))
+        copy = next((e["bytes_per_second"] for e in ring if e["name"] == "BM_Memcpy"), None)
+        if copy:
+            lines.append("Two-copy ceiling (half of memcpy's rate): %.1f GB/s." % (copy / 2e9))
     if runs:
-        print()
-        print("n.m.: not measured, the outside command ran past the run's time limit.")
-    for part, lines in runs.items():
+        lines.append("")
+        lines.append("All figures are the median of five repetitions, in megapixels per second. "
+                     "n.m.: not measured, the outside command ran past the run's time limit.")
+    for part, m in runs.items():
         name = {"all": "The whole run", "ours": "Our run", "outside": "The outside run"}[part]
-        print("%s: %s on %s cores (%s); every program confined to cores %s (%s cores, \"all "
-              "cores\"), the one-thread runs to core %s; outside commands stopped after %s s." %
-              (name, lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6]))
+        lines.append("%s: %s on %s cores (%s); every program confined to cores %s (%s cores, \"all\"), "
+                     "the five-core runs to cores %s, the one-thread runs to core %s; outside commands "
+                     "stopped after %s s." % (name, m[0], m[1], m[2], m[3], m[4],
+                                               m[7] if len(m) > 7 else "-", m[5], m[6]))
         path = os.path.join(results, "loads-%s.txt" % part)
         if os.path.exists(path):
             with open(path) as f:
                 loads = [float(l) for l in f if l.strip()]
             if loads:
-                print("Load average (1 minute) at the start of each program and at the end: "
-                      "%.1f to %.1f." % (min(loads), max(loads)))
+                lines.append("Load average (1 minute, the whole shared machine) at the start of each "
+                             "program's pass and at the end: %.1f to %.1f." % (min(loads), max(loads)))
     rev = os.path.join(results, "before.txt")
     if os.path.exists(rev):
         with open(rev) as f:
-            print("Before: the code of %s, with the same benchmark programs, in the same run."
-                  % f.read().strip())
+            lines.append("Before: the code of %s, with the same benchmark programs, in the same run."
+                         % f.read().strip())
+    return lines
+
+
+BEGIN = "<!-- scripts/benchmarks writes from here -->"
+END = "<!-- to here -->"
+
+
+def write(readme, lines):
+    """Puts the table between the README's markers."""
+    with open(readme) as f:
+        text = f.read()
+    if BEGIN not in text or END not in text:
+        sys.exit("%s has no %s ... %s block" % (readme, BEGIN, END))
+    head, rest = text.split(BEGIN, 1)
+    _, tail = rest.split(END, 1)
+    with open(readme, "w") as f:
+        f.write(head + BEGIN + "\n" + "\n".join(lines) + "\n" + END + tail)
+
+
+def main(results, readme=None):
+    lines = table(results)
+    print("\n".join(lines))
+    if readme:
+        write(readme, lines)
 
 # The whole-scan row: (label, scan benchmark, driver's own benchmark, render benchmark or None).
 SCANS = [
@@ -271,12 +354,36 @@ def whole_scan(results):
                 print("Load average (1 minute) at the start of each program and at the end: %.1f to %.1f." % (min(v), max(v)))
 
 
+def part_pixels(results):
+    """The unsharp mask's part-size sweep: MP/s by band shape and least part."""
+    entries = [e for e in load(os.path.join(results, "part_pixels.json"))
+               if e.get("aggregate_name") == "median" and e.get("per_MP")]
+    by = {}
+    for e in entries:
+        m = re.search(r"width:(\d+)/rows:(\d+)/part:(\d+)", e["run_name"])
+        if m:
+            by.setdefault((int(m[1]), int(m[2])), {})[int(m[3])] = 1.0 / e["per_MP"]
+    parts = sorted({p for v in by.values() for p in v})
+    print("| band | " + " | ".join("%d px" % p for p in parts) + " |")
+    print("|---|" + "---|" * len(parts))
+    for (width, rows), v in sorted(by.items()):
+        print("| %d x %d | %s |" % (width, rows, " | ".join(fmt(v.get(p)) for p in parts)))
+    print("Megapixels per second, the median of five, every core; load average %s at the end."
+          % open("/proc/loadavg").read().split()[0])
+
+
 if __name__ == "__main__":
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    folder = args[0] if args else "build-bench/results"
-    if "--whole-scan" in sys.argv:
+    args = sys.argv[1:]
+    readme = None
+    if "--write" in args:
+        readme = args[args.index("--write") + 1]
+        args.remove(readme)
+    folder = next((a for a in args if not a.startswith("--")), "build-bench/results")
+    if "--whole-scan" in args:
         whole_scan(folder)
+    elif "--part-pixels" in args:
+        part_pixels(folder)
     else:
-        main(folder)
+        main(folder, readme)
         print()
         whole_scan(folder)

@@ -1,7 +1,8 @@
 // How the speed benchmarks run and report, the same in every folder: ours with one thread
-// and with every core (the thread setting the filters and libraries read), the outside tools
-// measured once per benchmark run, all as the time per megapixel of the shared image, and
-// ours the best of three repetitions (the machine is shared, and only slowdowns are noise).
+// and with every core the run has (the thread setting the filters and libraries read), the
+// outside tools with as many threads as those cores, all as the time per megapixel of the
+// shared image, and all the median of five repetitions (scripts/benchmarks runs each program
+// on one core, on five and on all of them).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,16 +18,25 @@
 
 namespace testsupport {
 
-// Time per megapixel, which the "best" statistic can take the least of like a time (the best
-// of a rate would be its largest); the table turns it into megapixels per second.
+// Time per megapixel, whose median is taken like a time's; the table turns it into megapixels
+// per second.
 inline void ReportMegapixels(benchmark::State& state, double megapixels)
 {
     state.counters["per_MP"] = benchmark::Counter(
         megapixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Apply to our benchmarks: three repetitions, reported as their best. Their first argument is
-// the thread setting (1, or 0 for every core).
+// Apply to our benchmarks: five repetitions, reported as their median (and the other
+// aggregates). Their first argument is the thread setting (1, or 0 for every core).
+inline void MedianOfFive(benchmark::internal::Benchmark* b)
+{
+    b->Repetitions(kBenchRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+// The best of three repetitions: the virtual scanner's rendering figures.
 inline void BestOfThree(benchmark::internal::Benchmark* b)
 {
     b->Repetitions(3)
@@ -46,18 +56,18 @@ void RunOutside(benchmark::State& state, double megapixels, Measure measure)
     OutsideSpeed speed;
     for (auto _ : state) {
         speed = measure();
-        state.SetIterationTime(speed.ok ? speed.best : 1.0);
+        state.SetIterationTime(speed.ok ? speed.seconds : 1.0);
     }
     if (!speed.ok) {
         state.SkipWithError(speed.error.c_str());
         return;
     }
-    state.counters["per_MP_1t"] = speed.oneThread / megapixels;  // seconds
-    state.counters["per_MP_best"] = speed.best / megapixels;
-    state.counters["best_threads"] = speed.bestThreads;
+    state.counters["per_MP"] = speed.seconds / megapixels;  // seconds
+    state.counters["threads"] = speed.threads;
 }
 
-// Apply to an outside tool's benchmark: one iteration, its time the tool's best.
+// Apply to an outside tool's benchmark: one iteration (the repetitions are the tool's runs
+// inside it), its time the tool's median.
 inline void OutsideOnce(benchmark::internal::Benchmark* b)
 {
     b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

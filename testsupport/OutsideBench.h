@@ -1,11 +1,11 @@
 // Speed of the outside tools the benchmarks compare against, measured so that only the
-// operation counts: ImageMagick's in-process -bench (the command repeated inside one process
-// for one thread, then two, up to every core) with the time of the same command that only
-// reads the image subtracted, under resource limits raised above the image; libvips' vips on
-// its own memory-mapped format, with the time of a plain copy subtracted. Temporary files go
-// to /dev/shm when it exists, so the disk does not count either. "Every core" is every core the
-// benchmark may run on (taskset confines it), and a command that runs longer than
-// BENCH_OUTSIDE_LIMIT seconds (default 900) is stopped and its figure left out.
+// operation counts: the median of five runs of ImageMagick's command less the median of five
+// of the same command that only reads the image, under resource limits raised above the image;
+// libvips' vips on its own memory-mapped format, less a plain copy's median. Both use as many
+// threads as the benchmark has cores (taskset confines it: one, five or all of them).
+// Temporary files go to /dev/shm when it exists, so the disk does not count either. A command
+// that runs longer than BENCH_OUTSIDE_LIMIT seconds (default 900) is stopped and its figure
+// left out.
 #pragma once
 
 #include <fcntl.h>
@@ -178,21 +178,76 @@ inline bool WritePnm(const BenchImage& img, const std::string& path)
     return bool(out);
 }
 
-// Seconds one operation takes with one thread and with the best number of threads.
+// Repetitions of every timed command, ours and the outside tools', reported as their median.
+constexpr int kBenchRepetitions = 5;
+
+// Seconds one operation takes with `threads` threads: the median of kBenchRepetitions runs,
+// less the median of the same number of runs that only read the image (or copy it).
 struct OutsideSpeed {
     bool ok = false;
     std::string error;
-    double oneThread = 0;
-    double best = 0;
-    unsigned bestThreads = 1;
+    double seconds = 0;
+    unsigned threads = 1;
 };
 
-// Per thread count (index 0: one thread) the seconds of one repetition of the command.
-inline std::vector<double> ImageMagickSeconds(const std::string& tool, const BenchFolder& folder,
-                                              const std::string& image,
-                                              const std::vector<std::string>& operation,
-                                              int repetitions, std::string* error)
+inline double Median(std::vector<double> v)
 {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The median wall-clock seconds of kBenchRepetitions runs of a command, or -1 (and *error)
+// when one fails or runs past the time limit.
+inline double MedianSeconds(const std::string& tool, const std::vector<std::string>& args,
+                            const std::vector<std::string>& environment, const char* name,
+                            std::string* error)
+{
+    std::vector<double> seconds;
+    for (int r = 0; r < kBenchRepetitions; ++r) {
+        std::string output;
+        const auto start = std::chrono::steady_clock::now();
+        const int status = RunCapturing(tool, args, environment, &output);
+        seconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (status != 0) {
+            *error = status == kOutsideTimedOut
+                         ? std::string("not measured: ") + name + " ran past the time limit"
+                         : std::string(name) + " failed: " + output.substr(0, 200);
+            return -1;
+        }
+    }
+    return Median(seconds);
+}
+
+// The operation's seconds from the command with it and the command without it; a figure no
+// longer than the base's variation (the operation took less than the read varies on a busy
+// machine) is left out.
+inline OutsideSpeed Difference(double with, double base, unsigned threads, std::string error,
+                               const char* name)
+{
+    OutsideSpeed speed;
+    speed.threads = threads;
+    speed.error = std::move(error);
+    if (with < 0 || base < 0)
+        return speed;
+    speed.seconds = with - base;
+    if (speed.seconds <= 0) {
+        speed.error = std::string(name) + "'s operation took less time than its read varies";
+        return speed;
+    }
+    speed.ok = true;
+    return speed;
+}
+
+// ImageMagick's `convert <image> <operation> null:` with as many threads as the benchmark has
+// cores, under resource limits raised above the image, less `convert <image> null:`.
+inline OutsideSpeed MeasureImageMagick(const BenchFolder& folder, const std::string& image,
+                                       const std::vector<std::string>& operation)
+{
+    const std::string tool = FindImageMagick();
+    if (tool.empty())
+        return Difference(-1, -1, 1, "ImageMagick is not installed", "ImageMagick");
     const std::string policy = folder.file("policy.xml");
     if (!std::filesystem::exists(policy)) {
         std::ofstream out(policy);
@@ -205,81 +260,21 @@ inline std::vector<double> ImageMagickSeconds(const std::string& tool, const Ben
                "  <policy domain=\"resource\" name=\"height\" value=\"1MP\"/>\n"
                "</policymap>\n";
     }
-    std::vector<std::string> args{"-bench", std::to_string(repetitions), image};
+    const unsigned threads = AllowedCores();
+    const std::vector<std::string> environment{"MAGICK_CONFIGURE_PATH=" + folder.file(""),
+                                               "MAGICK_THREAD_LIMIT=" + std::to_string(threads)};
+    std::string error;
+    // Reading the image costs the same before every operation: measured once per image and
+    // thread count.
+    static std::map<std::pair<std::string, unsigned>, double> readSeconds;
+    double& read = readSeconds[{image, threads}];
+    if (read <= 0)
+        read = MedianSeconds(tool, {image, "null:"}, environment, "ImageMagick", &error);
+    std::vector<std::string> args{image};
     args.insert(args.end(), operation.begin(), operation.end());
     args.push_back("null:");
-    std::string output;
-    const std::string configure = "MAGICK_CONFIGURE_PATH=" + folder.file("");
-    const int status = RunCapturing(tool, args, {configure}, &output);
-    if (status == kOutsideTimedOut) {
-        *error = "not measured: ImageMagick ran past the time limit";
-        return {};
-    }
-    if (status != 0) {
-        *error = "ImageMagick failed: " + output.substr(0, 200);
-        return {};
-    }
-    // "Performance[n]: <r>i <ips>ips <efficiency>e <user>u <minutes>:<seconds>"
-    std::vector<double> seconds;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t at = line.find("Performance[");
-        if (at == std::string::npos)
-            continue;
-        const size_t colon = line.rfind(':');
-        const size_t space = line.rfind(' ', colon);
-        if (colon == std::string::npos || space == std::string::npos)
-            continue;
-        const double minutes = std::stod(line.substr(space + 1, colon - space - 1));
-        const double elapsed = minutes * 60 + std::stod(line.substr(colon + 1));
-        seconds.push_back(elapsed / repetitions);
-    }
-    if (seconds.empty())
-        *error = "no -bench figures from ImageMagick";
-    return seconds;
-}
-
-// The operation's seconds: the command with it, less the command that only reads the image.
-inline OutsideSpeed MeasureImageMagick(const BenchFolder& folder, const std::string& image,
-                                       const std::vector<std::string>& operation,
-                                       int repetitions = 2)
-{
-    OutsideSpeed speed;
-    const std::string tool = FindImageMagick();
-    if (tool.empty()) {
-        speed.error = "ImageMagick is not installed";
-        return speed;
-    }
-    // Reading the image costs the same before every operation: measured once per image.
-    static std::map<std::string, std::vector<double>> readSeconds;
-    std::vector<double>& read = readSeconds[image];
-    if (read.empty())
-        read = ImageMagickSeconds(tool, folder, image, {}, repetitions, &speed.error);
-    const std::vector<double> with =
-        ImageMagickSeconds(tool, folder, image, operation, repetitions, &speed.error);
-    if (read.empty() || with.empty())
-        return speed;
-    // A thread count whose command took no longer than reading alone says only how much the
-    // read varies on a busy machine: left out.
-    const size_t n = std::min(read.size(), with.size());
-    speed.best = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double s = with[i] - read[i];
-        if (s <= 0)
-            continue;
-        if (i == 0)
-            speed.oneThread = s;
-        if (speed.best == 0 || s < speed.best) {
-            speed.best = s;
-            speed.bestThreads = unsigned(i + 1);
-        }
-    }
-    if (speed.oneThread == 0) {
-        speed.error = "ImageMagick's operation took less time than its read varies";
-        return speed;
-    }
-    speed.ok = true;
-    return speed;
+    const double with = read < 0 ? -1 : MedianSeconds(tool, args, environment, "ImageMagick", &error);
+    return Difference(with, read, threads, error, "ImageMagick");
 }
 
 // The image in vips' own format beside the PNM, made once per folder.
@@ -294,71 +289,30 @@ inline std::string VipsImage(const BenchFolder& folder, const std::string& pnm,
     return v;
 }
 
-// Best of `repetitions` wall-clock seconds of one vips command at a concurrency.
-inline double VipsSeconds(const std::string& tool, const std::vector<std::string>& args,
-                          unsigned concurrency, int repetitions, std::string* error)
-{
-    std::vector<std::string> all{"--vips-concurrency=" + std::to_string(concurrency)};
-    all.insert(all.end(), args.begin(), args.end());
-    double best = 1e30;
-    for (int r = 0; r < repetitions; ++r) {
-        std::string output;
-        const auto start = std::chrono::steady_clock::now();
-        const int status = RunCapturing(tool, all, {}, &output);
-        const double s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (status != 0) {
-            *error = status == kOutsideTimedOut ? "not measured: vips ran past the time limit"
-                                                : "vips failed: " + output.substr(0, 200);
-            return -1;
-        }
-        best = std::min(best, s);
-    }
-    return best;
-}
-
-// `vips <operation> <image> <output> <arguments>` with one thread and with every core, less
-// `vips copy <image> <output>`. An operation that writes no image passes an empty output.
+// `vips <operation> <image> <output> <arguments>` on its own memory-mapped format with as many
+// threads as the benchmark has cores, less `vips copy <image> <output>`. An operation that
+// writes no image passes an empty output.
 inline OutsideSpeed MeasureVips(const BenchFolder& folder, const std::string& vImage,
                                 const std::string& operation, const std::string& output,
-                                const std::vector<std::string>& arguments, int repetitions = 2)
+                                const std::vector<std::string>& arguments)
 {
-    OutsideSpeed speed;
     const std::string tool = FindVips();
-    if (tool.empty() || vImage.empty()) {
-        speed.error = "libvips' vips is not installed";
-        return speed;
-    }
-    std::vector<std::string> op{operation, vImage};
+    if (tool.empty() || vImage.empty())
+        return Difference(-1, -1, 1, "libvips' vips is not installed", "vips");
+    const unsigned threads = AllowedCores();
+    const std::string concurrency = "--vips-concurrency=" + std::to_string(threads);
+    std::vector<std::string> op{concurrency, operation, vImage};
     if (!output.empty())
         op.push_back(output);
     op.insert(op.end(), arguments.begin(), arguments.end());
-    const std::vector<std::string> copy{"copy", vImage, folder.file("copy.v")};
-    const unsigned cores = AllowedCores();
-    double seconds[2];
-    const unsigned counts[2] = {1, cores};
+    std::string error;
     // The plain copy is the same for every operation: measured once per image and thread count.
     static std::map<std::pair<std::string, unsigned>, double> copySeconds;
-    for (int i = 0; i < 2; ++i) {
-        double& base = copySeconds[{vImage, counts[i]}];
-        if (base <= 0)
-            base = VipsSeconds(tool, copy, counts[i], repetitions, &speed.error);
-        const double with = VipsSeconds(tool, op, counts[i], repetitions, &speed.error);
-        if (base < 0 || with < 0)
-            return speed;
-        seconds[i] = with - base;
-    }
-    // As with ImageMagick: a figure no longer than the copy's variation is left out.
-    if (seconds[0] <= 0) {
-        speed.error = "vips' operation took less time than its copy varies";
-        return speed;
-    }
-    speed.oneThread = seconds[0];
-    const bool allBetter = seconds[1] > 0 && seconds[1] < seconds[0];
-    speed.best = allBetter ? seconds[1] : seconds[0];
-    speed.bestThreads = allBetter ? cores : 1;
-    speed.ok = true;
-    return speed;
+    double& base = copySeconds[{vImage, threads}];
+    if (base <= 0)
+        base = MedianSeconds(tool, {concurrency, "copy", vImage, folder.file("copy.v")}, {}, "vips", &error);
+    const double with = base < 0 ? -1 : MedianSeconds(tool, op, {}, "vips", &error);
+    return Difference(with, base, threads, error, "vips");
 }
 
 } // namespace testsupport

@@ -163,6 +163,12 @@ private:
     SInt32 ExecVUVURLine(StCurFunc& caller);
     SInt32 ExecDERODLine(StCurFunc& caller);
     SInt32 ExecAdvUSMLine(StCurFunc& caller);
+    // Room in m_ausmBand for a band of `rows` lines and the one after it.
+    SInt32 PrepareAdvUSMBand(UInt32 rows);
+    // The gathered lines through the unsharp mask in one call, its rows to the sink.
+    SInt32 RunAdvUSMBand();
+    // The sink's step for `lines` finished rows written at m_writePointer.
+    void Deliver(UInt32 lines);
     // The buffer of a conversion takes the band's place.
     SInt16 TakeBuffer(UInt8* buffer, UInt32 pixelType, UInt32 rowBytes, bool showMessage);
     // Room for size bytes in one of the band's buffers, keeping its first `keep` bytes; false
@@ -205,7 +211,13 @@ private:
     tagDEROD_RC_BIT_INFO_DAT m_derodRecord[2] = {};
     UInt32 m_derodLinesToGo = 0;
     ausm::tagAUSM_IMAGE_INFO m_ausmLine{};
+    // The unsharp mask's input: a row of m_ausmBand, which gathers a band's lines so that the
+    // filter takes them in one call (and splits them over the cores) when the band ends.
     UInt8* m_ausmInput = nullptr;
+    UInt8* m_ausmBand = nullptr;
+    UInt32 m_ausmBandRows = 0;     // rows m_ausmBand holds
+    UInt32 m_ausmGathered = 0;     // lines of this band waiting in it
+    bool m_ausmGathering = false;  // false in the flush after the last band: a line at a time
     UInt32 m_ausmInputToGo = 0;
     UInt32 m_ausmOutputToGo = 0;
     UInt32 m_linesDelivered = 0;

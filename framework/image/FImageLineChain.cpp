@@ -12,6 +12,7 @@
 #include "platform/powerplant/LException.h"
 #include "platform/powerplant/UException.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -96,10 +97,10 @@ SInt32 FImage::InitAdvUSM(UInt8 flag)
                                           UInt8(LibraryChannels()),
                                           UInt8(LibraryBits())};
     m_ausmInputToGo = m_ausmOutputToGo = m_totalLines;
-    kDisposePtr(reinterpret_cast<char*>(m_ausmInput));
-    m_ausmInput = reinterpret_cast<UInt8*>(kNewPtr(SInt32(m_rowBytes ? m_rowBytes : 1)));
-    if (!m_ausmInput)
-        return kNoMemory;
+    m_ausmGathered = 0;
+    m_ausmGathering = false;
+    if (SInt32 err = PrepareAdvUSMBand(0))
+        return err;
     const SInt32 status = ausm::AusmInit(m_paramData, m_paramSize, m_productId, &options, &m_ausmLine, &m_ausmLine);
     if (status == 0)
         sAdvUSMInitialized = 1;
@@ -117,8 +118,10 @@ void FImage::EndImageProcessing()
         ausm::AusmEnd();
         sAdvUSMInitialized = 0;
     }
-    kDisposePtr(reinterpret_cast<char*>(m_ausmInput));
-    m_ausmInput = nullptr;
+    kDisposePtr(reinterpret_cast<char*>(m_ausmBand));
+    m_ausmBand = m_ausmInput = nullptr;
+    m_ausmBandRows = m_ausmGathered = 0;
+    m_ausmGathering = false;
     kDisposePtr(reinterpret_cast<char*>(m_derodInput));
     m_derodInput = nullptr;
 }
@@ -155,6 +158,9 @@ SInt32 FImage::BuildOrRunChain(UInt32 bandCount, UInt32 bandIndex)
     StCurFunc cursor(m_lineChain);
     m_writePointer = m_image;
     const UInt32 before = m_linesDelivered;
+    if (sAdvUSMInitialized)
+        if (SInt32 err = PrepareAdvUSMBand(m_height))
+            Throw_(err);
     for (UInt32 row = 0; row < m_height; ++row) {
         UInt8* input = *m_lineChain.stages[1].input;
         // A filter that wants no more input has had every line of the image.
@@ -164,6 +170,8 @@ SInt32 FImage::BuildOrRunChain(UInt32 bandCount, UInt32 bandIndex)
         if (SInt32 err = NextCall_(cursor))
             Throw_(err);
     }
+    if (SInt32 err = RunAdvUSMBand())
+        Throw_(err);
     if (bandIndex + 1 == bandCount && m_linesDelivered < m_totalLines)
         if (SInt32 err = Flush(cursor, m_linesDelivered - before))
             Throw_(err);
@@ -195,11 +203,15 @@ SInt32 FImage::NextCall_(StCurFunc& cursor)
     const SLPRec& stage = m_lineChain.stages[cursor.Depth()];
     if (stage.routine)
         return (this->*stage.routine)(cursor);
-    if (m_linesDelivered < m_totalLines) {
-        m_writePointer += m_rowBytes;
-        ++m_linesDelivered;
-    }
+    Deliver(1);
     return noErr;
+}
+
+void FImage::Deliver(UInt32 lines)
+{
+    lines = std::min(lines, m_totalLines - std::min(m_linesDelivered, m_totalLines));
+    m_writePointer += size_t(lines) * m_rowBytes;
+    m_linesDelivered += lines;
 }
 
 SInt32 FImage::ExecVUVURLine(StCurFunc&)
@@ -227,8 +239,64 @@ SInt32 FImage::ExecDERODLine(StCurFunc&)
     return NextCall_(cursor);
 }
 
+SInt32 FImage::PrepareAdvUSMBand(UInt32 rows)
+{
+    if (rows + 1 > m_ausmBandRows) {
+        const uint64_t size = (uint64_t(rows) + 1) * (m_rowBytes ? m_rowBytes : 1);
+        if (size > uint64_t(INT32_MAX))
+            return kNoMemory;
+        UInt8* grown = reinterpret_cast<UInt8*>(kNewPtr(SInt32(size)));
+        if (!grown)
+            return kNoMemory;
+        kDisposePtr(reinterpret_cast<char*>(m_ausmBand));
+        m_ausmBand = grown;
+        m_ausmBandRows = rows + 1;
+    }
+    m_ausmInput = m_ausmBand;
+    m_ausmGathered = 0;
+    m_ausmGathering = rows > 0;
+    return noErr;
+}
+
+SInt32 FImage::RunAdvUSMBand()
+{
+    const bool gathering = m_ausmGathering;
+    m_ausmGathering = false;
+    if (!gathering || m_ausmGathered == 0)
+        return noErr;
+    // The unsharp mask is the chain's last filter, so its output goes where the band's rows
+    // were read from, behind the reading; what does not fit (the image's end) the flush gives
+    // out. The band's last row stays out of the filter's reach (it may write its pre-filtered
+    // rows back into its input): ExecAdvUSMLine keeps a line there.
+    const UInt32 written = UInt32((m_writePointer - m_image) / (m_rowBytes ? m_rowBytes : 1));
+    const UInt32 room = std::min(m_height > written ? m_height - written : 0, m_ausmOutputToGo);
+    m_ausmLine.height = m_ausmGathered;
+    const SInt32 err = ausm::AusmExec(m_ausmBand, size_t(m_ausmBandRows - 1) * m_rowBytes, &m_ausmLine,
+                                      m_writePointer, size_t(room) * m_rowBytes, &m_ausmLine);
+    m_ausmInputToGo -= m_ausmGathered;
+    m_ausmGathered = 0;
+    m_ausmInput = m_ausmBand;
+    if (err)
+        return err == 224 ? kNoMemory : err;
+    m_ausmOutputToGo -= m_ausmLine.height;
+    Deliver(m_ausmLine.height);
+    return noErr;
+}
+
 SInt32 FImage::ExecAdvUSMLine(StCurFunc&)
 {
+    if (m_ausmGathering) {
+        if (m_ausmGathered < m_ausmInputToGo && m_ausmGathered + 1 < m_ausmBandRows) {
+            ++m_ausmGathered;
+            m_ausmInput += m_rowBytes;
+            return noErr;
+        }
+        // A line past the image's promised end: the gathered ones go first, this one alone.
+        std::memmove(m_ausmBand + size_t(m_ausmBandRows - 1) * m_rowBytes, m_ausmInput, m_rowBytes);
+        if (SInt32 err = RunAdvUSMBand())
+            return err;
+        std::memmove(m_ausmBand, m_ausmBand + size_t(m_ausmBandRows - 1) * m_rowBytes, m_rowBytes);
+    }
     StCurFunc cursor(m_lineChain);
     if (m_ausmOutputToGo == 0)
         return NextCall_(cursor);

@@ -13,7 +13,8 @@ namespace {
 
 constexpr UInt32 kWidth = 27216;
 constexpr UInt32 kLines = 64;
-constexpr FilterParam kSmoothing = {3, 3, {{1, 1, 1}, {1, 6, 1}, {1, 1, 1}}};
+// The driver's own 3200 dpi flatbed kernel, from its table.
+const FilterParam& kFlatbedKernel = FindBandFilter(kBandFilterFlatbed, 3200, 3200)->kernel;
 
 std::vector<unsigned char> Lines(UInt32 bytesPerPixel)
 {
@@ -45,7 +46,7 @@ void BM_BandFilter(benchmark::State& state)
     const std::vector<unsigned char> in = Lines(bytesPerPixel);
     std::vector<unsigned char> band(in.size());
     CFilter filter;
-    if (filter.Initialize({lineBytes, kWidth, 1u << 30, bytesPerPixel, &kSmoothing}) != 0) {
+    if (filter.Initialize({lineBytes, kWidth, 1u << 30, bytesPerPixel, &kFlatbedKernel}) != 0) {
         state.SkipWithError("no filter");
         return;
     }
@@ -66,7 +67,7 @@ template <void (*Make)(FilterInfo*)> void BM_FilterLine(benchmark::State& state)
     const UInt32 bytesPerPixel = UInt32(state.range(0));
     FilterInfo info;
     if (kImg_FilterOpen(&info, SInt32(kWidth * bytesPerPixel), SInt32(kWidth), 100, SInt32(bytesPerPixel),
-                        &kSmoothing) != kFilterOK) {
+                        &kFlatbedKernel) != kFilterOK) {
         state.SkipWithError("no filter");
         return;
     }

@@ -169,15 +169,20 @@ void SetupAusm()
     DivideImage(in, j.reach, &j.zones);
 }
 
+size_t s_PartPixels = kDefaultPartPixels;
+
 // The centre piece over the call's threads: by rows, or by columns when it has too few rows to
-// go round (a band of one row, as the line chain sends). The workers only read the job. A
-// part's running sums start afresh at its first pixel, so the parts give what the whole does.
+// go round (a band of one row, as the flush of the line chain sends). The workers only read
+// the job. A part's running sums start afresh at its first pixel, so the parts give what the
+// whole does.
 template <typename Job>
 void RunCentre(const Job& job, const tagAUSM_IMAGE_INFO_EX& piece)
 {
-    // A part of at least this many pixels (some tens of microseconds) outweighs its hand-over to
-    // a worker; a column part also sums its circle afresh, so it is at least kLeastColumns wide.
-    constexpr size_t kPartPixels = 2048, kLeastColumns = 512;
+    // A part of at least s_PartPixels pixels (some tens of microseconds) outweighs its hand-over
+    // to a worker; a column part also sums its circle afresh, so it is at least kLeastColumns
+    // wide.
+    constexpr size_t kLeastColumns = 512;
+    const size_t kPartPixels = s_PartPixels;
     const size_t rowGrain = std::max<size_t>(1, kPartPixels / std::max<UInt32>(1, piece.width));
     const bool byRows = piece.height >= 2 * parallel::MaxThreads() || piece.width < 2 * kLeastColumns;
     const size_t count = byRows ? piece.height : piece.width;
@@ -285,6 +290,11 @@ tagAUSM_IMAGE_INFO_EX CopyRows(const UInt8* from, const tagAUSM_IMAGE_INFO_EX& b
 }
 
 } // namespace
+
+void SetPartPixels(size_t pixels)
+{
+    s_PartPixels = pixels ? pixels : kDefaultPartPixels;
+}
 
 int AusmInit(void* data, unsigned long size, char* productId, tagAUSM_PARAM* param,
              tagAUSM_IMAGE_INFO* src, tagAUSM_IMAGE_INFO* dst)

@@ -5,7 +5,17 @@
 #include "framework/filters/unsharp/AusmData.h"
 #include "framework/filters/unsharp/AusmShape.h"
 
+#include <cstddef>
+
 namespace ausm {
+
+// The least pixels of a thread's part of a band's centre: a smaller part costs more to hand
+// over than it saves. The part-size sweep of the unsharp benchmark (BM_AusmPartPixels: bands
+// of one and four rows, 1500 and 6000 pixels wide, every core; scripts/benchmarks
+// --part-pixels) found no size from 512 to 16384 steadily ahead, so 2048 stays.
+inline constexpr size_t kDefaultPartPixels = 2048;
+// Another minimum for the calls that follow (0: the default again); for that sweep.
+void SetPartPixels(size_t pixels);
 
 // The whole images and the call in progress.
 struct tagALL_IMAGE {

@@ -1,13 +1,15 @@
 // The line chain with the real filters on the installed parameter file: bands of any height
 // give the same image, held-back lines come out with the last band, restoration alone is the
-// library's own line by line, a scan that runs short fails instead of waiting for ever, and
-// the set-up rules.
+// library's own line by line, a scan that runs short fails instead of waiting for ever, a scan
+// longer than promised ends at the promise, the filters split over threads give one thread's
+// bytes, and the set-up rules.
 #include "FinalTestSupport.h"
 
 #include "framework/engine/tests/FrameworkResources.h"
 #include "framework/image/LineFlush.h"
 #include "libs/restoration/tests/FadedPhoto.h"
 #include "libs/restoration/tests/InstalledFile.h"
+#include "testsupport/ThreadSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,46 @@ TEST_F(LineChainTest, ScanThatRunsShortStillEnds)
         const Result r = RunChain(m_photo, 64, f, 200);
         ASSERT_EQ(r.status, 0);
         EXPECT_EQ(std::accumulate(r.heights.begin(), r.heights.end(), 0u), 200u);
+    }
+}
+
+TEST_F(LineChainTest, ScanLongerThanPromisedEndsAtThePromise)
+{
+    // The chain expects 100 lines; 150 come. The lines past the promise come in the middle of
+    // a band, behind the lines the unsharp mask gathered from it. (The grain filter refuses
+    // lines past the promise: the band fails.)
+    for (const Filters& f : {Filters{kVuvuROff, nullptr, true}, Filters{kVuvuROff, m_records, true}}) {
+        const Result lineByLine = RunChain(m_photo, 1, f, 100);
+        ASSERT_EQ(lineByLine.status, 0);
+        EXPECT_EQ(lineByLine.rows.size(), size_t(100) * 720);
+        for (UInt32 bandRows : {64u, 150u}) {
+            SCOPED_TRACE(bandRows);
+            const Result banded = RunChain(m_photo, bandRows, f, 100);
+            ASSERT_EQ(banded.status, 0);
+            EXPECT_EQ(banded.rows, lineByLine.rows);
+        }
+    }
+}
+
+// Wide enough for the unsharp mask to split a band by rows and a single line by columns.
+TEST_F(LineChainTest, FiltersOnEveryCoreGiveOneThreadsImage)
+{
+    derodtest::Image wide = derodtest::Faded(derodtest::NaturalPhoto(2400, 96, 8), 1.0);
+    for (const Filters& f : {Filters{kVuvuROff, nullptr, true}, Filters{kVuvuRMiddle, m_records, true}}) {
+        Result one;
+        {
+            const testsupport::ThreadSetting threads(1);
+            one = RunChain(wide, 64, f);
+        }
+        ASSERT_EQ(one.status, 0);
+        ASSERT_NE(one.rows, wide.bytes);
+        for (UInt32 bandRows : {64u, 1u}) {
+            SCOPED_TRACE(bandRows);
+            const testsupport::ThreadSetting threads(8);
+            const Result many = RunChain(wide, bandRows, f);
+            ASSERT_EQ(many.status, 0);
+            EXPECT_EQ(many.rows, one.rows);
+        }
     }
 }
 

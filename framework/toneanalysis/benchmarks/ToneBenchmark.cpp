@@ -81,10 +81,10 @@ void BM_VipsHistFind(benchmark::State& state)
 BENCHMARK(BM_DocumentTypeRecognize)
     ->ArgNames({"threads", "bits"})
     ->ArgsProduct({{1, 0}, {8, 16}})
-    ->Apply(BestOfThree);
+    ->Apply(MedianOfFive);
 BENCHMARK(BM_AdaptiveGammaGenerate)
     ->ArgNames({"threads", "bits"})
     ->ArgsProduct({{1, 0}, {8, 16}})
-    ->Apply(BestOfThree);
+    ->Apply(MedianOfFive);
 BENCHMARK(BM_ImageMagickEqualize)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
 BENCHMARK(BM_VipsHistFind)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);

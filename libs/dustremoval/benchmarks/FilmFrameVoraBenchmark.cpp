@@ -100,7 +100,7 @@ void BM_DustRemovalOf35mmFrameAt2400dpi(benchmark::State& state)
     }
     ReportMegapixels(state, double(kWidth) * kHeight / 1e6);
 }
-BENCHMARK(BM_DustRemovalOf35mmFrameAt2400dpi)->Unit(benchmark::kSecond)->Apply(BestOfThree);
+BENCHMARK(BM_DustRemovalOf35mmFrameAt2400dpi)->Unit(benchmark::kSecond)->Apply(MedianOfFive);
 
 // The baseline: one read of both files, the page cache holding them.
 void BM_OneReadOfTheFrameFiles(benchmark::State& state)

@@ -104,4 +104,4 @@ void BM_Vora1Execute(benchmark::State& state)
 BENCHMARK(BM_Vora1Execute)
     ->ArgNames({"threads", "bits"})
     ->ArgsProduct({{1, 0}, {8, 16}})
-    ->Apply(BestOfThree);
+    ->Apply(MedianOfFive);

@@ -50,6 +50,6 @@ void BM_VipsPercent(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_DoAgFunc)->ArgNames({"threads", "negative"})->ArgsProduct({{1, 0}, {0, 1}})->Apply(BestOfThree);
+BENCHMARK(BM_DoAgFunc)->ArgNames({"threads", "negative"})->ArgsProduct({{1, 0}, {0, 1}})->Apply(MedianOfFive);
 BENCHMARK(BM_ImageMagickContrastStretch)->ArgName("bits")->Arg(16)->Apply(OutsideOnce);
 BENCHMARK(BM_VipsPercent)->ArgName("bits")->Arg(16)->Apply(OutsideOnce);

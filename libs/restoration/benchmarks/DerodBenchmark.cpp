@@ -103,8 +103,8 @@ void BM_VipsRecomb(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Analysis)->ArgNames({"threads", "bits"})->ArgsProduct({{1, 0}, {8, 16}})->Apply(BestOfThree);
-BENCHMARK(BM_Apply)->ArgNames({"threads", "bits"})->ArgsProduct({{1, 0}, {8, 16}})->Apply(BestOfThree);
+BENCHMARK(BM_Analysis)->ArgNames({"threads", "bits"})->ArgsProduct({{1, 0}, {8, 16}})->Apply(MedianOfFive);
+BENCHMARK(BM_Apply)->ArgNames({"threads", "bits"})->ArgsProduct({{1, 0}, {8, 16}})->Apply(MedianOfFive);
 BENCHMARK(BM_ImageMagickAutoLevel)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
 BENCHMARK(BM_ImageMagickColorMatrix)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
 BENCHMARK(BM_VipsStats)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);

@@ -77,7 +77,7 @@ void BM_VipsHalve(benchmark::State& state)
 BENCHMARK(BM_Moire)
     ->ArgNames({"threads", "bits", "reduce"})
     ->ArgsProduct({{1, 0}, {8, 16}, {1, 2}})
-    ->Apply(BestOfThree);
+    ->Apply(MedianOfFive);
 BENCHMARK(BM_ImageMagickGaussianBlur)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
 BENCHMARK(BM_ImageMagickHalve)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
 BENCHMARK(BM_VipsGaussBlur)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);

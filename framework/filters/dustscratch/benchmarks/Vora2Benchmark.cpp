@@ -55,6 +55,6 @@ void BM_VipsMedian5x5(benchmark::State& state)
 BENCHMARK(BM_Vora2)
     ->ArgNames({"threads", "bits", "text"})
     ->ArgsProduct({{1, 0}, {8, 16}, {0, 1}})
-    ->Apply(BestOfThree);
+    ->Apply(MedianOfFive);
 BENCHMARK(BM_ImageMagickMedian5x5)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
 BENCHMARK(BM_VipsMedian5x5)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);

@@ -65,6 +65,6 @@ void BM_VipsMedian3x3(benchmark::State& state)
 BENCHMARK(BM_VuvuR)
     ->ArgNames({"threads", "bits", "level"})
     ->ArgsProduct({{1, 0}, {8, 16}, {1, 2}})
-    ->Apply(BestOfThree);
+    ->Apply(MedianOfFive);
 BENCHMARK(BM_ImageMagickEnhance)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
 BENCHMARK(BM_VipsMedian3x3)->ArgName("bits")->Arg(8)->Arg(16)->Apply(OutsideOnce);
