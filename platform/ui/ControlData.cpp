@@ -266,7 +266,7 @@ OSErr Data(ControlRef c, ControlPartCode part, ResType tag, bool set, Size size,
             }
             if (actual)
                 *actual = Size(text.size());
-            if (out)
+            if (out && !text.empty())
                 std::memcpy(out, text.data(), std::min(text.size(), size_t(std::max<Size>(bufferSize, 0))));
             return noErr;
         }

@@ -28,4 +28,12 @@ public:
     // The image the settings apply to (the stored one, else the stored view's, else the main
     // window's current image) and its view; either pointer may be null. Answers the image.
     CImage* GetTargetImage(CImage** outImage, CImageView** outView);
+    // The image and view the settings apply to from now on (null, null: the current image).
+    void SetTargetImage(CImage* inImage, CImageView* inView);
+    // Every tone setting back to its start; automatic tone off; automatic tone run on the
+    // target image; the histograms asked for again.
+    void ToneAllReset();
+    void OnAutoToneReset();
+    void OnAutoTone();
+    void UpdateHistogram(bool inRefresh);
 };

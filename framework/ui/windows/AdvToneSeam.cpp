@@ -21,3 +21,13 @@ NEIGHBOUR_SEAM CImage* CAdvTone::GetTargetImage(CImage** outImage, CImageView** 
         *outView = nullptr;
     return nullptr;
 }
+
+NEIGHBOUR_SEAM void CAdvTone::SetTargetImage(CImage*, CImageView*) {}
+
+NEIGHBOUR_SEAM void CAdvTone::ToneAllReset() {}
+
+NEIGHBOUR_SEAM void CAdvTone::OnAutoToneReset() {}
+
+NEIGHBOUR_SEAM void CAdvTone::OnAutoTone() {}
+
+NEIGHBOUR_SEAM void CAdvTone::UpdateHistogram(bool) {}
