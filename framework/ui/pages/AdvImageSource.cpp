@@ -81,6 +81,13 @@ void SetResolutionMenu(ResIDT inMenuID)
 
 }  // namespace
 
+void CAdvMain::ReselectResolution()
+{
+    const SInt32 index = mResolutionItems->GetIndex(am::Resolution());
+    mResolutionListChanged = 1;
+    OnResolution(index >= 1 ? index : 0, true);
+}
+
 bool CAdvMain::AvailableFAU(unsigned char inSetMenu)
 {
     CIop* iop = CIop::GetIop();
@@ -178,6 +185,7 @@ void CAdvMain::OnImageSource(long inIndex, bool inInitial, unsigned char inByUse
             if (inByUser && changed)
                 SetResolutionType(light, film);
         }
+        ReselectResolution();
         const auto mode = EColorMode(am::Cap(am::kCapColorMode));
         if (const SInt32 index = mColorModeItems->GetIndex(mode); index >= 1)
             am::SetPopupQuietly('aCMd', index);
@@ -264,10 +272,9 @@ void CAdvMain::OnFilmType(long inIndex, unsigned char inFromSourceChange, unsign
     if (inByUser && work) {
         StDisableImageProDlg quietProgress(window);
         SetResolutionType(inFromSourceChange ? 0 : 1, film);
-    } else {
-        const SInt32 index = mResolutionItems->GetIndex(am::Resolution());
-        OnResolution(index >= 1 ? index : 0, true);
     }
+    // The popup has the film's menu now: its entry of the resolution in force.
+    ReselectResolution();
     const auto mode = EColorMode(am::Cap(am::kCapColorMode));
     if (const SInt32 index = mColorModeItems->GetIndex(mode); index >= 1)
         am::SetPopupQuietly('aCMd', index);

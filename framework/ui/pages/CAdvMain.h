@@ -97,6 +97,8 @@ public:
                      unsigned char inConfirm);
     // The correction choices of the light path in force given to the image-correction section.
     void SetUpAdaptationMenu();
+    // The resolution popup's entry of the resolution in force (0: none), after its list changed.
+    void ReselectResolution();
 
     // ---- Colour mode and automatic tone (AdvColorMode.cpp).
     void OnColorMode(long inIndex, unsigned char inShowProgress, unsigned char inEnableAutoToneMenu);
