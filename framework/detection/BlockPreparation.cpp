@@ -47,7 +47,7 @@ OSErr PrepareBlockBits(const SBlockSource& source, const SMarkLevels& levels, ui
         return AsShortage(WorkBlockShortage());
     const SWorkPicture work{pixels.get(), source.width, source.height};
     MakePix24(source, work);
-    if (OSErr err = WhiteBlack(work, levels.edge, levels.saturation, levels.luminance))
+    if (OSErr err = WhiteBlack(work, levels.edge, levels.saturation, levels.luminance, levels.darkBacking))
         return AsShortage(err);
     if (OSErr err = Labeling(work, levels.minimumSize, levels.top, levels.left, levels.bottom, levels.right))
         return AsShortage(err);

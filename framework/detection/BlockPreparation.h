@@ -15,6 +15,8 @@ struct SMarkLevels {
     int32_t luminance;
     int32_t minimumSize;
     int32_t top, left, bottom, right;
+    // The pictures lie on a dark backing sheet (a card layout): the background is dark.
+    bool darkBacking = false;
 };
 SMarkLevels MarkLevels(const SBinalizeThrData& data, bool secondEdge, int32_t resolution);
 

@@ -44,7 +44,7 @@ void MakePix24(const SBlockSource& source, const SWorkPicture& work)
     }
 }
 
-OSErr WhiteBlack(const SWorkPicture& work, int32_t edge, int32_t saturation, int32_t luminance)
+OSErr WhiteBlack(const SWorkPicture& work, int32_t edge, int32_t saturation, int32_t luminance, bool darkBacking)
 {
     const int32_t w = work.width, h = work.height;
     const size_t pixels = size_t(w) * size_t(h);
@@ -61,7 +61,8 @@ OSErr WhiteBlack(const SWorkPicture& work, int32_t edge, int32_t saturation, int
     for (int32_t y = 1; y <= h - 2; ++y)
         for (int32_t x = 1; x <= w - 2; ++x) {
             size_t i = size_t(y) * size_t(w) + size_t(x);
-            bool background = lum[i] > luminance && std::abs(lum[i] - lum[i - size_t(w) - 1]) < edge &&
+            const bool backingLevel = darkBacking ? lum[i] < 255 - luminance : lum[i] > luminance;
+            bool background = backingLevel && std::abs(lum[i] - lum[i - size_t(w) - 1]) < edge &&
                               sat[i] < saturation;
             work.Green(x, y) = background ? 255 : 0;
         }

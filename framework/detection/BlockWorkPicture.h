@@ -35,8 +35,10 @@ void MakePix24(const SBlockSource& source, const SWorkPicture& work);
 
 // Marks the picture: content unless bright (luminance above `luminance`), flat (differing from
 // its upper-left neighbour by less than `edge`) and grey (saturation below `saturation`); then
-// a cross-shaped vote, and the outermost rows and columns as content. Answers noErr or the
-// Memory Manager's error for its two work planes.
-OSErr WhiteBlack(const SWorkPicture& work, int32_t edge, int32_t saturation, int32_t luminance);
+// a cross-shaped vote, and the outermost rows and columns as content. On a dark backing sheet
+// (a card layout) the background is dark instead: luminance below 255 - `luminance`. Answers
+// noErr or the Memory Manager's error for its two work planes.
+OSErr WhiteBlack(const SWorkPicture& work, int32_t edge, int32_t saturation, int32_t luminance,
+                 bool darkBacking = false);
 
 } // namespace blocksel

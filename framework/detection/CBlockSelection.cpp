@@ -53,22 +53,23 @@ OSErr CBlockSelection::ExecuteBlockSelection(const SBlockSelectionParam& param)
         return err == memFullErr ? kBlockSelectionNoMemory : err;
     }
     mBits = bits.get();
-    OSErr err = GetBinalizeImage(param.data, param.bytesPerSample, param.secondEdge != 0);
+    OSErr err = GetBinalizeImage(param.data, param.bytesPerSample, param.secondEdge != 0, param.cardFlag != 0);
     if (err == noErr)
         err = Execute();
     mBits = nullptr;
     return err;
 }
 
-OSErr CBlockSelection::GetBinalizeImage(const void* data, uint16_t bytesPerSample, bool secondEdge)
+OSErr CBlockSelection::GetBinalizeImage(const void* data, uint16_t bytesPerSample, bool secondEdge, bool darkBacking)
 {
     SBinalizeThrData thresholds;
     if (OSErr err = GetBinalizeData(thresholds))
         return err == 1 || err == memFullErr ? kBlockSelectionNoMemory : err;
     const blocksel::SBlockSource source{data, mColorMode, bytesPerSample, mWidth, mHeight, mResolution};
     const blocksel::SBitPicture picture{mBits, mWidth, mHeight, blocksel::BitRowBytes(mWidth)};
-    return blocksel::PrepareBlockBits(source, blocksel::MarkLevels(thresholds, secondEdge, mResolution),
-                                      uint8_t(mThreshold), mRemoveBits, picture);
+    blocksel::SMarkLevels levels = blocksel::MarkLevels(thresholds, secondEdge, mResolution);
+    levels.darkBacking = darkBacking;
+    return blocksel::PrepareBlockBits(source, levels, uint8_t(mThreshold), mRemoveBits, picture);
 }
 
 OSErr CBlockSelection::Execute()

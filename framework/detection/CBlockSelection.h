@@ -33,7 +33,7 @@ public:
     int32_t GetCount() const { return mCount; }
 
 private:
-    OSErr GetBinalizeImage(const void* data, uint16_t bytesPerSample, bool secondEdge);
+    OSErr GetBinalizeImage(const void* data, uint16_t bytesPerSample, bool secondEdge, bool darkBacking);
     OSErr Execute();
     void ExamineBlock();
 

@@ -276,7 +276,7 @@ int CheckWhiteFrame(const MC_IMAGE_INFO& info, const uint8_t* data, const Box& b
 }
 
 template <typename P>
-int Trimming(CutImage& image, int flags, const MC_PARAM& p, WorkSteps steps)
+Box TrimmedBox(const CutImage& image, int flags, const MC_PARAM& p, WorkSteps steps)
 {
     const MC_IMAGE_INFO& info = image.info;
     const int64_t w = info.width, h = info.height;
@@ -302,7 +302,15 @@ int Trimming(CutImage& image, int flags, const MC_PARAM& p, WorkSteps steps)
     // Columns left to right - 1 and rows top to bottom - 1, on the image.
     const int64_t left = std::clamp<int64_t>(box.left, 0, w), right = std::clamp<int64_t>(box.right, left, w);
     const int64_t top = std::clamp<int64_t>(box.top, 0, h), bottom = std::clamp<int64_t>(box.bottom, top, h);
-    const auto width = uint16_t(right - left), height = uint16_t(bottom - top);
+    return Box{left, top, right, bottom};
+}
+
+template <typename P>
+int Trimming(CutImage& image, int flags, const MC_PARAM& p, WorkSteps steps)
+{
+    const MC_IMAGE_INFO& info = image.info;
+    const Box kept = TrimmedBox<P>(image, flags, p, steps);
+    const auto width = uint16_t(kept.right - kept.left), height = uint16_t(kept.bottom - kept.top);
     const auto rowBytes = uint16_t(width * Kind<P>::bytes);
     auto* cropped = reinterpret_cast<uint8_t*>(NewWorkBytes(uint64_t(rowBytes) * height));
     if (!cropped) {
@@ -310,7 +318,8 @@ int Trimming(CutImage& image, int flags, const MC_PARAM& p, WorkSteps steps)
         return kMcFailed;
     }
     for (int64_t y = 0; y < height; ++y)
-        std::memcpy(cropped + size_t(y) * rowBytes, PixelAt(info, image.data, left, top + y, Kind<P>::bytes), rowBytes);
+        std::memcpy(cropped + size_t(y) * rowBytes, PixelAt(info, image.data, kept.left, kept.top + y, Kind<P>::bytes),
+                    rowBytes);
     kDisposePtr(reinterpret_cast<char*>(image.data));
     image.data = cropped;
     image.info.width = width;
@@ -357,6 +366,7 @@ int Resampling(CutImage& image)
     template void Snakes<P>(const MC_IMAGE_INFO&, const uint8_t*, Box&, const SnakesSearch&);                         \
     template int CheckWhiteFrame<P>(const MC_IMAGE_INFO&, const uint8_t*, const Box&, Offsets, Offsets, double,       \
                                     double);                                                                          \
+    template Box TrimmedBox<P>(const CutImage&, int, const MC_PARAM&, WorkSteps);                                  \
     template int Trimming<P>(CutImage&, int, const MC_PARAM&, WorkSteps);                                             \
     template int Resampling<P>(CutImage&);
 

@@ -59,6 +59,11 @@ template <typename P>
 int CheckWhiteFrame(const MC_IMAGE_INFO& info, const uint8_t* data, const Box& box, Offsets band, Offsets inner,
                     double outerTh, double innerTh);
 
+// The part of the upright image that Trimming keeps: its edges found (and a white border cut
+// off when flags asks), as columns left to right - 1 and rows top to bottom - 1 on the image.
+template <typename P>
+Box TrimmedBox(const CutImage& image, int flags, const MC_PARAM& p, WorkSteps steps);
+
 // Edges found (and a white border when flags asks), the image cropped in place. 224 when
 // memory is short (the image is then as it was).
 template <typename P>

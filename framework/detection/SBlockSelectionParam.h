@@ -16,7 +16,8 @@ struct SBlockSelectionParam {
     const void* data;        // the rows, packed without padding
     uint16_t bytesPerSample; // 1, or 2 for 16-bit samples in host order
     // The card/photo result of the layout (1: pictures on a dark card), also called the photo
-    // flag. Block selection does not read it; its caller chose the threshold by it.
+    // flag. The caller chose the threshold by it; block selection takes the dark card, not
+    // bright paper, as the background.
     uint8_t cardFlag;
     uint8_t threshold;       // level at or below which the marked picture is content
     // The threshold-from-gamma flag (also called the gamma-adjusted flag): set when the preview

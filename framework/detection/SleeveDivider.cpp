@@ -42,6 +42,14 @@ void MajorityFilter(uint16_t* profile, int n, int windowRows)
     }
 }
 
+// Halfway across the larger of the two steps around sorted row i (sorted from high to low).
+int JumpMidpoint(const uint16_t* sorted, int i)
+{
+    const int above = sorted[i - 1] - sorted[i];
+    const int below = sorted[i] - sorted[i + 1];
+    return above >= below ? (sorted[i - 1] + sorted[i]) / 2 : (sorted[i] + sorted[i + 1]) / 2;
+}
+
 struct WorkArrays {
     uint16_t* profile = nullptr;
     uint16_t* sorted = nullptr;
@@ -75,13 +83,20 @@ void BinarizeNegSleeve(uint16_t* profile, const uint16_t* sorted, int n, const D
         ++i0;
     double greatest = 0.0;
     int threshold = -1;
+    int steepest = -1;
     for (int i = std::max(i0, 1); i <= n - 2 && !(sorted[i] < dp->EndRatio * first); ++i) {
         double step = RelativeStep(double(sorted[i - 1]) - sorted[i + 1], sorted[i]);
         if (step > greatest) {
             greatest = step;
             threshold = sorted[i - 1];
+            steepest = i;
         }
     }
+    // The step spans three sorted rows, and the threshold above it drops the two rows at the gap
+    // level's lower end: nothing to wide gaps, but a gap of four rows (0.5 mm at 200 dpi) keeps
+    // one row or none. The narrow reading puts its threshold inside the jump itself.
+    if (filterRows < kGapFilterRows && steepest > 0)
+        threshold = JumpMidpoint(sorted, steepest);
     if (threshold < 0 || threshold < dp->NonBinarizeTh)
         threshold = 65534;
     for (int y = 0; y < n; ++y)

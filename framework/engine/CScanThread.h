@@ -71,6 +71,7 @@ public:
     bool IsFilmMode() const { return m_film != 0; }
     UInt32 GetFilmNegative() const { return m_filmType; }
     void SetDocmenType(UInt16 type) { m_documentType = type; }
+    UInt16 GetDocumentType() const { return m_documentType; }
     void SetUSMRmsFlag(bool flag) { m_unsharpFlag = flag ? 1 : 0; }
 
     // Bits, bytes per pixel and row bytes from the pixel type, the bit depth and the width.

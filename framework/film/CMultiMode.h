@@ -248,6 +248,18 @@ public:
     SInt16 GetStadGamma(UInt16* docType);
     SInt16 GetDocType(UInt16* docType);
     static UInt16* GetDefaultUserGamma(unsigned char linearOnly);
+    // A copy of spool file 1 at 75 dpi in mImageBuffer (black and white as 8-bit grey): its
+    // resolution, width and height.
+    SInt16 DoScale75DPI(UInt32* res, UInt32* width, UInt32* height);
+    // The current area as the tone analysis takes it, in mImageBuffer; its mode and row bytes.
+    SInt16 GetStadImage(EColorMode& mode, UInt32& rowBytes);
+    // The document type of an image object (0 on any failure); textRequest asks whether it is
+    // text (the block selection's check).
+    UInt16 GetDocumentType(CImage* image, unsigned char textRequest, short resolution, const Rect& rect,
+                           const SScanFlow* flow);
+    // Spool file 1 into mImageBuffer, described as the worker's source: the whole-area scan at
+    // the run's resolutions, placed on the glass. All zero when it cannot be read.
+    SInt16 MakeMCImageInfo(SMCImageInfo& info);
 
     UInt32 GetXResolution() const { return mXResolution; }
     UInt32 GetYResolution() const { return mYResolution; }
@@ -260,6 +272,7 @@ protected:
     // The step handlers.
     void OnStartMultiScan();
     void OnBlockSelection();
+    void OnSearchOnImage();
     void OnMultiScan();
     void OnCorrectSlant();
     void OnTransferImage();
@@ -270,6 +283,11 @@ protected:
     // A run that cannot go on: e as the scan error unless one is stored, its files removed, the
     // client's capabilities back, and the source asked to close.
     void FailRun(SInt16 error);
+    // The current area's document type, and with tables its automatic tone tables.
+    SInt16 AnalyseArea(UInt16* docType, bool tables);
+    // The blocks of a page without the main window (block selection's steps 2 to 12): the
+    // areas, or search set when the photo search is to decide; 0, -128 or the failure.
+    SInt16 FindBlocks(bool& search);
     // Deletes the old worker, makes a new one for the current area and starts it.
     SInt16 CreateAndStartThread();
     void DeleteCropThread();

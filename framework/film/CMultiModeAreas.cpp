@@ -9,6 +9,7 @@
 #include "framework/engine/CScanner.h"
 #include "framework/engine/ResolutionUnits.h"
 #include "framework/engine/ScanRecords.h"
+#include "framework/film/MultiCropPixels.h"
 #include "framework/film/MultiModeSupport.h"
 #include "framework/image/CImage.h"
 #include "framework/twain/GammaInfo.h"
@@ -95,6 +96,14 @@ const SScanFlow* CMultiMode::SetMultiScanFlow(unsigned char preview)
     key.kind = preview ? kFlowOrdinary : setting == 1 ? kFlowNoUIMatching : setting == 2 ? kFlowMultiPlain : kFlowMulti;
     key.film = caps::U32(ICAP_LIGHTPATH) == TWLP_TRANSMISSIVE ? 1 : 0;
     key.colorMode = FlowColorClass(ColorMode());
+    if (const SScanFlow* flow = flows->Change(key))
+        return flow;
+    if (preview)
+        return nullptr;
+    // The multi-scan rows of the flatbed serve 8-bit colour and grey and black and white only;
+    // a 16-bit multi-scan takes the row of a scan of the same setting without the user
+    // interface.
+    key.kind = setting == 1 ? kFlowNoUIMatching : setting == 2 ? kFlowNoUIPlain : kFlowNoUI;
     return flows->Change(key);
 }
 
@@ -110,12 +119,7 @@ EColorMode CMultiMode::GetScanColorMode()
     }
 }
 
-UInt64 CMultiMode::RowBytesOf(EColorMode mode, UInt32 width)
-{
-    if (mode == kColorModeBlackWhite)
-        return (UInt64(width) + 7) / 8;
-    return UInt64(width) * (IsColorMode(mode) ? 3 : 1) * (Is16bitMode(mode) ? 2 : 1);
-}
+UInt64 CMultiMode::RowBytesOf(EColorMode mode, UInt32 width) { return multicrop::RowBytesOf(mode, width); }
 
 UInt32 CMultiMode::GetMultiCropResolution(CImage*)
 {

@@ -77,6 +77,14 @@ SInt16 GetProfileNameAndHeader(SCMMProfInfo* info, UInt8 system)
     return result;
 }
 
+SInt16 DescribeProfile(CMProfileRef prof, SCMMProfInfo* info)
+{
+    if (!prof || !info)
+        return paramErr;
+    FileNameOf(prof, info);
+    return Describe(prof, info);
+}
+
 bool EqualFileNameOnly(const SCMMProfInfo* a, const SCMMProfInfo* b)
 {
     return EqualPascalStrings(a->fileName, b->fileName);

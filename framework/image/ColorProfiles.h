@@ -27,6 +27,9 @@ enum : SInt16 {
 // from the file named in info in the system domain's profiles folder. The name must be a plain
 // file name (bdNamErr otherwise: a stored record cannot point elsewhere).
 SInt16 GetProfileNameAndHeader(SCMMProfInfo* info, UInt8 system);
+// The record of an open profile: where it lies (its file name; empty for a profile that is no
+// file), its description and its header.
+SInt16 DescribeProfile(CMProfileRef prof, SCMMProfInfo* info);
 bool EqualFileNameOnly(const SCMMProfInfo* a, const SCMMProfInfo* b);
 // Same description and byte-equal headers.
 bool EqualProfile(const SCMMProfInfo* a, const SCMMProfInfo* b);

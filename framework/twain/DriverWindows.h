@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/MacTypes.h"
+#include "framework/ui/windows/CPrefsWindow.h"
 #include "platform/files/MacFiles.h"
 
 class CThread;
@@ -29,9 +30,3 @@ CThread* NewSoundThread(const FSSpec& file, SInt32 maxTicks);
 void ResetFilmScanDialog(LWindow* dialog, bool advanced, bool layOut);
 // Whether the window is the main scanning window in its advanced mode.
 bool IsMainWindowAdvanced(LWindow* window);
-
-class CPrefsWindow {
-public:
-    // 0 when the folder may be used as the save folder.
-    static OSErr CheckFolderAccess(const FSSpec& folder);
-};

@@ -2,7 +2,7 @@
 // values, read by the target and written by the seed maker. Little-endian:
 //   0 width (1 to 255), 1 height (1 to 255), 2 colour mode (0 to 5), 3 flags (bit 0: 2 bytes a
 //   sample, bit 1: second edge level, bits 2-3: strips to clean, bit 4: black is 0 for the raw
-//   page), 4 threshold, 5 resolution - 75, 6 nine signed 16-bit binarisation values, 24 the
+//   page, bit 5: a dark backing sheet), 4 threshold, 5 resolution - 75, 6 nine signed 16-bit binarisation values, 24 the
 //   area of the raw page (left, top, right, bottom, signed 16-bit), 32 the samples.
 #pragma once
 

@@ -49,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::vector<uint8_t> work(kWorkSize, 0);
     const blocksel::SBlockSource source{samples.data(), mode, bytes, in.width, in.height, resolution};
     KRT9b_setParameter(KRT9b_PARAM_BLACK_BIT, 1);
-    if (blocksel::PrepareBlockBits(source, blocksel::MarkLevels(thresholds, in.flags & 2, resolution), in.threshold,
-                                   (in.flags >> 2) & 3, {bits.data(), in.width, in.height, rowBytes}) == noErr)
+    blocksel::SMarkLevels levels = blocksel::MarkLevels(thresholds, in.flags & 2, resolution);
+    levels.darkBacking = (in.flags & 32) != 0;
+    if (blocksel::PrepareBlockBits(source, levels, in.threshold, (in.flags >> 2) & 3,
+                                   {bits.data(), in.width, in.height, rowBytes}) == noErr)
         Analyse(bits.data(), uint32_t(rowBytes), in, KRT9b_AREA{0, 0, in.width - 1, in.height - 1}, work);
 
     // The samples as a one-bit page of their own.

@@ -64,6 +64,9 @@ int main(int argc, char** argv)
     strips.flags |= 2 | 12 | 16;
     strips.area[0] = -20, strips.area[1] = 30, strips.area[2] = 500, strips.area[3] = 60;
     ok &= fuzz::WriteSeed(folder, "corner-strips-second-edge", strips.Bytes());
+    Input card = Crop(page, 300, 180, 200, 200, 3);
+    card.flags |= 32;
+    ok &= fuzz::WriteSeed(folder, "dark-backing-colour", card.Bytes());
 
     // Damaged: the samples cut short, bands wider than the picture, a one-pixel picture.
     std::vector<uint8_t> cut = Crop(page, 40, 90, 100, 100, 3).Bytes();

@@ -266,6 +266,7 @@ OSErr Data(ControlRef c, ControlPartCode part, ResType tag, bool set, Size size,
             }
             if (actual)
                 *actual = Size(text.size());
+            // An empty text has no bytes to copy (and may have no storage at all).
             if (out && !text.empty())
                 std::memcpy(out, text.data(), std::min(text.size(), size_t(std::max<Size>(bufferSize, 0))));
             return noErr;
@@ -342,7 +343,8 @@ OSErr Data(ControlRef c, ControlPartCode part, ResType tag, bool set, Size size,
             return noErr;
         if (bufferSize < Size(it->second.size()))
             return errDataSizeMismatch;
-        std::memcpy(out, it->second.data(), it->second.size());
+        if (!it->second.empty())
+            std::memcpy(out, it->second.data(), it->second.size());
         return noErr;
     }
     return errDataNotSupported;

@@ -10,7 +10,7 @@
 #include "framework/detection/MultiPhotoPrepare.h"
 #include "framework/detection/MultiPhotoSearch.h"
 
-#include "framework/detection/tests/PhotoPage.h"
+#include "testsupport/PhotoPage.h"
 #include "framework/detection/tests/SweepLabeling.h"
 
 #include <cstdio>

@@ -134,13 +134,16 @@ TEST_F(FilmAdapterSearch, ModesChooseTheReading)
 // A handful of the cases tools/framecases tabulates, each exact (every frame found once within
 // 1 mm, with its own stock and format, and nothing else): narrow gaps under a ramp of
 // exposures, slides 3 stops under with 1 mm gaps, a short positive strip (bare light below it),
-// and 120 gaps of 0.5 and 0.75 mm that only the narrow gap filter keeps.
+// 120 gaps of 0.5 and 0.75 mm that only the narrow gap filter keeps, and two 6x6 negatives
+// 0.5 mm apart whose four gap rows read within 1 % of each other (the threshold must not cut
+// into them).
 TEST_F(FilmAdapterSearch, CasesOfTheFrameTable)
 {
     const std::vector<framecases::FrameCase> all = framecases::AllCases();
     std::filesystem::create_directories(OUTPUT_DIR);
     for (const char* name : {"35-neg-gap0.5-x6-ramp", "35-pos-gap1-x6--3EV", "35-pos-gap2-x3-normal",
-                             "120-neg-76mm-gap0.5-xall-normal", "120-pos-56mm-gap0.75-xall-normal"}) {
+                             "120-neg-76mm-gap0.5-xall-normal", "120-pos-56mm-gap0.75-xall-normal",
+                             "120-neg-56mm-gap0.5-x2-normal"}) {
         const auto c = std::find_if(all.begin(), all.end(), [&](const framecases::FrameCase& f) { return f.name == name; });
         ASSERT_NE(c, all.end()) << name;
         const framecases::CaseScore score = framecases::RunCase(*c, std::string(OUTPUT_DIR) + "/case-" + name + ".png");

@@ -8,7 +8,7 @@
 #include "framework/engine/MemoryBlocks.h"
 
 #include "McTestImage.h"
-#include "PhotoPage.h"
+#include "testsupport/PhotoPage.h"
 
 #include "devicemodule/api/tests/FlatbedOnScannerFixture.h"
 #include "sim/ImageGlass.h"

@@ -5,7 +5,7 @@
 #include "framework/detection/MultiPhotoPrepare.h"
 
 #include "McTestImage.h"
-#include "PhotoPage.h"
+#include "testsupport/PhotoPage.h"
 #include "SweepLabeling.h"
 
 #include <gtest/gtest.h>

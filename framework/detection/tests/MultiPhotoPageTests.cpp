@@ -7,7 +7,7 @@
 #include "framework/engine/MemoryBlocks.h"
 
 #include "McTestImage.h"
-#include "PhotoPage.h"
+#include "testsupport/PhotoPage.h"
 #include "PrintMatch.h"
 
 #include <gtest/gtest.h>

@@ -109,6 +109,14 @@ TEST(BlockPicture, MarkingKeepsOnlyFlatBrightGreyAsBackground)
     std::fill(pixels.begin(), pixels.end(), 160);
     ASSERT_EQ(WhiteBlack(work, 12, 24, 170), noErr);
     EXPECT_EQ(work.Green(3, 2), 0);
+
+    // On a dark backing sheet the flat dark grey is the background and paper white is content.
+    for (const auto& [level, background] : {std::pair{uint8_t(20), true}, std::pair{uint8_t(220), false},
+                                            std::pair{uint8_t(120), false}}) {
+        std::fill(pixels.begin(), pixels.end(), level);
+        ASSERT_EQ(WhiteBlack(work, 12, 24, 170, true), noErr);
+        EXPECT_EQ(work.Green(3, 2), background ? 255 : 0) << int(level);
+    }
 }
 
 TEST(BlockPicture, PackingFollowsTheThreshold)

@@ -2,7 +2,7 @@
 // compared with the print in each of its four quarter turns.
 #pragma once
 
-#include "PhotoPage.h"
+#include "testsupport/PhotoPage.h"
 
 namespace caps::test {
 

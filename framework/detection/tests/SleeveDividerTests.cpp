@@ -95,7 +95,10 @@ TEST(SleeveDivider, MajorityFilterDropsShortRuns)
         std::vector<uint16_t> profile(60, 1000);
         for (int y = 20; y < 20 + c.run; ++y)
             profile[size_t(y)] = 50000;
-        profile[size_t(20 + c.run)] = 40000; // the threshold's row, not marked itself
+        // The usual threshold is the row above the sharpest fall, not marked itself; the narrow
+        // reading's lies inside the fall, and a row there would be marked.
+        if (c.filterRows == kGapFilterRows)
+            profile[size_t(20 + c.run)] = 40000;
         std::vector<uint16_t> marked = Binarized(profile, true, DividerParameter{1.0, 0.01, 0, 0}, c.filterRows);
         const long count = std::count(marked.begin(), marked.end(), 1);
         EXPECT_EQ(count, c.kept) << c.filterRows << " rows, run " << c.run;
@@ -103,6 +106,25 @@ TEST(SleeveDivider, MajorityFilterDropsShortRuns)
             EXPECT_EQ(marked[20], 1) << c.filterRows << " rows, run " << c.run;
         }
     }
+}
+
+// A 0.5 mm negative gap at 200 dpi as the film adapter reads it: four rows within 1 % of each
+// other between a dark picture and a lighter one. The narrow reading marks all four; the usual
+// threshold lands among them and its filter leaves nothing.
+TEST(SleeveDivider, ANarrowGapOfRowsReadingAlikeIsKeptWhole)
+{
+    std::vector<uint16_t> profile(80, 720);
+    for (int y = 44; y < 80; ++y)
+        profile[size_t(y)] = uint16_t(5580 - 3 * (y - 44));
+    const uint16_t gap[] = {27600, 27817, 27643, 27805};
+    for (int k = 0; k < 4; ++k)
+        profile[size_t(40 + k)] = gap[k];
+    const DividerParameter dp{1.0, 0.3, 10000, 200};
+    std::vector<uint16_t> narrow = Binarized(profile, true, dp, kNarrowGapFilterRows);
+    EXPECT_EQ(std::count(narrow.begin(), narrow.end(), 1), 4);
+    EXPECT_EQ(std::vector<uint16_t>(narrow.begin() + 40, narrow.begin() + 44), std::vector<uint16_t>(4, 1));
+    std::vector<uint16_t> usual = Binarized(profile, true, dp);
+    EXPECT_EQ(std::count(usual.begin(), usual.end(), 1), 0);
 }
 
 // A crafted strip: gap rows at 20000, frame rows from 10000 down to 5100 but exactly 10000 for

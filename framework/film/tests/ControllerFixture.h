@@ -14,6 +14,7 @@
 #include "platform/twain/TwainStrings.h"
 #include "platform/usb/UsbTestAPI.h"
 #include "sim/DeviceEngine.h"
+#include "sim/ImageGlass.h"
 #include "sim/VirtualScanner.h"
 #include "testsupport/TempRoot.h"
 
@@ -83,7 +84,14 @@ protected:
         sim::ScannerConfig config;
         config.filmAdapter = m_filmAdapter;
         m_device = std::make_shared<sim::VirtualScanner>(config);
-        m_device->setScanEngine(std::make_unique<sim::DeviceEngine>(sim::EngineOptions{}));
+        sim::EngineOptions options;
+        options.glass = sim::BuiltInGlass(m_scene);
+        if (!m_glassImage.empty()) {
+            sim::ImageGlassResult image = sim::LoadImageGlass(m_glassImage, m_glassImageDpi);
+            ASSERT_TRUE(image.glass) << image.error;
+            options.glass = image.glass;
+        }
+        m_device->setScanEngine(std::make_unique<sim::DeviceEngine>(options));
         platform::usb::PlugInVirtualDevice(m_device);
         SetTwString(tpm::GetIdentity()->ProductName, "Velmora 5710K");
         MakeStore();
@@ -120,6 +128,10 @@ protected:
     static void Notified(uint32_t code, void*) { sNotes.push_back(code); }
 
     bool m_filmAdapter = true;
+    // What lies on the glass: the scene, or a PNG file at its resolution.
+    sim::Scene m_scene = sim::Scene::chart;
+    std::string m_glassImage;
+    double m_glassImageDpi = 300;
     std::shared_ptr<sim::VirtualScanner> m_device;
     CFIop* m_iop = nullptr;
     static inline std::vector<uint32_t> sNotes;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ControllerFixture.h"
+#include "framework/engine/CScanThread.h"
 #include "framework/engine/CScanner.h"
 #include "framework/film/CFMultiMode.h"
 #include "framework/film/CMultiMode.h"
@@ -47,6 +48,30 @@ public:
     using CMultiMode::MultiCreateProgress;
     using CMultiMode::MultiSetProgress;
     using CMultiMode::OnCorrectSlant;
+
+    // What each area's scan was set up with: a sample of its tone tables (every 1024th entry of
+    // each, empty when it had none) and the document type its filters work to.
+    struct AreaTone {
+        std::vector<UInt16> tables;
+        UInt16 documentType = 0;
+    };
+    std::vector<AreaTone> areaTones;
+    SInt16 SetImageCaps(TRect<UInt32>* area, unsigned char* setGamma) override
+    {
+        const SInt16 e = CFMultiMode::SetImageCaps(area, setGamma);
+        if (e == noErr && !IsScanning()) {
+            AreaTone tone;
+            if (caps::U32(0x801A) != 0 && mStadGamma) {
+                const UInt32 channels = IsColorMode(GetScanColorMode()) ? 3 : 1;
+                for (UInt32 i = 0; i < channels * 65536; i += 1024)
+                    tone.tables.push_back(mStadGamma[i]);
+            }
+            if (CScanThread* thread = mScanner ? mScanner->GetScanThread() : nullptr)
+                tone.documentType = thread->GetDocumentType();
+            areaTones.push_back(tone);
+        }
+        return e;
+    }
 };
 
 class MultiController : public CFIop {
@@ -149,12 +174,14 @@ protected:
     }
 
     // A colour scan at 50 dpi with the mode on: what the client negotiates before it enables.
-    void Negotiate(TW_UINT16 pixelType = TWPT_RGB)
+    void Negotiate(TW_UINT16 pixelType = TWPT_RGB, TW_UINT16 bitDepth = 0, double dpi = 50)
     {
         ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, pixelType), TWRC_SUCCESS);
-        ASSERT_EQ(SetOne(ICAP_BITDEPTH, TWTY_UINT16, pixelType == TWPT_BW ? 1 : 8), TWRC_SUCCESS);
-        ASSERT_EQ(SetFix32(ICAP_XRESOLUTION, 50), TWRC_SUCCESS);
-        ASSERT_EQ(SetFix32(ICAP_YRESOLUTION, 50), TWRC_SUCCESS);
+        if (bitDepth == 0)
+            bitDepth = pixelType == TWPT_BW ? 1 : 8;
+        ASSERT_EQ(SetOne(ICAP_BITDEPTH, TWTY_UINT16, bitDepth), TWRC_SUCCESS);
+        ASSERT_EQ(SetFix32(ICAP_XRESOLUTION, dpi), TWRC_SUCCESS);
+        ASSERT_EQ(SetFix32(ICAP_YRESOLUTION, dpi), TWRC_SUCCESS);
         ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
         ASSERT_EQ(SetOne(CAP_XFERCOUNT, TWTY_INT16, 0xFFFF), TWRC_SUCCESS);
         ASSERT_EQ(SetOne(0x8414, TWTY_BOOL, 1), TWRC_SUCCESS);

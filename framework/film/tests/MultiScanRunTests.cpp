@@ -1,13 +1,14 @@
 // Whole multi-scan runs over the virtual scanner's test chart, in process: the main window's
 // multi-crop of three frames handed as three transfers in turn, each cut from the one spool
-// scan; the run without the interface (the whole glass, one transfer); the client's settings
-// back after either; nothing left in the private temporary folder.
+// scan; the run without the interface on an empty glass (the whole glass, one transfer); the
+// client's settings back after either; nothing left in the private temporary folder.
 #include "MultiScanFixture.h"
 
 #include "framework/twain/CCapMgr.h"
 #include "platform/core/MacErrors.h"
 #include "platform/powerplant/LWindow.h"
 #include "platform/ui/UITestDriver.h"
+#include "testsupport/PhotoPage.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,16 @@ TEST_F(MultiScanTest, AMultiCropHandsEachFrameInTurnCutFromOneScan)
     EXPECT_TRUE(alerts_test::Shown().empty());
 }
 
-TEST_F(MultiScanTest, WithoutTheInterfaceTheWholeGlassIsOneTransfer)
+// Without the interface a glass with nothing on it is one transfer of the whole glass.
+TEST_F(MultiScanTest, WithoutTheInterfaceAnEmptyGlassIsOneTransferOfTheWholeGlass)
 {
+    const fs::path blank = Root().path() / "blank-glass.png";
+    const caps::test::PhotoPage page = caps::test::RenderPage(8.5, 11.7, 50, {}, 238);
+    ASSERT_TRUE(caps::test::WritePicture(blank.string(), page.width, page.height, 3, page.rgb.data(), page.width * 3));
+    m_glassImage = blank.string();
+    m_glassImageDpi = 50;
+    TearDown();
+    SetUp();
     Negotiate(TWPT_GRAY);
     ASSERT_EQ(EnableWithoutUI(), TWRC_SUCCESS);
     const Transfer t = Take();

@@ -60,6 +60,7 @@ class LView;
 class LWindow;
 class ShowDlog;
 struct SAspectStatus;
+struct SCustomItemData;
 
 // Which controls are available: five words, a set bit an enabled control (the table of the
 // control state, MainWindowControlState.cpp).
@@ -217,6 +218,10 @@ public:
     void InforWindowTool(unsigned char inFlag);
     // Preview.
     void PreviewSetting();
+    // The preview image, its view's picture and the zoom preview go.
+    void DeletePreview();
+    // The preview cache file 0 or 1 (any non-zero) deleted when it exists.
+    void DeletePreviewImage(UInt32 inWhich);
     // The preview and its cache file (with the film frames' when asked).
     void SavePreviewImage(unsigned char inWithFrames);
     // The preview's scale and the rulers follow the scan settings.
@@ -258,6 +263,17 @@ public:
                        double& outHeight, UInt32 inScale, CImage* inImage);
     void CalcItemCropSize(CImage* inImage, double& ioWidth, double& ioHeight);
     void SetDefalutItemID(CImage* inImage);
+    // The flatbed preview starts again on the paper size of the scan settings: no preview, no
+    // zoom, rotation or mirror, the preview area of the size; the crop, tone, threshold and
+    // output size reset as asked (MainWindowPaperSize.cpp).
+    void SetPaperSize(unsigned char inResetTone, unsigned char inResetThreshold, unsigned char inResetCrop,
+                      unsigned char inResetOutput);
+    // After the custom-size editor: the page shown rebuilds its purpose's sizes (null: nothing
+    // was edited).
+    void DistinguishPurpose(const SCustomItemData* inData);
+    // Every image view without a fixed size of its purpose takes the purpose's default size in
+    // the units of the interface's language, the default crop and fresh automatic tone.
+    void LocalizeAdjustSetting();
     // The position of the first menu item whose item has the id; without one, 0 for an empty
     // menu or one whose last item has no item, else the item count plus one.
     static SInt32 FindItemFromSimID(LPane* inPopup, UInt32 inItemID);
@@ -267,7 +283,8 @@ public:
     // Remembers the current output-size item's id and swap mode; answers the pair (the id in
     // the low half).
     UInt64 GetSavedSwapMode();
-    // The image views: each film frame's in thumbnail mode, else the preview view.
+    // The image views, counted from 1: the film frames' thumbnail views in film thumbnail
+    // mode, else the one preview view.
     SInt32 GetImageViewCount();
     CImageView* GetIndImageView(SInt32 inIndex);
     // The multiple-photo wizard.
@@ -275,6 +292,9 @@ public:
     // Tools: the image the tools act on (the focused film frame's or the preview), whether
     // cropping is available, and the recorded aspect ratios given back to the views.
     CImage* GetImage(unsigned char inFocused);
+    // The crop a fresh output size starts from: the zoomed area while zoomed, the film size's
+    // crop on film, else none.
+    void GetNormalDefaultCrop(TRect<double>& outCrop);
     bool IsAvailableCropMode();
     void ApllyKeepAspectRatio(SAspectStatus* inStatus);
     // Film thumbnails: the thumbnail button's pass.
@@ -290,9 +310,6 @@ public:
     void EnterThumbnailMode(unsigned char inDetectAnew);
     // The area frame detection found (empty: none).
     void SetCapsCropArea(const TRect<UInt32>& inArea) { mCapsCropArea = inArea; }
-    // The flatbed preview reset for the paper size in force.
-    void SetPaperSize(unsigned char inResetTone, unsigned char inResetThreshold, unsigned char inResetCrop,
-                      unsigned char inResetOutput);
     // The largest scale in percent at an output resolution.
     static SInt32 CalculateScaleMax(long inResolution);
     // The scale that fits the image to a standard print (applied when asked).

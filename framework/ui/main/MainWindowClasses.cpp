@@ -10,6 +10,7 @@
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/windows/CInfoWindow.h"
+#include "framework/ui/windows/PrefsWindows.h"
 #include "framework/ui/windows/ToneWindows.h"
 #include "platform/powerplant/LMultiPanelView.h"
 #include "platform/powerplant/URegistrar.h"
@@ -22,6 +23,7 @@ void RegisterDriverPaneClasses()
     RegisterClass_(CImageView);
     RegisterClass_(CInfoWindow);
     RegisterToneWindowClasses();
+    RegisterPrefsWindowClasses();
 }
 
 // The window of the source without its user interface and the film index window join with

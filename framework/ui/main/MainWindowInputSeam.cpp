@@ -5,22 +5,16 @@
 //   scale, the whole film area stays;
 // - the scale (W11, issue 74): the largest scale by its rule, no automatic fit (100 %);
 // - back-light availability (W04, issue 67): nothing;
-// - the saved automatic-gradation file (W14, issue 77): there is none to delete;
-// - the paper size (W06, issue 69): the preview area follows the paper, rotation, mirror and
-//   negative/positive end, the scale goes back to 100 % and the output size is applied again.
+// - the saved automatic-gradation file (W14, issue 77): there is none to delete.
 #include "framework/ui/main/CLumivastUI.h"
 
 #include "framework/engine/CScanner.h"
-#include "framework/engine/ResolutionUnits.h"
-#include "framework/engine/ValueUtils.h"
 #include "framework/twain/CCapMgr.h"
-#include "framework/ui/main/CImageView.h"
 #include "framework/ui/pages/CAdvMain.h"
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/ValueLists.h"
 #include "framework/ui/toolkit/UUIGuards.h"
 #include "platform/powerplant/LPopupButton.h"
-#include "platform/twain/TWAIN.h"
 
 #include <algorithm>
 
@@ -55,49 +49,6 @@ NEIGHBOUR_SEAM void CLumivastUI::SetFilmType(unsigned char, unsigned char, unsig
 NEIGHBOUR_SEAM void CLumivastUI::SetFilmSizeCrop(unsigned char, unsigned char) {}
 
 NEIGHBOUR_SEAM void CLumivastUI::EnterThumbnailMode(unsigned char) {}
-
-NEIGHBOUR_SEAM void CLumivastUI::SetPaperSize(unsigned char, unsigned char, unsigned char inResetCrop,
-                                             unsigned char inResetOutput)
-{
-    CAdvMain* main = MainSection(mPageAdvanced);
-    if (!main || !mImageView)
-        return;
-    if (inResetCrop) {
-        StStopBroadcaster quiet(mImageView);
-        mImageView->SetCropRect(TRect<double>(), false);
-        main->ResetSavedCrop();
-    }
-    mImageView->ResetRotate(false);
-    mImageView->SetMirror(0);
-    CCapMgr::SetCapValue(ICAP_ORIENTATION, 0, kCapNoType);
-    CCapMgr::SetCapValue(0x8002, 0, kCapNoType);
-    CCapMgr::SetCapValue(0x8014, 0, kCapNoType);
-    // The paper of the language's list; a code outside it keeps the whole glass.
-    const TItem<SDim32>& papers = *main->GetPaperSizeItems();
-    SInt32 index = main->GetSupportedSizeItems()->GetIndex(UInt16(CCapMgr::GetCapValue(ICAP_SUPPORTEDSIZES, kCapNoType)));
-    if (index < 1)
-        index = main->GetSupportedSizeItems()->GetIndex(0);
-    const SDim32 paper = papers.HasPosition(index) ? papers.GetValue(index) : SDim32{13608, 18720};
-    mZoomIn = 0;
-    UInt32 dpi = UInt32(std::max<SInt32>(CScanner::GetDPI(0, 0), 1));
-    if (mScanner)
-        mScanner->GetPreScanDPI(dpi, -1, 0);
-    mPreviewDPI = dpi;
-    const double paperDPI = std::max<SInt32>(CScanner::GetDPI(11, 0), 1);
-    mPreviewArea = TRect<double>(0, 0, ConvertRes_<double>(paper.width, paperDPI, double(dpi)),
-                                 ConvertRes_<double>(paper.height, paperDPI, double(dpi)));
-    mImageView->SetImageFrame(mPreviewArea);
-    CalcFrameRect(0);
-    AdjustRulers(false);
-    main->OnScaleArrow(100, 1, 0);
-    TRect<double> crop;
-    mImageView->GetCropRect(crop);
-    main->OnCropChanged(&crop);
-    if (inResetOutput) {
-        main->SetUnitsFlag(0xFF000008);
-        ResetOutputSizeItem(0, 1, 0, 0);
-    }
-}
 
 NEIGHBOUR_SEAM SInt32 CLumivastUI::CalculateScaleMax(long inResolution)
 {

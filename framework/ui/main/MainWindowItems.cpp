@@ -1,18 +1,24 @@
 // The purpose and output-size items of the page shown: its two menus, the items an image
-// has, a menu item found by its item's id, and the output-size choice applied again.
+// has, a menu item found by its item's id, the output-size choice applied again, and the page
+// told when the custom sizes were edited.
 #include "framework/ui/main/CLumivastUI.h"
 
+#include "framework/engine/CMessageSender.h"
 #include "framework/image/CImage.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/ui/pages/CAdvMain.h"
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/pages/CSimItem.h"
+#include "framework/ui/pages/SCustomItemData.h"
 #include "framework/ui/toolkit/UUI.h"
 #include "platform/powerplant/LPopupButton.h"
 #include "platform/twain/TWAIN.h"
 
 namespace {
+
+constexpr int32_t kMessageSimpleCustomSizes = 3104;
+constexpr int32_t kMessageAdvancedCustomSizes = 3105;
 
 CAdvMain* AdvMainOf(CPageAdvanced* inPage) { return inPage ? inPage->GetAdvMain() : nullptr; }
 
@@ -112,4 +118,26 @@ void CLumivastUI::ResetOutputSizeItem(unsigned char inToDefault, unsigned char i
         SetUpItemResolution(resolution);
         BuildItemResolution(0, nullptr);
     }
+}
+
+void CLumivastUI::DistinguishPurpose(const SCustomItemData* inData)
+{
+    // The low half: a size was saved and is current (its crop is placed anew); the high half:
+    // something was saved (the purpose takes its custom sizes again).
+    const bool saved = inData && inData->saved;
+    const uintptr_t flags = uintptr_t(saved && inData->currentItemID ? 1 : 0) + (uintptr_t(saved ? 1 : 0) << 16);
+    CMessageHandler* handler = nullptr;
+    int32_t message = kMessageAdvancedCustomSizes;
+    if (IsSimpleMode()) {
+        handler = mPageSimple;
+        message = kMessageSimpleCustomSizes;
+    } else {
+        handler = AdvMainOf(mPageAdvanced);
+    }
+    if (!handler)
+        return;
+    if (CMessageSender* sender = CMessageSender::GetCurrentSender())
+        sender->SendMessage(handler, message, flags, 0);
+    else
+        handler->HandleMessage(message, flags, 0);
 }

@@ -21,6 +21,6 @@ UInt64 CLumivastUI::GetSavedSwapMode()
 
 SInt32 CLumivastUI::GetImageViewCount() { return mImageView ? 1 : 0; }
 
-CImageView* CLumivastUI::GetIndImageView(SInt32) { return mImageView; }
+CImageView* CLumivastUI::GetIndImageView(SInt32 inIndex) { return inIndex == 1 ? mImageView : nullptr; }
 
 void CLumivastUI::DoMultiplePhoto() {}

@@ -18,6 +18,10 @@
 #include "framework/ui/windows/CInfoWindow.h"
 #include "framework/ui/windows/CBriContWindow.h"
 #include "framework/ui/windows/CGammaWindow.h"
+#include "framework/ui/windows/CAfterHistWindow.h"
+#include "framework/ui/windows/CHalftoneWindow.h"
+#include "framework/ui/windows/CHistWindow.h"
+#include "framework/ui/windows/CToneCurveWindow.h"
 #include "framework/ui/windows/CToneWindow.h"
 #include "platform/powerplant/LMultiPanelView.h"
 #include "platform/powerplant/LTabsControl.h"
@@ -273,6 +277,10 @@ void CLumivastUI::SetAdvancedPagePieces(CToneWindow* const (&inToneWindows)[kTon
         mToneWindows[i] = inToneWindows[i];
     mBriContWindow = dynamic_cast<CBriContWindow*>(inToneWindows[0]);
     mGammaWindow = dynamic_cast<CGammaWindow*>(inToneWindows[1]);
+    mHistWindow = dynamic_cast<CHistWindow*>(inToneWindows[2]);
+    mToneCurveWindow = dynamic_cast<CToneCurveWindow*>(inToneWindows[3]);
+    mAfterHistWindow = dynamic_cast<CAfterHistWindow*>(inToneWindows[4]);
+    mHalftoneWindow = dynamic_cast<CHalftoneWindow*>(inToneWindows[5]);
     for (SInt32 i = 0; i < 3; ++i)
         mSectionViews[i] = inSections[i];
 }

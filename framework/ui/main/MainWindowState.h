@@ -19,6 +19,9 @@ inline constexpr unsigned char kEmptyText[1] = {0};
 CAdvMain* MainSectionOf(CPageAdvanced* inPage);
 
 inline constexpr UInt32 kCapColorMode = 0x8001;
+inline constexpr UInt32 kCapMirror = 0x8002;
+inline constexpr UInt32 kCapNegaPosi = 0x8014;
+inline constexpr UInt32 kCapPreviewCropType = 0x8032;  // 2: the crop keeps the item's ratio
 inline constexpr UInt32 kCapRemoveDust = 0x8012;
 inline constexpr UInt32 kCapColorSetting = 0x8013;
 inline constexpr UInt32 kCapCalibrateEveryScan = 0x801B;

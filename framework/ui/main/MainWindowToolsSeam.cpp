@@ -1,5 +1,6 @@
 // The preview tools and the film thumbnails until they are built: no image for the tools (W11,
-// issue 74), cropping by the rule the control state needs, no fixed proportions and no
+// issue 74), cropping by the rule the control state needs, no fixed proportions, the zoomed
+// area as the only default crop (the film size's crop comes with W12, issue 75) and no
 // thumbnail pass.
 #include "framework/ui/main/CLumivastUI.h"
 
@@ -8,6 +9,11 @@
 #include "platform/twain/TWAIN.h"
 
 CImage* CLumivastUI::GetImage(unsigned char) { return nullptr; }
+
+__attribute__((weak)) void CLumivastUI::GetNormalDefaultCrop(TRect<double>& outCrop)
+{
+    outCrop = mZoomIn ? mZoomCrop : TRect<double>();
+}
 
 bool CLumivastUI::IsAvailableCropMode()
 {

@@ -370,8 +370,10 @@ void CAdvMain::HandleMessage(int32_t message, uintptr_t param1, uintptr_t param2
         OnMakeCustomOutputSizeItem();
         break;
     case 3105:
-        BuildPurposeItem(false, true, HiWord_(UInt32(param1)) != 0, UInt8(param2 & 0xFF),
-                         LoWord_(UInt32(param1)) != 0);
+        // As the simple page reads them: the low half resets the crop, the high half appends
+        // the custom sizes.
+        BuildPurposeItem(false, true, LoWord_(UInt32(param1)) != 0, UInt8(param2 & 0xFF),
+                         HiWord_(UInt32(param1)) != 0);
         ApplyOtherImageforCustom();
         break;
     default:

@@ -73,6 +73,7 @@ public:
     void SetUnitsFlag(UInt32 inFlags);
     void SetResolutionListChanged() { mResolutionListChanged = 1; }
     void ResetSavedCrop();
+    const TRect<double>& GetSavedCrop() const { return mSavedCrop; }
     // The crop of the preview view changed (null: no crop).
     void OnCropChanged(const TRect<double>* inCrop);
     // The keep-proportions icon of the section for the flag.
@@ -112,6 +113,7 @@ public:
     SInt32 NearestColorModeIndex(EColorMode inMode) const;
     void SetMultiCropModeColorType();
     void SelectMultiCropModeColorType();
+    // Automatic tone run again on the view's image (null: the current one), or reset.
     void ApplyStadProcessing(unsigned char inSkip, CImageView* inView, unsigned char inReprocess,
                              unsigned char inForceReset);
 
@@ -137,6 +139,8 @@ public:
     void SetImageValue(const CImageValue& inWidth, const CImageValue& inHeight, long inFrame);
     const TItem<EColorMode>* GetColorModeItems() const { return mColorModeItems; }
     const TItem<UInt32>* GetResolutionItems() const { return mResolutionItems; }
+    // The paper sizes of the interface's language and their ICAP_SUPPORTEDSIZES codes, by
+    // position.
     const TItem<UInt16>* GetSupportedSizeItems() const { return mSupportedSizeItems; }
     const TItem<SDim32>* GetPaperSizeItems() const { return mPaperSizeItems; }
 
@@ -177,6 +181,10 @@ public:
     void OnMakeCustomOutputSizeItem();
     void OnCropChanging(const TRect<double>* inCrop);
     void ApplyKeepAspectImage();
+    // Places a crop (crop coordinates) for an output size on the view (null: the current one),
+    // centred when asked; nothing unless cropping is available.
+    void SetCrop(COutputSizeItem* inItem, const TRect<double>& inCrop, unsigned char inDraw, CImageView* inView,
+                 unsigned char inCenter);
     void GetPurposeItemIDAndUnits(UInt32* ioPurposeID, UInt32* outUnits, CImage* inImage, unsigned char inFromItem);
     // ---- Crop geometry and size fields: the crop fitted to the resolution, its size drawn,
     // the scale of an item corrected, proportions kept; whether the scale field shows.

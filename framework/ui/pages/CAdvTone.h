@@ -9,9 +9,12 @@
 #include "framework/ui/pages/SToneInfo.h"
 #include "platform/powerplant/LListener.h"
 
+#include <cstdint>
+
 class CImage;
 class CImageView;
 class CPageAdvanced;
+enum EViewState : int32_t;  // framework/ui/main/CImageView.h
 
 class CAdvTone : public LListener {
 public:
@@ -28,12 +31,25 @@ public:
     // The image the settings apply to (the stored one, else the stored view's, else the main
     // window's current image) and its view; either pointer may be null. Answers the image.
     CImage* GetTargetImage(CImage** outImage, CImageView** outView);
-    // The image and view the settings apply to from now on (null, null: the current image).
+    // Stores the image and the view the settings apply to (either may be null).
     void SetTargetImage(CImage* inImage, CImageView* inView);
+    // The main window's current image view.
+    CImageView* GetTargetImageView();
+
+    // The preview's tool (crop, move, zoom, the four eyedroppers), set on every image view
+    // together with the toolbar's buttons.
+    EViewState GetViewState();
+    void SetViewState(EViewState inState);
+
+    // The histograms recalculated (now, or when the queue allows).
+    void UpdateHistogram(unsigned char inNow);
+    // Every tone setting of the target back to its default.
+    void OnAllReset();
+    // True while the automatic tone is held off.
+    bool AutoToneDisabled() const;
     // Every tone setting back to its start; automatic tone off; automatic tone run on the
-    // target image; the histograms asked for again.
+    // target image.
     void ToneAllReset();
     void OnAutoToneReset();
     void OnAutoTone();
-    void UpdateHistogram(bool inRefresh);
 };

@@ -9,7 +9,11 @@
 // - the live preview of other film frames and multiple crop (W13, issue 76) do nothing;
 // - the descreen and unsharp-mask switches and the other corrections (W09, issue 72) set their
 //   capabilities; the automatic gain's saved data and switch stay;
-// - size fields and proportions (W08, issue 71) do nothing and refuse no value.
+// - size fields and proportions (W08, issue 71) do nothing and refuse no value, but a crop
+//   placed for an output size lands on the view as it is.
+// The ones marked weak are replaced by the real definitions as soon as those are linked.
+#include "framework/ui/main/CImageView.h"
+#include "framework/ui/main/CLumivastUI.h"
 #include "framework/ui/pages/BuiltInItems.h"
 #include "framework/ui/pages/CAdvImage.h"
 #include "framework/ui/pages/CAdvMain.h"
@@ -136,6 +140,13 @@ void CAdvMain::OnRebuildOutputSizeMenu(void*) {}
 void CAdvMain::OnMakeCustomOutputSizeItem() {}
 void CAdvMain::OnCropChanging(const TRect<double>*) {}
 void CAdvMain::ApplyKeepAspectImage() {}
+__attribute__((weak)) void CAdvMain::SetCrop(COutputSizeItem*, const TRect<double>& inCrop, unsigned char inDraw,
+                                             CImageView* inView, unsigned char)
+{
+    CImageView* view = inView ? inView : sMainUI ? sMainUI->GetPreviewView() : nullptr;
+    if (view && sMainUI->IsAvailableCropMode())
+        view->SetCropRect(inCrop, inDraw != 0);
+}
 void CAdvMain::GetPurposeItemIDAndUnits(UInt32*, UInt32* outUnits, CImage* inImage, unsigned char)
 {
     if (outUnits && inImage)

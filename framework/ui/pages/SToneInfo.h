@@ -12,6 +12,9 @@ inline constexpr OSType kToneInfoGray = 'GraY';
 inline constexpr UInt32 kToneInfoVersion = 16;
 inline constexpr int kToneChannels = 4;
 inline constexpr int kToneCurvePoints = 15;
+// The tone curve window's kinds: the straight line, three presets, and the user's own curve.
+inline constexpr UInt16 kToneCurveStraight = 1;
+inline constexpr UInt16 kToneCurveCustom = 5;
 
 // The doubles sit at offsets that are multiples of 4 only, as in the stored record.
 #pragma pack(push, 4)
@@ -47,3 +50,16 @@ static_assert(offsetof(SToneInfo, briContChannel) == 12 && offsetof(SToneInfo, b
               offsetof(SToneInfo, afterChannel) == 152 && offsetof(SToneInfo, curveChannel) == 156 &&
               offsetof(SToneInfo, points) == 160 && offsetof(SToneInfo, pointCount) == 400 &&
               offsetof(SToneInfo, curveKind) == 408 && offsetof(SToneInfo, reciprocalGamma) == 416);
+
+// What a sound record holds; the tone section refuses any other record, and the windows keep
+// their own values in place of a channel's that would break them.
+//   black, middle and white points: black + 10 <= white, black + 5 <= middle <= white - 5, all
+//   within 0 to 255 (so that no "white - 10" of an unsigned level can wrap);
+//   grey balance, brightness and contrast within their ranges; gammas within 0.1 to 10;
+//   curve kinds 1 to 5, and curves of 2 to 15 points on 0 to 255 with rising inputs;
+//   every window's channel 0 to 3.
+bool AreTonePointsSound(SInt32 black, SInt32 middle, SInt32 white);
+bool IsGreyBalanceSound(SInt32 balance);
+bool IsCurveKindSound(UInt16 kind);
+bool AreCurvePointsSound(const Point* points, SInt32 count);
+bool IsToneInfoSound(const SToneInfo& info);

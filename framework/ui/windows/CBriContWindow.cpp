@@ -28,11 +28,7 @@ const SBalloonTip sBalloonBriCont[] = {
     {'arCe', CToneWindow::kHelpTagStrings, 8},  {'arBe', CToneWindow::kHelpTagStrings, 9},
 };
 
-struct SIconRow {
-    PaneIDT pane;
-    SInt32 icon;
-};
-const SIconRow sBrightnessContrastIcons[] = {{'bdLi', 30001}, {'bhLi', 30000}, {'cdLi', 30003}, {'chLi', 30002}};
+const CToneWindow::SIconRow sBrightnessContrastIcons[] = {{'bdLi', 30001}, {'bhLi', 30000}, {'cdLi', 30003}, {'chLi', 30002}};
 
 UInt32 BriContInRange(UInt32 inValue)
 {
@@ -56,8 +52,7 @@ void CBriContWindow::FinishCreateSelf()
 {
     CToneWindow::FinishCreateSelf();
     UReanimator::LinkListenerToControls(this, this, kWindowID);
-    for (const SIconRow& row : sBrightnessContrastIcons)
-        UIcons::SetIcon(this, row.pane, row.icon);
+    SetIcons(sBrightnessContrastIcons);
     mBrightnessSlider = dynamic_cast<CLVSlider*>(FindPaneByID(kBrightnessSlider));
     mContrastSlider = dynamic_cast<CLVSlider*>(FindPaneByID(kContrastSlider));
     for (CLVSlider* slider : {mBrightnessSlider, mContrastSlider})

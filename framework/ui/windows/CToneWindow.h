@@ -6,9 +6,11 @@
 // user interface itself closes.
 #pragma once
 
+#include "framework/ui/toolkit/CIconDB.h"
 #include "framework/ui/toolkit/CLVWindow.h"
 #include "platform/powerplant/LListener.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -43,6 +45,12 @@ public:
     static constexpr SInt16 kChannels = 4;
     static constexpr SInt16 kMaster = 0;
 
+    // A row of a window's table of icons.
+    struct SIconRow {
+        PaneIDT pane;
+        SInt32 icon;
+    };
+
     explicit CToneWindow(LStream* inStream);
     ~CToneWindow() override;
 
@@ -73,6 +81,13 @@ public:
 protected:
     void ShowSelf() override;
     void HideSelf() override;
+
+    // The icons of the window's icon panes and buttons, set once when it is made.
+    template <size_t N> void SetIcons(const SIconRow (&inTable)[N])
+    {
+        for (const SIconRow& row : inTable)
+            UIcons::SetIcon(this, row.pane, row.icon);
+    }
 
     // The channel a popup value or a record names, when it is one (0 to 3).
     static bool IsChannel(SInt32 inChannel) { return inChannel >= kMaster && inChannel < kChannels; }

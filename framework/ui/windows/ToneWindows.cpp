@@ -1,10 +1,14 @@
 #include "framework/ui/windows/ToneWindows.h"
 
 #include "framework/ui/toolkit/CIconDB.h"
+#include "framework/ui/windows/CAfterHistWindow.h"
 #include "framework/ui/windows/CBriContWindow.h"
 #include "framework/ui/windows/CGammaWindow.h"
+#include "framework/ui/windows/CHalftoneWindow.h"
 #include "framework/ui/windows/CHistControl.h"
+#include "framework/ui/windows/CHistWindow.h"
 #include "framework/ui/windows/CLVSlider.h"
+#include "framework/ui/windows/CToneCurveWindow.h"
 #include "platform/powerplant/URegistrar.h"
 
 #include <iterator>
@@ -15,6 +19,10 @@ void RegisterToneWindowClasses()
     RegisterClass_(CHistControl);
     RegisterClass_(CBriContWindow);
     RegisterClass_(CGammaWindow);
+    RegisterClass_(CHistWindow);
+    RegisterClass_(CToneCurveWindow);
+    RegisterClass_(CAfterHistWindow);
+    RegisterClass_(CHalftoneWindow);
 }
 
 // Handles (shadow and slider, midtone, highlight), eyedroppers (black, middle, white), the gamma

@@ -6,8 +6,9 @@
 
 class CIconDB;
 
-// The slider ('LVSd'), the histogram control ('HstC'), the brightness and contrast window
-// ('BrCn') and the gamma window ('Gama').
+// The slider ('LVSd'), the histogram control ('HstC') and the six tone windows: brightness and
+// contrast ('BrCn'), gamma ('Gama'), histogram ('Hist'), tone curve ('TCrv'), histogram after
+// adjustment ('AHst') and threshold ('Hftn').
 void RegisterToneWindowClasses();
 
 // The handle, eyedropper and legend icons of the tone windows.

@@ -3,6 +3,7 @@
 
 #include "platform/twain/tests/SyntheticImage.h"
 #include "platform/twain/tests/TestSourcesRoot.h"
+#include "testsupport/PrintMarks.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -587,9 +588,9 @@ TEST_F(TwscanRun, BatchWritesOneFileForEachTransfer)
 }
 
 // The Velmora source's multi-scan mode through --batch: it scans the glass once to find the
-// pictures, then once more for them, and hands one transfer for each (the whole glass as one
-// picture until the photo finder is built). Its spool files are its own process's, gone after
-// the run, after a failed one, and while another client of the same user scans too.
+// pictures, then once more for them, and hands one transfer for each (the test chart, covering
+// the glass, is one picture). Its spool files are its own process's, gone after the run, after
+// a failed one, and while another client of the same user scans too.
 class TwscanVelmoraBatch : public TwscanRun {
 protected:
     std::filesystem::path SpoolFolder() const
@@ -604,13 +605,14 @@ protected:
                 left.push_back(entry.path().filename().string());
         return left;
     }
-    static void ExpectTheGlass(const std::string& path)
+    static void ExpectTheChart(const std::string& path)
     {
         PngFile png;
         ASSERT_TRUE(ReadPng(path, png)) << path;
-        // The glass at 50 dpi, to a column.
-        EXPECT_NEAR(double(png.width), 425, 1) << path;
-        EXPECT_NEAR(double(png.height), 584, 1) << path;
+        // The chart's patterned part at 50 dpi: nearly the glass's width, its light ramp at the
+        // bottom left as page.
+        EXPECT_NEAR(double(png.width), 420, 6) << path;
+        EXPECT_NEAR(double(png.height), 512, 12) << path;
         EXPECT_EQ(png.channels, 1);
         // The chart's grey wedge runs from white on the left to black on the right.
         EXPECT_GT(png.Sample(10, 20, 0), 200u) << path;
@@ -637,10 +639,91 @@ TEST_F(TwscanVelmoraBatch, TwoClientsAtOnceEachGetTheirPicturesAndLeaveNothing)
         "' >'" + Path("b.txt") + "' 2>&1 & " + twscan + "--batch '" + Path("a%d.png") +
         "' >'" + Path("a.txt") + "' 2>&1; a=$?; wait $!; b=$?; echo $a $b");
     EXPECT_EQ(r.out, "0 0\n") << ReadAll(Path("a.txt")) << ReadAll(Path("b.txt"));
-    ExpectTheGlass(Path("a1.png"));
-    ExpectTheGlass(Path("b1.png"));
+    ExpectTheChart(Path("a1.png"));
+    ExpectTheChart(Path("b1.png"));
     EXPECT_FALSE(fs::exists(Path("a2.png")));
     EXPECT_EQ(Left(), std::vector<std::string>{}) << "the dead process's spool file too";
+}
+
+// The glass of five tilted prints on grey card (a postcard touching the glass's edge, a high-key
+// print with a white border, a dark one, two 3 mm apart) in 8-bit colour, 16-bit colour and
+// black and white, three clients at once: five files each, every one a print standing upright,
+// trimmed, within 2 mm and 1 degree of where it lay. The files are written for people to look
+// at too.
+TEST_F(TwscanVelmoraBatch, FivePrintsOnGreyCardComeAsFiveUprightFilesInEveryDepth)
+{
+    namespace fs = std::filesystem;
+    using namespace caps::test;
+    const std::string glass = Path("five-prints.png");
+    const PhotoPage page = RenderPage(kGlassWidth, kGlassHeight, 150, FivePrints(), kGreyCard);
+    ASSERT_TRUE(WritePicture(glass, page.width, page.height, 3, page.rgb.data(), page.width * 3));
+    // A root (a scanner of its own) for each client, the same user's home.
+    auto plugIn = [&](const fs::path& root) {
+        std::ofstream(root / "Library/Preferences/com.velmora.VirtualUSB.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Devices</key><array>"
+            << "<dict><key>Model</key><string>Velmora 5710K</string><key>FilmAdapter</key><true/>"
+            << "<key>GlassImage</key><string>" << glass << "</string>"
+            << "<key>GlassImageDpi</key><integer>150</integer></dict></array></dict></plist>\n";
+    };
+    struct Depth {
+        const char* mode;
+        double dpi;
+        const char* name;
+        int bitDepth, channels;
+    };
+    const Depth depths[] = {{"color", 100, "colour", 8, 3}, {"color48", 100, "colour48", 16, 3},
+                            {"lineart", 150, "lineart", 1, 1}};
+    std::string command, waits = "s=0; ";
+    for (const Depth& d : depths) {
+        const fs::path root = m_root.path() / (std::string("root ") + d.name);
+        fs::create_directories(root);
+        for (const char* domain : {"Library", "System"})
+            fs::copy(fs::path(STAGE_ROOT) / domain, root / domain, fs::copy_options::recursive);
+        plugIn(root);
+        command += "CARBON_ROOT='" + root.string() + "' '" + BuildDir() + "/bin/twscan' --mode " + d.mode + " --resolution " +
+                   std::to_string(int(d.dpi)) + " --batch '" + Path(std::string(d.name) + "-%d.png") + "' >'" +
+                   Path(std::string(d.name) + ".txt") + "' 2>&1 & " + d.name + "=$!; ";
+        waits += std::string("wait $") + d.name + " || s=1; ";
+    }
+    const RunResult r = Shell(command + waits + "echo $s");
+    EXPECT_EQ(r.out, "0\n") << ReadAll(Path("colour.txt")) << ReadAll(Path("colour48.txt")) << ReadAll(Path("lineart.txt"));
+    const std::vector<PhotoSpec> prints = FivePrints();
+    for (const Depth& d : depths) {
+        SCOPED_TRACE(d.name);
+        std::vector<int> seen(prints.size());
+        for (int i = 1; i <= 5; ++i) {
+            SCOPED_TRACE(i);
+            const std::string file = Path(std::string(d.name) + "-" + std::to_string(i) + ".png");
+            PngFile png;
+            ASSERT_TRUE(ReadPng(file, png)) << file;
+            EXPECT_EQ(png.bitDepth, d.bitDepth);
+            EXPECT_EQ(png.channels, d.channels);
+            GreyPicture grey;
+            grey.width = int(png.width);
+            grey.height = int(png.height);
+            for (uint32_t y = 0; y < png.height; ++y)
+                for (uint32_t x = 0; x < png.width; ++x) {
+                    auto level = [&](int c) {
+                        const uint32_t v = png.Sample(x, y, c);
+                        return d.bitDepth == 16 ? double(v >> 8) : d.bitDepth == 1 ? double(v * 255) : double(v);
+                    };
+                    grey.pixels.push_back(uint8_t(d.channels == 3 ? (3 * level(0) + 6 * level(1) + level(2)) / 10
+                                                                  : level(0)));
+                }
+            fs::copy_file(file, fs::path(TEST_OUTPUT_DIR) / ("twscan-five-prints-" + std::string(d.name) + "-" +
+                                                             std::to_string(i) + ".png"),
+                          fs::copy_options::overwrite_existing);
+            CutFit fit;
+            ASSERT_TRUE(FitCut(grey, d.dpi, prints, false, fit)) << "the marks of a print in " << file;
+            ++seen[size_t(fit.print)];
+            EXPECT_LT(std::fabs(fit.turn), 1.0) << "print " << fit.print;
+            EXPECT_LT(fit.cornerMiss, 2 / 25.4) << "print " << fit.print;
+            EXPECT_GE(fit.likeness, fit.turnedLikeness) << "print " << fit.print;
+        }
+        EXPECT_EQ(seen, std::vector<int>(prints.size(), 1)) << "each print once";
+        EXPECT_FALSE(fs::exists(Path(std::string(d.name) + "-6.png")));
+    }
+    EXPECT_EQ(Left(), std::vector<std::string>{});
 }
 
 // The spool folder full: on a small tmpfs mounted over it (in a private mount namespace), or

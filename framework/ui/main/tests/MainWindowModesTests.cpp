@@ -277,6 +277,16 @@ TEST_F(MainWindowModesTest, TheApplyingPassEnablesShowsAndHidesByTheFlags)
     }
     EXPECT_EQ(menuRefs(), std::vector<URefCon>{'miON'});
     view->SetMultiCropMode(false, false);
+
+    // The histogram window's eyedroppers and grey point pick from a preview only.
+    CToneWindow* hist = window->GetToneWindow(2);
+    ASSERT_NE(hist, nullptr);
+    for (const bool preview : {true, false}) {
+        view->SetImage(preview ? picture.get() : nullptr);
+        window->UpdateControls();
+        for (PaneIDT id : {'TnBB', 'TnBM', 'TnBW', 'Gray'})
+            EXPECT_EQ(UUI::IsEnabled(hist, id), preview) << preview;
+    }
 }
 
 TEST_F(MainWindowModesTest, AFixedItemGivesItsOutputSizeAtItsResolution)

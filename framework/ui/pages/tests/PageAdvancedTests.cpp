@@ -10,6 +10,10 @@
 #include "framework/ui/pages/PageSimpleCaps.h"
 #include "framework/ui/toolkit/CLVEditText.h"
 #include "framework/ui/toolkit/UUI.h"
+#include "framework/ui/windows/CAfterHistWindow.h"
+#include "framework/ui/windows/CHalftoneWindow.h"
+#include "framework/ui/windows/CHistWindow.h"
+#include "framework/ui/windows/CToneCurveWindow.h"
 #include "framework/ui/windows/CToneWindow.h"
 #include "platform/powerplant/LPopupButton.h"
 #include "platform/powerplant/LTabsControl.h"
@@ -175,24 +179,28 @@ TEST_F(PageAdvancedTest, OnlyTheSectionsThatApplyShowAndTheFirstUnderTheCorrecti
     EXPECT_EQ(descreen->GetUserCon(), size.height);
 }
 
-TEST_F(PageAdvancedTest, TheToneButtonsOpenTheWindowsThatExist)
+TEST_F(PageAdvancedTest, EachToneButtonOpensItsWindow)
 {
     const short* table = nullptr;
     ASSERT_EQ(CPageAdvanced::GetFloatingWindowID(&table), 6);
     EXPECT_EQ(std::vector<short>(table, table + 6), (std::vector<short>{1003, 1004, 1005, 1006, 1008, 1007}));
-    CToneWindow* briCont = window->GetToneWindow(0);
-    CToneWindow* gamma = window->GetToneWindow(1);
-    ASSERT_TRUE(briCont && gamma);
-    EXPECT_EQ(briCont->GetPaneID(), 1003);
-    EXPECT_EQ(gamma->GetPaneID(), 1004);
-    // The windows not made yet stay null and their buttons open nothing.
-    for (SInt32 i = 2; i < 6; ++i)
-        EXPECT_EQ(window->GetToneWindow(i), nullptr) << i;
-    EXPECT_FALSE(gamma->IsVisible());
-    page->ListenToMessage('TnGm', nullptr);
-    EXPECT_TRUE(gamma->IsVisible());
-    page->ListenToMessage('TnHg', nullptr);
-    page->ListenToMessage('TnBW', nullptr);
+    const struct {
+        MessageT button;
+        SInt32 index;
+    } cases[] = {{'TnBC', 0}, {'TnGm', 1}, {'TnHg', 2}, {'TnCv', 3}, {'ToSe', 4}, {'TnBW', 5}};
+    for (const auto& c : cases) {
+        CToneWindow* tone = window->GetToneWindow(c.index);
+        ASSERT_NE(tone, nullptr) << c.index;
+        EXPECT_EQ(tone->GetPaneID(), table[c.index]);
+        EXPECT_FALSE(tone->IsVisible()) << table[c.index];
+        page->ListenToMessage(c.button, nullptr);
+        EXPECT_TRUE(tone->IsVisible()) << table[c.index];
+        tone->Hide();
+    }
+    EXPECT_NE(dynamic_cast<CHistWindow*>(window->GetToneWindow(2)), nullptr);
+    EXPECT_NE(dynamic_cast<CToneCurveWindow*>(window->GetToneWindow(3)), nullptr);
+    EXPECT_NE(dynamic_cast<CAfterHistWindow*>(window->GetToneWindow(4)), nullptr);
+    EXPECT_NE(dynamic_cast<CHalftoneWindow*>(window->GetToneWindow(5)), nullptr);
 }
 
 TEST_F(PageAdvancedTest, AColourModeRoundTripReopensTheToneWindowsThatWereOpen)

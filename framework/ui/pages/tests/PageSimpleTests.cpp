@@ -9,6 +9,7 @@
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/pages/CSimItem.h"
+#include "framework/ui/pages/SCustomItemData.h"
 #include "framework/ui/pages/PageSimpleCaps.h"
 #include "platform/core/MacMemory.h"
 #include "platform/powerplant/LPopupButton.h"
@@ -263,6 +264,28 @@ TEST_F(PageSimpleTest, EditedCustomSizesRebuildTheSizesOfThePurposeInForce)
     page->HandleMessage(3104, 0, 0);
     EXPECT_EQ(Shown(purposes), "Print");
     EXPECT_EQ(Main()->GetCurrentPurposeItemID(), kDefaultPurposeItemID);
+}
+
+TEST_F(PageSimpleTest, TheWindowTellsThePageShownOfEditedCustomSizes)
+{
+    SCustomItemData saved;
+    saved.saved = 1;
+    saved.currentItemID = 0x47000001;
+    const SCustomItemData closed;
+    for (const SCustomItemData* data : {static_cast<const SCustomItemData*>(nullptr), &closed,
+                                        static_cast<const SCustomItemData*>(&saved)}) {
+        Choose(purposes, "Screen or Web");
+        // A purpose the source does not offer: the page, told, falls back to print.
+        Main()->SetCurrentPurposeItemID(0x23000004);
+        window->DistinguishPurpose(data);
+        EXPECT_EQ(Shown(purposes), "Print");
+    }
+    // In the advanced mode the simple page is not the one told.
+    Choose(purposes, "Screen or Web");
+    ToMode(2);
+    Main()->SetCurrentPurposeItemID(0x23000004);
+    window->DistinguishPurpose(&saved);
+    EXPECT_EQ(Shown(purposes), "Screen or Web");
 }
 
 TEST_F(PageSimpleTest, SimpleSourcesMapToTheAdvancedImageSourceEntries)

@@ -63,6 +63,20 @@ CImage* CAdvTone::GetTargetImage(CImage** outImage, CImageView** outView)
     if (outImage)
         *outImage = image;
     if (outView)
-        *outView = nullptr;
+        *outView = tonetests::ToneSection().targetView;
     return image;
+}
+
+void CAdvTone::SetTargetImage(CImage*, CImageView* inView) { tonetests::ToneSection().viewsTargeted.push_back(inView); }
+
+CImageView* CAdvTone::GetTargetImageView() { return tonetests::ToneSection().targetView; }
+
+EViewState CAdvTone::GetViewState() { return tonetests::ToneSection().viewState; }
+
+void CAdvTone::SetViewState(EViewState inState)
+{
+    auto& log = tonetests::ToneSection();
+    log.viewState = inState;
+    if (log.targetView)
+        log.targetView->SetViewState(inState);
 }

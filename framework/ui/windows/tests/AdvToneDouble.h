@@ -1,9 +1,11 @@
 // The tone section as the tone windows' tests see it: it records every recomputation the
 // windows ask for (with whether the target image's refresh was held at that moment and what
-// the caller wants to note then), answers a target image the test chooses, and pushes records,
-// resets and modes into the windows the way the tone section and the main window do.
+// the caller wants to note then), answers a target image and view the test chooses, keeps the
+// preview's tool (set on the target view as well), and pushes records, resets and modes into
+// the windows the way the tone section and the main window do.
 #pragma once
 
+#include "framework/ui/main/CImageView.h"
 #include "framework/ui/pages/CAdvTone.h"
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 class CImage;
+class CImageView;
 
 namespace tonetests {
 
@@ -22,6 +25,10 @@ struct SRecomputation {
 struct ToneSectionLog {
     std::vector<SRecomputation> recomputations;
     CImage* targetImage = nullptr;
+    CImageView* targetView = nullptr;
+    EViewState viewState = kViewCrop;
+    // The views the windows made the target (SetTargetImage), in order.
+    std::vector<CImageView*> viewsTargeted;
     // Runs inside every recomputation, as the tone section reads the windows' fields there.
     std::function<void()> onRecompute;
     void Clear() { recomputations.clear(); }

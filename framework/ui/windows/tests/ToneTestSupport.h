@@ -1,21 +1,30 @@
 // Shared by the tone window tests: the tone windows' classes, layouts, icons and texts; the
 // source controller at the top of the commander chain (its state decides whether a close
-// hides or closes), a main window the tone windows are made below, the deferred message
-// sender, the tone section's double, events handed out as the host's loop hands them, and
-// screenshots into the build folder.
+// hides or closes), the scan settings (the capability store), a main window the tone windows
+// are made below, a preview window with an image view and a picture whose raw and displayed
+// pixels the test gives, the deferred message sender, the tone section's double, events
+// handed out as the host's loop hands them, and screenshots into the build folder.
 #pragma once
 
 #include "AdvToneDouble.h"
 
 #include "framework/engine/CMessageSender.h"
 #include "framework/engine/ShowMessage.h"
+#include "framework/image/CImage.h"
+#include "framework/twain/CCapMgr.h"
 #include "framework/twain/CIop.h"
+#include "framework/twain/CapabilityTable.h"
+#include "framework/ui/main/CImageView.h"
 #include "framework/ui/main/CLumivastUI.h"
+#include "framework/ui/toolkit/CCurveEditView.h"
 #include "framework/ui/toolkit/CGammaView.h"
 #include "framework/ui/toolkit/CIconDB.h"
 #include "framework/ui/toolkit/CLVEditConfirmAttachment.h"
 #include "framework/ui/toolkit/CLVEditText.h"
 #include "framework/ui/toolkit/ULVDrawingUtils.h"
+#include "framework/ui/toolkit/UUI.h"
+#include "framework/ui/windows/CAfterHistWindow.h"
+#include "framework/ui/windows/CHistWindow.h"
 #include "framework/ui/windows/CToneWindow.h"
 #include "framework/ui/windows/ToneWindows.h"
 #include "platform/alerts/AlertsTestAPI.h"
@@ -24,6 +33,7 @@
 #include "platform/powerplant/LEventDispatcher.h"
 #include "platform/powerplant/LException.h"
 #include "platform/powerplant/LPeriodical.h"
+#include "platform/powerplant/LGWorld.h"
 #include "platform/powerplant/LPicture.h"
 #include "platform/powerplant/LTabGroup.h"
 #include "platform/powerplant/UControlRegistry.h"
@@ -37,10 +47,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tonetests {
@@ -59,10 +71,63 @@ class TestMainUI : public CLumivastUI {
 public:
     static constexpr ClassIDT class_ID = 'tMUI';
     explicit TestMainUI(LStream* inStream) : CLumivastUI(inStream) {}
+    // The preview view the window counts as its image view.
+    void SetPreviewView(CImageView* inView) { mImageView = inView; }
 
 protected:
     // Only the window base: the scanning window's own set-up needs its whole layout.
     void FinishCreateSelf() override { CLVWindow::FinishCreateSelf(); }
+};
+
+// A preview picture: its raw samples raw(x, y, c) and, as the tone settings display them,
+// shown(x, y, c) (c 0 red, 1 green, 2 blue; a grey picture reads c 0).
+class TestPreview : public CImage {
+public:
+    template <class Raw, class Shown>
+    TestPreview(SInt16 inWidth, SInt16 inHeight, bool inColour, Raw inRaw, Shown inShown)
+        : CImage(Rect{0, 0, inHeight, inWidth}, 300, 8, inColour ? 3 : 1, 0, kImageReflective, 0)
+    {
+        ConvertColor(inColour ? kColorModeColor24 : kColorModeGray8, false);
+        // No processing steps: a readout is the raw sample.
+        static const SScanFlow sAsScanned{};
+        SetScanFlow(&sAsScanned);
+        const UInt32 samples = inColour ? 3 : 1, rowBytes = GetRowBytes();
+        std::vector<UInt8> raw(size_t(rowBytes) * UInt32(inHeight));
+        for (SInt16 y = 0; y < inHeight; ++y)
+            for (SInt16 x = 0; x < inWidth; ++x)
+                for (UInt32 c = 0; c < samples; ++c)
+                    raw[size_t(y) * rowBytes + size_t(x) * samples + c] = UInt8(inRaw(x, y, c));
+        SetRawData(0, inHeight, raw.data());
+        PrepareOffscreen();
+        PixMapHandle pm = GetImage()->GetPixMap();
+        const UInt32 shownRowBytes = UInt32(GetPixRowBytes(pm)) & 0x3FFF;
+        auto* base = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm));
+        for (SInt16 y = 0; y < inHeight; ++y)
+            for (SInt16 x = 0; x < inWidth; ++x) {
+                UInt8* p = base + size_t(y) * shownRowBytes + size_t(x) * 4;
+                p[0] = 0xFF;
+                for (UInt32 c = 0; c < 3; ++c)
+                    p[1 + c] = UInt8(inShown(x, y, inColour ? c : 0));
+            }
+    }
+};
+
+// What the main window does with the preview's reports: the pointer in an eyedropper tool and
+// the picks go to the histogram window, the pointer in pixel-fetch mode to the
+// after-adjustment window.
+class PreviewRelay : public LListener {
+public:
+    CHistWindow* histogram = nullptr;
+    CAfterHistWindow* after = nullptr;
+    void ListenToMessage(MessageT inMessage, void* ioParam) override
+    {
+        if (inMessage == kMsgPointChanging && histogram)
+            histogram->OnPointChanging(static_cast<const Point*>(ioParam));
+        else if (inMessage == kMsgPointSelected && histogram && ioParam)
+            histogram->OnPointSelected(*static_cast<const TRect<double>*>(ioParam));
+        else if (inMessage == kMsgShowPixel && after)
+            after->OnShowPixel(static_cast<const Point*>(ioParam));
+    }
 };
 
 struct Heard {
@@ -91,6 +156,21 @@ public:
 private:
     bool mBytes;
 };
+
+// A preview picture: a spot of (250, 30, 60) at the top left and a grey of (200, 180, 160) at
+// the top right, each 40 pixels square, over a gradient; displayed 20 levels lighter (kept to
+// 255).
+inline UInt32 SpotsRaw(SInt16 x, SInt16 y, UInt32 c)
+{
+    if (x < 40 && y < 40)
+        return c == 0 ? 250 : c == 1 ? 30 : 60;
+    if (x >= 200 && y < 40)
+        return c == 0 ? 200 : c == 1 ? 180 : 160;
+    return UInt32((x + y * 2 + c * 40) % 256);
+}
+inline UInt32 SpotsShown(SInt16 x, SInt16 y, UInt32 c) { return std::min<UInt32>(255, SpotsRaw(x, y, c) + 20); }
+// A grey picture: a ramp from black at the left to white at the right, under a dark band.
+inline UInt32 GreyRamp(SInt16 x, SInt16 y, UInt32) { return y < 30 ? 40 : UInt32(x * 255 / 239); }
 
 using Curve = std::array<UInt8, 256>;
 
@@ -146,6 +226,11 @@ protected:
     CAdvTone* toneSection = nullptr;
     TestMainUI* mainUI = nullptr;
     CImage* target = nullptr;
+    std::unique_ptr<CCapMgr> settings;
+    std::unique_ptr<TestPreview> picture;
+    LWindow* previewWindow = nullptr;
+    CImageView* preview = nullptr;
+    PreviewRelay relay;
 
     void SetUp() override
     {
@@ -161,9 +246,11 @@ protected:
         RegisterClass_(CLVWindow);
         RegisterClass_(CLVEditText);
         RegisterClass_(CGammaView);
+        RegisterClass_(CCurveEditView);
         RegisterClass_(CLVIconControl);
         RegisterClassID_(CLVIconControlImp, 'iLVi');
         RegisterClass_(TestMainUI);
+        RegisterClass_(CImageView);
         RegisterToneWindowClasses();
         // Inside the root, where the File Manager can name it (the icon registry opens it by
         // its FSSpec, as it opens the driver bundle's resource file).
@@ -178,6 +265,9 @@ protected:
         RegisterToneWindowIcons(*icons);
         const SInt32 expandIcons[] = {CToneWindow::kExpandedIcon, CToneWindow::kCollapsedIcon};
         icons->RegisterIcons(2, expandIcons);
+        settings = std::make_unique<CCapMgr>();
+        settings->MakeCapability(sCapDesc, sNumOfCapDesc);
+        SetColorMode(kColorModeColor24);
         sender = new CMessageSender;  // the controller deletes it
         CLVWindow::Initialize();
         toneSection = new CAdvTone(nullptr);
@@ -189,6 +279,8 @@ protected:
         panetests::PaneTest::TearDown();  // the windows go first
         delete toneSection;
         delete target;
+        picture.reset();
+        settings.reset();
         controller.reset();
         if (resources != -1)
             CloseResFile(resources);
@@ -220,6 +312,42 @@ protected:
         return target;
     }
 
+    // The scan settings' colour mode.
+    static void SetColorMode(EColorMode inMode) { CCapMgr::SetCapValue(0x8001, CapValue(inMode), kCapNoType); }
+
+    // The preview window (a view of 240 x 160 at its top left) showing the picture, whose image
+    // coordinates are its pixels; the view is the main window's image view and the tone
+    // section's target, and the picture its target image.
+    template <class Raw, class Shown> CImageView* ShowPreview(bool inColour, Raw inRaw, Shown inShown)
+    {
+        picture = std::make_unique<TestPreview>(240, 160, inColour, inRaw, inShown);
+        previewWindow = LWindow::CreateWindow(904, controller.get());
+        preview = previewWindow ? dynamic_cast<CImageView*>(previewWindow->FindPaneByID('ImgV')) : nullptr;
+        EXPECT_NE(preview, nullptr);
+        if (!preview)
+            return nullptr;
+        preview->SetImageFrame(TRect<double>(0, 0, 240, 160));
+        preview->AddListener(&relay);
+        preview->SetImage(picture.get());
+        mainUI->SetPreviewView(preview);
+        ToneSection().targetImage = picture.get();
+        ToneSection().targetView = preview;
+        previewWindow->Show();
+        previewWindow->Select();
+        DispatchWaiting();
+        return preview;
+    }
+    // A global point over the preview's image point.
+    Point OverPreview(SInt16 inX, SInt16 inY) const { return GlobalOf(preview, inX, inY); }
+    // The pointer resting over the preview's image point, as the view's idle time sees it.
+    void PointAt(SInt16 inX, SInt16 inY)
+    {
+        EventRecord e{};
+        e.what = nullEvent;
+        e.where = OverPreview(inX, inY);
+        preview->SpendTime(e);
+    }
+
     // Hands every waiting event to the dispatcher, as the host's loop does.
     void DispatchWaiting()
     {
@@ -235,6 +363,20 @@ protected:
         while (sender->GetMsgQCount() > 0 && delivered < 100) {
             sender->DispatchMessage();
             ++delivered;
+        }
+        return delivered;
+    }
+    // Every queued message, the delayed ones too as they fall due (waiting a second at most).
+    int DeliverAllDeferred()
+    {
+        int delivered = 0;
+        for (int wait = 0; sender->GetMsgQCount() > 0 && wait < 100 && delivered < 100; ++wait) {
+            const UInt32 before = sender->GetMsgQCount();
+            sender->DispatchMessage();
+            if (sender->GetMsgQCount() < before)
+                ++delivered;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return delivered;
     }
@@ -269,11 +411,22 @@ protected:
         uitest::Type(inText);
         DispatchWaiting();
     }
-    // Types the text over the field's (clicked, its text taken away) and confirms it with Return.
+    // Types the text over the field's (clicked, its text selected and deleted) and confirms it
+    // with Return. Selecting first keeps the result apart from where the click left the caret,
+    // which a loaded machine can turn into a double click.
     void TypeInto(LView* inWindow, PaneIDT inField, const std::string& inText)
     {
         ClickAt(CenterOf(inWindow->FindPaneByID(inField)));
-        Type(std::string(6, '\b') + inText + "\r");
+        UUI::SelectAllText(inWindow, inField);
+        Type("\b" + inText + "\r");
+    }
+    // Types the text over all of the field's (clicked, its text selected) and confirms it with
+    // Return.
+    void TypeOver(LView* inWindow, PaneIDT inField, const std::string& inText)
+    {
+        ClickAt(CenterOf(inWindow->FindPaneByID(inField)));
+        UUI::SelectAllText(inWindow, inField);
+        Type(inText + "\r");
     }
     // The upper or lower arrow of a pair of little arrows.
     void ClickArrow(LView* inWindow, PaneIDT inArrows, bool inUp)

@@ -45,3 +45,12 @@ resource 'PPob' (903) {
     }
 }
 resource 'RidL' (903) { }
+
+// The preview the eyedroppers pick on and the pointer moves over: an image view of 240 x 160.
+resource 'WIND' (904) { bounds 470, 60, 630, 300; goAway false; title "Preview"; }
+resource 'PPob' (904) {
+    object 'LVwd' {
+        window { layer regular; attributes regular titleBar targetable enabled eraseOnUpdate; }
+        object 'ImgV' { pane { id 'ImgV'; size 240, 160; location 0, 0; } view { } }
+    }
+}

@@ -1,6 +1,8 @@
-// Synthetic pages for the multi-photo tests: prints of different sizes, tilts and content lying
-// on white paper, rendered as a scanner would see them (anti-aliased edges, the paper's grain),
-// with the true corners of every print. Also the pictures the tests write for people to look at.
+// Synthetic pages for the multi-photo and multi-scan tests: prints of different sizes, tilts and
+// content lying on paper or the lid (white, or a darker grey), rendered as a scanner would see
+// them (anti-aliased edges, the paper's grain), with the true corners of every print; marks on a
+// print let a test find it again, upright or not, in a cut-out. Also the pictures the tests
+// write for people to look at.
 #pragma once
 
 #include "framework/detection/MultiPhotoTypes.h"
@@ -19,6 +21,8 @@ enum class PhotoContent {
     dark,      // a night scene, nearly black
     bordered,  // a landscape inside a white border 0.2 inch wide
     greyscale, // a black-and-white print of soft grey shapes
+    highKey,   // a bright, pale beach scene, nearly white all over
+    sunset,    // an orange evening sky (grey 180 to 220) over a dark sea (40 to 65), a red sun
 };
 
 struct PhotoSpec {
@@ -26,7 +30,15 @@ struct PhotoSpec {
     double width, height;    // inches, as the print stands upright
     double angle;            // degrees, clockwise on the page
     PhotoContent content;
+    double border = 0;       // inches of white border around the picture
+    bool marks = false;      // registration marks on the picture (MarkCentres)
 };
+
+// The registration marks: a black dot of kMarkDot inches across in a white disc of kMarkRing,
+// at these points of the picture (inside any border), across and down from 0 to 1.
+inline constexpr double kMarkDot = 0.1;
+inline constexpr double kMarkRing = 0.26;
+inline constexpr double kMarkPoints[4][2] = {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}};
 
 struct PagePoint {
     double x, y;
@@ -49,6 +61,8 @@ PhotoPage RenderPage(double widthInches, double heightInches, int dpi, const std
 
 // The print's colour at (u, v), its own coordinates from 0 to 1 across and down.
 std::array<uint8_t, 3> PhotoColour(PhotoContent content, double u, double v, double widthInches, double heightInches);
+// The same with the print's own border and marks.
+std::array<uint8_t, 3> PrintColour(const PhotoSpec& print, double u, double v);
 
 // The outline of a found photo (corners in work pixels, each scale page pixels) drawn onto a
 // page's pixels, three pixels wide.

@@ -1,4 +1,4 @@
-#include "PhotoPage.h"
+#include "testsupport/PhotoPage.h"
 
 #include <png.h>
 
@@ -75,6 +75,28 @@ std::array<uint8_t, 3> Greyscale(double u, double v)
     return {level, level, level};
 }
 
+std::array<uint8_t, 3> HighKey(double u, double v)
+{
+    // Pale sky over pale sand, a faint sun: every level above 195.
+    const double dx = u - 0.3, dy = v - 0.25;
+    if (dx * dx + dy * dy < 0.07 * 0.07)
+        return {252, 246, 214};
+    if (v < 0.6)
+        return Mix({208, 226, 246}, {236, 242, 250}, v / 0.6);
+    return Mix({246, 236, 212}, {232, 218, 190}, (v - 0.6) / 0.4);
+}
+
+std::array<uint8_t, 3> Sunset(double u, double v)
+{
+    // An orange sky (grey levels 180 to 220) over a dark sea (40 to 65), a low red sun.
+    const double dx = u - 0.62, dy = v - 0.5;
+    if (dx * dx + dy * dy < 0.06 * 0.06)
+        return {235, 70, 40};
+    if (v < 0.52)
+        return Mix({245, 170, 80}, {252, 215, 130}, v / 0.52);
+    return Mix({40, 70, 120}, {20, 40, 90}, (v - 0.52) / 0.48);
+}
+
 // Corners of a print in page pixels: its upright corners turned about its centre.
 std::array<PagePoint, 4> Corners(const PhotoSpec& p, int dpi)
 {
@@ -112,7 +134,7 @@ void DrawPrint(PhotoPage& page, const PhotoSpec& p)
                     const double u = lx / p.width + 0.5, v = ly / p.height + 0.5;
                     if (u < 0 || u >= 1 || v < 0 || v >= 1)
                         continue;
-                    const std::array<uint8_t, 3> colour = PhotoColour(p.content, u, v, p.width, p.height);
+                    const std::array<uint8_t, 3> colour = PrintColour(p, u, v);
                     for (int ch = 0; ch < 3; ++ch)
                         sum[ch] += colour[ch];
                     ++inside;
@@ -141,6 +163,10 @@ std::array<uint8_t, 3> PhotoColour(PhotoContent content, double u, double v, dou
         return Dark(u, v);
     case PhotoContent::greyscale:
         return Greyscale(u, v);
+    case PhotoContent::sunset:
+        return Sunset(u, v);
+    case PhotoContent::highKey:
+        return HighKey(u, v);
     case PhotoContent::bordered: {
         constexpr double kBorder = 0.2;
         const double bu = kBorder / widthInches, bv = kBorder / heightInches;
@@ -150,6 +176,25 @@ std::array<uint8_t, 3> PhotoColour(PhotoContent content, double u, double v, dou
     }
     }
     return {0, 0, 0};
+}
+
+std::array<uint8_t, 3> PrintColour(const PhotoSpec& print, double u, double v)
+{
+    const double bu = print.border / print.width, bv = print.border / print.height;
+    if (u < bu || u >= 1 - bu || v < bv || v >= 1 - bv)
+        return {252, 252, 250};
+    const double pu = (u - bu) / (1 - 2 * bu), pv = (v - bv) / (1 - 2 * bv);
+    if (print.marks) {
+        const double w = print.width - 2 * print.border, h = print.height - 2 * print.border;
+        for (const auto& m : kMarkPoints) {
+            const double d = std::hypot((pu - m[0]) * w, (pv - m[1]) * h);
+            if (d < kMarkDot / 2)
+                return {0, 0, 0};
+            if (d < kMarkRing / 2)
+                return {255, 255, 255};
+        }
+    }
+    return PhotoColour(print.content, pu, pv, print.width - 2 * print.border, print.height - 2 * print.border);
 }
 
 MC_IMAGE_INFO PhotoPage::Info() const
