@@ -308,6 +308,7 @@ protected:
         ASSERT_TRUE(m_iop->OpenUserInterface());
         window = CLumivastUI::sMainUI;
         ASSERT_NE(window, nullptr);
+        DeliverStartUpWork();
     }
     void TearDown() override
     {

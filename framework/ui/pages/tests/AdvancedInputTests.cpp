@@ -203,8 +203,8 @@ TEST_F(AdvancedInputTest, TheSameSourceAgainChangesNothingAndAChangeFlipsTheCorr
 TEST_F(AdvancedInputTest, ADeclinedQuestionKeepsThePreviewAndPutsThePopupBack)
 {
     ChooseSource(0);
-    TestPicture picture(200, 150);
-    window->*WindowAccess::kPreviewImage = &picture;
+    // The window owns its preview: the confirmed paper size deletes it.
+    window->*WindowAccess::kPreviewImage = new TestPicture(200, 150);
     alerts_test::QueueAnswer(2);  // cancel
     ChooseSource(1, 0);
     ASSERT_EQ(alerts_test::Shown().size(), 1u) << "-20030 asked";
@@ -223,7 +223,7 @@ TEST_F(AdvancedInputTest, ADeclinedQuestionKeepsThePreviewAndPutsThePopupBack)
     Choose('PSiz', a4);
     EXPECT_EQ(caps::Get(ICAP_SUPPORTEDSIZES), 1u);
     EXPECT_EQ(Popup('aPSz'), a4);
-    window->*WindowAccess::kPreviewImage = nullptr;
+    EXPECT_EQ(window->GetPreviewImage(), nullptr) << "the preview went with the paper";
     // Without a preview nothing is asked.
     Choose('PSiz', sSupportedSizeItems.GetIndex(3));
     EXPECT_EQ(alerts_test::Shown().size(), 3u);
