@@ -276,7 +276,9 @@ void CAdvMain::OnScaleArrow(long inScale, unsigned char inSelectText, unsigned c
     StDisableDrawInfo holdRows(CInfoWindow::GetInfoWindow());
     StStopListener quiet(this);
     auto* field = dynamic_cast<CLVEditText*>(am::PagePane('aSca'));
-    const bool enabled = field && field->IsEnabled();
+    // A field of the page not shown (the simple mode's start, a source chosen there) takes no
+    // keys: it would hold the keyboard away from the page that is.
+    const bool enabled = field && field->IsEnabled() && field->IsVisible();
     const bool wasTarget = field && field->IsTarget();
     if (field && (IsDrawScaleMode() || inForce)) {
         if (FieldLong('aSca') != inScale || field->GetUserCon() != inScale) {
