@@ -1,5 +1,6 @@
 """Prints the speed table of framework/filters/README.md from the JSON of scripts/benchmarks,
-then the issue's targets as ratios (ours against ImageMagick and libvips, all cores against one).
+then the issue's targets as ratios (ours against ImageMagick and libvips, all cores against one);
+and the whole-scan row of README.md's speed section (--whole-scan: that alone).
 
 Ours: the best of three repetitions, one thread (pinned to one core) and every core; with a
 run of the former code (scripts/benchmarks --before REV), its one-thread figure beside them.
@@ -182,5 +183,100 @@ def main(results):
             print("Before: the code of %s, with the same benchmark programs, in the same run."
                   % f.read().strip())
 
+# The whole-scan row: (label, scan benchmark, driver's own benchmark, render benchmark or None).
+SCANS = [
+    ("300 dpi colour", "BM_WholeScan300dpiColour", "BM_DriverOwn300dpiColour"),
+    ("600 dpi colour", "BM_WholeScan600dpiColour", "BM_DriverOwn600dpiColour"),
+    ("1200 dpi colour", "BM_WholeScan1200dpiColour", "BM_DriverOwn1200dpiColour"),
+    ("600 dpi 48-bit", "BM_WholeScan600dpi48bit", "BM_DriverOwn600dpi48bit"),
+]
+
+
+def entry(entries, name):
+    for e in entries:
+        if e["name"].split("/")[0] == name.split("/")[0] and e["name"].startswith(name):
+            return e
+    return None
+
+
+def rate(e, key="bytes_per_second"):
+    return None if not e or e.get("error_occurred") or key not in e else e[key] / (1e6 if key == "bytes_per_second" else 1)
+
+
+def whole_scan(results):
+    now = load(os.path.join(results, "whole_scan.json"))
+    if not now:
+        return
+    former = load(os.path.join(results, "whole_scan.before.json"))
+    print("| scan | delivered MB/s, before | delivered MB/s | peak RSS MB, before | peak RSS MB | "
+          "driver's own MB/s, 1 thread | driver's own MB/s, all cores | raw lines MB/s, 1 thread / "
+          "all cores | image |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for label, scan, own in SCANS:
+        a, b = entry(former, scan), entry(now, scan)
+        one, allc = entry(now, own + "/threads:1"), entry(now, own + "/threads:0")
+        peak = lambda e: "-" if not e or "peak_MB" not in e else "%.0f" % e["peak_MB"]
+        image = (b or {}).get("label", "").replace("image ", "") or (b or {}).get("error_message", "-")
+        raw = "%s / %s" % (fmt(rate(one, "raw_MBps")), fmt(rate(allc, "raw_MBps")))
+        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            label, fmt(rate(a)), fmt(rate(b)), peak(a), peak(b), fmt(rate(one)), fmt(rate(allc)), raw, image))
+    copy = entry(now, "BM_MemcpyOf1200dpiImage")
+    usb = next((e for e in now if "usb2_MBps" in e), None)
+    if copy or usb:
+        print("memcpy of the 1200 dpi image: %s MB/s; USB 2.0: %s MB/s in practice (%s MB/s on the wire)." % (
+            fmt(rate(copy)), fmt(usb and usb["usb2_MBps"]),
+            fmt(next((e["usb2_wire_MBps"] for e in now if "usb2_wire_MBps" in e), None))))
+    for name, entries in (("before", former), ("now", now)):
+        fixed = entry(entries, "BM_FixedCost1x1in150dpi")
+        if fixed and not fixed.get("error_occurred"):
+            print("Fixed cost (1 x 1 in at 150 dpi, open to close), %s: %.1f s, of it %.1f s device waits "
+                  "(open %.2f s, first scan %.2f s, second scan %.2f s)." % (
+                      name, fixed["real_time"], fixed.get("waits_s", 0), fixed.get("open_s", 0),
+                      fixed.get("first scan_s", 0), fixed.get("second scan_s", 0)))
+    log = os.path.join(results, "whole_scan.log")
+    if os.path.exists(log):
+        with open(log) as f:
+            lines = [l.rstrip() for l in f]
+        start = next((i for i, l in enumerate(lines) if l.startswith("fixed cost of")), None)
+        if start is not None:
+            print("The fixed cost step by step, with the device waits the driver made, by where:")
+            print("```")
+            for l in lines[start:]:
+                if not l.startswith(" ") and not l.startswith("fixed cost of"):
+                    break
+                print(l)
+            print("```")
+    render = {}
+    for part in ("one", "all", "before"):
+        for e in load(os.path.join(results, "sim_render.%s.json" % part)):
+            if e.get("aggregate_name") == "best" and e.get("per_MB"):
+                render[(e["run_name"].split("/")[0], part)] = 1.0 / e["per_MB"]
+    if render:
+        print()
+        print("| virtual scanner, raw lines | before, 1 thread, MB/s | 1 thread, MB/s | all cores, MB/s |")
+        print("|---|---|---|---|")
+        for name in ("BM_RawLines1600dpiColour8", "BM_RawLines1600dpiColour16"):
+            print("| %s | %s | %s | %s |" % (name.replace("BM_RawLines", ""), fmt(render.get((name, "before"))),
+                                            fmt(render.get((name, "one"))), fmt(render.get((name, "all")))))
+    path = os.path.join(results, "machine-whole-scan.txt")
+    if os.path.exists(path):
+        with open(path) as f:
+            m = [l.strip() for l in f]
+        print("Run: %s on %s cores (%s); cores %s (%s, \"all cores\"), one thread on core %s." % tuple(m[:6]))
+        loads = os.path.join(results, "loads-whole-scan.txt")
+        if os.path.exists(loads):
+            with open(loads) as f:
+                v = [float(l) for l in f if l.strip()]
+            if v:
+                print("Load average (1 minute) at the start of each program and at the end: %.1f to %.1f." % (min(v), max(v)))
+
+
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "build-bench/results")
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    folder = args[0] if args else "build-bench/results"
+    if "--whole-scan" in sys.argv:
+        whole_scan(folder)
+    else:
+        main(folder)
+        print()
+        whole_scan(folder)

@@ -8,6 +8,10 @@
 
 #include "sim/Glass.h"
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 namespace sim {
 
 constexpr int kSensorPixels = 28800;           // 9 inches at 3200 dpi
@@ -30,5 +34,17 @@ constexpr double kFrameReflectance = 0.08;
 
 // Reflectance above sensor pixel `x` (its centre) with the carriage at `yInch`.
 Colour BedAt(const Glass& glass, double x, double yInch);
+
+// BedAt along rows, over the sensor pixels [first, end): the glass's rows come from its row maker.
+class BedRows {
+public:
+    BedRows(const Glass& glass, int64_t first, int64_t end);
+    // Pixels [first + from, first + to) of the row at `yInch`, into r, g, b from their start.
+    void row(double yInch, size_t from, size_t to, double* r, double* g, double* b) const;
+
+private:
+    std::vector<double> m_x;  // the pixels' centres
+    std::unique_ptr<GlassRowMaker> m_glass;
+};
 
 } // namespace sim

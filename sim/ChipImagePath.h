@@ -55,6 +55,12 @@ public:
     {
         return m_gamma ? m_levels[channel][sample] : uint8_t(sample >> 8);
     }
+    // The shading table of a channel (indexed as shade() is; shorter than the window where the
+    // chip's table ends), and the gamma's levels of each 16-bit input (none without gamma).
+    size_t shadingSize(int channel) const { return m_dark[channel].size(); }
+    const uint16_t* shadingDark(int channel) const { return m_dark[channel].data(); }
+    const uint16_t* shadingGain(int channel) const { return m_gain[channel].data(); }
+    const uint8_t* gammaLevels(int channel) const { return m_gamma ? m_levels[channel].data() : nullptr; }
 
 private:
     bool m_shading = false;

@@ -1,5 +1,7 @@
 #include "sim/DeviceEngine.h"
 
+#include "sim/Bed.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -268,6 +270,7 @@ void DeviceEngine::beginLines(double t)
     m_scan.linesStart = t;
     m_scan.nextLineTime = t + m_scan.lineInterval;
     m_scan.linesRunning = m_scan.format.programmedLines > 0 && !m_scan.stopped;
+    m_scan.linesBegun = true;
     m_lampTimer = t;
 }
 
@@ -380,7 +383,6 @@ size_t DeviceEngine::readScanData(ChipAccess& chip, uint8_t* data, size_t length
         m_scan.bytesServed += n;
         return n;
     }
-    const LampId lamp = f.transparency ? LampId::transparency : LampId::flatbed;
     size_t done = 0;
     while (done < n) {
         const int64_t index = int64_t(m_scan.bytesServed / f.lineBytes);
@@ -389,23 +391,67 @@ size_t DeviceEngine::readScanData(ChipAccess& chip, uint8_t* data, size_t length
         if (uint64_t(index) >= f.programmedLines) {
             std::fill(data + done, data + done + take, 0);  // blank continuation
         } else {
-            if (index != m_scan.lineIndex) {
-                // The light the lamps gave when the lines started, for as long as they give any: a
-                // lamp that fails, times out or is switched off mid-scan leaves the lines after
-                // it dark.
-                const double when = m_scan.linesStart + double(index + 1) * m_scan.lineInterval;
-                m_scan.view.light = m_lamps.light(lamp, when) > 0 ? m_scan.light : 0;
-                m_scan.view.infraredLight = m_lamps.light(LampId::infrared, when) > 0 ? m_scan.infraredLight : 0;
-                m_scan.view.noiseLine = uint64_t(index);
-                RenderRawLine(f, m_scan.view, m_scan.startYInch, index, m_scan.line, m_scan.path, &m_scan.glassRows);
-                m_scan.lineIndex = index;
-            }
-            std::copy_n(m_scan.line.begin() + offset, take, data + done);
+            // The lines are rendered a block ahead of the host, each as the lamps light it when
+            // it is read: a block line whose light has changed since is rendered again.
+            const LineLight light = lightOfLine(index);
+            const int64_t inBlock = index - m_scan.blockFirst;
+            if (inBlock < 0 || inBlock >= int64_t(m_scan.blockLight.size()) || !m_scan.renderer->serves(m_scan.view) ||
+                m_scan.blockLight[size_t(inBlock)].light != light.light ||
+                m_scan.blockLight[size_t(inBlock)].infraredLight != light.infraredLight)
+                renderBlock(index);
+            m_scan.view.light = light.light;
+            m_scan.view.infraredLight = light.infraredLight;
+            m_scan.view.noiseLine = uint64_t(index);
+            const size_t at = size_t(index - m_scan.blockFirst) * f.lineBytes + offset;
+            std::copy_n(m_scan.block.begin() + ptrdiff_t(at), take, data + done);
         }
         done += take;
         m_scan.bytesServed += take;
     }
     return n;
+}
+
+LineLight DeviceEngine::lightOfLine(int64_t index) const
+{
+    // The light the lamps gave when the lines started, for as long as they give any: a lamp
+    // that fails, times out or is switched off mid-scan leaves the lines after it dark.
+    const LampId lamp = m_scan.format.transparency ? LampId::transparency : LampId::flatbed;
+    const double when = m_scan.linesStart + double(index + 1) * m_scan.lineInterval;
+    LineLight light;
+    light.light = m_lamps.light(lamp, when) > 0 ? m_scan.light : 0;
+    light.infraredLight = m_lamps.light(LampId::infrared, when) > 0 ? m_scan.infraredLight : 0;
+    return light;
+}
+
+void DeviceEngine::renderBlock(int64_t first)
+{
+    const ScanFormat& f = m_scan.format;
+    // The lines scanned so far, as many as a block holds.
+    constexpr uint64_t kBlockBytes = 4u << 20;
+    const uint64_t scanned = std::min<uint64_t>(m_scan.linesScanned, f.programmedLines);
+    const size_t count = size_t(std::clamp<uint64_t>(std::min(scanned - std::min<uint64_t>(scanned, uint64_t(first)),
+                                                              kBlockBytes / f.lineBytes),
+                                                     1, f.programmedLines - uint64_t(first)));
+    m_scan.blockLight.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_scan.blockLight[i] = lightOfLine(first + int64_t(i));
+    if (!m_scan.renderer || !m_scan.renderer->serves(m_scan.view)) {
+        SensorView view = m_scan.view;
+        view.light = m_scan.light;
+        view.infraredLight = m_scan.infraredLight;
+        m_scan.renderer = std::make_unique<LineRenderer>(f, view, m_scan.path, m_scan.startYInch);
+        if (m_options.replay)
+            m_scan.replayKey = ScanReplay::KeyOf(f, view, m_scan.path, m_scan.startYInch);
+    }
+    m_scan.block.resize(count * f.lineBytes);
+    m_scan.blockFirst = first;
+    if (m_options.replay &&
+        m_options.replay->serve(m_scan.replayKey, first, count, m_scan.blockLight.data(), m_scan.block.data()))
+        return;
+    m_scan.renderer->render(first, count, m_scan.blockLight.data(), m_scan.block.data());
+    if (m_options.replay)
+        m_options.replay->keep(m_scan.replayKey, f.lineBytes, f.programmedLines, first, count,
+                               m_scan.blockLight.data(), m_scan.block.data());
 }
 
 void DeviceEngine::stopScan()
@@ -435,6 +481,16 @@ void DeviceEngine::registersLost(ChipAccess& chip)
     m_scan.stopped = true;
     m_scan.active = false;
     m_lamps.follow(chip, now());
+}
+
+ScanEngine::ScanPlace DeviceEngine::scanPlace() const
+{
+    if (!m_scan.active || !m_scan.linesBegun)
+        return ScanPlace::unknown;
+    if (m_scan.stationary)
+        return ScanPlace::elsewhere;
+    return m_scan.format.transparency || m_scan.startYInch >= kStripEndInch ? ScanPlace::glassOrFilm
+                                                                            : ScanPlace::elsewhere;
 }
 
 void DeviceEngine::lampTimeOut(ChipAccess& chip, double t)

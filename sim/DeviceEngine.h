@@ -18,9 +18,11 @@
 #include "sim/FilmScene.h"
 #include "sim/Glass.h"
 #include "sim/Lamp.h"
+#include "sim/LineRenderer.h"
 #include "sim/Motion.h"
 #include "sim/ScanEngine.h"
 #include "sim/ScanFormat.h"
+#include "sim/ScanReplay.h"
 
 #include <algorithm>
 #include <functional>
@@ -42,6 +44,9 @@ struct EngineOptions {
     std::shared_ptr<const FilmScene> film;
     // The sensor's noise, as a share of a real sensor's (0: none, so that a scan repeats exactly).
     double noise = 0;
+    // Where the lines of every scan are kept, and a scan made again is served from (benchmarks
+    // time the driver alone so); none: every line is rendered.
+    std::shared_ptr<ScanReplay> replay;
 };
 
 class DeviceEngine final : public ScanEngine {
@@ -65,6 +70,8 @@ public:
     double deviceSecondsPerHostSecond() const override { return m_options.clock ? 1.0 : m_options.timeScale; }
     void advanceTo(ChipAccess& chip, double deviceTime) override;
     void registersLost(ChipAccess& chip) override;
+    // Over the glass (past the calibration strip), or through the film adapter, travelling.
+    ScanPlace scanPlace() const override;
 
     // For tests and the film path.
     int64_t carriagePosition() const { return m_motor[0].position; }
@@ -109,6 +116,7 @@ private:
     struct Scan {
         bool active = false;
         bool linesRunning = false;
+        bool linesBegun = false;
         bool stopped = false;       // cancel, or a line count of 0
         bool held = false;          // the chip's memory is full: the motor waits for the host
         ScanFormat format;
@@ -131,9 +139,11 @@ private:
         double nextLineTime = 0;
         uint64_t linesScanned = 0;
         uint64_t bytesServed = 0;
-        std::vector<uint8_t> line;
-        int64_t lineIndex = -1;
-        GlassRows glassRows;        // the glass under the rows the lines sample
+        std::unique_ptr<LineRenderer> renderer;  // made when the first line is read
+        std::vector<uint8_t, MappedAllocator<uint8_t>> block;  // the lines rendered last, from blockFirst on
+        std::vector<LineLight> blockLight;  // the light each was rendered in
+        int64_t blockFirst = -1;
+        std::string replayKey;      // the scan's key in the replay, when there is one
     };
 
     double now() const;
@@ -154,6 +164,10 @@ private:
     void followLamps(const ChipAccess& chip);
     void lampTimeOut(ChipAccess& chip, double t);
     void stopScan();
+    // The lamps' light on a line of the scan, as they give it now.
+    LineLight lightOfLine(int64_t index) const;
+    // Renders lines of the scan from `first`: those scanned so far, as many as a block holds.
+    void renderBlock(int64_t first);
     bool homeSensor(const ChipAccess& chip) const;
     uint64_t bytesAvailable() const;
 

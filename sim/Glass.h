@@ -6,14 +6,28 @@
 
 #include "sim/TestChart.h"
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace sim {
+
+// The glass along rows at fixed places across (a scan's sensor pixels), made once for a scan:
+// what depends only on the place across is worked out here once, not at every row.
+class GlassRowMaker {
+public:
+    virtual ~GlassRowMaker() = default;
+    // The places [from, to) of the row at `yInch` into r, g, b from their start, bit for bit
+    // what Glass::at gives there. Called from several threads at once.
+    virtual void row(double yInch, size_t from, size_t to, double* r, double* g, double* b) const = 0;
+};
 
 class Glass {
 public:
     virtual ~Glass() = default;
     virtual Colour at(double xInch, double yInch) const = 0;
+    // Rows at the places `xInch` across; by default each sample asks at().
+    virtual std::unique_ptr<GlassRowMaker> rowMaker(std::vector<double> xInch) const;
 };
 
 // The lid's dark backing, where nothing lies.
@@ -24,6 +38,9 @@ enum class Scene { chart, prints, text, filmHolder };
 // The built-in scenes; one object each, shared.
 std::shared_ptr<const Glass> BuiltInGlass(Scene scene);
 
+// The test chart's rows (TestChartAt) with the parts that depend only on the place across
+// (steps, patches, the fine lines, the line pairs' frequency) worked out once.
+std::unique_ptr<GlassRowMaker> TestChartRows(std::vector<double> xInch);
 // Two photo prints side by side: a landscape and a portrait of colour fields.
 Colour PrintsAt(double xInch, double yInch);
 // A page of black text on white paper: a heading and a paragraph.

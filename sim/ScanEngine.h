@@ -70,6 +70,11 @@ public:
     virtual void advanceTo(ChipAccess& /*chip*/, double /*deviceTime*/) {}
     // The chip has just lost every register (a reset, or its watchdog): what ran stops.
     virtual void registersLost(ChipAccess& /*chip*/) {}
+
+    // Where the running scan's lines began (the steps a fault plan follows): unknown before they
+    // begin, and from an engine that does not say.
+    enum class ScanPlace { unknown, elsewhere, glassOrFilm };
+    virtual ScanPlace scanPlace() const { return ScanPlace::unknown; }
 };
 
 // A device whose motors never move: carriage and adapter rest at home, no scan data.

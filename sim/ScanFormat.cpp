@@ -8,14 +8,13 @@
 
 namespace sim {
 
-namespace {
-
-// Where the carriage is for a row, rows following the scan direction from `startYInch`.
-double RowInch(const ScanFormat& f, double startYInch, int64_t row)
+double ScanRowInch(const ScanFormat& f, double startYInch, int64_t row)
 {
     const double dy = (double(row) + 0.5) * f.inchPerLine;
     return f.backward ? startYInch - dy : startYInch + dy;
 }
+
+namespace {
 
 // The carriage's travel in inches from one line to the next at the scan motor's constant speed
 // (the last entry of table 1 at its step unit); 0 when there is no table.
@@ -85,47 +84,16 @@ ScanFormat ReadScanFormat(const ChipAccess& chip)
 }
 
 uint16_t GlassSample(const ScanFormat& f, const SensorView& v, double startYInch, int64_t row, uint32_t pixel,
-                     int channel, GlassRow* glassRow)
+                     int channel)
 {
-    const double y = RowInch(f, startYInch, row);
+    const double y = ScanRowInch(f, startYInch, row);
     const int64_t first = int64_t(f.firstPosition) + int64_t(pixel) * f.positionsPerPixel;
     if (!f.averaging)
-        return PositionSample(f, v, y, first, channel, glassRow);
+        return PositionSample(f, v, y, first, channel);
     uint32_t sum = 0;
     for (uint32_t j = 0; j < f.positionsPerPixel; ++j)
-        sum += PositionSample(f, v, y, first + j, channel, glassRow);
+        sum += PositionSample(f, v, y, first + j, channel);
     return uint16_t(sum / f.positionsPerPixel);
-}
-
-GlassRow& GlassRows::row(const ScanFormat& f, const SensorView& v, double startYInch, int64_t row)
-{
-    const auto found = m_rows.find(row);
-    if (found != m_rows.end() && found->second.glass() == v.glass)
-        return found->second;
-    if (found != m_rows.end()) {
-        m_spare.push_back(std::move(found->second));
-        m_rows.erase(found);
-    }
-    GlassRow fresh;
-    if (!m_spare.empty()) {
-        fresh = std::move(m_spare.back());
-        m_spare.pop_back();
-    }
-    // The sensor pixels the window's positions average.
-    const int64_t firstGroup = std::max<int64_t>(0, int64_t(f.firstPosition) - int64_t(f.dummyPixels));
-    const int64_t endGroup = int64_t(f.firstPosition) + int64_t(f.pixels) * f.positionsPerPixel - int64_t(f.dummyPixels);
-    const int64_t first = std::max<int64_t>(firstGroup * f.sensorSet, kBlackReferencePixels);
-    const int64_t end = std::min<int64_t>(endGroup * f.sensorSet, kSensorPixels);
-    fresh.reset(v.glass, RowInch(f, startYInch, row), first, end);
-    return m_rows.emplace(row, std::move(fresh)).first->second;
-}
-
-void GlassRows::forgetBefore(int64_t row)
-{
-    while (!m_rows.empty() && m_rows.begin()->first < row) {
-        m_spare.push_back(std::move(m_rows.begin()->second));
-        m_rows.erase(m_rows.begin());
-    }
 }
 
 namespace {
@@ -133,40 +101,28 @@ namespace {
 // A pixel through the chip: shading per position before the averaging, or per output pixel
 // after it in area mode.
 uint16_t ChipSample(const ScanFormat& f, const SensorView& v, const ChipImagePath& path, double startYInch,
-                    int64_t row, uint32_t pixel, int channel, GlassRow* glassRow)
+                    int64_t row, uint32_t pixel, int channel)
 {
     if (!path.shading() || path.areaShading()) {
-        const uint16_t sample = GlassSample(f, v, startYInch, row, pixel, channel, glassRow);
+        const uint16_t sample = GlassSample(f, v, startYInch, row, pixel, channel);
         return path.shading() ? path.shade(sample, pixel, channel) : sample;
     }
-    const double y = RowInch(f, startYInch, row);
+    const double y = ScanRowInch(f, startYInch, row);
     const size_t index = size_t(pixel) * f.positionsPerPixel;
     const uint32_t count = f.averaging ? f.positionsPerPixel : 1;
     uint32_t sum = 0;
     for (uint32_t j = 0; j < count; ++j)
-        sum += path.shade(PositionSample(f, v, y, int64_t(f.firstPosition + index + j), channel, glassRow), index + j,
-                          channel);
+        sum += path.shade(PositionSample(f, v, y, int64_t(f.firstPosition + index + j), channel), index + j, channel);
     return uint16_t(sum / count);
 }
 
 } // namespace
 
 void RenderRawLine(const ScanFormat& f, const SensorView& v, double startYInch, int64_t t, std::vector<uint8_t>& out,
-                   const ChipImagePath& path, GlassRows* rows)
+                   const ChipImagePath& path)
 {
     out.assign(f.lineBytes, 0);
     const int channels = f.colour ? 3 : 1;
-    // The rows this line samples: by the channel's place in the colour order, and for the
-    // lagging half of the pixels.
-    const bool reflective = rows && !(f.transparency && v.film) && v.glass;
-    GlassRow* rowOf[3][2] = {};
-    if (reflective) {
-        rows->forgetBefore(t - 2 * int64_t(f.colourLag) - int64_t(f.stagger));
-        for (int order = 0; order < 3; ++order)
-            for (int lag = 0; lag < 2; ++lag)
-                rowOf[order][lag] =
-                    &rows->row(f, v, startYInch, t - int64_t(order) * f.colourLag - (lag ? f.stagger : 0));
-    }
     for (uint32_t p = 0; p < f.pixels; ++p) {
         // Forward the odd pixels trail, backward the even ones.
         const bool lagging = f.stagger && ((p & 1) != 0) != f.backward;
@@ -175,17 +131,7 @@ void RenderRawLine(const ScanFormat& f, const SensorView& v, double startYInch, 
             // Forward red leads and blue trails by 2d; backward the other way round.
             const int order = f.colour ? (f.backward ? 2 - channel : channel) : 0;
             const int64_t row = t - int64_t(order) * f.colourLag - (lagging ? f.stagger : 0);
-            const uint16_t value = ChipSample(f, v, path, startYInch, row, p, channel, rowOf[order][lagging ? 1 : 0]);
-            if (f.lineArt) {
-                if (value >= 0x8000)
-                    out[p / 8] |= uint8_t(0x80 >> (p % 8));
-            } else if (f.sixteenBit) {
-                const size_t at = (size_t(p) * channels + k) * 2;
-                out[at] = uint8_t(value);
-                out[at + 1] = uint8_t(value >> 8);
-            } else {
-                out[size_t(p) * channels + k] = path.eightBits(value, channel);
-            }
+            PutRawSample(f, path, out.data(), p, k, channels, channel, ChipSample(f, v, path, startYInch, row, p, channel));
         }
     }
 }

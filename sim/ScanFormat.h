@@ -6,7 +6,6 @@
 #include "sim/Sensor.h"
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 namespace sim {
@@ -43,29 +42,38 @@ constexpr uint32_t kSensorDpi = 3200;
 
 ScanFormat ReadScanFormat(const ChipAccess& chip);
 
+// Where the carriage is for row `row` of a scan: rows follow the scan direction from
+// `startYInch`, each at the middle of its line's travel.
+double ScanRowInch(const ScanFormat& format, double startYInch, int64_t row);
+
 // The sample a channel of a glass row shows, 16 bits, as the front end gives it (before the
 // chip's shading and gamma); row 0 is the first line scanned and rows follow the scan
 // direction from `startYInch`.
 uint16_t GlassSample(const ScanFormat& format, const SensorView& view, double startYInch, int64_t row,
-                     uint32_t pixel, int channel, GlassRow* glassRow = nullptr);
-
-// The glass rows a scan's lines sample, each kept from the first line that samples it to the
-// last, lines in order (a row serves three channels, d lines apart).
-class GlassRows {
-public:
-    GlassRow& row(const ScanFormat& format, const SensorView& view, double startYInch, int64_t row);
-    // No line from now on samples a row before `row`.
-    void forgetBefore(int64_t row);
-
-private:
-    std::map<int64_t, GlassRow> m_rows;
-    std::vector<GlassRow> m_spare;
-};
+                     uint32_t pixel, int channel);
 
 // Raw line t as the chip sends it: channel rows d lines apart, staggered pixels s lines apart,
 // both orders reversed on a backward scan; shading and gamma applied when `path` enables them.
-// With `rows`, the glass of each row is worked out once for the lines that share it.
+// Sample by sample, the model LineRenderer is held to.
 void RenderRawLine(const ScanFormat& format, const SensorView& view, double startYInch, int64_t line,
-                   std::vector<uint8_t>& out, const ChipImagePath& path = ChipImagePath(), GlassRows* rows = nullptr);
+                   std::vector<uint8_t>& out, const ChipImagePath& path = ChipImagePath());
+
+// Puts pixel p's sample k (of `channels` a pixel; `channel` the colour it is) of a raw line as
+// the format sends it: a bit of line art, 16 bits little-endian, or 8 bits through the chip's
+// gamma.
+inline void PutRawSample(const ScanFormat& f, const ChipImagePath& path, uint8_t* out, uint32_t p, int k,
+                         int channels, int channel, uint16_t value)
+{
+    if (f.lineArt) {
+        if (value >= 0x8000)
+            out[p / 8] |= uint8_t(0x80 >> (p % 8));
+    } else if (f.sixteenBit) {
+        const size_t at = (size_t(p) * channels + k) * 2;
+        out[at] = uint8_t(value);
+        out[at + 1] = uint8_t(value >> 8);
+    } else {
+        out[size_t(p) * channels + k] = path.eightBits(value, channel);
+    }
+}
 
 } // namespace sim

@@ -122,6 +122,12 @@ public:
         }
         return kLidBacking;
     }
+    std::unique_ptr<GlassRowMaker> rowMaker(std::vector<double> x) const override
+    {
+        if (m_scene == Scene::chart)
+            return TestChartRows(std::move(x));
+        return Glass::rowMaker(std::move(x));
+    }
 
 private:
     Scene m_scene;

@@ -48,17 +48,16 @@ double LampProfile(int64_t pixel)
     return profile[size_t(pixel)];
 }
 
-double DarkCounts(int64_t pixel, int channel) { return kSensorDarkCounts + 40.0 * Pattern(pixel, channel, 1); }
 
 double Response(const SensorView& v, int64_t pixel, int channel)
 {
     return (1.0 + 0.015 * Pattern(pixel, channel, 2)) * LampProfile(pixel) * v.exposure[channel] / kReferenceExposure;
 }
 
-double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64_t pixel, int channel, GlassRow* row)
+double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64_t pixel, int channel)
 {
     const bool onSensor = pixel >= 0 && pixel < kSensorPixels;
-    const double dark = v.terms && onSensor ? v.terms->dark[channel][size_t(pixel)] : DarkCounts(pixel, channel);
+    const double dark = v.terms && onSensor ? v.terms->dark[channel][size_t(pixel)] : SensorDarkCounts(pixel, channel);
     if (pixel < kBlackReferencePixels || pixel >= kSensorPixels)
         return dark;
     const double x = double(pixel) + 0.5;
@@ -72,17 +71,24 @@ double PixelCounts(const ScanFormat& f, const SensorView& v, double yInch, int64
         if (v.infraredLight > 0)
             light += v.infraredLight * kInfraredResponse * v.film->infrared(xDots, yDots);
     } else if (v.light > 0 && v.glass) {
-        const Colour reflectance = row ? row->at(pixel) : BedAt(*v.glass, x, yInch);
+        const Colour reflectance = BedAt(*v.glass, x, yInch);
         light = v.light * kSensorResponse[channel] * reflectance.channel(channel);
     }
     const double signal = light * response;
     if (v.noise <= 0)
         return dark + signal;
-    const double sigma = std::sqrt(kReadNoiseCounts * kReadNoiseCounts + kShotNoisePerCount * std::max(0.0, signal));
-    return dark + signal + v.noise * sigma * Normal(pixel, channel, v.noiseSeed, v.noiseLine);
+    return dark + signal + SensorNoiseCounts(v, pixel, channel, signal);
 }
 
 } // namespace
+
+double SensorDarkCounts(int64_t pixel, int channel) { return kSensorDarkCounts + 40.0 * Pattern(pixel, channel, 1); }
+
+double SensorNoiseCounts(const SensorView& v, int64_t pixel, int channel, double signal)
+{
+    const double sigma = std::sqrt(kReadNoiseCounts * kReadNoiseCounts + kShotNoisePerCount * std::max(0.0, signal));
+    return v.noise * sigma * Normal(pixel, channel, v.noiseSeed, v.noiseLine);
+}
 
 SensorView ReadSensorView(const ChipAccess& chip, const ScanFormat& format, double light, double infraredLight,
                           const Glass* glass)
@@ -114,42 +120,20 @@ std::shared_ptr<const SensorPixelTerms> MakeSensorPixelTerms(const SensorView& v
         terms->dark[c].resize(kSensorPixels);
         terms->response[c].resize(kSensorPixels);
         for (int64_t p = 0; p < kSensorPixels; ++p) {
-            terms->dark[c][size_t(p)] = DarkCounts(p, c);
+            terms->dark[c][size_t(p)] = SensorDarkCounts(p, c);
             terms->response[c][size_t(p)] = Response(v, p, c);
         }
     }
     return terms;
 }
 
-void GlassRow::reset(const Glass* glass, double yInch, int64_t first, int64_t end)
-{
-    m_glass = glass;
-    m_yInch = yInch;
-    m_first = first;
-    const size_t count = end > first ? size_t(end - first) : 0;
-    m_colours.resize(count);
-    m_known.assign(count, 0);
-}
-
-Colour GlassRow::look(int64_t pixel)
-{
-    const Colour reflectance = BedAt(*m_glass, double(pixel) + 0.5, m_yInch);
-    const int64_t i = pixel - m_first;
-    if (i >= 0 && i < int64_t(m_known.size())) {
-        m_colours[size_t(i)] = reflectance;
-        m_known[size_t(i)] = 1;
-    }
-    return reflectance;
-}
-
-uint16_t PositionSample(const ScanFormat& f, const SensorView& v, double yInch, int64_t position, int channel,
-                        GlassRow* row)
+uint16_t PositionSample(const ScanFormat& f, const SensorView& v, double yInch, int64_t position, int channel)
 {
     // Positions before the dummy count are the line's dummy pixels: no light reaches them.
     const int64_t group = position - int64_t(f.dummyPixels);
     double counts = 0;
     for (uint32_t i = 0; i < f.sensorSet; ++i)
-        counts += group < 0 ? kSensorDarkCounts : PixelCounts(f, v, yInch, group * f.sensorSet + i, channel, row);
+        counts += group < 0 ? kSensorDarkCounts : PixelCounts(f, v, yInch, group * f.sensorSet + i, channel);
     counts /= f.sensorSet;
     const double out = (counts + v.offset[channel]) * v.gain[channel];
     return uint16_t(std::clamp(std::lround(out), 0L, 65535L));

@@ -55,44 +55,23 @@ struct SensorPixelTerms {
 };
 std::shared_ptr<const SensorPixelTerms> MakeSensorPixelTerms(const SensorView& view);
 
-// The glass's reflectance under the sensor pixels of one row, each pixel worked out the first
-// time a sample asks for it: a colour scan's channel rows lie lines apart, so three lines (and
-// with the staggered pixels six) sample every row, one channel each.
-class GlassRow {
-public:
-    // Sensor pixels [first, end) of the row at `yInch`.
-    void reset(const Glass* glass, double yInch, int64_t first, int64_t end);
-    Colour at(int64_t pixel)
-    {
-        const int64_t i = pixel - m_first;
-        if (i >= 0 && i < int64_t(m_known.size()) && m_known[size_t(i)])
-            return m_colours[size_t(i)];
-        return look(pixel);
-    }
-    const Glass* glass() const { return m_glass; }
-
-private:
-    Colour look(int64_t pixel);
-
-    const Glass* m_glass = nullptr;
-    double m_yInch = 0;
-    int64_t m_first = 0;
-    std::vector<Colour> m_colours;
-    std::vector<uint8_t> m_known;
-};
-
 // A real sensor's noise in counts (unit gain): read noise, and shot noise that grows with the
 // square root of the signal.
 constexpr double kReadNoiseCounts = 20;
 constexpr double kShotNoisePerCount = 0.4;  // variance added per count of signal
 
+// A sensor pixel's own dark level (counts at unit gain), for pixels the terms do not hold.
+double SensorDarkCounts(int64_t pixel, int channel);
+// The noise a lit pixel's sample of `signal` counts gets on the view's line (noise above 0).
+double SensorNoiseCounts(const SensorView& view, int64_t pixel, int channel, double signal);
+
 // Exposure and front end from the registers; the light comes from the lamps.
 SensorView ReadSensorView(const ChipAccess& chip, const ScanFormat& format, double light, double infraredLight,
                           const Glass* glass);
 
-// The front end's output for sensor position `position` (0x30 units) of a line at `yInch`;
-// `row`, when given, is the reflective path's glass at that line.
+// The front end's output for sensor position `position` (0x30 units) of a line at `yInch`,
+// worked out sample by sample: the model the fast renderer (LineRenderer.h) is held to.
 uint16_t PositionSample(const ScanFormat& format, const SensorView& view, double yInch, int64_t position,
-                        int channel, GlassRow* row = nullptr);
+                        int channel);
 
 } // namespace sim

@@ -2,9 +2,12 @@
 
 #include "sim/DeviceEngine.h"
 #include "sim/ImageGlass.h"
+#include "sim/ScanFormat.h"
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace sim {
@@ -120,6 +123,8 @@ UsbResult VirtualScanner::setConfiguration(uint8_t value)
         return UsbResult::stall;
     m_configuration = value;
     m_halted.fill(false);
+    if (value && m_faultTrigger)
+        m_faultTrigger->configured();
     return UsbResult::ok;
 }
 
@@ -132,6 +137,7 @@ uint8_t VirtualScanner::configuration() const
 UsbResult VirtualScanner::control(const UsbSetup& setup, uint8_t* data, uint32_t& done)
 {
     std::unique_lock lock(m_mutex);
+    faultCheck();
     done = 0;
     LoggedRequest entry;
     entry.kind = LoggedRequest::Kind::control;
@@ -320,6 +326,8 @@ void VirtualScanner::selectRegister(uint8_t reg)
 void VirtualScanner::writeChip(uint8_t reg, uint8_t value)
 {
     m_chip.write(reg, value, *m_engine);
+    if (reg == 0x0F && (m_chip.reg(0x01) & 0x01))
+        noteScanStart();
     if (reg >= 0x29 && reg <= 0x2B)
         m_dramPointer = m_chip.dramByteAddress();
     else if (reg == 0x5B || reg == 0x5C)
@@ -406,6 +414,7 @@ size_t VirtualScanner::serveIn(uint8_t* data, size_t length)
     size_t served = 0;
     if (m_port == Port::dramRead && m_engine->scanActive()) {
         served = m_engine->readScanData(m_chip, data, wanted);
+        noteLinesSent(served);
     } else if (m_port == Port::dramRead) {
         for (; served < wanted && m_fillerLeft; ++served, --m_fillerLeft)
             data[served] = 0;
@@ -427,6 +436,7 @@ size_t VirtualScanner::serveIn(uint8_t* data, size_t length)
 UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t length, uint32_t& done, uint32_t timeoutMs)
 {
     std::unique_lock lock(m_mutex);
+    faultCheck();
     done = 0;
     LoggedRequest entry;
     entry.kind = LoggedRequest::Kind::bulkIn;
@@ -500,6 +510,7 @@ UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t lengt
 UsbResult VirtualScanner::bulkOut(uint8_t endpoint, const uint8_t* data, uint32_t length, uint32_t& done, uint32_t)
 {
     std::lock_guard lock(m_mutex);
+    faultCheck();
     done = 0;
     LoggedRequest entry;
     entry.kind = LoggedRequest::Kind::bulkOut;
@@ -743,6 +754,132 @@ void VirtualScanner::setBulkWriteBusy(bool busy)
 {
     std::lock_guard lock(m_mutex);
     m_bulkWriteBusy = busy;
+}
+
+void VirtualScanner::setFaultPlan(const FaultPlan& plan, bool announce)
+{
+    std::lock_guard lock(m_mutex);
+    m_faultTrigger = std::make_unique<FaultTrigger>(plan);
+    m_announceFault = announce;
+    m_scanToPlace = false;
+}
+
+bool VirtualScanner::faultFired() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_faultTrigger && m_faultTrigger->fired();
+}
+
+void VirtualScanner::clearFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_faultTrigger.reset();
+    if (!m_connected) {
+        m_connected = true;
+        m_configuration = 0;  // enumerated afresh
+    }
+    m_dropWrites = 0;
+    m_failBulk = 0;
+    m_dataStall = false;
+    m_bulkWriteBusy = false;
+    if (auto* engine = dynamic_cast<DeviceEngine*>(m_engine.get())) {
+        engine->setStuckMotor(false);
+        engine->setCarriageLocked(false);
+        for (LampId lamp : {LampId::flatbed, LampId::transparency, LampId::infrared})
+            engine->setLampFailed(lamp, false);
+    }
+    m_changed.notify_all();
+}
+
+void VirtualScanner::faultCheck()
+{
+    if (!m_faultTrigger)
+        return;
+    placeScan();
+    if (!m_faultTrigger->request())
+        return;
+    const FaultPlan& plan = m_faultTrigger->plan();
+    if (m_announceFault)
+        std::fprintf(stderr, "virtual USB: fault %s comes now\n", DescribeFaultPlan(plan).c_str());
+    bringOnFault(plan.kind, plan.count);
+}
+
+void VirtualScanner::placeScan()
+{
+    if (!m_scanToPlace)
+        return;
+    const ScanEngine::ScanPlace place = m_engine->scanPlace();
+    if (place == ScanEngine::ScanPlace::unknown)
+        return;
+    m_scanToPlace = false;
+    m_faultTrigger->scanPlaced(place == ScanEngine::ScanPlace::glassOrFilm);
+}
+
+void VirtualScanner::bringOnFault(FaultKind kind, uint32_t count)
+{
+    auto* engine = dynamic_cast<DeviceEngine*>(m_engine.get());
+    switch (kind) {
+    case FaultKind::unplug:
+        m_connected = false;
+        break;
+    case FaultKind::dropWrites:
+        m_dropWrites = count ? count : UINT_MAX;
+        break;
+    case FaultKind::bulkError:
+        m_failBulk = count ? count : UINT_MAX;
+        m_failResult = UsbResult::ioError;
+        break;
+    case FaultKind::stuckMotor:
+        if (engine)
+            engine->setStuckMotor(true);
+        break;
+    case FaultKind::lampFailed:
+        if (engine) {
+            engine->setLampFailed(LampId::flatbed, true);
+            engine->setLampFailed(LampId::transparency, true);
+        }
+        break;
+    case FaultKind::loseRegisters:
+        loseRegistersLocked();
+        break;
+    case FaultKind::dataStall:
+        m_dataStall = true;
+        break;
+    case FaultKind::carriageLocked:
+        if (engine)
+            engine->setCarriageLocked(true);
+        break;
+    }
+    m_changed.notify_all();
+}
+
+void VirtualScanner::noteScanStart()
+{
+    const ScanFormat format = ReadScanFormat(m_chip);
+    m_scanLineBytes = format.lineBytes;
+    m_scanBytesPending = 0;
+    if (!m_faultTrigger)
+        return;
+    ScanWindow window;
+    window.standing = !(m_chip.reg(0x6B) & 0x80);
+    window.xDpi = format.xDpi;
+    window.pixels = format.pixels;
+    window.firstPosition = format.firstPosition;
+    window.lines = format.programmedLines;
+    m_faultTrigger->scanStarted(window);
+    m_scanToPlace = true;
+}
+
+void VirtualScanner::noteLinesSent(size_t bytes)
+{
+    if (!m_faultTrigger || m_scanLineBytes == 0)
+        return;
+    placeScan();  // lines that come have begun: where is known now
+    m_scanBytesPending += bytes;
+    const uint64_t lines = m_scanBytesPending / m_scanLineBytes;
+    m_scanBytesPending %= m_scanLineBytes;
+    if (lines)
+        m_faultTrigger->linesSent(lines);
 }
 
 void VirtualScanner::unplug()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "sim/ChipRegisters.h"
+#include "sim/FaultPlan.h"
 #include "sim/FilmHolder.h"
 #include "sim/Glass.h"
 #include "sim/Lamp.h"
@@ -117,6 +118,13 @@ public:
     void plugBack();
     // The scan data stop coming: a bulk read of them waits for as long as the host lets it.
     void setDataStall(bool stalled);
+    // A fault the device brings on by itself when the plan's trigger is met (once); announced
+    // on standard error when `announce`.
+    void setFaultPlan(const FaultPlan& plan, bool announce = false);
+    bool faultFired() const;
+    // Every fault off (the device plugged back in, writes and transfers taken, motor, lamps and
+    // data well) and the plan dropped.
+    void clearFaults();
 
 private:
     enum class Port : uint8_t { none, dramRead, dramWrite, sramRead, sramWrite, blockPort };
@@ -137,6 +145,13 @@ private:
     // 0x1E bits 7-4 times 30 seconds.
     void catchUp();
     void loseRegistersLocked();
+    // The fault plan's look at each request, and what it follows: scans, where their lines
+    // begin, the lines sent.
+    void faultCheck();
+    void placeScan();
+    void bringOnFault(FaultKind kind, uint32_t count);
+    void noteScanStart();
+    void noteLinesSent(size_t bytes);
     uint16_t packetSize() const { return m_config.usb11 ? 64 : 512; }
 
     mutable std::mutex m_mutex;
@@ -175,6 +190,12 @@ private:
     bool m_dataStall = false;
     std::array<bool, 256> m_halted{};  // by endpoint address
     double m_lastAccess = 0;  // device time of the host's last request
+
+    std::unique_ptr<FaultTrigger> m_faultTrigger;
+    bool m_announceFault = false;
+    bool m_scanToPlace = false;       // a scan started whose lines have not been placed yet
+    uint32_t m_scanLineBytes = 0;
+    uint64_t m_scanBytesPending = 0;  // bytes of a line not yet whole
 };
 
 } // namespace sim

@@ -31,20 +31,28 @@
 #
 # Alignment. The infrared pass is a second scan: the carriage repeats to a pixel or two, so
 # the slide search covers +-3 pixels at 400 dpi up to +-8 at 3200 dpi in steps of one pixel.
-# From 1600 dpi every second block is searched, which keeps enough blocks and halves the time.
+# Every block is searched at every resolution: skipping every second one from 1600 dpi left a
+# crop that starts on a skipped block with no slide found, and its frame uncorrected.
 # A last band shorter than two blocks takes the slide of the bands above it.
 #
-# Correction. Defects are widened by the blur of their edges (1 pixel at 800 dpi, up to 3 at
-# 3200 at the standard level). Runs shorter than 6 to 16 pixels (about 0.1 to 0.3 mm) are tiled
+# Correction. Defects are widened by the blur of their edges (3 pixels at 400 and 800 dpi, 4 at
+# 1600 and 5 at 3200 at the standard level): a scratch's trace in the visible pass is wider than
+# the infrared's dark core, most of all at 3200 dpi, where the infrared is scanned at half the
+# resolution; a pixel less left a third of a scratch's pixels at 1600 dpi unrepaired. Runs shorter than 6 to 16 pixels (about 0.1 to 0.3 mm) are tiled
 # with the texture beside them when both ends agree within 12 levels, so film grain continues
 # through a hair; what is left is interpolated along the best of four lines (ends within 24
 # levels) and then filled from the eight nearest clean pixels (at least 3), both within 12 to
 # 40 pixels, wide enough for the largest specks at each resolution. Repainted pixels are
 # blended with their neighbours (centre weight 8 for texture, 4 for filled pixels).
-# Positive film shows dust dark: pixels at 250 and above are never changed (no dust is
-# brighter than clear film) and dark pixels are not protected, since dust itself is dark.
-# Negative film, inverted, shows dust bright: no bright limit, and the four darkest levels are
-# kept, so an image's true blacks are not lifted.
+# The driver hands over the film as the sensor saw it, negatives not yet inverted, and tells the
+# library "positive" for both: dust shows dark. There is no bright limit (256): a negative's
+# clear base reads near white before its inversion, and a limit of 250 kept the rim of specks on
+# it (a negative speck at 400 dpi went from 17 % to 100 % repaired without it). Dark pixels are
+# not protected either, since dust itself is dark; only what the infrared marks is repainted.
+# The negative records below are for a caller that hands over inverted negatives.
+# Negative film has no bright limit and no dark protection: inverted, dust shows bright but a
+# scratch dark (it lets more light through the film), and a crop whose gradation did not invert
+# shows dust dark; only what the infrared marks is repainted, so true blacks elsewhere stay.
 module 0x10300
 product "QZ-71045K"
 stamp 0x20261216
@@ -87,9 +95,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 0 6 12 1 1 12 24 12 3
+u16 2 6 12 1 1 12 24 12 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 400 dpi, level 1
@@ -109,9 +117,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 6 12 1 1 12 24 12 3
+u16 3 6 12 1 1 12 24 12 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 400 dpi, level 2
@@ -131,9 +139,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 6 12 2 1 12 24 12 3
+u16 3 6 12 2 1 12 24 12 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 800 dpi, level 0
@@ -153,9 +161,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 8 12 1 1 16 24 16 3
+u16 3 8 12 1 1 16 24 16 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 800 dpi, level 1
@@ -175,9 +183,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 8 12 1 1 16 24 16 3
+u16 3 8 12 1 1 16 24 16 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 800 dpi, level 2
@@ -197,9 +205,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 8 12 2 1 16 24 16 3
+u16 4 8 12 2 1 16 24 16 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 1600 dpi, level 0
@@ -207,7 +215,7 @@ at 1056
 u32 160 0 1600 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -219,9 +227,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 12 12 1 1 24 24 24 3
+u16 3 12 12 1 1 24 24 24 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 1600 dpi, level 1
@@ -229,7 +237,7 @@ at 1216
 u32 160 0 1600 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -241,9 +249,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 12 12 1 1 24 24 24 3
+u16 4 12 12 1 1 24 24 24 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 1600 dpi, level 2
@@ -251,7 +259,7 @@ at 1376
 u32 160 0 1600 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -263,9 +271,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 3 12 12 2 1 24 24 24 3
+u16 5 12 12 2 1 24 24 24 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 3200 dpi, level 0
@@ -273,7 +281,7 @@ at 1536
 u32 160 0 3200 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -285,9 +293,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 16 12 1 1 40 24 40 3
+u16 4 16 12 1 1 40 24 40 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 3200 dpi, level 1
@@ -295,7 +303,7 @@ at 1696
 u32 160 0 3200 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -307,9 +315,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 3 16 12 1 1 40 24 40 3
+u16 5 16 12 1 1 40 24 40 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # positive film, 3200 dpi, level 2
@@ -317,7 +325,7 @@ at 1856
 u32 160 0 3200 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -329,9 +337,9 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 4 16 12 2 1 40 24 40 3
+u16 6 16 12 2 1 40 24 40 3
 i16 -1
-u16 250 8 4
+u16 256 8 4
 zero 6
 
 # negative film, 400 dpi, level 0
@@ -351,8 +359,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 0 6 12 1 1 12 24 12 3
-i16 4
+u16 2 6 12 1 1 12 24 12 3
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -373,8 +381,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 6 12 1 1 12 24 12 3
-i16 4
+u16 3 6 12 1 1 12 24 12 3
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -395,8 +403,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 6 12 2 1 12 24 12 3
-i16 4
+u16 3 6 12 2 1 12 24 12 3
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -417,8 +425,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 8 12 1 1 16 24 16 3
-i16 4
+u16 3 8 12 1 1 16 24 16 3
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -439,8 +447,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 8 12 1 1 16 24 16 3
-i16 4
+u16 3 8 12 1 1 16 24 16 3
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -461,8 +469,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 8 12 2 1 16 24 16 3
-i16 4
+u16 4 8 12 2 1 16 24 16 3
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -471,7 +479,7 @@ at 2976
 u32 160 1 1600 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -483,8 +491,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 1 12 12 1 1 24 24 24 3
-i16 4
+u16 3 12 12 1 1 24 24 24 3
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -493,7 +501,7 @@ at 3136
 u32 160 1 1600 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -505,8 +513,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 12 12 1 1 24 24 24 3
-i16 4
+u16 4 12 12 1 1 24 24 24 3
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -515,7 +523,7 @@ at 3296
 u32 160 1 1600 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 6 6 1 1 1 128
+u16 6 6 1 1 0 128
 zero 4
 u16 64 16
 zero 12
@@ -527,8 +535,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 3 12 12 2 1 24 24 24 3
-i16 4
+u16 5 12 12 2 1 24 24 24 3
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -537,7 +545,7 @@ at 3456
 u32 160 1 3200 0
 u16 0 60 100 55 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -549,8 +557,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 2 16 12 1 1 40 24 40 3
-i16 4
+u16 4 16 12 1 1 40 24 40 3
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -559,7 +567,7 @@ at 3616
 u32 160 1 3200 1
 u16 0 70 100 65 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -571,8 +579,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 3 16 12 1 1 40 24 40 3
-i16 4
+u16 5 16 12 1 1 40 24 40 3
+i16 -1
 u16 256 8 4
 zero 6
 
@@ -581,7 +589,7 @@ at 3776
 u32 160 1 3200 2
 u16 0 78 100 72 100 24 8
 zero 2
-u16 8 8 1 1 1 192
+u16 8 8 1 1 0 192
 zero 4
 u16 96 24
 zero 12
@@ -593,8 +601,8 @@ u16 1 7 3 7 3 40 1
 zero 2
 u16 48 1 2 255
 zero 8
-u16 4 16 12 2 1 40 24 40 3
-i16 4
+u16 6 16 12 2 1 40 24 40 3
+i16 -1
 u16 256 8 4
 zero 6
 

@@ -119,6 +119,10 @@ int CBookScan::InitializeScanner()
             TRACE("Can't find Black Mark\n");
             if (m_Status == kDeviceNoMemory)
                 return 0;
+            // A search without light is made again at the light-source step, which tells the
+            // lamp's failure if it persists.
+            if (m_Status == kDeviceNoLight)
+                m_Status = kDeviceOK;
         } else {
             b_IsFindScanner = 1;
         }
@@ -154,6 +158,16 @@ int CBookScan::GetTPUMode(tagTPUParameter* p)
 
 int CBookScan::SetTPUMode(tagTPUParameter* p)
 {
+    const int result = LightSourceStep(p);
+    // "Ask again" only while the device still answers: the caller would otherwise wait out its
+    // whole limit (ten minutes) on a scanner that is gone or takes no command.
+    if (result == 0 && (m_Status == kDeviceWarmingUp || m_Status == kDeviceMotorMoving) && !CheckChipResult())
+        return 0;
+    return result;
+}
+
+int CBookScan::LightSourceStep(tagTPUParameter* p)
+{
     if (m_pChip->GetWatchDogStatus() == 1) {
         m_Status = kDeviceWarmingUp;
         m_pChip->SwitchLampPower(m_LampSelector, 1);
@@ -169,9 +183,12 @@ int CBookScan::SetTPUMode(tagTPUParameter* p)
             m_pChip->SwitchLampPower(0, 1);
             m_bIsWarmup = 0;
         } else if (s_MarkWaitCount > 3) {
-            MarkDetect();
-            b_IsFindScanner = 1;
             s_MarkWaitCount = 0;
+            if (!MarkDetect() && m_Status == kDeviceNoLight) {
+                m_bIsWarmup = 0;
+                return 0;  // searched again once the lamp gives light
+            }
+            b_IsFindScanner = 1;
         } else {
             ++s_MarkWaitCount;
         }

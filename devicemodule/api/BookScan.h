@@ -110,6 +110,14 @@ public:
     // The film adapter's calibration position, the holder's clear window, lies this many steps
     // past the mark; the film procedures count their scan tops from there.
     static constexpr UInt16 kFilmCalibrationSteps = 1260;
+    // The mark position from the search's edge (X across, Y down, in pixels of its 400 dpi scan):
+    // 8 X + 366 and 8 Y + 1452, in 1/3200 inch; X and Y lie within the scan's 175 pixels (a
+    // column without a rise keeps the last position found, so Y too).
+    static constexpr UInt16 kMarkLeftBase = 366;
+    static constexpr UInt16 kMarkTopBase = 1452;
+    static constexpr UInt16 kMarkUnitsPerPixel = 8;
+    static constexpr UInt16 kMarkLeftHighest = kMarkLeftBase + 174 * kMarkUnitsPerPixel;
+    static constexpr UInt16 kMarkTopHighest = kMarkTopBase + 174 * kMarkUnitsPerPixel;
     // The lamp's whole PWM period: the lamp on all the time.
     static constexpr UInt16 kFullLuminance = 400;
     static constexpr int kGammaBytes = 3 * 65536;
@@ -156,6 +164,18 @@ protected:
     int WarmUp_0();
     int WarmUp_1();
     int WarmUp_6();
+    // A calibration run whose front-end calibration found no light ends here: 0, status 178
+    // (155 when the chip failed), and the lamp is warmed up and tested again before the next scan.
+    int NoLightCalibration();
+    // The lamp test: one line of the white strip with the carriage standing, the mean of each
+    // channel's brightest pixels.
+    void LampTestLine(UInt8 (&average)[3]);
+    // After a scan on the flatbed or film lamp: false when the lamp test reads dark, so a scan
+    // whose lamp went out on the way is not taken for a dark page or a dense frame (the film
+    // unit's carriage goes to its clear window for the test, and home again).
+    bool LampLitAfterScan();
+    // The line, as handed out (after the scan's gamma), is what no light gives.
+    bool LastLineIsDark(const UInt8* line, UInt32 bytes) const;
     int MarkDetect();
     int CheckCarriageLock();
     int AutoLampOffTimeSetting(UInt8 mode, UInt8 value);
@@ -177,6 +197,8 @@ protected:
     bool ReadMarkFile();
     // The chip's verdict on the operations since it linked: 0 stores 155.
     int CheckChipResult();
+    // One step of SetTPUMode: the watchdog, the mark position, the motor, the lamp's warm-up.
+    int LightSourceStep(tagTPUParameter* p);
 
     CChip* m_pChip;
     sUniScanParam m_ScanParam{};
@@ -201,6 +223,8 @@ protected:
     UInt32 m_FilmFlag = 0;
     UInt8 m_PrevWarmupAverage[3] = {0, 0, 0};
     UInt32 m_LinesRead = 0;
+    // The last line ReadScan handed out was dark all across: the scan may have lost its lamp.
+    bool m_EndedDark = false;
     UInt32 m_Scanning = 0;
     UInt32 m_Continued = 0;
     UInt32 m_ShadingBegin = 0;

@@ -22,6 +22,18 @@ constexpr size_t kCalibrationFileBytes = kDarkOffset + kPlanesBytes;
 static_assert(kDarkOffset == 172041);
 static_assert(kCalibrationFileBytes == 344073);
 
+// A record the front end can take: its offset codes within the 8 bits in use. (Its sum, where
+// the driver wrote one, has been checked on the read.)
+bool CalibrationRecordSound(const std::vector<UInt8>& bytes)
+{
+    for (size_t c = 0; c < 3; ++c) {
+        const SInt16 offset = SInt16(bytes[kFrontEndOffset + 2 * c] | bytes[kFrontEndOffset + 2 * c + 1] << 8);
+        if (offset < 0 || offset > 255)
+            return false;
+    }
+    return true;
+}
+
 void PutPlanes(std::vector<UInt8>& bytes, size_t at, const UInt16* planes)
 {
     for (int i = 0; i < CShadingData::kEntries; ++i) {
@@ -53,7 +65,8 @@ int CBookScan::DoCalibration(UInt8, UInt8 kind, UInt16 value)
                 m_pChip->SwitchCCDPower(1);
                 m_pChip->SwitchCCDPower(0);
             }
-            ChannelCalibration(cls);
+            if (!ChannelCalibration(cls))
+                return NoLightCalibration();
             DarkShadingCalibration(cls, 0);
             WhiteShadingCalibration(cls);
             SaveCalibrationData(cls);
@@ -63,7 +76,8 @@ int CBookScan::DoCalibration(UInt8, UInt8 kind, UInt16 value)
         if (kind == 3 && value == 0)
             value = m_ScanParam.xResolution;
         const UInt16 cls = UInt16(drevant::ResolutionClassOf(value));
-        ChannelCalibration(cls);
+        if (!ChannelCalibration(cls))
+            return NoLightCalibration();
         const UInt32 started = TickCount();
         DarkShadingCalibration(cls, 0);
         TRACE("Dark shading take %d ms\n", int((TickCount() - started) * 16.66));
@@ -74,6 +88,15 @@ int CBookScan::DoCalibration(UInt8, UInt8 kind, UInt16 value)
         m_pChip->SwitchCCDPower(1);
     }
     return CheckChipResult();
+}
+
+int CBookScan::NoLightCalibration()
+{
+    m_pChip->SwitchCCDPower(1);
+    m_bIsWarmup = 0;  // the next light-source step warms up and tests the lamp again
+    if (CheckChipResult())
+        m_Status = kDeviceNoLight;
+    return 0;
 }
 
 const char* CBookScan::RequestedCalibrationFile() const
@@ -93,7 +116,8 @@ const char* CBookScan::RequestedCalibrationFile() const
 
 int CBookScan::GetCalibrationStatus(UInt8* status)
 {
-    // Only a whole calibration file counts: one of another length is calibrated again.
+    // Only a whole, sound calibration file counts: one of another length, against its sum or
+    // out of range is calibrated again, and the run replaces it.
     const char* name = RequestedCalibrationFile();
     *status = name && drevant::SollaryFolderExists(false) && ReadCalibrationFile(name, false) ? 0 : 2;
     return 1;
@@ -108,6 +132,10 @@ int CBookScan::SetShadingData(int)
 
 bool CBookScan::WriteCalibrationFile(const char* name)
 {
+    // A run the chip failed in measured nothing: keeping it would serve every later scan of the
+    // class a wrong shading. The file of an earlier run stays.
+    if (!m_pChip->GetAPIReturn())
+        return false;
     std::vector<UInt8> bytes(kCalibrationFileBytes);
     for (int c = 0; c < 3; ++c) {
         bytes[kGainOffset + size_t(c)] = m_GainCode[c];
@@ -122,7 +150,7 @@ bool CBookScan::WriteCalibrationFile(const char* name)
 bool CBookScan::ReadCalibrationFile(const char* name, bool load)
 {
     std::vector<UInt8> bytes;
-    if (!drevant::ReadSollaryFile(name, bytes, kCalibrationFileBytes))
+    if (!drevant::ReadSollaryFile(name, bytes, kCalibrationFileBytes) || !CalibrationRecordSound(bytes))
         return false;
     if (!load)
         return true;

@@ -53,10 +53,14 @@ int CBookScan::ChannelCalibration(UInt16 resolution)
         m_pChip->SwitchLampPower(m_LampSelector, 1);
     m_pChip->SetDefaultGainOffset();
     const int cls = ResolutionClass(resolution);
-    AFEGainCalibration(cls, m_GainCode);
+    const int lit = AFEGainCalibration(cls, m_GainCode);
     AFEOffsetCalibration(cls, m_AfeOffset, 0);
     // The dark shading that follows needs the lamp off.
     m_pChip->SwitchLampPower(m_LampSelector, 0);
+    // Without light there is nothing to calibrate against: the run must not go on to shade and
+    // keep a calibration of the dark (status 178).
+    if (!lit && m_Status == kDeviceNoLight)
+        return 0;
     return 1;
 }
 

@@ -7,6 +7,8 @@
 #include "devicemodule/chip/OSLayer.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -42,6 +44,30 @@ constexpr CurveRow kCurves[] = {{6950, 1, 0, 1, 820}, {4500, 2, 0, 2, 840}, {209
                                 {-1e300, 7, 1, 4, 512}};
 
 UInt32 Elapsed(UInt32 start) { return ChipTicks() - start; }
+
+// A line none of whose samples reaches this, before the gamma, is dark: what a scan reads once
+// its lamp is out (the shaded dark level, near 0), and no page's line all across.
+constexpr UInt32 kDarkLineLevel = 16 * 257;
+
+// What the scan's gamma makes of the dark levels, over every channel: a negative film's table
+// turns them bright, a lifting curve brings them up.
+template <typename Sample>
+std::pair<Sample, Sample> DarkOutputs(const Sample* table)
+{
+    Sample low = std::numeric_limits<Sample>::max(), high = 0;
+    for (UInt32 c = 0; c < 3; ++c)
+        for (UInt32 i = 0; i <= kDarkLineLevel; ++i) {
+            low = std::min(low, table[c * 65536 + i]);
+            high = std::max(high, table[c * 65536 + i]);
+        }
+    return {low, high};
+}
+
+template <typename Sample>
+bool AllWithin(const Sample* samples, size_t count, std::pair<Sample, Sample> range)
+{
+    return std::all_of(samples, samples + count, [&](Sample v) { return v >= range.first && v <= range.second; });
+}
 
 } // namespace
 
@@ -244,8 +270,21 @@ int CBookScan::ReadScan(UInt8* flag, UInt8* buffer, UInt32 bytes)
         else
             TransGamma16(UInt32(m_ScanParam.width) * taken, samples);
     }
+    m_EndedDark = LastLineIsDark(buffer + size_t(taken - 1) * bytesPerLine, bytesPerLine);
     *flag = 1;
     return 1;
+}
+
+bool CBookScan::LastLineIsDark(const UInt8* line, UInt32 bytes) const
+{
+    if (m_ScanParam.bitsPerSample == 16) {
+        const auto* samples = reinterpret_cast<const UInt16*>(line);
+        const auto range = m_Gamma16Table ? DarkOutputs(m_Gamma16Table) : std::pair<UInt16, UInt16>(0, UInt16(kDarkLineLevel));
+        return AllWithin(samples, bytes / 2, range);
+    }
+    const auto range = m_GammaTable && (m_ScanParam.flags & kScanFlagGamma) ? DarkOutputs(m_GammaTable)
+                                                                            : std::pair<UInt8, UInt8>(0, UInt8(kDarkLineLevel >> 8));
+    return AllWithin(line, bytes, range);
 }
 
 int CBookScan::StopScan()
@@ -277,6 +316,18 @@ int CBookScan::StopScan()
     }
     if (!CheckChipResult())
         return 0;
+    // A scan that ended dark all across is looked at once more: the chip cannot tell a lamp that
+    // went out on the way (its lines just come dark), but the lamp test tells that from a dark
+    // page or a dense frame.
+    const bool endedDark = m_EndedDark;
+    m_EndedDark = false;
+    if (m_LampSelector <= 1 && m_LinesRead > 0 && endedDark && !LampLitAfterScan()) {
+        m_LinesRead = 0;
+        m_bIsWarmup = 0;
+        if (CheckChipResult())  // a test that failed on the chip is the chip's failure
+            m_Status = kDeviceNoLight;
+        return 0;
+    }
     m_CalibrationState = 0;
     m_LinesRead = 0;
     TRACE("StopScan() - Exit\n");

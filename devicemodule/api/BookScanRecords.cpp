@@ -157,7 +157,14 @@ bool CBookScan::ReadMarkFile()
     // Anything but the 4-byte record holds no position: the mark is searched again.
     if (!drevant::ReadSollaryFile(CGenesys843::kScanStateFile, bytes, 4))
         return false;
-    m_ViewLeft = static_cast<UInt16>(bytes[0] << 8 | bytes[1]);
-    m_ViewTop = static_cast<UInt16>(bytes[2] << 8 | bytes[3]);
+    // Only a position within the search's scan is taken: any other would move every scan to
+    // another part of the glass. (The file's sum, where the driver wrote one, was checked on
+    // the read.)
+    const UInt16 left = static_cast<UInt16>(bytes[0] << 8 | bytes[1]);
+    const UInt16 top = static_cast<UInt16>(bytes[2] << 8 | bytes[3]);
+    if (left < kMarkLeftBase || left > kMarkLeftHighest || top < kMarkTopBase || top > kMarkTopHighest)
+        return false;
+    m_ViewLeft = left;
+    m_ViewTop = top;
     return true;
 }

@@ -22,6 +22,7 @@ constexpr UInt16 kLampTestResolution = 1600;
 constexpr int kLampTestBrightest = 100;
 constexpr UInt32 kDarkPasses = 10;
 constexpr UInt8 kDarkAverage = 7;
+constexpr int kStillWaitSeconds = 15;
 constexpr UInt32 kDimRestartPass = 20;
 constexpr UInt32 kLastPass = 29;
 
@@ -31,6 +32,9 @@ constexpr UInt16 kMarkWidth = 175;
 constexpr UInt16 kMarkLines = 100;
 constexpr UInt16 kMarkResolution = 400;
 constexpr UInt8 kMarkGainCode = 214;
+// No green sample of the search above this: the lamp gave no light (a dark lamp reads a few
+// levels, some twenty at the search's gain; the white strip beside the mark reads near the top).
+constexpr int kMarkDarkLevel = 64;
 
 // Restarts of the lamp test's pass count while the lamp is dim; 2 at the first pass of each warm-up.
 int sDimRestarts = 0;
@@ -40,6 +44,10 @@ int sDimRestarts = 0;
 int CBookScan::WarmUp()
 {
     switch (m_WarmupState) {
+    default:
+        // Asked to warm up while the state says warm (the watchdog's reset, a lamp found dark
+        // after a scan): the lamp is not known warm any more, so the warm-up starts again rather
+        // than answering "warming up" until the caller's limit.
     case 0:
         WarmUp_0();
         m_WarmupState = 1;
@@ -56,8 +64,6 @@ int CBookScan::WarmUp()
         m_WarmupState = kWarmedUp;
         m_Status = kDeviceOK;
         return 1;
-    default:
-        return 0;
     }
     if (m_Status == kDeviceNoLight) {
         m_WarmupState = 0;
@@ -89,11 +95,8 @@ int CBookScan::WarmUp_1()
     return 1;
 }
 
-int CBookScan::WarmUp_6()
+void CBookScan::LampTestLine(UInt8 (&average)[3])
 {
-    m_pChip->SwitchCCDPower(0);
-    m_Status = kDeviceWarmingUp;
-
     sUniScanParam p = m_ScanParam;
     InitSimpleScanJob(kLampTestLeft, 0, kLampTestWidth, 1, kLampTestResolution, kLampTestResolution, p);
     p.flags |= kScanFlagStationary;
@@ -101,7 +104,6 @@ int CBookScan::WarmUp_6()
     std::vector<UInt8> line(size_t(p.width) * 3);
     SimpleScan(line.data(), &p);
 
-    UInt8 average[3];
     std::vector<UInt8> channel(p.width);
     for (int c = 0; c < 3; ++c) {
         for (size_t i = 0; i < channel.size(); ++i)
@@ -112,6 +114,42 @@ int CBookScan::WarmUp_6()
             sum += channel[i];
         average[c] = UInt8(sum / kLampTestBrightest);
     }
+}
+
+bool CBookScan::LampLitAfterScan()
+{
+    // The test stands where the warm-up's does: the flatbed's carriage home (the white strip, where
+    // a finished scan takes it), the film unit's at its clear window (from home). Where the
+    // carriage cannot be put there, nothing is claimed: a chip failure tells for itself.
+    if (!m_pChip->WaitForMotorStill(kStillWaitSeconds))
+        return true;
+    if (m_LampSelector == 1) {
+        if (!StartGoHome())
+            return true;
+        GoTOCalPos();
+        if (!m_pChip->WaitForMotorStill(kStillWaitSeconds))
+            return true;
+    } else if (m_pChip->GetHomeSensorStatus() != 1) {
+        return true;
+    }
+    m_pChip->SwitchCCDPower(0);
+    m_pChip->SetDefaultGainOffset();
+    UInt8 average[3];
+    LampTestLine(average);
+    m_pChip->SwitchCCDPower(1);
+    if (m_LampSelector == 1)
+        StartGoHome();
+    TRACE("LampLitAfterScan() - RAvg = %3d, GAvg = %3d, BAvg = %3d\n", average[0], average[1], average[2]);
+    return !(average[0] <= kDarkAverage && average[1] <= kDarkAverage && average[2] <= kDarkAverage);
+}
+
+int CBookScan::WarmUp_6()
+{
+    m_pChip->SwitchCCDPower(0);
+    m_Status = kDeviceWarmingUp;
+
+    UInt8 average[3];
+    LampTestLine(average);
     TRACE("Warmup_6(start=%d, end=%d) avg max 1000 - RAvg = %3d, GAvg = %3d, BAvg = %3d\n",
           int(kLampTestWidth) - kLampTestBrightest, int(kLampTestWidth), average[0], average[1], average[2]);
 
@@ -178,6 +216,17 @@ int CBookScan::MarkDetect()
     m_pChip->SwitchCCDPower(1);
 
     auto green = [&](int line, int pixel) { return int(buffer[size_t(line) * rowBytes + 3 * size_t(pixel) + 1]); };
+    // Without light the search finds an "edge" in the dark's noise and would move the origin of
+    // every scan: a search that saw no light is a lamp failure, and the origin stays.
+    bool lit = false;
+    for (int line = 0; line < kMarkLines && !lit; ++line)
+        for (int px = 0; px < kMarkWidth && !lit; ++px)
+            lit = green(line, px) > kMarkDarkLevel;
+    if (!lit) {
+        std::free(buffer);
+        m_Status = kDeviceNoLight;
+        return 0;
+    }
     // One position carries over from row to row and from the horizontal to the vertical search:
     // a row without a rise adds the position of the last row that had one.
     UInt16 position = 0;
@@ -213,8 +262,8 @@ int CBookScan::MarkDetect()
         sum += position;
     }
     const UInt32 y = sum / 4;
-    m_ViewLeft = UInt16(8 * x + 366);
-    m_ViewTop = UInt16(8 * y + 1452);
+    m_ViewLeft = UInt16(kMarkUnitsPerPixel * x + kMarkLeftBase);
+    m_ViewTop = UInt16(kMarkUnitsPerPixel * y + kMarkTopBase);
 
     // The file only spares the next start a search: when it cannot be written the position
     // holds all the same.

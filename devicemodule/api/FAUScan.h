@@ -69,8 +69,9 @@ public:
     using CBookScan::LoadCalibrationData;
 
 private:
-    // One class's front end, dark and white shading, kept in its file.
-    void CalibrateClass(UInt16 resolutionClass);
+    // One class's front end, dark and white shading, kept in its file; false when the front end
+    // found no light.
+    bool CalibrateClass(UInt16 resolutionClass);
     // The procedure holds a calibration of its own (run or loaded).
     bool m_HoldsCalibration = false;
 };

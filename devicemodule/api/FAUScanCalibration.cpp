@@ -15,7 +15,8 @@ int CFAUScan::DoCalibration(UInt8, UInt8, UInt16 value)
     // A frame continued from the previous one calibrates the caller's class, as the chip can
     // take: the class that value falls in.
     const UInt16 cls = ContinuedFrame() ? UInt16(drevant::ResolutionClassOf(value)) : UInt16(3200);
-    ChannelCalibration(cls);
+    if (!ChannelCalibration(cls))
+        return NoLightCalibration();
     DarkShadingCalibration(cls, 0);
     WhiteShadingCalibration(cls);
     m_WhiteLessDark = false;

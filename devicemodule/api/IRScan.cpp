@@ -81,13 +81,15 @@ int CIRScan::SetShadingData(int resolutionClass)
     return CBookScan::SetShadingData(resolutionClass);
 }
 
-void CIRScan::CalibrateClass(UInt16 resolutionClass)
+bool CIRScan::CalibrateClass(UInt16 resolutionClass)
 {
-    ChannelCalibration(resolutionClass);
+    if (!ChannelCalibration(resolutionClass))
+        return false;
     DarkShadingCalibration(resolutionClass, 0);
     WhiteShadingCalibration(resolutionClass);
     SaveCalibrationData(resolutionClass);
     m_HoldsCalibration = true;
+    return true;
 }
 
 int CIRScan::DoCalibration(UInt8, UInt8 kind, UInt16 value)
@@ -100,16 +102,19 @@ int CIRScan::DoCalibration(UInt8, UInt8 kind, UInt16 value)
     if (m_CalibrationState == 0)
         GoTOCalPos();
     if (kind == 2) {
-        CalibrateClass(1600);
+        if (!CalibrateClass(1600))
+            return NoLightCalibration();
         m_pChip->SwitchCCDPower(1);
         m_pChip->SwitchCCDPower(0);
         if (m_CalibrationState == 0)
             GoTOCalPos();
-        CalibrateClass(800);
+        if (!CalibrateClass(800))
+            return NoLightCalibration();
     } else {
         if (kind == 3)
             value = m_ScanParam.xResolution;
-        CalibrateClass(UInt16(drevant::ResolutionClassOf(value)));
+        if (!CalibrateClass(UInt16(drevant::ResolutionClassOf(value))))
+            return NoLightCalibration();
     }
     m_pChip->SwitchCCDPower(1);
     return 1;

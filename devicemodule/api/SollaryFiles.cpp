@@ -14,6 +14,26 @@ namespace {
 
 constexpr const char* kFolder = "Sollary";
 constexpr const char* kTemporarySuffix = ".new";
+constexpr const char* kSumSuffix = ".sum";
+constexpr size_t kSumBytes = 4;
+
+// CRC-32 (the polynomial of zlib and PNG, reflected), big-endian in the sum file.
+UInt32 Crc32(const std::vector<UInt8>& bytes)
+{
+    UInt32 crc = 0xFFFFFFFFu;
+    for (UInt8 byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::vector<UInt8> SumOf(const std::vector<UInt8>& bytes)
+{
+    const UInt32 crc = Crc32(bytes);
+    return {UInt8(crc >> 24), UInt8(crc >> 16), UInt8(crc >> 8), UInt8(crc)};
+}
 
 bool PreferencesFolder(SInt16& vRef, SInt32& dirID)
 {
@@ -62,16 +82,21 @@ bool SollaryFolderExists(bool create)
     return FSpDirCreate(&folder, smSystemScript, &created) == noErr;
 }
 
-bool ReadSollaryFile(const char* name, std::vector<UInt8>& bytes, size_t size)
+namespace {
+
+enum class Read { whole, missing, damaged };
+
+// The file when it holds exactly size bytes.
+Read ReadExactly(const std::string& name, std::vector<UInt8>& bytes, size_t size)
 {
     SInt16 vRef = 0;
     SInt32 dirID = 0;
     FSSpec spec;
     if (!PreferencesFolder(vRef, dirID) || MakeSpec(vRef, dirID, name, spec) != noErr)
-        return false;
+        return Read::missing;
     SInt16 refNum = 0;
     if (FSpOpenDF(&spec, fsRdPerm, &refNum) != noErr)
-        return false;
+        return Read::missing;
     SInt32 length = 0;
     bool ok = GetEOF(refNum, &length) == noErr && size_t(length) == size;
     if (ok) {
@@ -80,18 +105,15 @@ bool ReadSollaryFile(const char* name, std::vector<UInt8>& bytes, size_t size)
         ok = FSRead(refNum, &count, bytes.data()) == noErr && count == SInt32(size);
     }
     FSClose(refNum);
-    return ok;
+    return ok ? Read::whole : Read::damaged;
 }
 
-bool ReplaceSollaryFile(const char* name, const std::vector<UInt8>& bytes)
+// Under a temporary name, then renamed over the old file.
+bool ReplaceWhole(SInt16 vRef, SInt32 dirID, const std::string& name, const std::vector<UInt8>& bytes)
 {
-    SInt16 vRef = 0;
-    SInt32 dirID = 0;
-    if (!SollaryFolderExists(true) || !PreferencesFolder(vRef, dirID))
-        return false;
     FSSpec target, temporary;
     const OSErr targetErr = MakeSpec(vRef, dirID, name, target);
-    const OSErr temporaryErr = MakeSpec(vRef, dirID, std::string(name) + kTemporarySuffix, temporary);
+    const OSErr temporaryErr = MakeSpec(vRef, dirID, name + kTemporarySuffix, temporary);
     if ((targetErr != noErr && targetErr != fnfErr) || (temporaryErr != noErr && temporaryErr != fnfErr))
         return false;
     if (temporaryErr == noErr)
@@ -104,10 +126,38 @@ bool ReplaceSollaryFile(const char* name, const std::vector<UInt8>& bytes)
     // The type and creator travel in the companion file; it moves first so that the new data
     // never stands under the name without them.
     ok = ok && platform::files::MoveCompanion(from, to) == noErr && std::rename(from.c_str(), to.c_str()) == 0;
-    if (!ok) {
+    if (!ok)
         FSpDelete(&temporary);
+    return ok;
+}
+
+} // namespace
+
+bool ReadSollaryFile(const char* name, std::vector<UInt8>& bytes, size_t size)
+{
+    if (ReadExactly(name, bytes, size) != Read::whole)
         return false;
-    }
+    // The sum beside the file, where the driver wrote one, must be the file's; a file without
+    // one (written by another program, or before sums were kept) is judged by its content alone.
+    std::vector<UInt8> sum;
+    const Read sumRead = ReadExactly(std::string(name) + kSumSuffix, sum, kSumBytes);
+    return sumRead == Read::missing || (sumRead == Read::whole && sum == SumOf(bytes));
+}
+
+bool ReplaceSollaryFile(const char* name, const std::vector<UInt8>& bytes)
+{
+    SInt16 vRef = 0;
+    SInt32 dirID = 0;
+    if (!SollaryFolderExists(true) || !PreferencesFolder(vRef, dirID))
+        return false;
+    // The old sum goes first: a file replaced without its new sum then counts as unsummed,
+    // never as damaged by a stale one.
+    FSSpec oldSum;
+    if (MakeSpec(vRef, dirID, std::string(name) + kSumSuffix, oldSum) == noErr && FSpDelete(&oldSum) != noErr)
+        return false;
+    if (!ReplaceWhole(vRef, dirID, name, bytes))
+        return false;
+    ReplaceWhole(vRef, dirID, std::string(name) + kSumSuffix, SumOf(bytes));
     FlushVol(nullptr, vRef);
     return true;
 }

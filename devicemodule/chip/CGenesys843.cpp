@@ -322,8 +322,9 @@ int CGenesys843::WaitForMotorStill(int seconds)
 {
     const UInt32 start = ChipTicks();
     for (;;) {
+        // A motor that ran on past its motion's own time failed the chip: not "still".
         if (GetMotorStatus() == 0)
-            return 1;
+            return m_bConnected;
         if (SInt64(ElapsedSeconds(start)) > seconds)
             return 0;
         ChipPause();

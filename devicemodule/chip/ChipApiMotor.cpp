@@ -5,6 +5,7 @@
 #include "devicemodule/chip/OSLayer.h"
 #include "devicemodule/chip/ScanCtrl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -137,6 +138,9 @@ void AutoRunMotor(double period, int distance)
     if (a == 0)
         return Fail();
     UInt32 f = FeedSteps(run.n, a);
+    // A run home goes on past its distance until the sensor stops it: it is timed by the
+    // distance, with a creep for what the position did not know.
+    const UInt32 toHome = f;
     if (BackHome)
         f = longRun ? LongHomeFeed(f) : f + kShortHomeExtraSteps;
     if (!c.EnableLongCurve(L) || !c.SetFeedSteps(f) || !c.SetMotorDirect(run.backward ? 0 : 1) ||
@@ -146,6 +150,9 @@ void AutoRunMotor(double period, int distance)
         return;
     if (!c.SetMotorOnOff(1))
         return Fail();
+    // A run backwards ends at the home sensor: never longer than the whole travel.
+    const double timed = BackHome ? toHome : run.backward ? std::min<double>(f, c.BedMicrosteps()) : f;
+    c.NoteRun(timed, BackHome != 0);
     BackHome = 0;
 }
 
@@ -171,6 +178,7 @@ void AutoRunMotorEx(double period, int distance)
         return;
     if (!c.StartTwoMotorGoHome(kHomingStepLimit))
         return Fail();
+    c.NoteRun(f, true);
     BackHome = 0;
 }
 
@@ -215,6 +223,7 @@ void AutoRunMotorEx2(double period, int distance)
         return;
     if (!c.StartOneMotorGoHome(kHomingStepLimit))
         return Fail();
+    c.NoteRun(f, true);
     BackHome = 0;
 }
 
@@ -366,6 +375,7 @@ void GL_SetMotorSelfTest(UInt8 mode, UInt8 current, UInt8 stepUnit, UInt32 feedS
         Uapi_Ret = 0;
         return;
     }
+    c.NoteUntimedMotion();
     if (mode != 0)
         return;
     ReadEX = 1;

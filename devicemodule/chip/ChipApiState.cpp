@@ -43,11 +43,12 @@ int HomingRunning()
     UInt8 one = 0, two = 0;
     if (!c.CheckOneMotorGoHomeStatus(&one))
         return -1;
-    if (one & 0x01)
-        return 1;
-    if (!c.CheckTwoMotorGoHomeStatus(&two))
+    if (!(one & 0x01) && !c.CheckTwoMotorGoHomeStatus(&two))
         return -1;
-    return (two & 0x01) ? 1 : 0;
+    if (!((one | two) & 0x01))
+        return 0;
+    // A return home that outlasts its own time has stalled.
+    return c.MotionOverdue() ? -1 : 1;
 }
 
 }  // namespace
@@ -146,8 +147,14 @@ int GL_GetMotorStatus()
         Uapi_Ret = 0;
         return 0;
     }
-    if (status & 0x01)
+    if (status & 0x01) {
+        // A motor that runs on past its motion's own time has stalled.
+        if (ScanObj.MotionOverdue()) {
+            Uapi_Ret = 0;
+            return 0;
+        }
         return 1;
+    }
     if (status & 0x08)
         ZeroSelectedPosition();
     return 0;
@@ -173,6 +180,10 @@ int GL_GetHomeSensorStatus()
                                  : ScanObj.ReadRegister(UsbScan::kRegStatus, &status);
     if (!read) {
         Uapi_Ret = 0;
+        return 1;
+    }
+    if ((status & 0x01) && ScanObj.MotionOverdue()) {
+        Uapi_Ret = 0;  // still on its way past the motion's own time: stalled
         return 1;
     }
     if ((status & 0x01) || !(status & 0x08))

@@ -72,7 +72,75 @@ int IMotor::SetSlopeTable(UInt16 addr, UInt16* table, int count, UInt32* out)
     m_bDeferred = deferred;
     if (out)
         *out = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (m_SlopeAddr[i] != addr || count == 0)
+            continue;
+        const double msPerCount = m_StepTimeUs * m_LampPeriod / 1000.0;
+        double sum = 0;
+        for (int k = 0; k < count; ++k)
+            sum += table[k];
+        m_TableMs[i] = sum * msPerCount;
+        m_TableLastMs[i] = table[count - 1] * msPerCount;
+    }
     return 1;
+}
+
+namespace {
+
+// A motion may take this much longer than its tables say before it counts as stalled: three
+// times its time and two seconds (USB latency, a loaded host, a slow start).
+constexpr double kMotionSlackFactor = 3;
+constexpr double kMotionSlackMs = 2000;
+constexpr double kCreepMicrostepsPerUnit = 1600;  // an inch of full steps, at the table's unit
+
+} // namespace
+
+void IMotor::NoteMotion(double ms)
+{
+    m_MotionStart = ChipTicks();
+    m_MotionMs = ms;
+}
+
+void IMotor::NoteRun(double microsteps, bool creep)
+{
+    if (!(m_TableLastMs[3] > 0)) {
+        m_MotionMs = -1;  // no fast table written: nothing to time the run by
+        return;
+    }
+    double ms = 2 * m_TableMs[3] + std::max(microsteps, 0.0) * m_TableLastMs[3];
+    if (creep)
+        ms += m_TableMs[0] + kCreepMicrostepsPerUnit * std::max(m_ScanStepUnit, 1) * m_TableLastMs[0];
+    NoteMotion(ms);
+}
+
+void IMotor::NoteScanStart(double feedMicrosteps, bool fastFeed, double firstLinesMs)
+{
+    const int table = fastFeed ? 3 : 0;
+    if (!(m_TableLastMs[table] > 0) || !(m_TableLastMs[0] > 0)) {
+        m_MotionMs = -1;
+        return;
+    }
+    const double feed = std::max(feedMicrosteps, 0.0) * m_TableLastMs[table];
+    NoteMotion((fastFeed ? 2 * m_TableMs[3] : 0) + feed + m_TableMs[0] + std::max(firstLinesMs, 0.0));
+}
+
+void IMotor::NoteUntimedMotion()
+{
+    m_MotionMs = -1;
+}
+
+void IMotor::NoteScanEnd(double bedMicrosteps)
+{
+    NoteRun(bedMicrosteps, true);
+    m_MotionMs += m_TableMs[2];
+}
+
+UInt32 IMotor::MotionWaitMs() const
+{
+    if (m_MotionMs < 0)
+        return kMotorWaitMs;
+    const double left = kMotionSlackFactor * m_MotionMs + kMotionSlackMs - ChipElapsedMs(m_MotionStart);
+    return left > 0 ? UInt32(std::min(left, double(kMotorWaitMs))) : 0;
 }
 
 int IMotor::SetZ1Z2Sum(UInt16* table, int count)
@@ -323,9 +391,10 @@ int IMotor::CheckTwoMotorGoHomeStatus(UInt8* status)
 
 int IMotor::WaitMotorStop()
 {
+    // One bound for the three looks: each asks only what is left of the motion's time.
     if (m_bKnownModel &&
-        (!PollUntilClear([this](UInt8* v) { return CheckOneMotorGoHomeStatus(v); }, 0x01, kMotorWaitMs) ||
-         !PollUntilClear([this](UInt8* v) { return CheckTwoMotorGoHomeStatus(v); }, 0x01, kMotorWaitMs)))
+        (!PollUntilClear([this](UInt8* v) { return CheckOneMotorGoHomeStatus(v); }, 0x01, MotionWaitMs()) ||
+         !PollUntilClear([this](UInt8* v) { return CheckTwoMotorGoHomeStatus(v); }, 0x01, MotionWaitMs())))
         return 0;
-    return PollUntilClear([this](UInt8* v) { return ReadRegister(kRegStatus, v); }, 0x01, kMotorWaitMs);
+    return PollUntilClear([this](UInt8* v) { return ReadRegister(kRegStatus, v); }, 0x01, MotionWaitMs());
 }

@@ -38,9 +38,26 @@ public:
     int StartTwoMotorGoHome(UInt32 steps);
     int StopTwoMotorGoHome();
     int CheckTwoMotorGoHomeStatus(UInt8* status);
-    // Waits for the homing functions (the known model) and the motor to be still, each up to
-    // 60 s.
+    // Waits for the homing functions (the known model) and the motor to be still, together no
+    // longer than the motion now running may take (MotionWaitMs).
     int WaitMotorStop();
+
+    // How long the motion now running takes by its own tables, so that every wait for the motor
+    // is bounded by the motion itself: a motor still running well past that time has stalled.
+    // A run of `microsteps` on the fast table (up, on at its last period, down again); with
+    // `creep`, a homing, which then creeps on at table 1's speed for up to an inch.
+    void NoteRun(double microsteps, bool creep);
+    // A scan started: its feed of `feedMicrosteps` (on the fast table with `fastFeed`, else on
+    // table 1), then table 1's run-up and the first lines, which take `firstLinesMs`.
+    void NoteScanStart(double feedMicrosteps, bool fastFeed, double firstLinesMs);
+    // A scan's lines, or the motor's self test: they last as long as they last (the 60 s bound).
+    void NoteUntimedMotion();
+    // A scan stopped: table 3's slow-down and the return home across `bedMicrosteps` at most.
+    void NoteScanEnd(double bedMicrosteps);
+    // What a wait for the motor may still take: three times the motion's time and two seconds,
+    // less what has passed since it began (0 once that is over); 60 s while nothing bounds it.
+    UInt32 MotionWaitMs() const;
+    bool MotionOverdue() const { return MotionWaitMs() == 0; }
 
     // Step period in timer counts of a speed in steps a second, at step multiplier unit.
     UInt16 StepPeriod(double speed, int unit) const;
@@ -73,6 +90,12 @@ public:
     SInt32 m_Gpio19Level = 0;
 
 private:
+    void NoteMotion(double ms);
+    // Each slope table's time through its entries and its last entry's time, in milliseconds.
+    double m_TableMs[5] = {};
+    double m_TableLastMs[5] = {};
+    UInt32 m_MotionStart = 0;
+    double m_MotionMs = -1;  // below 0: nothing bounds the motion now running
     int WriteUsbRegisterBytes(UInt8 reg, const UInt8* bytes, UInt8 count);
     int ReadUsbRegister(UInt8 reg, UInt8* value);
 };

@@ -6,6 +6,8 @@
 // the callers' sake and every call acts on the module's own task and event.
 #pragma once
 
+#include <source_location>
+
 #include "platform/core/MacTypes.h"
 #include "platform/mp/MacMultiprocessing.h"
 
@@ -46,8 +48,8 @@ Boolean ResetEvent(void* handle);
 // ms milliseconds passed first.
 SInt32 WaitForSingleObject(void* handle, UInt32 ms);
 
-// Waits and memory.
-void delay_mini_second(int ms);
+// Waits and memory. A wait is traced with the function that makes it.
+void delay_mini_second(int ms, const std::source_location& where = std::source_location::current());
 // A zeroed, locked block of size bytes (the locked master pointer of a handle), or NULL.
 char* kNewPtr(SInt32 size);
 void kDisposePtr(char* p);

@@ -4,7 +4,9 @@
 #include "devicemodule/chip/OSLayerTestHooks.h"
 
 #include "platform/core/MacMemory.h"
+#include "platform/core/Trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -28,8 +30,9 @@ UInt32 OSLayerTestYieldCount()
 }
 
 // On the chip clock, so that a test's clock shortens the driver's waits as it does its bounds.
-void delay_mini_second(int ms)
+void delay_mini_second(int ms, const std::source_location& where)
 {
+    TraceDeviceWait(unsigned(std::max(ms, 0)), where);
     const UInt32 start = ChipTicks();
     for (;;) {
         Yield();

@@ -3,6 +3,7 @@
 #include "devicemodule/chip/OSLayer.h"
 #include "devicemodule/chip/UsbRequests.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -21,9 +22,9 @@ ScanCtrl::~ScanCtrl()
     FreeRing();
 }
 
-void ScanCtrl::delay_mini_second(int ms)
+void ScanCtrl::delay_mini_second(int ms, const std::source_location& where)
 {
-    ::delay_mini_second(ms);
+    ::delay_mini_second(ms, where);
 }
 
 int ScanCtrl::SetConfig(RegRec* table, UInt16 count)
@@ -212,6 +213,13 @@ int ScanCtrl::GetGainCode(double level, int* code)
     return 1;
 }
 
+double ScanCtrl::BedMicrosteps() const
+{
+    constexpr double kTravel = 12.5 * 3200;  // 12.5 inches in the 3200 dpi units of a distance
+    const double gear = m_YGear ? 3200.0 / m_YGear : 2.0;
+    return kTravel / gear * std::max<SInt32>(m_FastStepUnit, 1);
+}
+
 int ScanCtrl::StopScan()
 {
     // Whatever the pump and the device's transfer do, the chip is stopped: a scan left enabled
@@ -220,7 +228,10 @@ int ScanCtrl::StopScan()
     m_bRun = 0;
     const bool cancelled = m_RemainBytes.load() == 0 || CancelBulkRead();
     const UInt8 lineRegister = m_RegShadow[0x20].value;
-    const bool stopped = WriteTriRegister(0x25, 0) && WriteRegister(0x20, 0xFF) && WaitMotorStop();
+    const bool lineCountCleared = WriteTriRegister(0x25, 0);
+    // From here the carriage slows down and, where the scan asked for it, returns home.
+    NoteScanEnd(BedMicrosteps());
+    const bool stopped = lineCountCleared && WriteRegister(0x20, 0xFF) && WaitMotorStop();
     const bool restored = WriteRegister(0x20, lineRegister);
     const bool disabled = EnableScan(0);
     return joined && cancelled && stopped && restored && disabled ? 1 : 0;

@@ -13,6 +13,7 @@
 #include "platform/mp/MacMultiprocessing.h"
 
 #include <atomic>
+#include <source_location>
 
 class ScanCtrl : public IDevice, public IImage, public IMotor, public ILamp, public IAFE, public ISensor {
 public:
@@ -42,7 +43,7 @@ public:
     int GetGainCode(double level, int* code);
     UInt8 GetThreshold() const { return m_RegShadow[0x2D].value; }
     int StopScan();
-    void delay_mini_second(int ms);
+    void delay_mini_second(int ms, const std::source_location& where = std::source_location::current());
 
     // Scan ring buffer and pump.
     int OpenThread();
@@ -65,6 +66,9 @@ public:
     // m_RingSize bytes made anew when the size changed). 0 without memory.
     int AllocDiffBuf(UInt32 lineBytes);
     int ResetRing(UInt32 totalBytes);
+    // The carriage's whole travel in microsteps of the fast table, as a run's feed counts them:
+    // no return home is longer.
+    double BedMicrosteps() const;
 
     // Chip object members.
     RegTable* m_pScanConfigs = nullptr;

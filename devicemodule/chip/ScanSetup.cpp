@@ -20,6 +20,7 @@ constexpr int kScanTableSlots = 1020;
 // motor holds the last one, and so does the table here.
 constexpr int kScanTableRoom = 1160;
 constexpr double kStartWaitMs = 50000;
+constexpr double kFirstLines = 16;  // lines of the scan's start the wait for data allows for
 
 struct Setup {
     UInt16 startX, pixelsPerLine, startY;
@@ -206,6 +207,13 @@ int Tail(ScanCtrl& c, const Setup& s)
         return 0;
     if (!c.BulkPreSetting(1) || !c.EnableScan(1) || !c.SetMotorOnOff(1))
         return 0;
+    // The data come once the feed is walked and the first lines are exposed: the wait for them
+    // is as long as that motion takes (a stuck motor ends it in seconds), within the 50 s.
+    const RegRec* r = c.m_RegShadow;
+    const UInt32 feed = (UInt32(r[0x3D].value & 0x0F) << 16) | (UInt32(r[0x3E].value) << 8) | r[0x3F].value;
+    const double lineMs = s.linePeriodMs * ((r[0x1E].value & 0x0F) + 1);
+    c.NoteScanStart(double(feed), (r[0x02].value & 0x08) != 0, kFirstLines * lineMs);
+    const double startWaitMs = std::min(kStartWaitMs, double(c.MotionWaitMs()));
 
     UInt32 start = ChipTicks();
     bool ready = false;
@@ -215,7 +223,7 @@ int Tail(ScanCtrl& c, const Setup& s)
             return 0;
         if (!(status & 0x40))
             break;
-        if (ChipElapsedMs(start) > kStartWaitMs)
+        if (ChipElapsedMs(start) > startWaitMs)
             return 0;
         if (status & 0x10) {
             ready = true;
@@ -230,10 +238,11 @@ int Tail(ScanCtrl& c, const Setup& s)
             return 0;
         if (words)
             break;
-        if (ChipElapsedMs(start) > kStartWaitMs)
+        if (ChipElapsedMs(start) > startWaitMs)
             return 0;
         ChipPause();
     }
+    c.NoteUntimedMotion();  // the lines go on as long as the scan
     if (stopTime && !c.WriteRegister(0x5E, saved5E))
         return 0;
 

@@ -58,7 +58,7 @@ bool CheckWorkSettings(const MC_PARAM& p, int workWidth, int workHeight)
         KeepRefusal("WhiteBlack_start_edge reaches past the work image");
         return false;
     }
-    if (p.WhiteBlack_end_edge > shorter - 2) {
+    if (p.WhiteBlack_end_edge < 0 || p.WhiteBlack_end_edge > shorter - 2) {
         KeepRefusal("WhiteBlack_end_edge reaches past the work image");
         return false;
     }

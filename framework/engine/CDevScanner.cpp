@@ -225,6 +225,16 @@ Boolean CDevScanner::CloseDriver()
 {
     CScanner::CloseDriver();
     FinishScan();
+    // A scan the device failed (a device status) may have left the carriage where the fault
+    // came, at the far end of the glass: when the device still answers, initialising it again
+    // (as the next use would) brings the carriage home now. A device that does not answer fails
+    // that at once.
+    if (m_sessionOpen && GetScanError() > 0) {
+        try {
+            OpenQueryCycle();
+        } catch (const LException&) {
+        }
+    }
     exec_TerminateDriver();
     m_sessionOpen = 0;
     return unload_library();

@@ -97,8 +97,11 @@ SInt16 CDevScanner::AutoDetectImage()
         FBCheckExecute(name, &image, &result);
         return result == 1 ? 2 : result == 0 ? 1 : 0;
     } catch (const LException& e) {
+        // Kept as the scan's error, so that the caller can tell its client why.
+        SetScanError(SInt16(e.GetErrorCode()));
         ShowMessage(SInt16(e.GetErrorCode()));
     } catch (const std::bad_alloc&) {
+        SetScanError(memFullErr);
         ShowMessage(memFullErr);
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include "framework/engine/CFilter.h"
 #include "framework/engine/DeviceCalls.h"
+#include "framework/engine/DeviceStatusRule.h"
 #include "framework/engine/ShowMessage.h"
 #include "platform/core/MacErrors.h"
 
@@ -47,7 +48,14 @@ SInt16 CDevScanner::ContinueScan(SInt32 lines, unsigned char* buffer)
 void CDevScanner::FinishScan()
 {
     if (m_scanMode && !m_multiScan) {
-        exec_StopScan();
+        // The device's end of a scan can still find it spoilt (its lamp went out on the way,
+        // the scanner went away): a scan that had no error yet takes that one, so that its
+        // picture is not handed over as a good one.
+        const UInt8 stopped = exec_StopScan();
+        if (!IsAcceptedDeviceStatus(stopped) && GetScanError() == noErr) {
+            ShowMessage(stopped, nullptr, false, true);
+            SetScanError(stopped);
+        }
         if (m_scanInfo.filmUnit && m_preScan)
             exec_GetAGData(&m_uploadAGData);
     }

@@ -1,7 +1,7 @@
 #include "framework/engine/CLV102.h"
 
 #include "framework/engine/CScanThread.h"
-#include "framework/engine/CVoraOneAttachment.h"
+#include "framework/film/CVoraOneAttachment.h"
 #include "framework/engine/DeviceCalls.h"
 #include "framework/engine/DeviceStatusRule.h"
 #include "platform/powerplant/TArrayIterator.h"

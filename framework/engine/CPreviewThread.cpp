@@ -123,8 +123,12 @@ void CPreviewThread::ReadBands(SInt16& status)
                 if (stored) {
                     position += size_t(rowBytes) * lines;
                     m_scanner->m_deliveredLines = last;
-                    if (remaining == 0)
+                    if (remaining == 0) {
                         m_scanner->FinishScan();
+                        // The device's end of the scan found it spoilt (and said so).
+                        if (status == noErr && (status = m_scanner->GetScanError()) != noErr)
+                            return;
+                    }
                 }
                 if (image) {
                     if (status == noErr)

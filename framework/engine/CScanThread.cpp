@@ -216,6 +216,8 @@ SInt16 CScanThread::RunPass()
         m_fromFile = 1;
         status = ReadImage(m_scanImage);
         m_scanner->FinishScan();
+        if (status == noErr)
+            status = m_scanner->GetScanError();  // the device's end of the scan found it spoilt
     } else {
         // The attachment that took the read over keeps its failure as the scan error.
         status = m_scanner->GetScanError();
@@ -322,6 +324,13 @@ SInt16 CScanThread::ReadImage(const SImageInfo& scan)
         if (!band)
             throw LException(MemoryError());
         m_stream = NewTempStream(kTempFileNames[0]);
+        {
+            // Only the stream reads the raw scan back: its name goes at once, so that no end of
+            // the process, a signal or a crash included, leaves the file behind.
+            FSSpec raw;
+            m_stream->GetSpecifier(raw);
+            kDeletePrivateTempFile(raw);
+        }
 
         const UInt32 start = m_scanner->GetStartPercentVal();
         const UInt32 share = (100 - std::min<UInt32>(start, 100)) / 2;

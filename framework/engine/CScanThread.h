@@ -7,7 +7,9 @@
 //
 // Its temporary files ("~LVTemp.tmp", "~LVMirelSrc.tmp", "~LVMirelDst.tmp") live in the driver's
 // private temporary folder, are made owner-only and exclusively, and are removed at the end of
-// every pass, whatever its outcome, and at the start of the next one.
+// every pass, whatever its outcome, and at the start of the next one. "~LVTemp.tmp" loses its
+// name as soon as it is made (only its stream reads it back), so nothing ending the process
+// leaves it; the others are removed at the process's exit too (PrivateTempFiles.h).
 #pragma once
 
 #include "framework/engine/CThread.h"

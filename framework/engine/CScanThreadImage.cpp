@@ -10,6 +10,7 @@
 #include "framework/engine/MemoryBlocks.h"
 #include "framework/engine/PrivateTempFiles.h"
 #include "framework/engine/ResolutionUnits.h"
+#include "framework/engine/SoftGamma.h"
 #include "framework/image/ColorProfiles.h"
 #include "framework/image/FImage.h"
 #include "framework/image/UImage.h"
@@ -33,18 +34,6 @@ SInt16 MemoryError()
 {
     const OSErr err = MemError();
     return err != noErr ? err : SInt16(memFullErr);
-}
-
-// The identity curve stands in for a table the scan was not given.
-const UInt16* OrIdentity(const UInt16* table)
-{
-    static const std::vector<UInt16> sIdentity = [] {
-        std::vector<UInt16> v(65536);
-        for (UInt32 i = 0; i < 65536; ++i)
-            v[i] = UInt16(i);
-        return v;
-    }();
-    return table ? table : sIdentity.data();
 }
 
 bool IsColour(UInt32 bits) { return bits == 24 || bits == 48; }
@@ -111,15 +100,13 @@ SInt16 CScanThread::MakeFinalImage(const SImageInfo& source, UInt32& bandLines, 
     const UInt64 bytes = UInt64(bandLines) * source.rowBytes;
     if (bytes == 0 || bytes > 0x7FFFFFFF)
         return paramErr;
-    char* buffer = kNewPtr(SInt32(bytes));
-    if (!buffer)
-        return MemoryError();
     const UInt32 lines = std::min(bandLines, source.height - std::min(source.height, position));
-    SInt16 status = GetImageData(lines, reinterpret_cast<unsigned char*>(buffer), source.rowBytes);
-    if (status == noErr)
-        status = m_bandImage->SetFImage(source.width, lines, source.rowBytes, source.bitsPerPixel, buffer,
-                                        source.xResolution, source.yResolution);
-    kDisposePtr(buffer);
+    // The lines go straight into the band's buffer, which the band keeps from band to band.
+    UInt8* buffer = m_bandImage->PrepareImage(source.width, lines, source.rowBytes, source.bitsPerPixel,
+                                              source.xResolution, source.yResolution);
+    if (!buffer)
+        return memFullErr;
+    const SInt16 status = GetImageData(lines, buffer, source.rowBytes);
     bandLines = lines;
     return status;
 }
@@ -136,39 +123,19 @@ SInt16 CScanThread::Scale(const SImageInfo& source, const SImageInfo& target, kZ
     const UInt32 outRowBytes = target.bitsPerPixel == 1 ? target.rowBytes * 8 : target.rowBytes;
     if (outRowBytes == 0 || source.height == 0)
         return paramErr;
-    const UInt64 estimate = std::max<UInt64>(1, UInt64(target.height) * height / source.height);
-    // The fetch loop may produce more lines than estimated (a band that ends a run of enlarged
-    // lines): the buffer grows rather than the loop writing past it.
-    std::vector<UInt8> out;
-    try {
-        out.resize(outRowBytes * estimate * 2);
-    } catch (const std::bad_alloc&) {
+    const UInt64 lines = kImg_ZoomLinesFrom(resampler, height);
+    UInt8* out = m_bandImage->SpareRoom(std::max<UInt64>(1, lines) * outRowBytes);
+    if (!out)
         return memFullErr;
-    }
-    UInt64 produced = 0;
-    for (UInt32 i = 0; i < height; ++i) {
-        int32_t ready = 0;
-        if (const int32_t err = kImg_ZoomSend(resampler, data + UInt64(i) * rowBytes, &ready))
-            return SInt16(err);
-        while (ready > 0) {
-            if ((produced + 1) * outRowBytes > out.size()) {
-                try {
-                    out.resize(out.size() * 2);
-                } catch (const std::bad_alloc&) {
-                    return memFullErr;
-                }
-            }
-            if (const int32_t err = kImg_ZoomRead(resampler, out.data() + produced * outRowBytes, &ready))
-                return SInt16(err);
-            ++produced;
-        }
-    }
+    UInt32 produced = 0;
+    if (const int32_t err = kImg_ZoomBand(resampler, data, rowBytes, height, out, outRowBytes, lines, &produced))
+        return SInt16(err);
+    m_bandImage->UseSpare(m_bandImage->GetImageype(), outRowBytes);
     m_bandImage->SetWidth(target.width);
-    m_bandImage->SetRowBytes(outRowBytes);
-    m_bandImage->SetHeight(UInt32(produced));
+    m_bandImage->SetHeight(produced);
     m_bandImage->SetXResolution(target.xResolution);
     m_bandImage->SetYResolution(target.yResolution);
-    return m_bandImage->SetImage(out.data(), UInt32(produced * outRowBytes));
+    return noErr;
 }
 
 SInt16 CScanThread::CreateMonitorGamma(const SScanFlow& flow)
@@ -251,21 +218,12 @@ SInt16 CScanThread::ProcessBand(const SScanFlow& flow, UInt32 bandCount, UInt32 
         if (flow.gammaStage != 0) {
             if (!Is16(band.GetImageype()) && (err = band.Do8bitTo16bit()))
                 return SInt16(err);
-            UInt16 *ur = nullptr, *ug = nullptr, *ub = nullptr, *sr = nullptr, *sg = nullptr, *sb = nullptr;
-            m_scanner->GetUserGamma(&ur, &ug, &ub);
-            m_scanner->GetSTADGamma(&sr, &sg, &sb);
-            if (colorSetting == 0) {
-                err = band.DoApply16bitUserGamma(OrIdentity(ur), OrIdentity(ug), OrIdentity(ub), OrIdentity(sr),
-                                                 OrIdentity(sg), OrIdentity(sb));
-            } else if (colorSetting == 1) {
-                const UInt16* soft = OrIdentity(UImage::GetSoftGamma18Curve());
-                if (flow.gammaStage == 3)
-                    err = band.DoApply16bitUserGamma(soft, soft, soft);
-                else if (flow.gammaStage == 2)
-                    err = band.DoApply16bitUserGamma(soft, soft, soft, OrIdentity(sr), OrIdentity(sg), OrIdentity(sb));
-            } else {
-                err = band.DoApply16bitUserGamma(OrIdentity(ur), OrIdentity(ug), OrIdentity(ub));
-            }
+            const SSoftGamma gamma = ChooseSoftGamma(*m_scanner, flow.gammaStage);
+            if (gamma.stages == 1)
+                err = band.DoApply16bitUserGamma(gamma.first[0], gamma.first[1], gamma.first[2]);
+            else if (gamma.stages == 2)
+                err = band.DoApply16bitUserGamma(gamma.first[0], gamma.first[1], gamma.first[2], gamma.second[0],
+                                                 gamma.second[1], gamma.second[2]);
             if (err)
                 return SInt16(err);
         }

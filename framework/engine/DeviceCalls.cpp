@@ -3,12 +3,14 @@
 #include "framework/engine/DeviceHandOff.h"
 #include "framework/engine/DeviceModuleBinding.h"
 #include "platform/core/MacTime.h"
+#include "platform/core/Trace.h"
 
 CRefCount sDisableCommandRetry;
 
 namespace {
 
 void SleepTicks(UInt32 ticks) { Delay(ticks, nullptr); }
+unsigned TicksToMs(UInt32 ticks) { return unsigned(UInt64(ticks) * 1000 / 60); }
 
 DeviceCallTicks sTicks = TickCount;
 DeviceCallSleep sSleep = SleepTicks;
@@ -43,8 +45,10 @@ template <class Operation, class... Args> UInt8 Call(Operation operation, Args..
         if (status != kDeviceMotorMoving || sDisableCommandRetry.Get() > 0)
             return status;
         const UInt32 nextAttempt = sTicks() + kBusyRetryInterval;
-        for (UInt32 now = sTicks(); SInt32(now - nextAttempt) <= 0; now = sTicks())
+        for (UInt32 now = sTicks(); SInt32(now - nextAttempt) <= 0; now = sTicks()) {
+            TraceDeviceWait(TicksToMs(nextAttempt - now + 1), "the busy device's retry");
             sSleep(nextAttempt - now + 1);
+        }
         if (sTicks() - start > kBusyRetryLimit)
             return kDeviceMotorMoving;
     }
@@ -54,7 +58,11 @@ template <class Operation, class... Args> UInt8 Call(Operation operation, Args..
 
 UInt32 DeviceTickCount() { return sTicks(); }
 
-void DeviceDelay(UInt32 ticks) { sSleep(ticks); }
+void DeviceDelay(UInt32 ticks, const std::source_location& where)
+{
+    TraceDeviceWait(TicksToMs(ticks), where);
+    sSleep(ticks);
+}
 
 void SetDeviceCallClockForTests(DeviceCallTicks ticks, DeviceCallSleep sleep)
 {

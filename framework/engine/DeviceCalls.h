@@ -15,6 +15,8 @@
 #include "framework/engine/CRefCount.h"
 #include "platform/core/MacTypes.h"
 
+#include <source_location>
+
 // The scanner classes take this status for success, as they take 0; a failed call never
 // answers it.
 inline constexpr UInt8 kDeviceStatusAccepted = 162;
@@ -57,9 +59,9 @@ UInt8 exec_SetSecondGamma(unsigned char* table, UInt8 kind, UInt32 length);
 UInt8 exec_SetMaskingTable(unsigned char* table);
 
 // The clock of the device waits (the busy retry, the lamp warm-up): the tick count, and a sleep
-// of that many ticks.
+// of that many ticks, traced with the function that waits.
 UInt32 DeviceTickCount();
-void DeviceDelay(UInt32 ticks);
+void DeviceDelay(UInt32 ticks, const std::source_location& where = std::source_location::current());
 // Swaps that clock. Null restores TickCount and Delay.
 using DeviceCallTicks = UInt32 (*)();
 using DeviceCallSleep = void (*)(UInt32 ticks);

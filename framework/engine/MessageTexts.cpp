@@ -374,6 +374,9 @@ bool DriverError(short code, Str255 message, Str255, short* alertKind, unsigned 
         Text(message, kDriverMessageStrings, 29);
         caution();
         break;
+    case -20070:
+        Format(message, kDriverMessageStrings, 15, name().c_str());
+        break;
     default:
         Text(message, kDriverMessageStrings, 13);
         break;

@@ -4,12 +4,53 @@
 #include "platform/files/PosixBridge.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The files this process made and has not removed: removed when the process ends by exit or
+// by returning from main, or when the driver is unloaded (whatever the scan was doing then),
+// so that a client that ends while a scan runs, its source still open, leaves none of them.
+// The record is made with the first file and goes with the exit handler (the lock has nothing
+// to destroy): a file removed by a later exit handler finds no record and needs none.
+std::mutex sLiveLock;
+std::set<std::string>* sLive = nullptr;
+bool sExitHandlerSet = false;
+
+void RemoveLiveFiles()
+{
+    std::lock_guard<std::mutex> guard(sLiveLock);
+    if (!sLive)
+        return;
+    for (const std::string& path : *sLive)
+        unlink(path.c_str());
+    delete sLive;
+    sLive = nullptr;
+}
+
+void AddLive(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(sLiveLock);
+    if (!sLive) {
+        sLive = new std::set<std::string>;
+        if (!sExitHandlerSet)
+            sExitHandlerSet = std::atexit(RemoveLiveFiles) == 0;
+    }
+    sLive->insert(path);
+}
+
+void RemoveLive(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(sLiveLock);
+    if (sLive)
+        sLive->erase(path);
+}
 
 OSErr ErrorFromErrno(int e)
 {
@@ -95,6 +136,8 @@ int kCreatePrivateTempFile(const FSSpec& spec, OSErr* err)
         return -1;
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     *err = fd < 0 ? ErrorFromErrno(errno) : OSErr(noErr);
+    if (fd >= 0)
+        AddLive(path);
     return fd;
 }
 
@@ -125,5 +168,6 @@ OSErr kDeletePrivateTempFile(const FSSpec& spec)
         return err == fnfErr || err == dirNFErr ? OSErr(noErr) : err;
     if (unlink(path.c_str()) != 0 && errno != ENOENT)
         return ErrorFromErrno(errno);
+    RemoveLive(path);
     return noErr;
 }

@@ -1,7 +1,8 @@
 // Temporary files of the driver (image caches, spools, transfers): they live in a private folder
 // (0700, owned by the user, never a link) inside the folder the caller names, are created
 // owner-only (0600) and exclusively, are opened without following links, and are removed by
-// their owner.
+// their owner; those the process made and still has are removed when it exits (or the driver
+// is unloaded).
 #pragma once
 
 #include "platform/core/MacTypes.h"
@@ -25,7 +26,8 @@ OSErr kFindPrivateTempFolder(SInt16* vRefNum, SInt32* dirID);
 OSErr kPrivateTempPath(const FSSpec& spec, std::string& path);
 
 // Creates the file, 0600, failing when any entry of that name (a link included) is there
-// (dupFNErr). Answers an open descriptor for reading and writing, or -1 with err set.
+// (dupFNErr). Answers an open descriptor for reading and writing, or -1 with err set. The file
+// is removed at the process's exit unless kDeletePrivateTempFile removed it before.
 int kCreatePrivateTempFile(const FSSpec& spec, OSErr* err);
 // Opens an existing regular file, never through a link: fnfErr when missing, permErr for a link
 // or anything but a plain file. Answers the descriptor or -1 with err set.

@@ -74,6 +74,8 @@ CMultiMode* CFIop::CreateMultiObject() { return new (std::nothrow) CFMultiMode; 
 SInt16 CFIop::CheckSubFileExistence()
 {
     SInt16 result = CIop::CheckSubFileExistence();
+    if (result == kDamagedInstalledFile)
+        return result;  // named already; the film's files are not looked at
     SInt16 volume = 0;
     SInt32 folder = 0;
     if (result == noErr &&
@@ -91,6 +93,8 @@ SInt16 CFIop::CheckSubFileExistence()
     }
     if (!ExistTheFile(kFileNegaProfile | kFilePosiProfile | kFileNegaGamma | kFilePosiGamma | kFileFrameParam))
         return fnfErr;
+    if (result == noErr && (!InstalledFileSound(volume, folder, kItemNegaGamma) || !InstalledFileSound(volume, folder, kItemPosiGamma)))
+        return kDamagedInstalledFile;
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "framework/image/CImage.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/twain/CapHandlers.h"
+#include "framework/twain/TPM.h"
 
 CFIop::CFIop(CIopNotifyProc notify) : CIop(notify) {}
 
@@ -38,6 +39,9 @@ TW_UINT16 CFIop::GetImageInfo(TW_IMAGEINFO* info)
                     else
                         SetScanPaperSize();
                 } else {
+                    // The detection failed, its message shown: the client is told why, the
+                    // device (a positive status) or the operation.
+                    tpm::sTwStatus = ScanErrorCondition(GetScanner() ? GetScanner()->GetScanError() : SInt16(0));
                     return TWRC_FAILURE;
                 }
             }
@@ -45,9 +49,18 @@ TW_UINT16 CFIop::GetImageInfo(TW_IMAGEINFO* info)
                    CCapMgr::GetCapValue(0x800A, kCapNoType) == 1 &&
                    CCapMgr::GetCapValue(kCapMultiScan, kCapNoType) == 0 &&
                    CCapMgr::GetCapValue(kCapFilmModeId, TWTY_UINT16) <= 3) {
-            OnFilmPreview();
-            if (const TW_UINT16 result = CheckScanErr())
+            const SInt16 previewed = OnFilmPreview();
+            if (const TW_UINT16 result = CheckScanErr()) {
+                if (result == TWRC_FAILURE)
+                    tpm::sTwStatus = ScanErrorCondition(GetScanner()->GetScanError());
                 return result;
+            }
+            // A preview that failed before its scan (no scanner, a refused lamp or gamma) leaves
+            // no scan error: the final scan must not go on without the film's gradation.
+            if (previewed != noErr) {
+                tpm::sTwStatus = ScanErrorCondition(previewed);
+                return previewed == userCanceledErr ? TWRC_CANCEL : TWRC_FAILURE;
+            }
         }
     }
     return CIop::GetImageInfo(info);

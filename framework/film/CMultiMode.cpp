@@ -133,7 +133,7 @@ bool CMultiMode::IsImageProcessing(unsigned char* flag)
     return true;
 }
 
-bool CMultiMode::IsMultiScanEnd() { return IsTransferImage() && mCurrentNum == GetMaxBlockNum(); }
+bool CMultiMode::IsMultiScanEnd() { return IsTransferImage() && GetCurrentNum() == GetMaxBlockNum(); }
 
 bool CMultiMode::IsFinishMultiThread() { return !mCropThread || mCropThread->GetState() == kStoppedThreadState; }
 
@@ -238,7 +238,8 @@ bool CMultiMode::IsApplyProcessCommand()
     const SInt16 count = XferCount();
     if (count <= 0)
         return true;
-    return mCurrentNum != 0 && mCurrentNum != UInt32(count) && !tpm::IsPermitted(kAskNeitherAdobeNorImageCapture, nullptr);
+    const UInt32 current = GetCurrentNum();
+    return current != 0 && current != UInt32(count) && !tpm::IsPermitted(kAskNeitherAdobeNorImageCapture, nullptr);
 }
 
 bool CMultiMode::IsRequireCloseDriver()
@@ -246,10 +247,11 @@ bool CMultiMode::IsRequireCloseDriver()
     if (tpm::IsPermitted(kAskYondeKoko, nullptr))
         return false;
     const SInt16 error = mScanner ? mScanner->GetScanError() : SInt16(noErr);
-    if (error == noErr && mCurrentNum == GetMaxBlockNum())
+    const UInt32 current = GetCurrentNum();
+    if (error == noErr && current == GetMaxBlockNum())
         return true;
     if (error == userCanceledErr)
-        return !(caps::U32(kUIOff) == 0 && mCurrentNum < 2);
+        return !(caps::U32(kUIOff) == 0 && current < 2);
     if (error != noErr)
         return true;
     return tpm::IsPermitted(kAskMakersToolbox, nullptr);

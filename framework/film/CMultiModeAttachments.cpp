@@ -187,13 +187,14 @@ bool CMultiMode::MultiGetPendingXfer(unsigned short* count)
     SetMultiMode(kMultiPendingAsked, true);
     PutSavedCapabilities();
     mUseCorrectedFile = 0;
-    const bool below = mCurrentNum < GetMaxBlockNum();
-    ++mCurrentNum;
+    UInt32& current = GetCurrentNum();
+    const bool below = current < GetMaxBlockNum();
+    ++current;
     CIop* iop = CIop::GetIop();
     const bool cancelled = below && iop && iop->IsScanCancel();
     if (below && !cancelled) {
         if (count)
-            *count = UInt16(GetMaxBlockNum() - mCurrentNum + 1);
+            *count = UInt16(GetMaxBlockNum() - current + 1);
         return false;
     }
     if (cancelled && IsRequireCloseDriver())
@@ -207,7 +208,7 @@ bool CMultiMode::MultiGetPendingXfer(unsigned short* count)
 void CMultiMode::MultiGetPendingGet(unsigned short* count)
 {
     if (count)
-        *count = UInt16(GetMaxBlockNum() + 1 - std::min(mCurrentNum, GetMaxBlockNum() + 1));
+        *count = UInt16(GetMaxBlockNum() + 1 - std::min(GetCurrentNum(), GetMaxBlockNum() + 1));
 }
 
 void CMultiMode::MultiGetPendingReset()
@@ -242,7 +243,7 @@ void CMultiMode::DoEventAction(EventRecord* event)
 {
     if (!event || !IsApplyProcessCommand())
         return;
-    const UInt32 n = mCurrentNum != 0 ? mCurrentNum : 1;
+    const UInt32 n = GetCurrentNum() != 0 ? GetCurrentNum() : 1;
     if (DoneMultiMode(kMultiPendingAsked) || (UIOff() && !DoneMultiMode(kMultiUiLess)) || DoneMultiMode(kMultiReserved)) {
         SetXferCount(SInt32(n));
         ProcessCommand(kCmdScan, nullptr);

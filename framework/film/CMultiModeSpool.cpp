@@ -6,19 +6,18 @@
 
 #include "framework/engine/PrivateTempFiles.h"
 #include "framework/engine/StCurResAndSetLVResFile.h"
+#include "framework/film/PerProcessFiles.h"
 #include "platform/core/MacErrors.h"
 #include "platform/resources/MacResources.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <sys/types.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -44,8 +43,8 @@ SInt16 WriteError(int e)
     }
 }
 
-// The bundle's name of a row split where the process id goes: "~LVMultiScan" and ".tmp".
-void NameParts(SInt16 listID, SInt16 index, std::string& stem, std::string& extension)
+// The bundle's name of a row, split where the process id goes: "~LVMultiScan" and ".tmp".
+perprocess::SName NameParts(SInt16 listID, SInt16 index)
 {
     Str255 item = {0};
     {
@@ -55,44 +54,7 @@ void NameParts(SInt16 listID, SInt16 index, std::string& stem, std::string& exte
     std::string name(reinterpret_cast<const char*>(item + 1), item[0]);
     if (name.empty() || name.find('/') != std::string::npos || name.find(':') != std::string::npos)
         name = "~LVMulti" + std::to_string(index) + ".tmp";
-    const size_t dot = name.rfind('.');
-    stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-    extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-}
-
-// The POSIX path of the private temporary folder.
-bool PrivateFolderPath(std::string& path)
-{
-    SInt16 volume = 0;
-    SInt32 folder = 0;
-    if (kFindPrivateTempFolder(&volume, &folder) != noErr)
-        return false;
-    FSSpec probe{};
-    const OSErr err = FSMakeFSSpec(volume, folder, reinterpret_cast<const unsigned char*>("\x01x"), &probe);
-    if (err != noErr && err != fnfErr)
-        return false;
-    std::string file;
-    if (kPrivateTempPath(probe, file) != noErr)
-        return false;
-    const size_t slash = file.rfind('/');
-    if (slash == std::string::npos)
-        return false;
-    path = file.substr(0, slash);
-    return true;
-}
-
-// The process id of a spool file's name of the row's stem and extension, 0 when it is none.
-pid_t OwnerOf(const std::string& name, const std::string& stem, const std::string& extension)
-{
-    const std::string head = stem + "-";
-    if (name.size() <= head.size() + extension.size() || name.compare(0, head.size(), head) != 0 ||
-        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
-        return 0;
-    const std::string digits = name.substr(head.size(), name.size() - head.size() - extension.size());
-    if (digits.empty() || digits.size() > 10 || !std::all_of(digits.begin(), digits.end(), ::isdigit))
-        return 0;
-    const long long pid = std::stoll(digits);
-    return pid > 0 && pid <= 0x7FFFFFFF ? pid_t(pid) : 0;
+    return perprocess::SplitName(name);
 }
 
 } // namespace
@@ -107,13 +69,7 @@ SMultiFileParam* CMultiMode::GetFileParam(EMultiFileType type)
 
 void CMultiMode::SpoolFileName(SInt16 listID, SInt16 index, Str63 name)
 {
-    std::string stem, extension;
-    NameParts(listID, index, stem, extension);
-    const std::string id = "-" + std::to_string(getpid());
-    const size_t room = 63 - std::min<size_t>(63, id.size() + extension.size());
-    const std::string full = stem.substr(0, room) + id + extension;
-    name[0] = UInt8(std::min<size_t>(full.size(), 63));
-    std::memcpy(name + 1, full.data(), name[0]);
+    perprocess::MakeName(NameParts(listID, index), name);
 }
 
 SInt16 CMultiMode::MultiCreateFile(EMultiFileType type, unsigned char create)
@@ -239,28 +195,12 @@ SInt16 CMultiMode::MultiReadFile(EMultiFileType type, UInt32 rows, UInt32 rowByt
 
 void CMultiMode::DeleteLeftSpoolFiles()
 {
-    std::string folder;
-    if (!PrivateFolderPath(folder))
-        return;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
-    const pid_t self = getpid();
-    for (SMultiFileParam* row = sMFParam; row->type != kMultiFileEnd; ++row) {
-        std::string stem, extension;
-        NameParts(row->listID, row->index, stem, extension);
-        rewinddir(dir);
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            const pid_t owner = OwnerOf(name, stem, extension);
-            if (owner == 0)
-                continue;
-            // This process's own name is left only while its table holds the file; another's
-            // only while that process lives.
-            const bool gone = owner == self ? !row->created : (kill(owner, 0) != 0 && errno == ESRCH);
-            if (gone)
-                unlinkat(dirfd(dir), entry->d_name, 0);
-        }
+    std::vector<perprocess::SName> names;
+    std::vector<const SMultiFileParam*> rows;
+    for (const SMultiFileParam* row = sMFParam; row->type != kMultiFileEnd; ++row) {
+        names.push_back(NameParts(row->listID, row->index));
+        rows.push_back(row);
     }
-    closedir(dir);
+    // This process's own name is left only while its table holds the file.
+    perprocess::DeleteLeft(names, [&](size_t i) { return rows[i]->created != 0; });
 }

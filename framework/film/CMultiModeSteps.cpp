@@ -153,7 +153,7 @@ void CMultiMode::OnTransferImage()
         return;
     }
     if (IsApplyProcessCommand()) {
-        SetXferCount(SInt32(mCurrentNum));
+        SetXferCount(SInt32(GetCurrentNum()));
         ProcessCommand(kCmdScan, nullptr);
     }
 }

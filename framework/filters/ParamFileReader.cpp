@@ -1,6 +1,9 @@
 #include "framework/filters/ParamFileReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "framework/filters/IntelOrder.h"
 
@@ -203,6 +206,92 @@ UInt32 ProductTable_Next(tagPF_TABLE* table, UInt32 entrySize, UInt32 countBytes
     if (result != kPFNoError)
         *table = tagPF_TABLE{};
     return result;
+}
+
+namespace {
+
+// The modules whose product blocks carry the common framing, with their tag and version.
+struct Framing {
+    UInt32 moduleId;
+    char tag[8];
+    UInt32 version;
+};
+constexpr Framing kFramedModules[] = {
+    {kModuleUnsharpMask, {'A', 'U', 'P', 'P', 'S', 'B', ' ', ' '}, 0x20000},
+    {kModuleDustRemoval, {'F', 'T', 'P', 'P', 'S', 'B', ' ', ' '}, 0x20001},
+    {kModuleGrainReduction, {'G', 'G', 'P', 'P', 'S', 'B', ' ', ' '}, 0x20000},
+    {0x10B00, {'M', 'L', 'P', 'P', 'S', 'B', ' ', ' '}, 0x20000},  // back-light correction (libs/backlight)
+};
+
+// Blocks given as (offset, size) follow one another from `from` to `to` without a gap or an
+// overlap, in some order: the layout every file is built with, so that a count, offset or size
+// that changed leaves bytes unclaimed or claimed twice.
+bool Tiles(std::vector<std::pair<UInt64, UInt64>> blocks, UInt64 from, UInt64 to)
+{
+    std::sort(blocks.begin(), blocks.end());
+    UInt64 at = from;
+    for (const auto& [offset, size] : blocks) {
+        if (offset != at)
+            return false;
+        at += size;
+    }
+    return at == to;
+}
+
+UInt32 CheckModule(const tagPF_FILE_BLOCK& file)
+{
+    tagPF_MODULE_BLOCK module;
+    if (const UInt32 result = ModuleBlock_Open(&module, &file))
+        return result;
+    if (module.productCount == 0)
+        return kPFNoProduct;
+    const Framing* framing = nullptr;
+    for (const Framing& f : kFramedModules)
+        if (f.moduleId == module.moduleId)
+            framing = &f;
+    const UInt64 entriesEnd = kRecord<tagPF_MODULE_HEADER> + UInt64(module.productCount) * kRecord<tagPF_MODULE_2>;
+    if (!Inside(0, entriesEnd, module.size))
+        return kPFModuleSize;
+    std::vector<std::pair<UInt64, UInt64>> blocks;
+    for (UInt32 i = 0; i < module.productCount; ++i) {
+        module.current = module.base + kRecord<tagPF_MODULE_HEADER> + UInt64(i) * kRecord<tagPF_MODULE_2>;
+        module.index = i;
+        const UInt32 offset = GetDwordIntel(module.current + offsetof(tagPF_MODULE_2, productBlockOffset));
+        const UInt32 size = GetDwordIntel(module.current + offsetof(tagPF_MODULE_2, productBlockSize));
+        if (!Inside(offset, size, module.size))
+            return kPFProductSize;
+        blocks.emplace_back(offset, size);
+        if (framing && GetWordIntel(module.current + offsetof(tagPF_MODULE_2, variant)) == 0) {
+            tagPF_PRODUCT_BLOCK product;
+            if (const UInt32 result = ProductBlock_Open(&product, &module, framing->tag, framing->version))
+                return result;
+        }
+    }
+    return Tiles(std::move(blocks), entriesEnd, module.size) ? kPFNoError : kPFProductSize;
+}
+
+} // namespace
+
+UInt32 ParamFile_Check(const void* data, UInt32 size)
+{
+    tagPF_FILE_BLOCK file;
+    if (const UInt32 result = FileBlock_Open(&file, data, size))
+        return result;
+    if (file.moduleCount == 0)
+        return kPFNoModule;
+    const UInt64 directoryEnd = kRecord<tagPF_FILE_HEADER> + UInt64(file.moduleCount) * kRecord<tagPF_FILE_2>;
+    if (!Inside(0, directoryEnd, file.size))
+        return kPFNoModule;  // the directory runs past the file
+    std::vector<std::pair<UInt64, UInt64>> blocks;
+    for (UInt32 i = 0; i < file.moduleCount; ++i) {
+        file.current = file.base + kRecord<tagPF_FILE_HEADER> + UInt64(i) * kRecord<tagPF_FILE_2>;
+        file.index = i;
+        blocks.emplace_back(GetDwordIntel(file.current + offsetof(tagPF_FILE_2, blockOffset)),
+                            GetDwordIntel(file.current + offsetof(tagPF_FILE_2, blockSize)));
+        if (const UInt32 result = CheckModule(file))
+            return result;
+    }
+    return Tiles(std::move(blocks), directoryEnd, file.size) ? kPFNoError : kPFModuleSize;
 }
 
 } // namespace ippdef

@@ -68,6 +68,16 @@ UInt32 ProductBlock_Open(tagPF_PRODUCT_BLOCK* product, const tagPF_MODULE_BLOCK*
 UInt32 ProductTable_First(tagPF_TABLE* table, const tagPF_PRODUCT_BLOCK* product,
                           UInt32 entrySize, UInt32 countBytes = 4);
 UInt32 ProductTable_Next(tagPF_TABLE* table, UInt32 entrySize, UInt32 countBytes = 4);
+// The whole file's framing, every level of it: the header, each directory entry and its module
+// block, each product entry and its block inside the module block, the framing of the product
+// blocks of the framed modules (tag, version, size, trailer; entries of variant 0), and that
+// the module blocks follow the directory and the product blocks their entries without a gap or
+// an overlap up to the end (the layout the file is built with: a changed count, offset or size
+// breaks it); a file without modules or a module without products is refused too. 0 when
+// sound, else the first failure's number: what the readers would meet one by one, found before
+// any of them reads a value.
+UInt32 ParamFile_Check(const void* data, UInt32 size);
+
 // Entry i of a table, null past its count.
 inline const UInt8* ProductTable_Entry(const tagPF_TABLE* table, UInt32 i)
 {

@@ -10,8 +10,10 @@
 #include "platform/core/MacErrors.h"
 #include "platform/powerplant/UException.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 CRefCount FImage::sReference;
 UInt8 FImage::sVuvuRInitialized = 0;
@@ -61,7 +63,7 @@ FImage::FImage(UInt32 width, UInt32 height, UInt32 rowBytes, UInt32 pixelType, c
     SetGeometry(width, height, rowBytes, pixelType, xResolution, yResolution);
     // Past the delegated constructor the destructor releases what this one took.
     const uint64_t size = uint64_t(height) * rowBytes;
-    if (size > uint64_t(INT32_MAX) || !(m_image = reinterpret_cast<UInt8*>(kNewPtr(SInt32(size)))))
+    if (!Room(m_image, m_capacity, size, 0))
         Throw_(kNoMemory);
     if (data)
         std::memcpy(m_image, data, size_t(size));
@@ -75,6 +77,7 @@ FImage::~FImage()
         moire::MoireCancel();
     }
     kDisposePtr(reinterpret_cast<char*>(m_image));
+    kDisposePtr(reinterpret_cast<char*>(m_spare));
     kDisposePtr(reinterpret_cast<char*>(m_derodInput));
     kDisposePtr(reinterpret_cast<char*>(m_ausmInput));
     delete m_paramHolder;
@@ -104,17 +107,75 @@ void FImage::SetGeometry(UInt32 width, UInt32 height, UInt32 rowBytes, UInt32 pi
     m_yResolution = yResolution;
 }
 
+bool FImage::Room(UInt8*& buffer, uint64_t& capacity, uint64_t size, uint64_t keep)
+{
+    if (size <= capacity && buffer)
+        return true;
+    if (size > uint64_t(INT32_MAX))
+        return false;
+    UInt8* grown = reinterpret_cast<UInt8*>(kNewPtr(SInt32(size ? size : 1)));
+    if (!grown)
+        return false;
+    if (buffer && keep)
+        std::memcpy(grown, buffer, size_t(std::min(keep, capacity)));
+    kDisposePtr(reinterpret_cast<char*>(buffer));
+    buffer = grown;
+    capacity = size ? size : 1;
+    return true;
+}
+
 SInt16 FImage::SetImage(const void* data, UInt32 size)
 {
-    kDisposePtr(reinterpret_cast<char*>(m_image));
-    m_image = nullptr;
-    if (size > UInt32(INT32_MAX) || !(m_image = reinterpret_cast<UInt8*>(kNewPtr(SInt32(size))))) {
+    const UInt8* from = static_cast<const UInt8*>(data);
+    const bool inside = from && m_image && from >= m_image && from < m_image + m_capacity;
+    if (size > UInt32(INT32_MAX) || (!inside && !Room(m_image, m_capacity, size, 0))) {
         ShowMessage(kNoMemory);
         return kNoMemory;
     }
-    if (data && size)
-        std::memcpy(m_image, data, size);
+    // Bytes of the band itself stay where the buffer is: they need no room of their own.
+    if (from && size)
+        std::memmove(m_image, from, size);
     return noErr;
+}
+
+UInt8* FImage::PrepareImage(UInt32 width, UInt32 height, UInt32 rowBytes, UInt32 pixelType, UInt32 xResolution,
+                            UInt32 yResolution)
+{
+    if (!Room(m_image, m_capacity, uint64_t(height) * rowBytes, 0)) {
+        ShowMessage(kNoMemory);
+        return nullptr;
+    }
+    SetGeometry(width, height, rowBytes, pixelType, xResolution, yResolution);
+    return m_image;
+}
+
+void FImage::Adopt(UInt8* buffer, uint64_t capacity)
+{
+    kDisposePtr(reinterpret_cast<char*>(m_image));
+    m_image = buffer;
+    m_capacity = capacity;
+}
+
+UInt8* FImage::SpareRoom(uint64_t size, uint64_t keep)
+{
+    return Room(m_spare, m_spareCapacity, size, keep) ? m_spare : nullptr;
+}
+
+void FImage::UseSpare(UInt32 pixelType, UInt32 rowBytes)
+{
+    std::swap(m_image, m_spare);
+    std::swap(m_capacity, m_spareCapacity);
+    m_pixelType = pixelType;
+    m_bytesPerPixel = PixelBytesOf(pixelType);
+    m_rowBytes = rowBytes;
+}
+
+UInt8* FImage::ConversionRoom(UInt32 pixelType)
+{
+    UInt8* room = SpareRoom(uint64_t(m_width) * PixelBytesOf(pixelType) * (uint64_t(m_height) + 4));
+    if (!room)
+        ShowMessage(kNoMemory);
+    return room;
 }
 
 void FImage::MakeImageParam(SImageParam& param) const
@@ -139,8 +200,7 @@ SInt16 FImage::TakeBuffer(UInt8* buffer, UInt32 pixelType, UInt32 rowBytes, bool
             ShowMessage(kNoMemory);
         return kNoMemory;
     }
-    kDisposePtr(reinterpret_cast<char*>(m_image));
-    m_image = buffer;
+    Adopt(buffer, uint64_t(m_height) * rowBytes);  // at least what the conversion wrote
     m_pixelType = pixelType;
     m_bytesPerPixel = PixelBytesOf(pixelType);
     m_rowBytes = rowBytes;
@@ -187,10 +247,17 @@ SInt16 FImage::DoApplyGammaAnd8bitTo16bit(const UInt16* r, const UInt16* g, cons
     SImageParam p{};
     MakeImageParam(p);
     const UInt32 type = m_pixelType == kPixelGray8 ? kPixelGray16 : kPixelRGB48;
+    auto* dest = reinterpret_cast<UInt16*>(ConversionRoom(type));
+    if (!dest)
+        return kNoMemory;
     // Without a monitor curve (scan flows that make none) the identity of 16 bits, i x 257:
     // a curve of i itself would leave the band nearly black.
-    UInt8* wide = (r && g && b) ? UImage::DoApplyGammaAnd8bitTo16bit(&p, r, g, b, nullptr) : UImage::Do8bitTo16bit(&p, nullptr);
-    return TakeBuffer(wide, type, m_width * PixelBytesOf(type), true);
+    if (r && g && b)
+        UImage::DoApplyGammaAnd8bitTo16bit(&p, r, g, b, dest);
+    else
+        UImage::Do8bitTo16bit(&p, dest);
+    UseSpare(type, m_width * PixelBytesOf(type));
+    return noErr;
 }
 
 SInt16 FImage::Do8bitTo16bit()
@@ -202,7 +269,12 @@ SInt16 FImage::Do8bitTo16bit()
         ShowMessage(kNoMemory);
         return kNoMemory;
     }
-    return TakeBuffer(UImage::Do8bitTo16bit(&p, nullptr), type, m_width * PixelBytesOf(type), true);
+    auto* dest = reinterpret_cast<UInt16*>(ConversionRoom(type));
+    if (!dest)
+        return kNoMemory;
+    UImage::Do8bitTo16bit(&p, dest);
+    UseSpare(type, m_width * PixelBytesOf(type));
+    return noErr;
 }
 
 SInt16 FImage::Do16bitTo8bit()
@@ -212,7 +284,12 @@ SInt16 FImage::Do16bitTo8bit()
     if (!Is16bitMode())
         return noErr;
     const UInt32 type = m_pixelType == kPixelGray16 ? kPixelGray8 : kPixelRGB24;
-    return TakeBuffer(UImage::Do16bitTo8bit(&p, 1), type, m_width * PixelBytesOf(type), true);
+    UInt8* dest = ConversionRoom(type);
+    if (!dest)
+        return kNoMemory;
+    UImage::Do16bitTo8bitInto(&p, dest);
+    UseSpare(type, m_width * PixelBytesOf(type));
+    return noErr;
 }
 
 SInt16 FImage::DoApply16bitUserGamma(const UInt16* r, const UInt16* g, const UInt16* b)

@@ -66,8 +66,17 @@ public:
 
     SInt16 SetFImage(UInt32 width, UInt32 height, UInt32 rowBytes, UInt32 pixelType, const void* data,
                      UInt32 xResolution, UInt32 yResolution);
-    // Replaces the buffer with a copy of size bytes of data.
+    // Replaces the band's bytes with a copy of size bytes of data (which may lie in the band).
     SInt16 SetImage(const void* data, UInt32 size);
+    // The band's buffer, with room for height rows of rowBytes, for the caller to fill: the
+    // band takes the geometry (null when there is no memory, after the message).
+    UInt8* PrepareImage(UInt32 width, UInt32 height, UInt32 rowBytes, UInt32 pixelType, UInt32 xResolution,
+                        UInt32 yResolution);
+    // The band's second buffer, with room for size bytes and its first `keep` bytes kept, where
+    // a step writes its output (null when there is no memory); UseSpare makes it the band's.
+    // The band keeps both buffers from one band to the next, so a scan allocates them once.
+    UInt8* SpareRoom(uint64_t size, uint64_t keep = 0);
+    void UseSpare(UInt32 pixelType, UInt32 rowBytes);
 
     void SetWidth(UInt32 width) { m_width = width; }
     UInt32 GetWidth() const { return m_width; }
@@ -140,11 +149,22 @@ private:
     SInt32 ExecAdvUSMLine(StCurFunc& caller);
     // The buffer of a conversion takes the band's place.
     SInt16 TakeBuffer(UInt8* buffer, UInt32 pixelType, UInt32 rowBytes, bool showMessage);
+    // Room for size bytes in one of the band's buffers, keeping its first `keep` bytes; false
+    // (and the buffer as it was) when there is no memory.
+    static bool Room(UInt8*& buffer, uint64_t& capacity, uint64_t size, uint64_t keep);
+    // A block of `capacity` bytes the band's pixels now live in, in place of its buffer.
+    void Adopt(UInt8* buffer, uint64_t capacity);
+    // The spare buffer for height + 4 rows of a conversion's output type, or null after the
+    // message.
+    UInt8* ConversionRoom(UInt32 pixelType);
     SInt16 RotateBits(UInt8 code);
     UInt32 LibraryChannels() const;
     UInt32 LibraryBits() const;
 
     UInt8* m_image = nullptr;
+    uint64_t m_capacity = 0;     // bytes m_image holds
+    UInt8* m_spare = nullptr;    // the second buffer, where conversions write
+    uint64_t m_spareCapacity = 0;
     UInt32 m_pixelType = 0;
     UInt32 m_width = 0;
     UInt32 m_height = 0;

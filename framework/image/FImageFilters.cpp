@@ -114,8 +114,7 @@ SInt32 FImage::DoMoire(const char* productId, UInt32 bandCount, UInt32 bandIndex
         return kNoMemory;
     for (UInt32 y = 0; y < out.height; ++y)
         std::memcpy(packed.get() + size_t(y) * rowBytes, work.get() + size_t(y) * out.rowBytes, rowBytes);
-    kDisposePtr(reinterpret_cast<char*>(m_image));
-    m_image = packed.release();
+    Adopt(packed.release(), uint64_t(rowBytes) * out.height);
     m_width = out.width;
     m_height = out.height;
     m_rowBytes = rowBytes;
@@ -182,8 +181,7 @@ SInt16 FImage::Rotate(UInt8 code)
     SImageParam p{};
     MakeImageParam(p);
     UImage::DoRotate(&p, code, target);
-    kDisposePtr(reinterpret_cast<char*>(m_image));
-    m_image = target;
+    Adopt(target, (uint64_t(height) + kRotateSpareRows) * rowBytes);
     m_width = width;
     m_height = height;
     m_rowBytes = rowBytes;
@@ -222,8 +220,7 @@ SInt16 FImage::RotateBits(UInt8 code)
                 if (in[x])
                     out[x >> 3] = UInt8(out[x >> 3] | (0x80 >> (x & 7)));
         }
-        kDisposePtr(reinterpret_cast<char*>(m_image));
-        m_image = packed;
+        Adopt(packed, uint64_t(rowBytes) * turned.m_height);
         m_width = turned.m_width;
         m_height = turned.m_height;
         m_rowBytes = rowBytes;

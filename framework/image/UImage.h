@@ -47,6 +47,8 @@ public:
     static UInt8* Do8bitTo16bit(const SImageParam* param, UInt16* dest);
     // Types 16 and 48 to packed 8-bit (the high byte); over the source unless newBuffer.
     static UInt8* Do16bitTo8bit(const SImageParam* param, UInt8 newBuffer);
+    // The same into dest (height packed rows), which must not overlap the source.
+    static UInt8* Do16bitTo8bitInto(const SImageParam* param, UInt8* dest);
     // Types 8 (through g), 24 and 32 (bytes 1 to 3), packed into dest or over the source.
     static UInt8* DoApply8bitUserGamma(const SImageParam* param, const UInt8* r, const UInt8* g, const UInt8* b,
                                        UInt8* dest);

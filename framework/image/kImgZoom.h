@@ -4,8 +4,10 @@
 // the first and last destination pixels falling on the first and last source pixels. The axes
 // are independent, so one may shrink while the other grows.
 //
-// Calling order: open; for each source line send, then read while lines are ready; close.
-// Lines are packed (width x samples per pixel); 16-bit samples in host order.
+// Calling order: open; for each source line send, then read while lines are ready; close. Or
+// bands of lines at once (kImg_ZoomBand), which run in vertical strips over the cores: a
+// resampler fed by bands is fed by bands to its end. Lines are packed (width x samples per
+// pixel); 16-bit samples in host order.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,19 @@ struct kZoomInfo {
     uint32_t carry;             // the last source line also starts the next destination line
     uint32_t pendingFirst, pendingMiddle, pendingLast;
     uint32_t nextEntry;         // vertical reduction entry of the next destination line
+    // What the horizontal pass covers: every source and destination pixel, or a strip's.
+    uint32_t spanSources;       // source pixels an enlargement walks
+    uint32_t spanOutputs;       // destination pixels written
+    uint32_t dry;               // the lines' counts only, no pixel work (how many lines a band makes)
+    // The vertical strips bands run in (made at the first band), and a strip's place.
+    kZoomInfo* strips;
+    uint32_t stripCount;
+    uint32_t stripSource;       // first source sample of the strip's pass
+    uint32_t stripOutput;       // first destination sample
+    uint32_t isStrip;           // a strip shares its tables with the resampler
+    // A reduction's most source pixels per destination pixel, and the destination pixels
+    // (from the first of the context) whose that many stay within the line.
+    uint32_t hTaps, hTapsEnd;
 };
 
 int32_t kImg_ZoomOpen(kZoomInfo** ctx, uint32_t dstWidth, uint32_t dstHeight, uint32_t srcWidth,
@@ -53,6 +68,13 @@ int32_t kImg_ZoomSend(kZoomInfo* ctx, const void* srcLine, int32_t* ready);
 int32_t kImg_ZoomRead(kZoomInfo* ctx, void* dstLine, int32_t* ready);
 // As kImg_ZoomRead with pixel k at dst + k x stride bytes.
 int32_t kImg_ZoomRead2(kZoomInfo* ctx, void* dst, uint32_t stride, int32_t* ready);
+// The destination lines the next `rows` source lines make.
+uint32_t kImg_ZoomLinesFrom(const kZoomInfo* ctx, uint32_t rows);
+// Sends `rows` source lines (srcRowBytes apart) and reads every destination line they make
+// into dst (dstRowBytes apart, room for dstRows lines): what sending and reading line by line
+// gives, the pixels in vertical strips on the cores. *produced = lines written.
+int32_t kImg_ZoomBand(kZoomInfo* ctx, const void* src, uint32_t srcRowBytes, uint32_t rows, void* dst,
+                      uint32_t dstRowBytes, uint64_t dstRows, uint32_t* produced);
 
 // The tables, four words per destination pixel or line.
 // Reduction: {first source index, its weight, whole units after it, weight of the last partial

@@ -5,8 +5,10 @@
 #include "framework/engine/CScanner.h"
 #include "framework/engine/CThread.h"
 #include "framework/engine/DriverFolders.h"
+#include "framework/engine/ParamDBFileCheck.h"
 #include "framework/engine/StCurResAndSetLVResFile.h"
 #include "framework/film/CMultiMode.h"
+#include "framework/filters/ParamFileReader.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/twain/DriverWindows.h"
 #include "framework/twain/StBMInit.h"
@@ -24,6 +26,7 @@
 #include "framework/engine/StBundleRes.h"
 #include "platform/core/TextUtils.h"
 #include "platform/files/Folders.h"
+#include "platform/files/PosixBridge.h"
 #include "platform/powerplant/LCaption.h"
 #include "platform/powerplant/LColorEraseAttachment.h"
 #include "platform/powerplant/LDialogBox.h"
@@ -41,8 +44,11 @@
 #include "platform/resources/MacResources.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <new>
+#include <vector>
 
 CIop* CIop::sIop = nullptr;
 UInt8 CIop::sUICloseFlag = 0;
@@ -169,6 +175,34 @@ bool CIop::InstalledFileExists(SInt16 volume, SInt32 folder, SInt16 item)
     return FSMakeFSSpec(volume, folder, name, &spec) == noErr && FSpGetFInfo(&spec, &info) == noErr;
 }
 
+bool CIop::InstalledFileSound(SInt16 volume, SInt32 folder, SInt16 item)
+{
+    StCurResAndSetLVResFile driverResources;
+    Str255 name = {0};
+    GetIndString(name, DriverFileList(), item);
+    FSSpec spec;
+    std::string path;
+    if (name[0] == 0 || FSMakeFSSpec(volume, folder, name, &spec) != noErr || platform::files::PathFromSpec(spec, path) != noErr)
+        return true;  // nothing there to judge: a missing file is the existence check's
+    const bool parameters = item == kItemParamFile;
+    // Only files of a sensible length are read: the gamma and masking files have one length,
+    // the parameter file is a few megabytes.
+    constexpr std::uintmax_t kParameterFileLimit = 64u << 20;
+    std::error_code error;
+    const std::uintmax_t length = std::filesystem::file_size(path, error);
+    bool sound = !error && (parameters ? length <= kParameterFileLimit : length == ParamDBFileSize(item));
+    if (sound) {
+        std::vector<UInt8> bytes(length);
+        std::ifstream in(path, std::ios::binary);
+        sound = bool(in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(length)));
+        sound = sound && (parameters ? ippdef::ParamFile_Check(bytes.data(), UInt32(length)) == ippdef::kPFNoError
+                                     : ParamDBFileFault(item, bytes.data(), length).empty());
+    }
+    if (!sound)
+        std::memcpy(m_damagedFile, name, size_t(name[0]) + 1);
+    return sound;
+}
+
 bool CIop::IsEnglishLocale()
 {
     StCurResAndSetLVResFile driverResources;
@@ -188,6 +222,10 @@ SInt16 CIop::CheckFileExistence()
         SetFileExistence(kFileParam, InstalledFileExists(volume, folder, kItemParamFile), nullptr);
     if (!ExistTheFile(kFileParam))
         return fnfErr;
+    // A damaged data file is refused by name: read anyway it would give a softer, tinted or
+    // black picture, and no later scan would say why.
+    if (!InstalledFileSound(volume, folder, kItemParamFile))
+        return kDamagedInstalledFile;
     return CheckSubFileExistence();
 }
 
@@ -201,7 +239,12 @@ SInt16 CIop::CheckSubFileExistence()
     if (err != noErr)
         return err;
     SetFileExistence(kFileFlatbedGamma, InstalledFileExists(volume, folder, kItemFlatbedGamma), nullptr);
-    return ExistTheFile(kFileFlatbedProfile | kFileFlatbedGamma) ? SInt16(noErr) : SInt16(fnfErr);
+    if (!ExistTheFile(kFileFlatbedProfile | kFileFlatbedGamma))
+        return fnfErr;
+    // The tone records may be missing (the curves then start from their defaults), not damaged.
+    if (!InstalledFileSound(volume, folder, kItemFlatbedGamma) || !InstalledFileSound(volume, folder, kItemToneRecords))
+        return kDamagedInstalledFile;
+    return noErr;
 }
 
 void CIop::ScanThreadClosed()

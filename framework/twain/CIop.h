@@ -60,9 +60,13 @@ enum : UInt32 {
     kFileFrameParam = 0x80,    // the film-frame detection parameters
 };
 
+// An installed file the driver reads is damaged (its name the message's parameter).
+constexpr SInt16 kDamagedInstalledFile = -20070;
+
 // Items of the driver's file list (STR# 16060, 16061 for the second model).
 enum : SInt16 {
     kItemParamFile = 1,
+    kItemToneRecords = 3,
     kItemFlatbedProfile = 5,
     kItemFlatbedGamma = 6,
     kItemNegaProfile = 7,
@@ -221,6 +225,11 @@ public:
     // whether its item names a file in the folder.
     static SInt16 DriverFileList();
     static bool InstalledFileExists(SInt16 volume, SInt32 folder, SInt16 item);
+    // The item's file, when it is one of the data files the driver reads (the image-processing
+    // parameter file, the gamma and masking files), can be used: false for a damaged one, whose
+    // name is then kept for the message (DamagedFileName).
+    bool InstalledFileSound(SInt16 volume, SInt32 folder, SInt16 item);
+    ConstStr255Param DamagedFileName() const { return m_damagedFile; }
     // Item 1 of the locale list (STR# 17000) is "English".
     static bool IsEnglishLocale();
     // A window of the class library: one of the driver's.
@@ -318,6 +327,7 @@ protected:
     UInt8 m_cancel = 0;
     UInt8 m_newImage = 1;
     UInt32 m_fileExistence = 0;
+    Str255 m_damagedFile = {0};
     UInt32 m_rowsDone = 0;
     UInt8 m_showWindowPending = 0;
     UInt16* m_uiOffUserGamma = nullptr;

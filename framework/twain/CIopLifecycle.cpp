@@ -132,7 +132,9 @@ SInt16 CIop::Initialize()
         return noErr;
     } catch (const LException& e) {
         const SInt16 code = ErrorCode(e.GetErrorCode());
-        ShowMessage(code, nullptr, false, true);
+        // A damaged file is named.
+        ShowMessage(code, code == kDamagedInstalledFile ? const_cast<unsigned char*>(DamagedFileName()) : nullptr,
+                    false, true);
         return code;
     } catch (...) {
         return kMemFull;

@@ -264,6 +264,9 @@ const SMakeCapParam sCapDesc[] = {
     {0x8417, kONE, TWTY_BOOL, &sFilterDescreen, kFree, nullptr},
     {0x8418, kONE, TWTY_BOOL, &sFilterUnsharp, kFree, nullptr},
     {0x8414, kONE, TWTY_BOOL, &sMultiScanMode, kFree, nullptr},
+    // The infrared dust removal of a colour film scan (0 off, 1 light, 2 standard, 3 strong). It
+    // scans at 400, 800, 1600 or 3200 dpi only: a resolution between them is scanned at the next
+    // above and scaled (2400 dpi is a 3200 dpi scan); grey film has no infrared picture.
     {0x8415, kENUM, TWTY_UINT16, &sVora1, kFree, HandleVora1},
     {0x8416, kENUM, TWTY_UINT16, &sVora2, kFree, HandleVora2},
     {0x8423, kONE, TWTY_STR255, sCMProfileFileName, kFixed, HandleCMProfileFileName},

@@ -64,6 +64,7 @@ void StoreOpenFailure(SInt16 err)
         tpm::sTwStatus = TWCC_CHECKDEVICEONLINE;
         break;
     case fnfErr:  // an installed file is missing, or the monitor kept the scanner
+    case kDamagedInstalledFile:  // or damaged
         tpm::sTwStatus = TWCC_OPERATIONERROR;
         break;
     default:

@@ -20,6 +20,7 @@
 #include "sim/VirtualScanner.h"
 
 #include <atomic>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,6 +173,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     setenv("CARBON_ROOT", root.c_str(), 1);
     setenv("CARBON_HOME", root.c_str(), 1);
     gTransport = PONDREL_BUNDLE;
+    // Each session binds the transport bundle and unloads it at its end. libFuzzer keeps
+    // counters in every instrumented library it has seen, so the bundle's code must stay mapped
+    // for the whole run: this reference is never given back.
+    const std::string executable = gTransport + "/Contents/MacOS/Pondrel";
+    if (!dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
+        std::fprintf(stderr, "device_replies: %s cannot be loaded: %s\n", executable.c_str(), dlerror());
     platform::usb::SetEnabledBackends(platform::usb::kVirtualBackend);
     SetChipTickSource(SteppingTicks);
     if (const char* file = std::getenv("DEVICE_REPLIES_RECORD")) {

@@ -1,5 +1,5 @@
 // The image-processing parameter file ("LVIPPDEF", in the local domain's driver folder): its
-// reference readers and the eight loaders that take their module from it (unsharp mask, grain
+// whole-file check, its reference readers and the eight loaders that take their module from it (unsharp mask, grain
 // reduction, dust and scratch reduction, infrared dust removal, faded-colour restoration, tone
 // analysis, second base gamma) and the examiner ippcheck. The input's first 16 bytes choose
 // the request (source, film, document, resolution, level, pixel format, option); the rest is
@@ -43,6 +43,8 @@ void ReferenceReaders(const std::vector<UInt8>& file, const Request& q)
     static const Framing kModules[] = {{0x10100, "AUPPSB  ", 0x20000}, {0x10300, "", 0}, {0x10400, "FTPPSB  ", 0x20001},
                                        {0x10500, "", 0}, {0x10700, "", 0}, {0x10900, "", 0},
                                        {0x10A00, "GGPPSB  ", 0x20000}};
+    // The whole-file check the open holds the installed file to, beside the readers it guards.
+    ippdef::ParamFile_Check(file.data(), UInt32(file.size()));
     ippdef::tagPF_FILE_BLOCK f;
     if (ippdef::FileBlock_Open(&f, file.data(), UInt32(file.size())) != 0)
         return;

@@ -6,6 +6,7 @@
 // reach the matrices and the full-length checks. Every block of every row is
 // then asked for, as stored and converted, and read to its end.
 #include "framework/engine/CParamDB.h"
+#include "framework/engine/ParamDBFileCheck.h"
 #include "fuzz/support/ReadThrough.h"
 #include "platform/core/PascalStrings.h"
 #include "testsupport/TempRoot.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -73,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ofstream(folder / kNames[which], std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 
+    // The open's judgement of the file, then the database reading it whatever that said.
+    const std::string fault = ParamDBFileFault(kItems[which], file.data(), file.size());
+    fuzz::ReadThrough(fault.data(), fault.size());
     auto* db = new CParamDB;
     for (const SDDParam& row : sDDParam) {
         Str255 name;

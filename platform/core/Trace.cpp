@@ -67,3 +67,21 @@ void SetTraceCatcher(TraceCatcher catcher)
 {
     gCatcher = catcher;
 }
+
+void TraceDeviceWait(unsigned ms, const char* where)
+{
+    TraceLine("device wait: %u ms in %s", ms, where);
+}
+
+void TraceDeviceWait(unsigned ms, const std::source_location& where)
+{
+    // The function's qualified name, without its return type and parameters.
+    const char* name = where.function_name();
+    const char* end = std::strchr(name, '(');
+    if (!end)
+        end = name + std::strlen(name);
+    const char* begin = end;
+    while (begin > name && begin[-1] != ' ')
+        --begin;
+    TraceLine("device wait: %u ms in %.*s", ms, int(end - begin), begin);
+}

@@ -8,6 +8,7 @@
 #include "platform/files/PosixBridge.h"
 #include "platform/usb/UsbDevice.h"
 #include "platform/usb/UsbTestAPI.h"
+#include "sim/FaultPlan.h"
 #include "sim/FilmScene.h"
 
 #include <algorithm>
@@ -16,7 +17,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace platform::usb {
@@ -267,8 +270,63 @@ bool readFilm(CFDictionaryRef entry, sim::ScannerConfig& config)
 
 struct ConfiguredScanner {
     sim::ScannerConfig config;
-    DeviceRole role;
+    DeviceRole role = DeviceRole::fallback;
+    bool faulty = false;
+    sim::FaultPlan fault;
 };
+
+// "Fault": a dictionary of Kind, Phase (strings) and After, Row, Scan, Count (integers); see
+// sim/FaultPlan.h. True when there is none, or a good one (then `faulty`).
+bool readFault(CFDictionaryRef entry, ConfiguredScanner& scanner, std::string& error)
+{
+    const void* value = nullptr;
+    {
+        CFStringRef name = CFStringCreateWithCString(nullptr, "Fault", kCFStringEncodingUTF8);
+        value = CFDictionaryGetValue(entry, name);
+        CFRelease(name);
+    }
+    if (!value)
+        return true;
+    if (CFGetTypeID(value) != CFDictionaryGetTypeID()) {
+        error = "Fault is no dictionary";
+        return false;
+    }
+    const auto fault = static_cast<CFDictionaryRef>(value);
+    std::vector<std::pair<std::string, std::string>> fields;
+    const CFIndex count = CFDictionaryGetCount(fault);
+    std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(fault, keys.data(), values.data());
+    for (CFIndex i = 0; i < count; ++i) {
+        char key[64] = {};
+        if (CFGetTypeID(keys[size_t(i)]) != CFStringGetTypeID() ||
+            !CFStringGetCString(static_cast<CFStringRef>(keys[size_t(i)]), key, sizeof key, kCFStringEncodingUTF8)) {
+            error = "a Fault key is no short string";
+            return false;
+        }
+        const void* item = values[size_t(i)];
+        std::string text;
+        if (CFGetTypeID(item) == CFStringGetTypeID()) {
+            char buffer[64] = {};
+            if (!CFStringGetCString(static_cast<CFStringRef>(item), buffer, sizeof buffer, kCFStringEncodingUTF8)) {
+                error = std::string("Fault ") + key + " is too long";
+                return false;
+            }
+            text = buffer;
+        } else if (CFGetTypeID(item) == CFNumberGetTypeID()) {
+            SInt64 number = -1;
+            CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberSInt64Type, &number);
+            text = std::to_string(number);
+        } else {
+            error = std::string("Fault ") + key + " is neither a string nor a number";
+            return false;
+        }
+        fields.emplace_back(key, text);
+    }
+    if (!sim::MakeFaultPlan(fields, scanner.fault, error))
+        return false;
+    scanner.faulty = true;
+    return true;
+}
 
 // "Role": "fallback" (the default: used when no scanner is attached), "preferred" (used before
 // an attached one), "attached" (offered as if attached, for tests of the choice).
@@ -361,10 +419,35 @@ std::vector<ConfiguredScanner> readConfiguration(const std::string& path)
                          long(i), path.c_str());
             continue;
         }
-        configs.push_back({config, role});
+        ConfiguredScanner scanner;
+        scanner.config = config;
+        scanner.role = role;
+        std::string faultError;
+        if (!readFault(entry, scanner, faultError)) {
+            std::fprintf(stderr, "virtual USB: device %ld of %s has a bad Fault (%s), skipped\n", long(i), path.c_str(),
+                         faultError.c_str());
+            continue;
+        }
+        configs.push_back(scanner);
     }
     CFRelease(plist);
     return configs;
+}
+
+// VELMORA_VIRTUAL_FAULT ("Kind=unplug,Phase=warmup,After=3") puts a fault into every scanner
+// the configuration plugs in, in place of the file's own; a bad one is reported and ignored.
+std::optional<sim::FaultPlan> FaultFromEnvironment()
+{
+    const char* text = std::getenv("VELMORA_VIRTUAL_FAULT");
+    if (!text || !*text)
+        return std::nullopt;
+    sim::FaultPlan plan;
+    std::string error;
+    if (!sim::ParseFaultPlan(text, plan, error)) {
+        std::fprintf(stderr, "virtual USB: VELMORA_VIRTUAL_FAULT ignored: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    return plan;
 }
 
 // Called with the registry locked.
@@ -376,8 +459,14 @@ std::vector<Plugged> configuredLocked(Registry& r)
     for (size_t i = 0; i < configs.size(); ++i) {
         const std::string key = path + "#" + std::to_string(i);
         auto& slot = r.configured[key];
-        if (!slot.device)
-            slot.device = std::make_shared<sim::VirtualScanner>(configs[i].config);
+        if (!slot.device) {
+            auto scanner = std::make_shared<sim::VirtualScanner>(configs[i].config);
+            if (std::optional<sim::FaultPlan> plan = FaultFromEnvironment(); plan)
+                scanner->setFaultPlan(*plan, true);
+            else if (configs[i].faulty)
+                scanner->setFaultPlan(configs[i].fault, true);
+            slot.device = scanner;
+        }
         slot.role = configs[i].role;  // the device keeps its state; how it is offered follows the file
         scanners.push_back(slot);
     }

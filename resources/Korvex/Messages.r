@@ -28,7 +28,7 @@ resource 'STR#' (16021, "Driver messages") {
     "Enter a value from %d to %d.";                                                          // 12: %d %d
     "The scanner driver could not complete the operation. Close the scanner window and try again.";
     "This function cannot be used with the current settings.";
-    "";
+    "The file \"%s\" the scanner driver needs is damaged. Install the scanner driver again.";  // 15: %s
     "No pictures were found in the preview. Place the pictures on the glass and preview again, or draw the scan area yourself.";
     "No pictures were found on the glass. Place the pictures on the glass, then scan again.";
     "Enter a lamp-off time from 4 to 56 minutes, in steps of 4 minutes.";

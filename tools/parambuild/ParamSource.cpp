@@ -1,5 +1,6 @@
 #include "tools/parambuild/ParamSource.h"
 
+#include "framework/engine/ParamDBFileCheck.h"
 #include "framework/engine/ParamDBTable.h"
 
 #include <cerrno>
@@ -255,6 +256,10 @@ void Builder::Finish()
     for (int32_t i = 0; i < sNumOfDDP; ++i)
         if (sDDParam[i].fileItem == m_file.item && !m_given[size_t(i)])
             Fail("row " + std::to_string(i) + " of file item " + std::to_string(m_file.item) + " is not given");
+    // The driver refuses a file that breaks its rules: none is built.
+    const std::string fault = ParamDBFileFault(m_file.item, m_file.bytes.data(), m_file.bytes.size());
+    if (!fault.empty())
+        Fail("the driver would refuse this file: " + fault);
 }
 
 ParamFile Builder::Run(const std::string& text)

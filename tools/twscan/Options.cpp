@@ -132,6 +132,9 @@ const char* Usage()
            "  --source flatbed|film  the light source\n"
            "  --film TYPE            the film in the film adapter: negative, positive,\n"
            "                         gray-negative or gray-positive (implies --source film)\n"
+           "  --dust-removal LEVEL   the infrared dust removal of a film scan: off, light,\n"
+           "                         standard or strong (needs --source film or --film);\n"
+           "                         scanned at 400, 800, 1600 or 3200 dpi and scaled\n"
            "  --xfer memory|native|file  transfer mechanism (default memory)\n"
            "  -d, --device NAME      use the data source of this product name\n"
            "                         (also --source-name)\n"
@@ -141,7 +144,7 @@ const char* Usage()
            "  --trace                print the notifications received on stderr\n"
            "  -V, --version          twscan's version\n"
            "  -h, --help             this text\n"
-           "Mode, source, film and transfer names may be given in any case.\n";
+           "Mode, source, film, dust-removal and transfer names may be given in any case.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error)
@@ -268,6 +271,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
                 error = "bad film: " + text + " (negative, positive, gray-negative or gray-positive)";
                 return false;
             }
+        } else if (arg == "--dust-removal") {
+            if (!value(i, text))
+                return false;
+            text = Lower(text);
+            if (text == "off") options.dustRemoval = DustRemoval::Off;
+            else if (text == "light") options.dustRemoval = DustRemoval::Light;
+            else if (text == "standard") options.dustRemoval = DustRemoval::Standard;
+            else if (text == "strong") options.dustRemoval = DustRemoval::Strong;
+            else {
+                error = "bad dust removal: " + text + " (off, light, standard or strong)";
+                return false;
+            }
         } else if (arg == "--xfer") {
             if (!value(i, text))
                 return false;
@@ -304,6 +319,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
             return false;
         }
         options.film = true;
+    }
+    if (options.dustRemoval && options.film != true) {
+        error = "--dust-removal needs the film light source: --source film or --film";
+        return false;
     }
     if (options.area && options.geometry) {
         error = "give the area once: --area in inches or -l -t -x -y in millimetres";

@@ -14,6 +14,10 @@ enum class OutputFormat { None, Png, Tiff, Pnm, Pict };
 // numbers it.
 enum class FilmType { ColorNegative = 0, ColorPositive = 1, GrayNegative = 2, GrayPositive = 3 };
 
+// The Velmora source's infrared dust removal of a film scan (private capability 0x8415): off,
+// or its light, standard or strong level.
+enum class DustRemoval { Off = 0, Light = 1, Standard = 2, Strong = 3 };
+
 struct Area {
     double left = 0, top = 0, width = 0, height = 0; // inches
 };
@@ -49,6 +53,7 @@ struct Options {
     std::optional<Geometry> geometry;
     std::optional<bool> film; // --source flatbed|film
     std::optional<FilmType> filmType; // --film; implies --source film
+    std::optional<DustRemoval> dustRemoval; // --dust-removal; needs the film light source
     Xfer xfer = Xfer::Memory;
     std::string sourceName;
 };

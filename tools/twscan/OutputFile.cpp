@@ -6,10 +6,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace twscan {
 namespace {
@@ -45,12 +49,77 @@ void WatchSignals()
     }
 }
 
+constexpr const char kTemporaryPrefix[] = ".~twscan-";
+
+// The process number of a name twscan gives its temporary files (".~twscan-PID-name",
+// ".~twscan-PID.pict", ".~twscan-PID.copy", and "._" before such a name for the companion of
+// a transferred file); 0 for any other name.
+pid_t WriterOf(const char* name)
+{
+    if (std::strncmp(name, "._", 2) == 0)
+        name += 2;
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0)
+        return 0;
+    long long pid = 0;
+    const char* c = name + prefix;
+    for (; *c >= '0' && *c <= '9'; ++c) {
+        pid = pid * 10 + (*c - '0');
+        if (pid > 0x7FFFFFFF)
+            return 0;
+    }
+    if (c == name + prefix || (*c != '-' && *c != '.'))
+        return 0;
+    return pid_t(pid);
+}
+
+bool ProcessLives(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
 [[noreturn]] void Fail(const std::string& what)
 {
     throw TwainError(what + ": " + std::strerror(errno), TWRC_FAILURE, TWCC_FILEWRITEERROR);
 }
 
 } // namespace
+
+void RemoveStaleTemporaryFiles(const std::string& folder)
+{
+    const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    const int listed = dup(dir);
+    DIR* entries = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0)
+            close(listed);
+        close(dir);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(entries)) {
+        const pid_t writer = WriterOf(entry->d_name);
+        if (writer > 0 && writer != getpid() && !ProcessLives(writer))
+            stale.push_back(entry->d_name);
+    }
+    closedir(entries);
+    for (const std::string& name : stale) {
+        // Only a plain file of ours, opened without following a link, that no writer holds
+        // (a writer keeps a lock on its file: a process of that number elsewhere, beyond this
+        // machine's view, still holds it); the name is removed, never what a link points to.
+        struct stat named{}, opened{};
+        if (fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != geteuid())
+            continue;
+        const int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dir, name.c_str(), 0);
+        close(fd);
+    }
+    close(dir);
+}
 
 std::string TemporaryPathBeside(const std::string& path)
 {
@@ -66,6 +135,7 @@ OutputFile::OutputFile(const std::string& path) : m_path(path)
         m_stream = stdout;
         return;
     }
+    RemoveStaleTemporaryFiles(std::filesystem::path(path).parent_path().string());
     const std::string base = TemporaryPathBeside(path);
     int fd = -1;
     // A name left by an earlier run that died with our process number gets a neighbour.
@@ -80,6 +150,8 @@ OutputFile::OutputFile(const std::string& path) : m_path(path)
         m_temporary.clear();
         Fail("cannot create " + tried);
     }
+    // Held while the file is written: no other twscan takes it for a dead run's.
+    flock(fd, LOCK_EX | LOCK_NB);
     m_stream = fdopen(fd, "wb");
     if (!m_stream) {
         const int saved = errno;

@@ -1,7 +1,8 @@
 // The file a scan goes into, which appears complete or not at all: it is written under a
 // temporary name beside the target (created exclusively, never through a link) and renamed
 // over the target only by Commit. Dropped uncommitted, or when twscan is interrupted by a
-// signal, the temporary file is removed. "-" is standard output, written as the data comes.
+// signal, the temporary file is removed; one a killed run left is removed by the next output
+// into that folder. "-" is standard output, written as the data comes.
 #pragma once
 
 #include <cstdio>
@@ -39,6 +40,12 @@ bool CheckOutputFolder(const std::string& path, std::string& error);
 // The bytes of a file, written the same way.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
                          std::string& error);
+
+// Removes the temporary files that twscan runs which died without cleaning up (killed, crashed)
+// left in the folder: named with twscan's prefix and a process number no process has, plain
+// files (never a link, nor what it points to), owned by the user, held by no writer. Each new
+// output does this for its folder first.
+void RemoveStaleTemporaryFiles(const std::string& folder);
 
 // A temporary name beside path, for a writer that must name a file before it exists.
 std::string TemporaryPathBeside(const std::string& path);

@@ -28,6 +28,8 @@ namespace {
 
 // The Velmora source's private film-mode capability: 0 to 3 name the film type.
 constexpr TW_UINT16 kCapVelmoraFilmMode = 0x841A;
+// Its infrared dust removal of a film scan: 0 off, 1 light, 2 standard, 3 strong.
+constexpr TW_UINT16 kCapVelmoraDustRemoval = 0x8415;
 
 // How long a scan without the user interface may take to become ready (the lamp of a film
 // scanner may warm up for ten minutes).
@@ -142,6 +144,11 @@ void Negotiate(TwainSession& session, const Options& options)
         SetOneValue(session, ICAP_PIXELTYPE, TWTY_UINT16, pixelType);
         SetOneValue(session, ICAP_BITDEPTH, TWTY_UINT16, depth);
     }
+    // Its infrared dust removal (after the light path and the pixel type, which it depends on):
+    // 0 off, 1 to 3 the level. It scans only at 400, 800, 1600 and 3200 dpi; a resolution
+    // between them is scanned at the next above and scaled.
+    if (options.dustRemoval)
+        SetOneValue(session, kCapVelmoraDustRemoval, TWTY_UINT16, TW_UINT32(*options.dustRemoval));
     const TW_UINT16 mechanism = options.xfer == Xfer::Memory   ? TWSX_MEMORY
                                 : options.xfer == Xfer::Native ? TWSX_NATIVE
                                                                : TWSX_FILE;

@@ -208,6 +208,9 @@ void FileTransferToPict(TwainSession& session, const std::string& path)
     const std::filesystem::path written =
         TransferFolder(target) / (".~twscan-" + std::to_string(getpid()) + ".pict");
     const std::string temporary = written.string();
+    RemoveStaleTemporaryFiles(written.parent_path().string());
+    if (written.parent_path() != target.parent_path())
+        RemoveStaleTemporaryFiles(target.parent_path().string());
     RemoveTransferred(written);
     if (temporary.size() > 254)
         throw TwainError("the output folder's path is too long for the file transfer",

@@ -4,6 +4,7 @@
 #include "devicemodule/api/tests/ScriptedChip.h"
 
 #include <fstream>
+#include <functional>
 
 namespace apitest {
 namespace {
@@ -463,6 +464,73 @@ TEST_F(CalibrationFileTest, StatusLoadAndReplacementOfCalibrationFiles)
     EXPECT_EQ(damaged.LoadCalibrationData(3), 0);  // no such class
     EXPECT_EQ(damaged.SaveCalibrationData(400), 0);
     EXPECT_FALSE(std::filesystem::exists(prefsFile("RHV5417C.shd")));
+}
+
+// The driver writes a CRC-32 beside each calibration file; a file that disagrees with it, or
+// whose record is out of range, is never used, and a run the chip failed keeps the old file.
+TEST_F(CalibrationFileTest, TheSumBesideTheFileJudgesItAndAFailedRunKeepsTheOldFile)
+{
+    const std::string file = prefsFile("RHV5417A.shd").string();
+    const std::string sum = file + ".sum";
+    {
+        BookProbe scan;
+        ASSERT_EQ(scan.DoCalibration(0, 1, 800), 1);
+    }
+    ASSERT_EQ(std::filesystem::file_size(sum), 4u);
+    const std::vector<UInt8> good = read("RHV5417A.shd");
+    const std::vector<UInt8> goodSum = read("RHV5417A.shd.sum");
+    auto write = [](const std::string& path, const std::vector<UInt8>& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<UInt8>& data, std::vector<UInt8>& sum, bool& keepSum)> apply;
+        UInt8 status;
+    };
+    const Damage damages[] = {
+        {"none", [](auto&, auto&, bool&) {}, 0},
+        {"one shading byte changed", [](auto& d, auto&, bool&) { d[200000] ^= 0x10; }, 2},
+        {"one sum byte changed", [](auto&, auto& s, bool&) { s[3] ^= 1; }, 2},
+        {"sum of another length", [](auto&, auto& s, bool&) { s.push_back(0); }, 2},
+        {"sum removed, file whole", [](auto&, auto&, bool& keep) { keep = false; }, 0},
+        {"sum removed, offset out of range",
+         [](auto& d, auto&, bool& keep) {
+             keep = false;
+             d[3] = 0x2C;  // 300
+             d[4] = 0x01;
+         },
+         2},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::vector<UInt8> data = good, sumBytes = goodSum;
+        bool keepSum = true;
+        d.apply(data, sumBytes, keepSum);
+        write(file, data);
+        std::filesystem::remove(sum);
+        if (keepSum)
+            write(sum, sumBytes);
+        BookProbe scan;
+        tagScanParameter r = Request(400, 400, 0, 0, 800, 800);
+        r.loadCalibration = 1;
+        scan.SetScanParameter(&r);
+        UInt8 status = 9;
+        scan.GetCalibrationStatus(&status);
+        EXPECT_EQ(status, d.status);
+        scan.m_GainCode[0] = 99;
+        EXPECT_EQ(scan.LoadCalibrationData(4), d.status == 0 ? 1 : 0);
+        EXPECT_EQ(scan.m_GainCode[0], d.status == 0 ? 124 : 99);
+    }
+
+    // A run the chip failed writes nothing: the earlier file and its sum stay as they were.
+    write(file, good);
+    write(sum, goodSum);
+    State().apiReturn = 0;
+    BookProbe failing;
+    EXPECT_EQ(failing.DoCalibration(0, 1, 800), 0);
+    EXPECT_EQ(read("RHV5417A.shd"), good);
+    EXPECT_EQ(read("RHV5417A.shd.sum"), goodSum);
 }
 
 } // namespace

@@ -165,7 +165,8 @@ TEST_F(InfraredProcedureTest, CalibrationRunsAndTheirFiles)
             EXPECT_EQ(std::filesystem::exists(prefsFile(name)), wanted) << int(c.kind) << " " << name;
         }
     }
-    // A continued frame is not calibrated; a chip error is not examined.
+    // A continued frame is not calibrated; a chip that fails (it reads no light) fails the
+    // calibration rather than keeping one of the dark.
     std::filesystem::remove_all(prefsFile("x").parent_path());
     InfraredProbe scan;
     SetFilmRequest(scan, 800, 1);
@@ -175,7 +176,8 @@ TEST_F(InfraredProcedureTest, CalibrationRunsAndTheirFiles)
     EXPECT_FALSE(std::filesystem::exists(prefsFile("RHV5417D.shd")));
     State().apiReturn = 0;
     scan.m_Scanning = 1;
-    EXPECT_EQ(scan.DoCalibration(2, 3, 0), 1);
+    EXPECT_EQ(scan.DoCalibration(2, 3, 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(prefsFile("RHV5417D.shd")));
 }
 
 TEST_F(InfraredProcedureTest, StopHandsTheFilmLampBack)

@@ -24,7 +24,14 @@ protected:
         config.holdLimitMs = 300;
         m_scanner = std::make_shared<sim::VirtualScanner>(config);
         sim::EngineOptions options;
-        options.clock = [this] { return double(m_micros.fetch_add(1000)) * 1e-6; };
+        // A millisecond a look, and never slower than the host's clock, as a real scanner: the
+        // driver bounds its waits for the motor by the motion's time on the host's clock.
+        const auto plugged = std::chrono::steady_clock::now();
+        options.clock = [this, plugged] {
+            const auto host = std::chrono::steady_clock::now() - plugged;
+            const int64_t hostMicros = std::chrono::duration_cast<std::chrono::microseconds>(host).count();
+            return double(m_micros.fetch_add(1000) + hostMicros) * 1e-6;
+        };
         m_scanner->setScanEngine(std::make_unique<sim::DeviceEngine>(options));
         platform::usb::PlugInVirtualDevice(m_scanner);
     }
@@ -68,7 +75,7 @@ protected:
                 break;
             }
         }
-        EXPECT_EQ(calls().StopScan(), 1);
+        EXPECT_EQ(calls().StopScan(), 1) << int(status());
         return image;
     }
 

@@ -191,7 +191,8 @@ TEST_F(PlugInTest, EverySlotAnswersWithoutAScanner)
         {"SetFirstGamma", [](auto& t) { return t.SetFirstGamma(gamma.data(), 1, 0); }, 1, -1},
         {"SetMaskingTable", [](auto& t) { return t.SetMaskingTable(gamma.data()); }, 1, -1},
         {"SetSecondGamma kind 4", [](auto& t) { return t.SetSecondGamma(gamma.data(), 4, 0); }, 0, kDeviceBadGamma},
-        {"SetTPUMode before the mark", [](auto& t) { return t.SetTPUMode(&light); }, 0, kDeviceWarmingUp},
+        // Not "ask again": nothing answers.
+        {"SetTPUMode before the mark", [](auto& t) { return t.SetTPUMode(&light); }, 0, kDeviceFailure},
         // From here on the chip's calls fail: no scanner was linked.
         {"GetTPUMode", [](auto& t) { return t.GetTPUMode(&light); }, 0, kDeviceFailure},
         {"SetSecondGamma kind 1", [](auto& t) { return t.SetSecondGamma(gamma.data(), 1, 0); }, 0, kDeviceFailure},

@@ -9,6 +9,7 @@
 #include "platform/cf/CFPreferences.h"
 
 #include <chrono>
+#include <vector>
 
 namespace apitest {
 namespace {
@@ -18,7 +19,8 @@ enum class Fault { unplug, dataStall, bulkError, registerLoss, lampFailure, watc
 struct FaultCase {
     const char* name;
     Fault fault;
-    UInt8 status;  // of the read that meets the fault, or of the scan when it ends
+    UInt8 status;           // of the read that meets the fault, or of the scan when it ends
+    bool inverted = false;  // scanned through a negative's table: no light comes out white
 };
 
 constexpr UInt32 kBulkTimeoutMs = 1500;
@@ -64,6 +66,13 @@ TEST_P(ScanRoadFault, EndsWithItsStatusInBoundedTimeAndTheCarriageHome)
     ready();
     tagScanParameter r = Request(200, 200, 0, 1600, kPixels * 16, kLines * 16);
     ASSERT_EQ(m_scan->SetScanParameter(&r), 1);
+    if (c.inverted) {
+        std::vector<UInt8> table(2 * 65536);
+        for (UInt32 i = 0; i < 65536; ++i)
+            table[2 * i] = UInt8(~i), table[2 * i + 1] = UInt8(~i >> 8);
+        for (UInt8 kind = 1; kind <= 3; ++kind)
+            ASSERT_EQ(m_scan->SetSecondGamma(table.data(), kind, UInt32(table.size())), 1);
+    }
     ASSERT_EQ(m_scan->StartScan(), 1) << int(status());
     const UInt32 bytesPerLine = kPixels * 3;
     std::vector<UInt8> line(bytesPerLine);
@@ -86,12 +95,16 @@ TEST_P(ScanRoadFault, EndsWithItsStatusInBoundedTimeAndTheCarriageHome)
     EXPECT_LT(took, std::chrono::seconds(20)) << c.name;
     EXPECT_EQ(status(), c.status) << c.name << " after " << read << " lines";
     if (c.fault == Fault::lampFailure) {
-        // The scan goes to its end in the dark; the next calibration finds no light (its chip
-        // steps all succeed, so it answers 1, and the status tells).
+        // The scan goes to its end in the dark; its end looks at the lamp and refuses the scan,
+        // and the next calibration finds no light and refuses too (no shading is kept).
         EXPECT_EQ(read, kLines);
-        EXPECT_LT(lastMean, 20);
-        EXPECT_EQ(m_scan->StopScan(), 1);
-        m_scan->DoCalibration(0, 3, 200);
+        if (c.inverted)
+            EXPECT_GT(lastMean, 235);
+        else
+            EXPECT_LT(lastMean, 20);
+        EXPECT_EQ(m_scan->StopScan(), 0);
+        EXPECT_EQ(status(), kDeviceNoLight);
+        EXPECT_EQ(m_scan->DoCalibration(0, 3, 200), 0);
         EXPECT_EQ(status(), kDeviceNoLight);
     } else {
         EXPECT_LT(read, kLines) << c.name;
@@ -113,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"BulkError", Fault::bulkError, kDeviceFailure},
                       FaultCase{"RegisterLoss", Fault::registerLoss, kDeviceFailure},
                       FaultCase{"LampFailure", Fault::lampFailure, kDeviceOK},
+                      FaultCase{"LampFailureUnderAnInvertingTable", Fault::lampFailure, kDeviceOK, true},
                       FaultCase{"Watchdog", Fault::watchdog, kDeviceFailure},
                       FaultCase{"StuckMotor", Fault::stuckMotor, kDeviceFailure}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -80,11 +80,23 @@ TEST_F(ProcedureTest, InitializeScannerOnUsb11AndAfterAChipError)
 
 TEST_F(ProcedureTest, WithoutAUsableMarkFileTheMarkIsSearchedForAfterTheLockTest)
 {
-    // Missing, too short to hold a position, and longer than the record (not the file we wrote).
-    const std::vector<std::vector<unsigned char>> files = {{}, {0x01, 0x6E}, {0x01, 0x6E, 0x05, 0xAC, 0x00}};
+    // Missing, too short to hold a position, longer than the record (not the file we wrote), a
+    // position the mark search cannot give (left past 366 + 174 * 8, top under 1452, all ones),
+    // and a whole record whose sum beside it disagrees.
+    const std::vector<std::vector<unsigned char>> files = {
+        {},
+        {0x01, 0x6E},
+        {0x01, 0x6E, 0x05, 0xAC, 0x00},
+        {0x06, 0xDF, 0x05, 0xAC},
+        {0x01, 0x6E, 0x05, 0xAB},
+        {0xFF, 0xFF, 0xFF, 0xFF},
+        {0x01, 0x6E, 0x05, 0xAC},
+    };
     for (size_t i = 0; i < files.size(); ++i) {
         if (i > 0)
             writeMarkFile(files[i]);
+        if (i + 1 == files.size())
+            std::ofstream(markFile().string() + ".sum", std::ios::binary) << "\x01\x02\x03\x04";
         State() = FakeChipState{};
         ProbeBook scan;
         EXPECT_EQ(scan.InitializeScanner(), 0) << i;

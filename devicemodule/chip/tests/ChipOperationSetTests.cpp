@@ -368,11 +368,9 @@ TEST_P(LostConnection, DropsOnceAndSkipsEveryGuardedOperation)
     SetChipTickSource(SteppingTicks);
     if (GetParam() == Fault::stuckMotor) {
         m_engine->setStuckMotor(true);
-        // The run starts; its wait runs out silently.
+        // The run starts; its own wait finds the motor still running past the run's time, and
+        // that fails the chip API.
         m_chip->AutoRunMotor(0.2, 8000);
-        EXPECT_EQ(m_chip->Connected(), 1);
-        // The next motor wait fails the chip API.
-        m_chip->StartAutoGoHome(0.01);
     } else {
         m_scanner->unplug();
         EXPECT_EQ(m_chip->GetMotorStatus(), 0);
@@ -445,28 +443,37 @@ TEST_F(OperationSet, WaitsAreBoundedOnTheChipClock)
     ASSERT_EQ(m_chip->WaitForMotorStill(10), 1);
     EXPECT_EQ(m_chip->GetMotorPosition(), 8000);
 
-    // A motor that never stops.
+    // A motor that never stops: the wait ends once the run's own time (a short run: well under
+    // the caller's 20 s) is over twice and a second, and the chip API has failed.
     m_engine->setStuckMotor(true);
     GL_AutoRunMotor(0.2, 800);
     SetChipTickSource(SteppingTicks);
     UInt32 start = chiptest::gSteppingTicks;
-    EXPECT_EQ(m_chip->WaitForMotorStill(2), 0);
-    EXPECT_GT(chiptest::gSteppingTicks - start, 2u * 60);
+    EXPECT_EQ(m_chip->WaitForMotorStill(20), 0);
+    EXPECT_LT(chiptest::gSteppingTicks - start, 5u * 60);
+    EXPECT_EQ(m_chip->Connected(), 0);
     SetChipTickSource(nullptr);
     m_engine->setStuckMotor(false);
+    ASSERT_EQ(m_chip->CheckScannerLinked(m_path.data()), 1);
     ASSERT_EQ(m_chip->WaitForMotorStill(10), 1);
 
-    // A return home that never arrives: 0 after 10 s, and still pending.
+    // A return home that never arrives (the carriage locked, the motor stepping on) ends once
+    // the return's own time is over, before the 10 s of the wait: the chip API has failed (and
+    // so its home sensor reads 1, as for every disconnected wait).
     m_engine->setCarriageLocked(true);
     m_chip->StartAutoGoHome(0.5);
     SetChipTickSource(SteppingTicks);
     start = chiptest::gSteppingTicks;
-    EXPECT_EQ(m_chip->CheckHomeSensorState(), 0);
-    EXPECT_GT(chiptest::gSteppingTicks - start, 10u * 60);
-    EXPECT_EQ(m_chip->CheckHomeSensorState(), 0);
-    EXPECT_EQ(m_chip->Connected(), 1);
+    m_chip->CheckHomeSensorState();
+    EXPECT_LT(chiptest::gSteppingTicks - start, 10u * 60);
+    EXPECT_EQ(m_chip->Connected(), 0);
+    SetChipTickSource(nullptr);
+
+    // Nothing pending: no wait at all.
+    m_engine->setCarriageLocked(false);
+    ASSERT_EQ(m_chip->CheckScannerLinked(m_path.data()), 1);
     m_chip->StartAutoGoHome(0.0);
-    EXPECT_EQ(m_chip->CheckHomeSensorState(), 1);  // nothing pending
+    EXPECT_EQ(m_chip->CheckHomeSensorState(), 1);
 }
 
 TEST_F(OperationSet, ReturnHomePendingEndsOnceHomeIsSeen)

@@ -233,6 +233,7 @@ TEST(MultiPhotoRefusals, SettingsAndImagesTheSearchCannotServe)
         {"start edge at the height - 1", [](MC_PARAM& p, MC_IMAGE_INFO&) { p.WhiteBlack_start_edge = 29; }, "WhiteBlack_start_edge"},
         {"start edge negative", [](MC_PARAM& p, MC_IMAGE_INFO&) { p.WhiteBlack_start_edge = -3; }, "WhiteBlack_start_edge"},
         {"end edge at the height - 1", [](MC_PARAM& p, MC_IMAGE_INFO&) { p.WhiteBlack_end_edge = 29; }, "WhiteBlack_end_edge"},
+        {"end edge the most negative", [](MC_PARAM& p, MC_IMAGE_INFO&) { p.WhiteBlack_end_edge = INT32_MIN; }, "WhiteBlack_end_edge"},
         {"16 bits a pixel", [](MC_PARAM&, MC_IMAGE_INFO& i) { i.bitsPerPixel = 16; }, "bits"},
         {"48 bits a pixel", [](MC_PARAM&, MC_IMAGE_INFO& i) { i.bitsPerPixel = 48; }, "bits"},
         {"rows shorter than the width", [](MC_PARAM&, MC_IMAGE_INFO& i) { i.rowBytes = 239; }, "rows"},

@@ -4,7 +4,7 @@
 #include "framework/engine/CLV102.h"
 #include "framework/engine/CScanThread.h"
 #include "framework/engine/CThread.h"
-#include "framework/engine/CVoraOneAttachment.h"
+#include "framework/film/CVoraOneAttachment.h"
 #include "framework/engine/DeviceStatusRule.h"
 #include "platform/alerts/AlertsTestAPI.h"
 #include "platform/core/MacErrors.h"
@@ -69,7 +69,7 @@ TEST_F(ScannerQueriesTest, InitializeFindsTheScannerAndKeepsItsAbilities)
     ASSERT_NE(thread, nullptr);
     ASSERT_NE(scanner.GetPreviewThread(), nullptr);
     ASSERT_EQ(thread->GetAttachmentsList()->GetCount(), 1u);
-    EXPECT_EQ(CVoraOneAttachment::GetCurrent()->GetScanner(), &scanner);
+    EXPECT_EQ(CVoraOneAttachment::GetCurrentVoraObject()->GetScanner(), &scanner);
     ASSERT_EQ(scanner.Initialize(), noErr);
     EXPECT_EQ(scanner.GetScanThread(), thread);
     EXPECT_EQ(thread->GetAttachmentsList()->GetCount(), 1u);

@@ -216,6 +216,7 @@ TEST(MessageTableTest, FormatRowsPrintTheirParameters)
         {-20055, name.data(), 16028, 2, {"Postcard"}, 2, 1},
         {-20056, name.data(), 16028, 3, {"Postcard"}, 2, 0},
         {-20061, name.data(), 16028, 8, {"Postcard"}, 2, 1},
+        {-20070, name.data(), 16021, 15, {"Postcard"}, 0, 0},
         {-20015, &uiOff, 16021, 17, {}, 1, 0},
         {-20040, &uiOff, 16021, 28, {}, 1, 0},
     };
@@ -275,6 +276,7 @@ TEST(MessageTextsTest, FormatsCarryExactlyTheirPlaceholders)
     const std::vector<std::string> resolutionList(6, "d");
     const Format formats[] = {
         {16020, 1, {"d"}},         {16021, 3, {"s"}},       {16021, 11, resolutionList},
+        {16021, 15, {"s"}},
         {16021, 12, {"d", "d"}},   {16021, 20, {"s"}},      {16021, 22, {"s"}},
         {16021, 24, {"s"}},        {16021, 25, {".1f"}},    {16021, 26, {}},
         {16021, 27, {"s"}},        {16023, 16, {"d", "d"}}, {16024, 2, {"s"}},

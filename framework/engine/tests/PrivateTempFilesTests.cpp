@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +116,52 @@ TEST_F(PrivateTempTest, FilesAreExclusiveOwnerOnlyAndNeverFollowLinks)
     EXPECT_EQ(kDeletePrivateTempFile(spec), noErr);
     EXPECT_EQ(kOpenPrivateTempFile(spec, false, &err), -1);
     EXPECT_EQ(err, fnfErr);
+}
+
+// A process that exits while its files are still there (a client ending during a scan) takes
+// them with it; one removed before, or a file another process made, is left alone.
+TEST_F(PrivateTempTest, TheFilesAProcessStillHasGoWhenItExits)
+{
+    SInt16 volume = 0;
+    SInt32 folder = 0;
+    ASSERT_EQ(kFindPrivateTempFolder(m_volume, m_folder, &volume, &folder), noErr);
+    const FSSpec others = File(folder, "others.tmp");
+    std::string othersPath;
+    kPrivateTempPath(others, othersPath);
+    std::ofstream(othersPath) << "another process's";
+    struct Case {
+        bool exits;  // by exit, else _exit (no handlers run, as when killed)
+        bool left;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.exits ? "exit" : "_exit");
+        const FSSpec kept = File(folder, "kept.tmp"), removed = File(folder, "removed.tmp");
+        std::string keptPath, removedPath;
+        kPrivateTempPath(kept, keptPath);
+        kPrivateTempPath(removed, removedPath);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OSErr err = noErr;
+            const int a = kCreatePrivateTempFile(kept, &err);
+            const int b = kCreatePrivateTempFile(removed, &err);
+            if (a < 0 || b < 0 || kDeletePrivateTempFile(removed) != noErr)
+                _exit(2);
+            // Made again by someone else under the removed file's name: not the child's.
+            std::ofstream(removedPath) << "made after";
+            if (c.exits)
+                std::exit(0);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(fs::exists(keptPath), c.left);
+        EXPECT_TRUE(fs::exists(removedPath));
+        EXPECT_TRUE(fs::exists(othersPath));
+        fs::remove(keptPath);
+        fs::remove(removedPath);
+    }
 }
 
 } // namespace

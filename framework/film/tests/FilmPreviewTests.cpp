@@ -47,6 +47,13 @@ protected:
     void SetUp() override
     {
         ControllerTest::SetUp();
+        // The device's clock ten times the wall clock's, not fifty: the tests act at the
+        // controller's third cancel check, so the preview must still be under way there, and the
+        // virtual scanner now makes its lines fast enough to deliver a fast clock's preview in
+        // two turns of the preview thread.
+        sim::EngineOptions slower;
+        slower.timeScale = 10;
+        m_device->setScanEngine(std::make_unique<sim::DeviceEngine>(slower));
         delete m_iop;
         m_iop = m_controller = new PreviewingController(&ControllerTest::Notified);
         ASSERT_EQ(m_iop->Initialize(), noErr);

@@ -14,6 +14,8 @@
 #include "framework/twain/TPM.h"
 #include "framework/twain/UTwHelper.h"
 #include "platform/core/MacMemory.h"
+#include "platform/powerplant/LWindow.h"
+#include "platform/ui/UITestDriver.h"
 
 #include <array>
 #include <cstring>
@@ -268,6 +270,26 @@ protected:
             for (const auto& entry : fs::directory_iterator(folder))
                 found.push_back(entry.path().filename().string());
         return found;
+    }
+
+    // A pane's text, and a click in its middle as the user makes it (false when the pane is not
+    // there).
+    static std::string PaneText(LWindow* window, PaneIDT id)
+    {
+        Str255 shown = {0};
+        if (LPane* pane = window->FindPaneByID(id))
+            pane->GetDescriptor(shown);
+        return std::string(reinterpret_cast<const char*>(shown + 1), shown[0]);
+    }
+    static bool ClickPane(LWindow* window, PaneIDT id)
+    {
+        LPane* pane = window->FindPaneByID(id);
+        Rect frame{};
+        if (!pane || !pane->CalcPortFrameRect(frame))
+            return false;
+        const Point centre{SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)};
+        uitest::Click(uitest::GlobalPoint(window->GetMacWindow(), centre));
+        return true;
     }
 
     CScanner* Scanner() const { return m_iop->GetScanner(); }

@@ -230,17 +230,10 @@ TEST_F(MultiScanTest, TheProgressWindowNamesTheFrameAndItsCancelStopsTheRun)
         LWindow* window = LWindow::FindWindowByID(203);
         if (clicked || !window || !window->IsVisible())
             return false;
-        Str255 shown = {0};
-        if (LPane* pane = window->FindPaneByID('MuTx'))
-            pane->GetDescriptor(shown);
-        text.assign(reinterpret_cast<const char*>(shown + 1), shown[0]);
+        text = PaneText(window, 'MuTx');
         EXPECT_EQ(uitest::WriteScreenPNG((fs::path(TEST_OUTPUT_DIR) / "multiscan-progress-203.png").string()), noErr);
-        LPane* halt = window->FindPaneByID('Halt');
-        Rect frame{};
-        if (!halt || !halt->CalcPortFrameRect(frame))
+        if (!ClickPane(window, 'Halt'))
             return false;
-        const Point centre{SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)};
-        uitest::Click(uitest::GlobalPoint(window->GetMacWindow(), centre));
         clicked = true;
         return false;  // the click is the cancel
     };

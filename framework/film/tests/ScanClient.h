@@ -216,7 +216,8 @@ public:
         }
         const UInt32 bits = UInt32(scan.info.BitsPerPixel);
         scan.rowBytes = (bits * UInt32(scan.info.ImageWidth) + 7) / 8;
-        scan.pixels.assign(size_t(scan.rowBytes) * UInt32(scan.info.ImageLength), 0);
+        if (!m_stripSink)
+            scan.pixels.assign(size_t(scan.rowBytes) * UInt32(scan.info.ImageLength), 0);
         TW_SETUPMEMXFER setup{};
         Entry(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
         std::vector<UInt8> buffer(bufferBytes ? bufferBytes : setup.Preferred);
@@ -232,6 +233,8 @@ public:
             }
             if (strip.BytesWritten == 0)
                 ++scan.emptyStrips;
+            else if (m_stripSink)
+                m_stripSink(scan, strip, buffer.data());
             else
                 Place(scan, strip, buffer.data());
             if (scan.rc == TWRC_XFERDONE)
@@ -292,6 +295,20 @@ public:
         return found;
     }
 
+    // The driver's temporary files this process has open, named or not: the raw scan's spool
+    // loses its name as soon as it is made, so only its open descriptor shows it.
+    static std::vector<std::string> OpenTemporaryFiles()
+    {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd", error)) {
+            const std::string target = fs::read_symlink(fd.path(), error).string();
+            if (!error && target.find("/~LV") != std::string::npos)
+                found.push_back(target);
+        }
+        return found;
+    }
+
 private:
     // Enables without the user interface and asks for the image information.
     bool Begin(TW_UINT16& enableRc, TW_UINT16& rc, TW_UINT16& condition, TW_IMAGEINFO& info)
@@ -306,6 +323,7 @@ private:
         rc = Entry(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
         if (rc != TWRC_SUCCESS) {
             condition = Condition();
+            End();  // as a client does: no image, so no transfer; back to state 4
             return false;
         }
         return true;
@@ -359,6 +377,9 @@ public:
     TW_UINT16 m_openCondition = TWCC_SUCCESS;
     // The buffer the client offers after the first call (0: the same).
     UInt32 m_laterBuffer = 0;
+    // When set, TakeImage hands each strip here as it comes and keeps no pixels (a benchmark
+    // that looks at a large image without holding it).
+    std::function<void(const Scan&, const TW_IMAGEMEMXFER&, const UInt8*)> m_stripSink;
 };
 
 // The grey steps' corner of the chart: 2 x 1 inches (three steps and a bit) at 50 dpi,

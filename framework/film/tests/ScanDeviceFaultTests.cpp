@@ -49,7 +49,7 @@ TEST_P(ScanDeviceFault, FailsClearlyCleansUpAndTheNextScanWorks)
     double startedAt = -1;
     const Scan failed = client.TakeImage(kSmallBuffer, [&](Scan&, int call) {
         if (call == 0) {
-            during = client.TemporaryFiles();
+            during = client.OpenTemporaryFiles();
             startedAt = scantest::ScanStartInch(*scanner);
             if (c.fault == DeviceFault::unplug)
                 scanner->unplug();

@@ -48,7 +48,7 @@ TEST(ScanFaults, ACancelInTheMiddleCleansUpAndTheNextScanWorks)
         // The scan is under way: first the device's lines go into the temporary file, then the
         // rows come.
         if (call == 0) {
-            during = client.TemporaryFiles();
+            during = client.OpenTemporaryFiles();
             startedAt = scantest::ScanStartInch(*scanner);
             sCancelNow = true;
         }
@@ -56,7 +56,7 @@ TEST(ScanFaults, ACancelInTheMiddleCleansUpAndTheNextScanWorks)
     });
     sCancelNow = false;
     EXPECT_EQ(cancelled.rc, TWRC_CANCEL);
-    EXPECT_FALSE(during.empty()) << "the scan's temporary file existed while it ran";
+    EXPECT_FALSE(during.empty()) << "the scan had its temporary file open while it ran";
     EXPECT_TRUE(client.TemporaryFiles().empty());
     const scantest::Carriage after = scantest::CarriageAtRest(*scanner);
     EXPECT_FALSE(after.moving);

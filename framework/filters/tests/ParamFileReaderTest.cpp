@@ -294,6 +294,61 @@ const Damage kDamages[] = {
 INSTANTIATE_TEST_SUITE_P(ParamFileReader, DamagedFile, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The check of the whole file before any reader runs: every damage above that a reader meets
+// is found (the entry a search skips is no damage), and so is a count, offset or size that keeps
+// every block in bounds but leaves bytes unclaimed or claims them twice.
+TEST(ParamFileCheck, FindsEveryLevelsDamageAndABrokenLayout)
+{
+    crafted::Layout layout;
+    const std::vector<uint8_t> standard = crafted::Build(StandardModules(), &layout);
+    const Image sound = AtOddAddress(standard);
+    EXPECT_EQ(ParamFile_Check(sound.data(), sound.size()), kPFNoError);
+    for (const Damage& d : kDamages) {
+        std::vector<uint8_t> file = standard;
+        d.apply(file, layout);
+        const Image image = AtOddAddress(file);
+        const UInt32 result = ParamFile_Check(image.data(), image.size());
+        if (std::string(d.name) == "only_entry_has_sub_id")
+            EXPECT_EQ(result, kPFNoError) << d.name;
+        else
+            EXPECT_NE(result, kPFNoError) << d.name;
+    }
+    struct Layout {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&, const crafted::Layout&)> apply;
+        UInt32 expected;
+    };
+    const Layout layouts[] = {
+        {"a module fewer", [](auto& f, auto&) { Put32(f, 16, 2); }, kPFModuleSize},
+        {"a product fewer", [](auto& f, auto& l) { Put32(f, l.moduleBlock[kM] + 16, 3); }, kPFProductSize},
+        {"bytes after the last block",
+         [](auto& f, auto&) {
+             f.resize(f.size() + 16, 0);
+             Put32(f, 12, uint32_t(f.size()));
+         },
+         kPFModuleSize},
+        {"two entries on one block",
+         [](auto& f, auto& l) {
+             for (size_t at : {size_t(24), size_t(28)})  // size and offset of the third product's entry
+                 std::memcpy(&f[l.productEntry[kM][2] + at], &f[l.productEntry[kM][1] + at], 4);
+         },
+         kPFProductSize},
+        {"an unframed product past its module",
+         [](auto& f, auto& l) {
+             Put32(f, l.directoryEntry[1], 0x10500);  // dust's block, read as an unframed module
+             Put32(f, l.moduleBlock[1] + 8, 0x10500);
+             Put32(f, l.productEntry[1][0] + 24, 0x7FFFFFFF);
+         },
+         kPFProductSize},
+    };
+    for (const Layout& c : layouts) {
+        std::vector<uint8_t> file = standard;
+        c.apply(file, layout);
+        const Image image = AtOddAddress(file);
+        EXPECT_EQ(ParamFile_Check(image.data(), image.size()), c.expected) << c.name;
+    }
+}
+
 // Tables whose counts reach beyond the body: the walk stops with 216 before reading past it.
 TEST(ParamFileReader, TableWalkStaysInsideTheBody)
 {

@@ -2,9 +2,6 @@
 // band by band through the pre-filter and the unsharp mask, and closing it.
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <vector>
 
 #include "framework/engine/MemoryBlocks.h"
 #include "framework/filters/unsharp/AusmJob.h"
@@ -119,10 +116,12 @@ void FreeKeep(tagJOB_INFO* job)
     job->kept.height = 0;
 }
 
-// Room for top + bottom reach rows and one spare row.
+// Room for top + bottom reach rows, and as many again three times over and 8 rows, so that
+// most bands only add their own rows after the kept ones; and one spare row.
 int AllocKeep(tagJOB_INFO* job)
 {
-    const UInt32 rows = job->reach.top + job->reach.bottom;
+    const UInt32 reach = job->reach.top + job->reach.bottom;
+    const UInt32 rows = reach + 3 * reach + 8;
     const UInt64 size = UInt64(rows + 1) * s_AllImage.input.rowBytes;
     if (size > 0x7FFFFFFF)
         return kAusmNoMemory;
@@ -133,7 +132,7 @@ int AllocKeep(tagJOB_INFO* job)
     job->keepInfo = {s_AllImage.input.width, s_AllImage.input.rowBytes, rows,
                      s_AllImage.input.xResolution, s_AllImage.input.yResolution,
                      s_AllImage.input.channels, s_AllImage.input.bitsPerChannel};
-    job->keepFirst = job->keepBuffer + size_t(rows) * job->keepInfo.rowBytes;
+    job->keepFirst = job->keepBuffer;
     return kAusmNoError;
 }
 
@@ -170,29 +169,56 @@ void SetupAusm()
     DivideImage(in, j.reach, &j.zones);
 }
 
-// The centre piece's rows over the call's threads. The centre workers work the real cell
-// offsets of each row out in the job's shapes, so every part beyond the first gets a copy of
-// the job of its own; when a copy cannot be had, the calling thread does it all.
+// The centre piece over the call's threads: by rows, or by columns when it has too few rows to
+// go round (a band of one row, as the line chain sends). The workers only read the job. A
+// part's running sums start afresh at its first pixel, so the parts give what the whole does.
 template <typename Job>
 void RunCentre(const Job& job, const tagAUSM_IMAGE_INFO_EX& piece)
 {
-    const size_t grain = std::max<size_t>(1, (size_t(1) << 16) / std::max<UInt32>(1, piece.width));
-    const parallel::Split split(piece.height, grain);
-    std::vector<std::unique_ptr<Job>> copies;
-    for (size_t k = 1; k < split.parts(); ++k) {
-        copies.emplace_back(new (std::nothrow) Job(job));
-        if (!copies.back()) {
-            job.centre(job, piece);
-            return;
+    // A part of at least this many pixels (some tens of microseconds) outweighs its hand-over to
+    // a worker; a column part also sums its circle afresh, so it is at least kLeastColumns wide.
+    constexpr size_t kPartPixels = 2048, kLeastColumns = 512;
+    const size_t rowGrain = std::max<size_t>(1, kPartPixels / std::max<UInt32>(1, piece.width));
+    const bool byRows = piece.height >= 2 * parallel::MaxThreads() || piece.width < 2 * kLeastColumns;
+    const size_t count = byRows ? piece.height : piece.width;
+    const size_t grain = byRows ? rowGrain : std::max(kLeastColumns, kPartPixels / std::max<UInt32>(1, piece.height));
+    parallel::Split(count, grain).Run([&](size_t, size_t first, size_t end) {
+        tagAUSM_IMAGE_INFO_EX cells = piece;
+        if (byRows) {
+            cells.originY = piece.originY + UInt32(first);
+            cells.height = UInt32(end - first);
+        } else {
+            cells.originX = piece.originX + UInt32(first);
+            cells.width = UInt32(end - first);
         }
-    }
-    split.Run([&](size_t part, size_t top, size_t bottom) {
-        tagAUSM_IMAGE_INFO_EX rows = piece;
-        rows.originY = piece.originY + UInt32(top);
-        rows.height = UInt32(bottom - top);
-        const Job& own = part == 0 ? job : *copies[part - 1];
-        own.centre(own, rows);
+        job.centre(job, cells);
     });
+}
+
+// Keeps the last top + bottom reach rows of the kept rows and the band, in order from
+// keepFirst. The kept rows still needed stay where they are and the band's rows go after them
+// while the buffer has room; else all of them move to its start.
+void KeepLastRows(tagJOB_INFO* job)
+{
+    const UInt32 k = std::min(job->reach.top + job->reach.bottom, job->combined.height);
+    const UInt32 from = job->combined.EndY() - k;
+    const size_t rowBytes = job->keepInfo.rowBytes;
+    const size_t bytes = size_t(job->keepInfo.width) * s_AllImage.input.BytesPerPixel();
+    const UInt32 stillKept = job->kept.EndY() > from ? job->kept.EndY() - from : 0;
+    const size_t keptAt = stillKept ? size_t(job->keepFirst - job->keepBuffer) / rowBytes + (from - job->kept.originY) : 0;
+    UInt8* first;
+    if (keptAt + k <= job->keepInfo.height) {
+        first = job->keepBuffer + keptAt * rowBytes;
+    } else {
+        first = job->keepBuffer;
+        for (UInt32 r = 0; r < stillKept; ++r)
+            std::memmove(first + size_t(r) * rowBytes, job->RowAt(from + r), bytes);
+    }
+    for (UInt32 r = stillKept; r < k; ++r)
+        std::memcpy(first + size_t(r) * rowBytes, job->RowAt(from + r), bytes);
+    job->keepFirst = first;
+    job->kept.originY = from;
+    job->kept.height = k;
 }
 
 // One filter job on one band: writes the rows that have all they need, keeps what later rows
@@ -208,8 +234,6 @@ tagAUSM_IMAGE_INFO_EX FilterBandExec(Job* job, UInt8* src, UInt32 srcSize,
     job->band = &band;
     job->dst = dst;
     job->dstSize = dstSize;
-    job->keepFirst = job->keepBuffer + size_t(job->keepInfo.height - job->kept.height) *
-                                           job->keepInfo.rowBytes;
     job->combined = job->kept;
     job->combined.height += band.height;
 
@@ -238,14 +262,7 @@ tagAUSM_IMAGE_INFO_EX FilterBandExec(Job* job, UInt8* src, UInt32 srcSize,
     job->progress.height += out.height;
 
     if (job->progress.height < outImage.height) {
-        const UInt32 k = std::min(job->reach.top + job->reach.bottom, job->combined.height);
-        const UInt32 from = job->combined.EndY() - k;
-        UInt8* first = job->keepBuffer + size_t(job->keepInfo.height - k) * job->keepInfo.rowBytes;
-        const size_t bytes = size_t(job->keepInfo.width) * s_AllImage.input.BytesPerPixel();
-        for (UInt32 r = 0; r < k; ++r)
-            std::memmove(first + size_t(r) * job->keepInfo.rowBytes, job->RowAt(from + r), bytes);
-        job->kept.originY = from;
-        job->kept.height = k;
+        KeepLastRows(job);
     } else {
         job->kept.originY = job->combined.EndY();
         job->kept.height = 0;

@@ -32,7 +32,7 @@ struct tagJOB_INFO {
     UInt8* keepBuffer = nullptr;
     UInt32 keepSize = 0;
     tagAUSM_IMAGE_INFO keepInfo{};      // height: the buffer's row capacity (spare row excluded)
-    UInt8* keepFirst = nullptr;         // the first kept row
+    UInt8* keepFirst = nullptr;         // the first kept row; the others follow it
     tagAUSM_IMAGE_INFO_EX kept;         // rows held from earlier bands
     tagAUSM_IMAGE_INFO_EX combined;     // kept rows and the current band
     tagAUSM_IMAGE_INFO_EX progress;     // output image; height counts the rows written
@@ -51,25 +51,25 @@ struct tagJOB_INFO {
     {
         return dst + size_t(y - out->originY) * out->rowBytes;
     }
-    void RealOffsets(tagFILTER_INFO* shape, UInt32 y) const
+    // The offsets of the list's cells from a pixel of row y, into offsets.
+    void RealOffsets(const tagFILTER_LIST& list, UInt32 y, intptr_t* offsets) const
     {
-        FilterCalcRealOffset(shape, keepBuffer, keepInfo.height, keepInfo.rowBytes, src,
-                             band->originY, y);
+        FilterRealOffsets(list, keepFirst + size_t(kept.height) * keepInfo.rowBytes, src, band->originY, y, offsets);
     }
 };
 
 struct tagSEEP_INFO : tagJOB_INFO {
     tagSEEP_DATA data;
-    mutable tagFILTER_INFO shape8;
+    tagFILTER_INFO shape8;
 };
 
 struct tagAUSM_INFO : tagJOB_INFO {
     tagAUSM_DATA data;
     tagFILTER_INFO zoneShape;
-    mutable tagFILTER_INFO axis4;
-    mutable tagFILTER_INFO diagonal4;
-    mutable tagFILTER_INFO circle;
-    mutable tagFILTER_INFO shape8;
+    tagFILTER_INFO axis4;
+    tagFILTER_INFO diagonal4;
+    tagFILTER_INFO circle;
+    tagFILTER_INFO shape8;
 };
 
 // Worker pairs by pixel format (channels x bits: 8, 16, 24, 48).

@@ -88,7 +88,6 @@ void FilterCheckEdge(tagFILTER_INFO* s)
     for (tagFILTER_LIST& l : s->list) {
         l.cell[l.count] = {0, 0, 0};
         l.basicOffset[l.count] = kOffsetEnd;
-        l.realOffset[l.count] = kOffsetEnd;
     }
 }
 
@@ -138,27 +137,24 @@ void FilterCalcBasicOffset(tagFILTER_INFO* s, UInt32 rowBytes, UInt32 bytesPerPi
         for (UInt32 i = 0; i < l.count; ++i) {
             l.basicOffset[i] = intptr_t(l.cell[i].dy) * intptr_t(rowBytes) +
                                intptr_t(l.cell[i].dx) * intptr_t(bytesPerPixel);
-            l.realOffset[i] = l.basicOffset[i];
         }
 }
 
-void FilterCalcRealOffset(tagFILTER_INFO* s, const UInt8* keptBuffer, UInt32 keptCapacity,
-                          UInt32 rowBytes, const UInt8* source, UInt32 bandOriginY, UInt32 y)
+void FilterRealOffsets(const tagFILTER_LIST& list, const UInt8* keptEnd, const UInt8* source, UInt32 bandOriginY,
+                       UInt32 y, intptr_t* offsets)
 {
     const intptr_t distance =
-        intptr_t(reinterpret_cast<uintptr_t>(source)) -
-        intptr_t(reinterpret_cast<uintptr_t>(keptBuffer) + uintptr_t(keptCapacity) * rowBytes);
+        intptr_t(reinterpret_cast<uintptr_t>(source)) - intptr_t(reinterpret_cast<uintptr_t>(keptEnd));
     const bool rowInBand = y >= bandOriginY;
-    for (tagFILTER_LIST& l : s->list)
-        for (UInt32 i = 0; i < l.count; ++i) {
-            const bool cellInBand = SInt64(y) + l.cell[i].dy >= SInt64(bandOriginY);
-            intptr_t off = l.basicOffset[i];
-            if (rowInBand && !cellInBand)
-                off -= distance;
-            else if (!rowInBand && cellInBand)
-                off += distance;
-            l.realOffset[i] = off;
-        }
+    for (UInt32 i = 0; i < list.count; ++i) {
+        const bool cellInBand = SInt64(y) + list.cell[i].dy >= SInt64(bandOriginY);
+        intptr_t off = list.basicOffset[i];
+        if (rowInBand && !cellInBand)
+            off -= distance;
+        else if (!rowInBand && cellInBand)
+            off += distance;
+        offsets[i] = off;
+    }
 }
 
 void DivideImage(const tagAUSM_IMAGE_INFO_EX& image, const tagFILTER_SCOPE& reach,

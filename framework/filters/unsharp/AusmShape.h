@@ -53,7 +53,6 @@ struct tagFILTER_LIST {
     UInt32 count = 0;
     tagFILTER_CELL cell[kShapeCells + 1];
     intptr_t basicOffset[kShapeCells + 1];
-    intptr_t realOffset[kShapeCells + 1];
 };
 
 enum { kListAll = 0, kListInner = 1, kListRightEnds = 2, kListLeftEnds = 3 };
@@ -72,11 +71,11 @@ void FilterSet4a(tagFILTER_INFO* shape, double radius);
 void FilterSet4b(tagFILTER_INFO* shape, double radius);
 
 void FilterCalcBasicOffset(tagFILTER_INFO* shape, UInt32 rowBytes, UInt32 bytesPerPixel);
-// Real offsets for output row y: cells whose row lies in the other buffer than row y get the
-// distance between the buffers added. The kept rows end at the end of the kept buffer's
-// capacity, right "above" the band.
-void FilterCalcRealOffset(tagFILTER_INFO* shape, const UInt8* keptBuffer, UInt32 keptCapacity,
-                          UInt32 rowBytes, const UInt8* source, UInt32 bandOriginY, UInt32 y);
+// The offsets of a list's cells from a pixel of output row y, into offsets: a cell whose row
+// lies in the other buffer than row y gets the distance between the buffers added. The kept
+// rows end at keptEnd, right "above" the band.
+void FilterRealOffsets(const tagFILTER_LIST& list, const UInt8* keptEnd, const UInt8* source, UInt32 bandOriginY,
+                       UInt32 y, intptr_t* offsets);
 
 // Top strip, left strip, centre, right strip, bottom strip.
 struct tagZONE_INFO {

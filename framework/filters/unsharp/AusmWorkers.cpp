@@ -1,12 +1,16 @@
 // The block workers: each computes every pixel of one zone piece for the pre-filter or the
-// unsharp mask. The centre workers read cells through offsets fixed once per row and test
-// nothing; the border workers place each cell and keep to the rows held.
+// unsharp mask. The centre workers read cells through offsets fixed once per row (or rows
+// fixed once per row) and test nothing; the border workers place each cell and keep to the
+// rows held. None writes to the job, so pieces of one job run on several threads at once.
+#include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "framework/filters/WorkerSamples.h"
 #include "framework/filters/unsharp/AusmJob.h"
 #include "framework/filters/unsharp/AusmParam.h"
 #include "framework/filters/unsharp/AusmWorkers.h"
+#include "framework/image/ExactQuotient.h"
 
 namespace ausm {
 
@@ -105,14 +109,15 @@ void SeepBlockCenter(const tagJOB_INFO& j, const tagAUSM_IMAGE_INFO_EX& piece)
 {
     const tagSEEP_INFO& job = static_cast<const tagSEEP_INFO&>(j);
     const tagFILTER_LIST& list = job.shape8.list[kListAll];
+    intptr_t offset[kShapeCells];
     for (UInt32 y = piece.originY; y < piece.EndY(); ++y) {
-        job.RealOffsets(&job.shape8, y);
+        job.RealOffsets(list, y, offset);
         const UInt8* s = PixelAt<T, C>(job, piece.originX, y);
         UInt8* d = job.DestRowAt(y) + size_t(piece.originX) * kBpp<T, C>;
         const UInt8* cells[kShapeCells];
         for (UInt32 x = 0; x < piece.width; ++x, s += kBpp<T, C>, d += kBpp<T, C>) {
             for (UInt32 k = 0; k < list.count; ++k)
-                cells[k] = Cell(s, list.realOffset[k]);
+                cells[k] = Cell(s, offset[k]);
             SeepPixel<T, C>(s, d, cells, list.count, job.data.weight);
         }
     }
@@ -152,45 +157,180 @@ inline UInt32 EdgeIndex(const UInt32* c, const UInt8* const* cells, UInt32 count
     return Index<C>(e);
 }
 
-template <class T, int C>
-inline void AddCells(UInt32* sum, const UInt8* s, const tagFILTER_LIST& list, bool subtract)
+// The circle as runs of columns, one per row (a circle's cells in a row are contiguous).
+struct CircleRuns {
+    UInt32 count = 0;
+    SInt32 dy[kShapeSide], first[kShapeSide], last[kShapeSide];
+};
+
+inline CircleRuns RunsOf(const tagFILTER_LIST& all)
 {
-    for (UInt32 j = 0; j < list.count; ++j) {
-        const UInt8* p = Cell(s, list.realOffset[j]);
-        for (int k = 0; k < C; ++k) {
-            const UInt32 v = Load<T>(p + k * sizeof(T));
-            sum[k] = subtract ? sum[k] - v : sum[k] + v;
+    CircleRuns runs;
+    for (UInt32 q = 0; q < all.count; ++q) {
+        const tagFILTER_CELL& cell = all.cell[q];
+        if (runs.count == 0 || runs.dy[runs.count - 1] != cell.dy) {
+            runs.dy[runs.count] = cell.dy;
+            runs.first[runs.count] = runs.last[runs.count] = cell.dx;
+            ++runs.count;
         }
+        runs.first[runs.count - 1] = std::min(runs.first[runs.count - 1], cell.dx);
+        runs.last[runs.count - 1] = std::max(runs.last[runs.count - 1], cell.dx);
+    }
+    return runs;
+}
+
+// step[j] += in[j] - out[j] over n samples.
+template <class T, class Step>
+inline __attribute__((always_inline)) void AddSteps(Step* __restrict step, const UInt8* __restrict in,
+                                                    const UInt8* __restrict out, UInt32 n)
+{
+    for (UInt32 j = 0; j < n; ++j)
+        step[j] = Step(step[j] + Step(Load<T>(in + j * sizeof(T))) - Step(Load<T>(out + j * sizeof(T))));
+}
+
+template <class T>
+inline UInt8 HighDifference(const UInt8* a, const UInt8* b)
+{
+    const UInt8 x = UInt8(Hi<T>(T(Load<T>(a)))), y = UInt8(Hi<T>(T(Load<T>(b))));
+    return UInt8(std::max(x, y) - std::min(x, y));
+}
+
+// edge[j] = the differences of the high bytes of c[j] and of each cell's sample j, over n
+// samples: the eight cells at once (the shape has eight), else cell after cell.
+template <class T>
+inline __attribute__((always_inline)) void Edges(UInt16* __restrict edge, const UInt8* __restrict c,
+                                                 const UInt8* const* cell, UInt32 cells, UInt32 n)
+{
+    if (cells == 8) {
+        const UInt8 *__restrict c0 = cell[0], *__restrict c1 = cell[1], *__restrict c2 = cell[2],
+                    *__restrict c3 = cell[3], *__restrict c4 = cell[4], *__restrict c5 = cell[5],
+                    *__restrict c6 = cell[6], *__restrict c7 = cell[7];
+        for (UInt32 j = 0; j < n; ++j) {
+            const UInt8* s = c + j * sizeof(T);
+            const size_t o = j * sizeof(T);
+            edge[j] = UInt16(HighDifference<T>(s, c0 + o) + HighDifference<T>(s, c1 + o) +
+                             HighDifference<T>(s, c2 + o) + HighDifference<T>(s, c3 + o) +
+                             HighDifference<T>(s, c4 + o) + HighDifference<T>(s, c5 + o) +
+                             HighDifference<T>(s, c6 + o) + HighDifference<T>(s, c7 + o));
+        }
+        return;
+    }
+    std::memset(edge, 0, n * sizeof *edge);
+    for (UInt32 q = 0; q < cells; ++q)
+        for (UInt32 j = 0; j < n; ++j)
+            edge[j] = UInt16(edge[j] + HighDifference<T>(c + j * sizeof(T), cell[q] + j * sizeof(T)));
+}
+
+// out[j] = the sharpened c[j] over its circle's sum and dosage, n samples.
+template <class T>
+inline __attribute__((always_inline)) void SharpenRun(UInt8* __restrict out, const UInt8* __restrict c,
+                                                      const UInt32* __restrict sums, const SInt32* __restrict dose,
+                                                      const ExactQuotient& mean, UInt32 n)
+{
+    for (UInt32 j = 0; j < n; ++j)
+        Store<T>(out + j * sizeof(T), Sharpen<T>(Load<T>(c + j * sizeof(T)), mean(sums[j]), dose[j]));
+}
+
+// Pixels of a row worked on at a time: their partial sums stay in the nearest cache.
+constexpr UInt32 kRunPixels = 256;
+
+// Columns x0..x1-1 of row y, all inside the reach. The circle's sum moves one pixel right by
+// adding each run's next column and taking its first: those steps are formed for a chunk of
+// pixels at a time, column after column of the rows (so they vectorise), and then added up
+// along the row. Every sum is the exact sum of the circle's cells, as the cell lists give it.
+template <class T, int C>
+inline __attribute__((always_inline)) void CircleMeanRow(const tagAUSM_INFO& job, const CircleRuns& runs,
+                                                         const ExactQuotient& mean, UInt32 y, UInt32 x0,
+                                                         UInt32 x1)
+{
+    using Step = std::conditional_t<sizeof(T) == 1, SInt16, SInt32>;   // a run count's 255s fit 16 bits
+    constexpr UInt32 kBytes = kBpp<T, C>, kSamples = kRunPixels * C;
+    const tagFILTER_LIST& eight = job.shape8.list[kListAll];
+    const UInt8* row[kShapeSide];
+    for (UInt32 r = 0; r < runs.count; ++r)
+        row[r] = job.RowAt(UInt32(SInt64(y) + runs.dy[r]));
+    const UInt8* cellRow[8];
+    SInt32 cellDx[8];
+    const UInt32 cells = std::min<UInt32>(eight.count, 8);
+    for (UInt32 q = 0; q < cells; ++q) {
+        cellRow[q] = job.RowAt(UInt32(SInt64(y) + eight.cell[q].dy));
+        cellDx[q] = eight.cell[q].dx;
+    }
+    const UInt8* centre = job.RowAt(y);
+    UInt8* d = job.DestRowAt(y);
+
+    UInt32 sum[C] = {};
+    for (UInt32 r = 0; r < runs.count; ++r)
+        for (SInt32 dx = runs.first[r]; dx <= runs.last[r]; ++dx)
+            for (int k = 0; k < C; ++k)
+                sum[k] += Load<T>(row[r] + size_t(SInt64(x0) + dx) * kBytes + k * sizeof(T));
+
+    for (UInt32 x = x0; x < x1; x += kRunPixels) {
+        const UInt32 pixels = std::min(kRunPixels, x1 - x);
+        // No step past the last pixel: its new column may lie beyond the reach.
+        const UInt32 steps = x + pixels == x1 ? pixels - 1 : pixels;
+        Step step[kSamples];
+        std::memset(step, 0, sizeof step);
+        for (UInt32 r = 0; r < runs.count; ++r) {
+            const UInt8* in = row[r] + size_t(SInt64(x) + runs.last[r] + 1) * kBytes;
+            const UInt8* out = row[r] + size_t(SInt64(x) + runs.first[r]) * kBytes;
+            AddSteps<T>(step, in, out, steps * C);
+        }
+        UInt16 edge[kSamples];
+        const UInt8* c = centre + size_t(x) * kBytes;
+        const UInt8* cell[8];
+        for (UInt32 q = 0; q < cells; ++q)
+            cell[q] = cellRow[q] + size_t(SInt64(x) + cellDx[q]) * kBytes;
+        Edges<T>(edge, c, cell, cells, pixels * C);
+        UInt32 sums[kSamples];
+        for (UInt32 p = 0; p < pixels; ++p)
+            for (int k = 0; k < C; ++k) {
+                sums[p * C + k] = sum[k];
+                if (p < steps)
+                    sum[k] += UInt32(SInt32(step[p * C + k]));
+            }
+        SInt32 dose[kSamples];
+        for (UInt32 p = 0; p < pixels; ++p) {
+            UInt32 e = 0;
+            for (int k = 0; k < C; ++k)
+                e += edge[p * C + k];
+            const UInt32 i = Index<C>(e);
+            for (int k = 0; k < C; ++k)
+                dose[p * C + k] = Dosage<C>(job.data, k)[i];
+        }
+        SharpenRun<T>(d + size_t(x) * kBytes, c, sums, dose, mean, pixels * C);
     }
 }
+
+template <class T, int C>
+inline __attribute__((always_inline)) void CircleMeanRows(const tagAUSM_INFO& job,
+                                                          const tagAUSM_IMAGE_INFO_EX& piece)
+{
+    const CircleRuns runs = RunsOf(job.circle.list[kListAll]);
+    const UInt32 n = job.circle.list[kListAll].count;
+    const ExactQuotient mean(n, ExactQuotient::BitsFor(uint64_t(n) * kMax<T>));
+    for (UInt32 y = piece.originY; y < piece.EndY(); ++y)
+        CircleMeanRow<T, C>(job, runs, mean, y, piece.originX, piece.EndX());
+}
+
+#if defined(__x86_64__)
+template <class T, int C>
+__attribute__((target("avx2"))) void CircleMeanRowsWide(const tagAUSM_INFO& job, const tagAUSM_IMAGE_INFO_EX& piece)
+{
+    CircleMeanRows<T, C>(job, piece);
+}
+bool s_UseAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 template <class T, int C>
 void Ausm6BlockCenter(const tagJOB_INFO& j, const tagAUSM_IMAGE_INFO_EX& piece)
 {
     const tagAUSM_INFO& job = static_cast<const tagAUSM_INFO&>(j);
-    const tagFILTER_LIST& eight = job.shape8.list[kListAll];
-    const UInt32 n = job.circle.list[kListAll].count;
-    for (UInt32 y = piece.originY; y < piece.EndY(); ++y) {
-        job.RealOffsets(&job.circle, y);
-        job.RealOffsets(&job.shape8, y);
-        const UInt8* s = PixelAt<T, C>(job, piece.originX, y);
-        UInt8* d = job.DestRowAt(y) + size_t(piece.originX) * kBpp<T, C>;
-        UInt32 sum[C] = {};
-        AddCells<T, C>(sum, s, job.circle.list[kListInner], false);
-        for (UInt32 x = 0; x < piece.width; ++x, s += kBpp<T, C>, d += kBpp<T, C>) {
-            AddCells<T, C>(sum, s, job.circle.list[kListRightEnds], false);
-            UInt32 c[C];
-            for (int k = 0; k < C; ++k)
-                c[k] = Load<T>(s + k * sizeof(T));
-            const UInt8* cells[kShapeCells];
-            for (UInt32 k = 0; k < eight.count; ++k)
-                cells[k] = Cell(s, eight.realOffset[k]);
-            const UInt32 i = EdgeIndex<T, C>(c, cells, eight.count);
-            for (int k = 0; k < C; ++k)
-                Store<T>(d + k * sizeof(T), Sharpen<T>(c[k], sum[k] / n, Dosage<C>(job.data, k)[i]));
-            AddCells<T, C>(sum, s, job.circle.list[kListLeftEnds], true);
-        }
-    }
+#if defined(__x86_64__)
+    if (s_UseAvx2)
+        return CircleMeanRowsWide<T, C>(job, piece);
+#endif
+    CircleMeanRows<T, C>(job, piece);
 }
 
 template <class T, int C>
@@ -265,17 +405,18 @@ void Ausm5BlockCenter(const tagJOB_INFO& j, const tagAUSM_IMAGE_INFO_EX& piece)
     const tagAUSM_INFO& job = static_cast<const tagAUSM_INFO&>(j);
     const tagFILTER_LIST& axis = job.axis4.list[kListAll];
     const tagFILTER_LIST& diagonal = job.diagonal4.list[kListAll];
+    intptr_t axisOffset[kShapeCells], diagonalOffset[kShapeCells];
     for (UInt32 y = piece.originY; y < piece.EndY(); ++y) {
-        job.RealOffsets(&job.axis4, y);
-        job.RealOffsets(&job.diagonal4, y);
+        job.RealOffsets(axis, y, axisOffset);
+        job.RealOffsets(diagonal, y, diagonalOffset);
         const UInt8* s = PixelAt<T, C>(job, piece.originX, y);
         UInt8* d = job.DestRowAt(y) + size_t(piece.originX) * kBpp<T, C>;
         for (UInt32 x = 0; x < piece.width; ++x, s += kBpp<T, C>, d += kBpp<T, C>) {
             FourSums<C> a, b;
             for (UInt32 q = 0; q < axis.count; ++q)
-                AddFour<T, C>(a, Cell(s, axis.realOffset[q]));
+                AddFour<T, C>(a, Cell(s, axisOffset[q]));
             for (UInt32 q = 0; q < diagonal.count; ++q)
-                AddFour<T, C>(b, Cell(s, diagonal.realOffset[q]));
+                AddFour<T, C>(b, Cell(s, diagonalOffset[q]));
             UInt32 c[C], m[C];
             for (int k = 0; k < C; ++k) {
                 c[k] = Load<T>(s + k * sizeof(T));
@@ -374,6 +515,15 @@ void Ausm6BlockCenter24MMX(const tagJOB_INFO& job, const tagAUSM_IMAGE_INFO_EX& 
 void Ausm6BlockCenter24EMMX(const tagJOB_INFO& job, const tagAUSM_IMAGE_INFO_EX& piece)
 {
     Ausm6BlockCenter24(job, piece);
+}
+
+void UseWideCircleWorkers(bool use)
+{
+#if defined(__x86_64__)
+    s_UseAvx2 = use && __builtin_cpu_supports("avx2");
+#else
+    (void)use;
+#endif
 }
 
 void SelectSeepWorkers(tagSEEP_INFO* job, UInt32 pixelBits)

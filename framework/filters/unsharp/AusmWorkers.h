@@ -15,4 +15,8 @@ extern const BlockWorker Ausm5BlockBorder8, Ausm5BlockCenter8, Ausm5BlockBorder1
     Ausm5BlockCenter16, Ausm5BlockBorder24, Ausm5BlockCenter24, Ausm5BlockBorder48,
     Ausm5BlockCenter48;
 
+// The circle centre workers in 256-bit lanes where the processor has them (the default), or
+// not; both give the same bytes.
+void UseWideCircleWorkers(bool use);
+
 } // namespace ausm

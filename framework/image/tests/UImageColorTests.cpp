@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ThreadSetting.h"
+
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -205,6 +209,58 @@ TEST(UImageMasking, NineTermsAndStrongMatricesOnWideWhite)
     UImage::DoMaskingImage(&w, &bright);
     EXPECT_EQ(white.Get(0, 0, 0), 65535u);
     EXPECT_EQ(white.Get(1, 0, 0), 65535u);
+}
+
+TEST(UImageMasking, EveryPixelIsTheExactSumOnAnyMatrixAndThreadCount)
+{
+    // The sums as 64-bit integers, the squares' and products' quotients as integer divisions.
+    auto reference = [](const Band& in, const SMasking& m, UInt32 x, UInt32 y, int c) {
+        const int64_t M = in.Wide() ? 65535 : 255;
+        const int64_t R = in.Get(x, y, 0), G = in.Get(x, y, 1), B = in.Get(x, y, 2);
+        const int64_t terms[9] = {R, G, B, R * R / M, G * G / M, B * B / M, R * G / M, G * B / M, B * R / M};
+        int64_t sum = 0;
+        for (int t = 0; t < m.count; ++t)
+            sum += int64_t(m.coefficient[c][t]) * terms[t];
+        return UInt32(std::clamp<int64_t>(sum >> 13, 0, M));
+    };
+    std::mt19937 random(92);
+    // Ordinary matrices, and coefficients over the whole 32-bit range.
+    std::uniform_int_distribution<SInt32> near(-20000, 20000), any(INT32_MIN, INT32_MAX);
+    for (UInt32 type : {kPixelRGB24, kPixelXRGB32, kPixelRGB48})
+        for (SInt32 count : {3, 9})
+            for (bool extreme : {false, true})
+                for (int threads : {1, 5}) {
+                    SCOPED_TRACE(::testing::Message() << type << " terms " << count << " extreme " << extreme
+                                                      << " threads " << threads);
+                    const testsupport::ThreadSetting setting(threads);
+                    SMasking m{count, {}};
+                    for (auto& row : m.coefficient)
+                        for (SInt32& k : row)
+                            k = extreme ? any(random) : near(random);
+                    // Wide enough for several chunks of a row and tall enough for several parts;
+                    // the samples' ends (0 and full scale) come up often.
+                    Band band(type, 301, 90, 3);
+                    const UInt32 top = type == kPixelRGB48 ? 65535 : 255;
+                    std::uniform_int_distribution<UInt32> sample(0, top);
+                    band.Fill([&](UInt32, UInt32, UInt32) {
+                        const UInt32 v = sample(random);
+                        return v % 7 == 0 ? 0 : v % 7 == 1 ? top : v;
+                    });
+                    const Band before = band;
+                    SImageParam p = band.Param();
+                    UImage::DoMaskingImage(&p, &m);
+                    for (UInt32 y = 0; y < band.height; ++y)
+                        for (UInt32 x = 0; x < band.width; ++x)
+                            for (int c = 0; c < 3; ++c)
+                                ASSERT_EQ(band.Get(x, y, c), reference(before, m, x, y, c)) << x << "," << y << " " << c;
+                    // The pad byte of type 32 and the bytes past each row stay.
+                    for (UInt32 y = 0; y < band.height; ++y)
+                        for (UInt32 i = band.width * BytesPerPixel(type); i < band.rowBytes; ++i)
+                            ASSERT_EQ(band.Row(y)[i], before.Row(y)[i]);
+                    if (type == kPixelXRGB32)
+                        for (UInt32 x = 0; x < band.width; ++x)
+                            ASSERT_EQ(band.Row(5)[4 * x], before.Row(5)[4 * x]);
+                }
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ThreadSetting.h"
+
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -157,6 +160,8 @@ TEST_P(ZoomModelTest, EveryShapeMatchesTheModelBitForBit)
     const uint32_t format = GetParam();
     const Case cases[] = {
         {1000, 4, 750, 3},  // 4/3 per pixel with partial weights
+        {1001, 5, 400, 2},  // up to four source pixels a pixel, the last ones at the line's end
+        {31, 3, 30, 3},     // two at most
         {10, 10, 3, 3},     // more than two whole units per pixel
         {7, 9, 7, 9},       // equal sizes pass through
         {3, 2, 8, 5},       // enlarging both
@@ -178,6 +183,88 @@ TEST_P(ZoomModelTest, EveryShapeMatchesTheModelBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ZoomModelTest, ::testing::Values(8u, 16u, 24u, 48u));
+
+// Streams the image through the resampler in bands of the given heights (the last repeated).
+Image Banded(const Image& src, uint32_t dw, uint32_t dh, uint32_t format, const std::vector<uint32_t>& heights)
+{
+    kZoomInfo* z = nullptr;
+    EXPECT_EQ(kImg_ZoomOpen(&z, dw, dh, src.width, src.height, format), kZoomNoError);
+    Image out{dw, dh, src.channels, src.wide, {}};
+    const size_t inRow = size_t(src.width) * src.channels * (src.wide ? 2 : 1);
+    const size_t outRow = size_t(dw) * src.channels * (src.wide ? 2 : 1);
+    for (uint32_t y = 0, k = 0; y < src.height && z; ++k) {
+        const uint32_t rows = std::min(heights[std::min<size_t>(k, heights.size() - 1)], src.height - y);
+        std::vector<uint8_t> band;
+        for (uint32_t r = 0; r < rows; ++r) {
+            const std::vector<uint8_t> line = Pack(src, y + r);
+            band.insert(band.end(), line.begin(), line.end());
+        }
+        const uint32_t expected = kImg_ZoomLinesFrom(z, rows);
+        // A row of room more than the lines take, written nowhere.
+        std::vector<uint8_t> lines((size_t(expected) + 1) * outRow, 0xEE);
+        uint32_t produced = 0;
+        EXPECT_EQ(kImg_ZoomBand(z, band.data(), uint32_t(inRow), rows, lines.data(), uint32_t(outRow), expected,
+                                &produced),
+                  kZoomNoError);
+        EXPECT_EQ(produced, expected);
+        EXPECT_TRUE(std::all_of(lines.end() - ptrdiff_t(outRow), lines.end(), [](uint8_t b) { return b == 0xEE; }));
+        lines.resize(size_t(produced) * outRow);
+        const auto v = Unpack(lines, src.wide);
+        out.samples.insert(out.samples.end(), v.begin(), v.end());
+        y += rows;
+    }
+    kImg_ZoomClose(&z);
+    return out;
+}
+
+TEST(ZoomBands, StripsOnSeveralThreadsMatchTheModelBitForBit)
+{
+    // Wide enough for strips; every pairing of the axes; bands of one line, a few and many.
+    const testsupport::ThreadSetting threads(5);
+    struct Wide {
+        uint32_t format;
+        Case size;
+    };
+    const Wide cases[] = {
+        {24, {3500, 12, 2801, 7}},    // reducing both
+        {48, {2800, 6, 3001, 13}},    // enlarging both, the strips cut at source pixels
+        {24, {2800, 5, 2800, 5}},     // equal sizes
+        {48, {1400, 11, 4100, 6}},    // wider, shorter
+        {8, {9001, 4, 8500, 9}},      // grey: narrower, taller
+        {16, {8200, 9, 12000, 9}},
+    };
+    for (const auto& c : cases) {
+        const Image src = RandomImage(c.size.sw, c.size.sh, c.format, c.size.sw + c.size.dh);
+        const Image expected = Reference(src, c.size.dw, c.size.dh);
+        for (const std::vector<uint32_t>& heights :
+             {std::vector<uint32_t>{1}, std::vector<uint32_t>{3, 2, 1, 4}, std::vector<uint32_t>{64}}) {
+            SCOPED_TRACE(::testing::Message() << c.format << ": " << c.size.sw << "x" << c.size.sh << " -> "
+                                              << c.size.dw << "x" << c.size.dh << ", bands of " << heights[0]);
+            ASSERT_EQ(Banded(src, c.size.dw, c.size.dh, c.format, heights).samples, expected.samples);
+        }
+    }
+}
+
+TEST(ZoomBands, ABandedResamplerTakesNoSingleLinesAndCountsItsLines)
+{
+    const testsupport::ThreadSetting threads(4);
+    const Image src = RandomImage(4000, 10, 24, 7);
+    kZoomInfo* z = nullptr;
+    ASSERT_EQ(kImg_ZoomOpen(&z, 3000, 4, 4000, 10, 24), kZoomNoError);
+    EXPECT_EQ(kImg_ZoomLinesFrom(z, 10), 4u);
+    EXPECT_EQ(kImg_ZoomLinesFrom(z, 3), 1u);  // 2.5 source lines a destination line
+    const std::vector<uint8_t> line = Pack(src, 0);
+    std::vector<uint8_t> out(3000 * 3 * 4);
+    uint32_t produced = 0;
+    // Room for fewer lines than the band makes.
+    EXPECT_EQ(kImg_ZoomBand(z, line.data(), 12000, 1, out.data(), 9000, 0, &produced), kZoomNoError);
+    std::vector<uint8_t> two = Pack(src, 1);
+    two.insert(two.end(), line.begin(), line.end());
+    EXPECT_EQ(kImg_ZoomBand(z, two.data(), 12000, 2, out.data(), 9000, 0, &produced), kZoomBadArgument);
+    int32_t ready = 0;
+    EXPECT_EQ(kImg_ZoomSend(z, line.data(), &ready), kZoomOutOfTurn);
+    kImg_ZoomClose(&z);
+}
 
 TEST(ZoomTables, ReductionEntriesCoverTheSourceExactly)
 {

@@ -36,6 +36,7 @@ class CHalftoneWindow;
 class CHistWindow;
 class CImage;
 class CImageValue;
+class CFImage;
 class CImageView;
 class CInfoWindow;
 class COutputSizeItem;
@@ -177,6 +178,22 @@ public:
     // panel's default tone record when toneRecord is null.
     static void GetInfoToMonitorGamma(double* values, void* toneRecord);
 
+    // ---- What the film and multi-scan runs ask of the window's output settings; each has an
+    // answer while no window is open.
+    // The output resolution of an image's item in dots per inch (null: the focused image's);
+    // never 0 (a stored 0 counts as the kind's default). Without a window: the free size's.
+    static UInt32 GetOutputResolution(CImage* image);
+    // The output size of an image in pixels or unit: a fixed item's size, else (the free size,
+    // or no window) the lengths themselves times scale / 100 (scale 0: capability 0x801C).
+    static void CalcPrintSize(const CImageValue& width, const CImageValue& height, unsigned long unit, double& w,
+                              double& h, unsigned long scale, CImage* image);
+    // The image's scale from the output settings, its proportions kept.
+    static void ScaleAutoAdjust(CImage* image, UInt8 limit);
+    // The saved automatic-gain file as a new film image in saved (null when nothing is saved).
+    static OSErr LoadAGData(CImage* image, void* reserved, CFImage** saved);
+    // Disables the window (its target remembered) or enables it again.
+    static void SetDisableUI(UInt8 disable);
+
     // ---- Operations of the window's other work, named by the start-up, the close and the
     // destructor.
     // Commits a pending edit of the target edit field.
@@ -254,13 +271,10 @@ public:
     bool IsFreeItem(CImage* inImage);
     bool IsPrintItem(CImage* inImage, unsigned char inAny);
     bool IsScreenItem(CImage* inImage, unsigned char inAny);
-    // Dots per inch of the output; never 0 (a stored 0 counts as the kind's default).
-    UInt32 GetOutputResolution(CImage* inImage);
+    // (GetOutputResolution and CalcPrintSize are static, above.)
     void RefrectOutputSize(CImage* inImage);
     // The output size of a fixed-size item in the units; false for the free size.
     bool GetOutputDimension(UInt32 inUnits, double& outWidth, double& outHeight, CImage* inImage);
-    void CalcPrintSize(const CImageValue& inWidth, const CImageValue& inHeight, UInt32 inUnits, double& outWidth,
-                       double& outHeight, UInt32 inScale, CImage* inImage);
     void CalcItemCropSize(CImage* inImage, double& ioWidth, double& ioHeight);
     void SetDefalutItemID(CImage* inImage);
     // The flatbed preview starts again on the paper size of the scan settings: no preview, no

@@ -82,11 +82,12 @@ bool CLumivastUI::IsScreenItem(CImage* inImage, unsigned char inAny)
 
 namespace {
 
-SResolutionKind ResolutionKindOf(CLumivastUI& inWindow, CImage* inImage)
+// Without a window every image has the free size.
+SResolutionKind ResolutionKindOf(CLumivastUI* inWindow, CImage* inImage)
 {
-    if (inWindow.IsPrintItem(inImage, false))
+    if (inWindow && inWindow->IsPrintItem(inImage, false))
         return kPrint;
-    if (inWindow.IsScreenItem(inImage, false))
+    if (inWindow && inWindow->IsScreenItem(inImage, false))
         return kScreen;
     return CCapMgr::GetCapValue(ICAP_LIGHTPATH, kCapNoType) == 1 ? kFreeFilm : kFreeFlatbed;
 }
@@ -95,10 +96,11 @@ SResolutionKind ResolutionKindOf(CLumivastUI& inWindow, CImage* inImage)
 
 UInt32 CLumivastUI::GetOutputResolution(CImage* inImage)
 {
-    if (IsSimpleMode() && mPageSimple)
-        if (const UInt32 resolution = mPageSimple->GetSimItemResolution(inImage))
+    CLumivastUI* window = sMainUI;
+    if (window && window->IsSimpleMode() && window->mPageSimple)
+        if (const UInt32 resolution = window->mPageSimple->GetSimItemResolution(inImage))
             return resolution;
-    const SResolutionKind kind = ResolutionKindOf(*this, inImage);
+    const SResolutionKind kind = ResolutionKindOf(window, inImage);
     // A settings file can hold 0 here; every size below divides by it.
     const auto stored = UInt32(CCapMgr::GetCapValue(kind.capability, kCapNoType));
     return stored ? stored : kind.resetValue;
@@ -108,7 +110,7 @@ void CLumivastUI::SetUpItemResolution(UInt32 inResolution)
 {
     if (!ShowsItem(GetOutputSizePopupMenuControl()) || !IsAdvancedMode())
         return;
-    CCapMgr::SetCapValue(ResolutionKindOf(*this, nullptr).capability, inResolution, kCapNoType);
+    CCapMgr::SetCapValue(ResolutionKindOf(this, nullptr).capability, inResolution, kCapNoType);
 }
 
 void CLumivastUI::BuildItemResolution(unsigned char inReset, CImage* inImage)
@@ -190,15 +192,18 @@ bool CLumivastUI::GetOutputDimension(UInt32 inUnits, double& outWidth, double& o
     return true;
 }
 
-void CLumivastUI::CalcPrintSize(const CImageValue& inWidth, const CImageValue& inHeight, UInt32 inUnits,
-                                double& outWidth, double& outHeight, UInt32 inScale, CImage* inImage)
+void CLumivastUI::CalcPrintSize(const CImageValue& inWidth, const CImageValue& inHeight, unsigned long inUnits,
+                                double& outWidth, double& outHeight, unsigned long inScale, CImage* inImage)
 {
-    CImage* image = inImage ? inImage : GetImage(0);
-    if (GetOutputDimension(inUnits, outWidth, outHeight, image))
-        return;
-    const UInt32 scale = inScale ? inScale : UInt32(CCapMgr::GetCapValue(0x801C, kCapNoType));
-    outWidth = inWidth.GetValue(inUnits, -1, true) * (double(scale) / 100.0);
-    outHeight = inHeight.GetValue(inUnits, -1, true) * (double(scale) / 100.0);
+    const auto units = UInt32(inUnits);
+    if (CLumivastUI* window = sMainUI) {
+        CImage* image = inImage ? inImage : window->GetImage(0);
+        if (window->GetOutputDimension(units, outWidth, outHeight, image))
+            return;
+    }
+    const auto scale = UInt32(inScale ? inScale : CCapMgr::GetCapValue(0x801C, kCapNoType));
+    outWidth = inWidth.GetValue(units, -1, true) * (double(scale) / 100.0);
+    outHeight = inHeight.GetValue(units, -1, true) * (double(scale) / 100.0);
 }
 
 void CLumivastUI::CalcItemCropSize(CImage* inImage, double& ioWidth, double& ioHeight)

@@ -129,7 +129,8 @@ TEST(VoraShippedFile, CleansFilmScansAtEveryResolution)
                 ASSERT_EQ(CleanFiles(root, s, file, level, &out), kVoraOk);
                 ASSERT_EQ(out.size(), s.visible.size());
                 int missed = 0, worst = 0, changedFar = 0, visibleDefects = 0;
-                const int reach = 2 + dpi / 400;
+                // The widening (up to 6 pixels at 3200 dpi) and the blend of the pixels around.
+                const int reach = 4 + dpi / 400;
                 for (UInt32 y = 0; y + 8 < s.height; ++y)
                     for (UInt32 x = 0; x < s.width; ++x)
                         for (int c = 0; c < 3; ++c) {

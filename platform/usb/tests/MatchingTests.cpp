@@ -3,6 +3,9 @@
 #include "sim/DeviceEngine.h"
 #include "sim/VirtualScanner.h"
 
+#include "sim/tests/ScannerRequests.h"
+
+#include <cstdlib>
 #include <fstream>
 
 using namespace iokittest;
@@ -204,6 +207,58 @@ TEST_F(IOKitTest, ConfigurationSetsTheSensorNoiseAndTheProductName)
     EXPECT_EQ(scanners[0]->scannerConfig().productName, "Bench scanner");
     EXPECT_EQ(scanners[1]->scannerConfig().sensorNoise, 0);
     EXPECT_EQ(scanners[1]->scannerConfig().productName, sim::ScannerConfig{}.productName);
+}
+
+// A configured fault: the entry's `Fault` (bad ones skip the entry), or the environment's in
+// place of every entry's own; seen at the scanner's face as the requests it answers.
+void WriteFaultConfiguration(const std::filesystem::path& root)
+{
+    const auto preferences = root / "Library/Preferences";
+    std::filesystem::create_directories(preferences);
+    std::ofstream(preferences / "com.velmora.VirtualUSB.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Devices</key><array>
+  <dict><key>Fault</key><dict><key>Kind</key><string>unplug</string><key>After</key><integer>1</integer></dict></dict>
+  <dict><key>Fault</key><dict><key>Kind</key><string>melt</string></dict></dict>
+  <dict><key>Fault</key><string>Kind=unplug</string></dict>
+  <dict><key>Fault</key><dict><key>Kind</key><string>unplug</string><key>Row</key><real>-2</real></dict></dict>
+  <dict></dict>
+</array></dict></plist>
+)";
+}
+
+// Requests answered until the first refused, of three.
+int Answered(sim::VirtualScanner& scanner)
+{
+    simtest::configure(scanner);
+    simtest::Requests device{scanner};
+    int n = 0;
+    uint8_t value = 0;
+    while (n < 3 && device.in(0x8E, value, 0x00) == sim::UsbResult::ok)
+        ++n;
+    return n;
+}
+
+constexpr const char* kFaultVariable = "VELMORA_VIRTUAL_FAULT";
+
+TEST_F(IOKitTest, ConfigurationSetsTheFault)
+{
+    WriteFaultConfiguration(root.root());
+    unsetenv(kFaultVariable);
+    const auto scanners = platform::usb::ConfiguredVirtualScanners();
+    ASSERT_EQ(scanners.size(), 2u);  // an unknown kind, a fault that is no dictionary, a negative row
+    EXPECT_EQ(Answered(*scanners[0]), 1);
+    EXPECT_EQ(Answered(*scanners[1]), 3);
+}
+
+TEST_F(IOKitTest, TheEnvironmentsFaultReplacesEveryEntrysOwn)
+{
+    WriteFaultConfiguration(root.root());
+    setenv(kFaultVariable, "Kind=unplug,Phase=open,After=2", 1);
+    const auto scanners = platform::usb::ConfiguredVirtualScanners();
+    unsetenv(kFaultVariable);
+    ASSERT_EQ(scanners.size(), 2u);
+    EXPECT_EQ(Answered(*scanners[0]), 2);
+    EXPECT_EQ(Answered(*scanners[1]), 2);
 }
 
 TEST_F(IOKitTest, ConfigurationLaysOutTheFilm)

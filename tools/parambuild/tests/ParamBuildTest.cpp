@@ -13,10 +13,11 @@ using parambuild::BuildParamFile;
 using parambuild::SourceError;
 
 const char* const kIdentityRows = "  R 8192 0 0 0 0 0 0 0 0\n  G 0 8192 0 0 0 0 0 0 0\n  B 0 0 8192 0 0 0 0 0 0\nend\n";
+const char* const kIdentityRows4096 = "  R 4096 0 0 0 0 0 0 0 0\n  G 0 4096 0 0 0 0 0 0 0\n  B 0 0 4096 0 0 0 0 0 0\nend\n";
 
 std::string FilmSource(const std::string& firstMatrix = "masking 9 divisor 8192\n" + std::string(kIdentityRows))
 {
-    return "file 8\n" + firstMatrix + "curves 10 power 0.5\nmasking 11 divisor 4096\n" + kIdentityRows +
+    return "file 8\n" + firstMatrix + "curves 10 power 0.5\nmasking 11 divisor 4096\n" + kIdentityRows4096 +
            "curves 12 identity\n";
 }
 
@@ -94,6 +95,10 @@ TEST(ParamBuildTest, SourcesTheDatabaseCouldNotUseAreRefused)
         {"divisor 0", FilmSource("masking 9 divisor 0\n" + std::string(kIdentityRows)), "must not be 0"},
         {"4.0 in the device form", FilmSource("masking 9 divisor 4096\n  R 16384 0 0 0 0 0 0 0 0\n"), "out of range"},
         {"a short matrix", FilmSource(matrixRow9 + "  R 8192 0 0 0 0 0 0 0 0\nend\n"), "rows R, G and B"},
+        // Twice as bright in red: the driver would refuse the file at the open.
+        {"grey not kept grey",
+         FilmSource(matrixRow9 + "  R 16383 0 0 0 0 0 0 0 0\n  G 0 8192 0 0 0 0 0 0 0\n  B 0 0 8192 0 0 0 0 0 0\nend\n"),
+         "does not keep grey grey"},
         {"a matrix left open", "file 8\n" + matrixRow9, "block without 'end'"},
         {"falling points", "file 3\ntone 8\n point 5 0\n point 5 9\nend\n", "must rise"},
         {"one point", "file 3\ntone 8\n point 5 0\nend\n", "at least 2 points"},

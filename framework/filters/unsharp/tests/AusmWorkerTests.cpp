@@ -1,5 +1,6 @@
 // The border workers give what the centre workers give wherever both can run: on a band
-// whose every pixel has all its cells, both are run over the same piece.
+// whose every pixel has all its cells, both are run over the same piece. The circle's centre
+// workers also on lines wider than the pixels they take at a time, in both lane widths.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -60,12 +61,24 @@ TEST(AusmWorkers, BorderEqualsCentreOnInteriorPixels)
     const Pair axis[] = {{Ausm5BlockBorder8, Ausm5BlockCenter8, 1, 8}, {Ausm5BlockBorder16, Ausm5BlockCenter16, 1, 16},
                          {Ausm5BlockBorder24, Ausm5BlockCenter24, 3, 8}, {Ausm5BlockBorder48, Ausm5BlockCenter48, 3, 16}};
 
-    for (double radius : {1.5, 3.7, 9.0}) {
-        const UInt32 r = UInt32(radius);
+    struct Case {
+        double radius;
+        UInt32 width, height;
+        bool wide;
+    };
+    const Case cases[] = {{1.5, 40, 30, true}, {3.7, 40, 30, true}, {9.0, 40, 30, true},
+                          {9.0, 40, 30, false}, {16.0, 600, 36, true}, {16.0, 600, 36, false},
+                          {2.5, 521, 8, true}, {2.5, 521, 8, false}};
+    for (const Case& t : cases) {
+        const double radius = t.radius;
+        const UInt32 r = UInt32(radius), W = t.width, H = t.height;
+        UseWideCircleWorkers(t.wide);
         for (int family = 0; family < 3; ++family)
             for (int k = 0; k < 4; ++k) {
+                if (W > 40 && family != 1)
+                    continue;
                 const Pair& pair = family == 0 ? seep[k] : family == 1 ? circle[k] : axis[k];
-                const Image in = Scene(Info(40, 30, pair.channels, pair.bits, 600, 5), k + 3);
+                const Image in = Scene(Info(W, H, pair.channels, pair.bits, 600, 5), k + 3);
                 std::vector<uint8_t> a(in.data.size(), 0), c(in.data.size(), 0);
                 tagAUSM_IMAGE_INFO_EX band, out, piece;
                 auto seepJob = std::make_unique<tagSEEP_INFO>();
@@ -86,15 +99,17 @@ TEST(AusmWorkers, BorderEqualsCentreOnInteriorPixels)
                 piece = {};
                 piece.originX = r;
                 piece.originY = r;
-                piece.width = 40 - 2 * r;
-                piece.height = 30 - 2 * r;
+                piece.width = W - 2 * r;
+                piece.height = H - 2 * r;
                 Bind(job, in, a.data(), &band, &out);
                 pair.border(*job, piece);
                 Bind(job, in, c.data(), &band, &out);
                 pair.centre(*job, piece);
-                SCOPED_TRACE(testing::Message() << "family " << family << " format " << k << " r " << radius);
+                SCOPED_TRACE(testing::Message() << "family " << family << " format " << k << " r " << radius
+                                                << " width " << W << (t.wide ? " wide" : ""));
                 EXPECT_EQ(a, c);
                 EXPECT_NE(a, std::vector<uint8_t>(a.size(), 0));
             }
     }
+    UseWideCircleWorkers(true);
 }
