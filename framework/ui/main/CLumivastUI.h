@@ -326,8 +326,6 @@ public:
     void SetCapsCropArea(const TRect<UInt32>& inArea) { mCapsCropArea = inArea; }
     // The largest scale in percent at an output resolution.
     static SInt32 CalculateScaleMax(long inResolution);
-    // The scale that fits the image to a standard print (applied when asked).
-    UInt32 ScaleAutoAdjust(CImage* inImage, unsigned char inApply);
     // Whether back-light correction can work on the image's output size.
     void SetMirelImageState(CImage* inImage);
     // The saved automatic-gradation data file deleted.

@@ -56,8 +56,6 @@ NEIGHBOUR_SEAM SInt32 CLumivastUI::CalculateScaleMax(long inResolution)
     return SInt32(1920000 / std::max(inResolution, floor));
 }
 
-NEIGHBOUR_SEAM UInt32 CLumivastUI::ScaleAutoAdjust(CImage*, unsigned char) { return 100; }
-
 NEIGHBOUR_SEAM void CLumivastUI::SetMirelImageState(CImage*) {}
 
 NEIGHBOUR_SEAM void CLumivastUI::DeleteSaveAGFile() {}

@@ -440,7 +440,7 @@ void CAdvMain::ScaleAdjust(CImage* inImage, unsigned char inKeepSaved)
                 }
                 inFrame->SetScale(100);
             } else {
-                window->ScaleAutoAdjust(inFrame, true);
+                CLumivastUI::ScaleAutoAdjust(inFrame, true);
             }
             if (inFrame == focused)
                 OnScaleArrow(long(inFrame->GetScale()), false, false);
