@@ -9,8 +9,8 @@
 # before the others so that the longest waits overlap the rest of the run. LONG starts a
 # program that cannot be split (one long case) before the others too.
 # Every test runs headless (CARBON_HEADLESS=1) but those marked DISPLAY: they run under a
-# virtual X server (xvfb-run) when one is installed, and skip their cases where no display
-# can be opened. Their screen is 1920 x 1080; SCREENS names others to run them on as well (each
+# virtual X server of their own (run-under-xvfb beside this file) when Xvfb is installed, and
+# skip their cases where no display can be opened. Their screen is 1920 x 1080; SCREENS names others to run them on as well (each
 # a test of its own, the name followed by the size: `name.1280x1024`).
 enable_testing()
 find_package(GTest REQUIRED)
@@ -32,15 +32,15 @@ function(add_project_test name)
         string(APPEND environment ";LSAN_OPTIONS=suppressions=${ARG_LSAN_SUPPRESSIONS}")
     endif()
     if(ARG_DISPLAY)
-        find_program(XVFB_RUN xvfb-run)
+        find_program(XVFB Xvfb)
         foreach(screen IN ITEMS 1920x1080 ${ARG_SCREENS})
             set(test ${name})
             if(NOT screen STREQUAL 1920x1080)
                 set(test ${name}.${screen})
             endif()
             set(command ${name})
-            if(XVFB_RUN)
-                set(command ${XVFB_RUN} -a -s "-screen 0 ${screen}x24" $<TARGET_FILE:${name}>)
+            if(XVFB)
+                set(command ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run-under-xvfb ${screen}x24 $<TARGET_FILE:${name}>)
             endif()
             add_test(NAME ${test} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
             set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900

@@ -207,10 +207,11 @@ unity_exclude(mac_quicktime platform/quicktime/MidiSound.cpp)
 # DisplayHub.cpp: Choose
 # WindowGroups.cpp: Unlink
 # Windows.cpp: Live, Width
-# SdlX11Pointer.cpp: Cursor (the X11 headers' own, beside QuickDraw's)
+# SdlX11Pointer.cpp, SdlX11Errors.cpp: Cursor (the X11 headers' own, beside QuickDraw's)
 unity_exclude(mac_ui
     platform/ui/Appearance.cpp
     platform/ui/DisplayHub.cpp
+    platform/ui/SdlX11Errors.cpp
     platform/ui/SdlX11Pointer.cpp
     platform/ui/WindowGroups.cpp
     platform/ui/Windows.cpp)

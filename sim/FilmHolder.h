@@ -35,6 +35,11 @@ struct StripLayout {
     // is cut in the middle of a gap, so it has half a gap before its first frame and after its
     // last.
     double gapMm = -1;
+    // Whether a frame clearly longer along the strip than across it (35 mm, 6 x 7 and longer)
+    // holds a landscape picture lying along the strip, its top towards the sensor's far end (+x),
+    // as a camera's frames sit in the holder and the driver turns them upright; otherwise the
+    // picture stands upright in the frame, as the tests tuned on that scene expect.
+    bool picturesAlongStrip = false;
 };
 
 constexpr double kDotsPerMm = 3200 / 25.4;

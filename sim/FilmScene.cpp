@@ -170,7 +170,9 @@ Colour FilmScene::cleanVisible(double x, double y) const
     for (size_t f = 0; f < h.frames.size(); ++f) {
         const DotRect& r = h.frames[f];
         if (r.contains(x, y)) {
-            s = picture(int(f), (x - r.left) / r.width(), (y - r.top) / r.height());
+            const double u = (x - r.left) / r.width(), v = (y - r.top) / r.height();
+            const bool along = m_options.layout.picturesAlongStrip && r.height() > 1.1 * r.width();
+            s = along ? picture(int(f), v, 1 - u) : picture(int(f), u, v);
             stops = f < m_options.exposureStops.size() ? m_options.exposureStops[f] : 0;
             break;
         }

@@ -63,7 +63,8 @@ public:
     static constexpr double kInfraredThroughDust = 0.04;
 
 private:
-    // The picture of frame `frame` at (u, v), 0 to 1 across and along it: scene radiance.
+    // The picture of frame `frame` at (u, v), 0 to 1 from its left and its top as it is seen
+    // upright: scene radiance.
     Colour picture(int frame, double u, double v) const;
     double grainAt(double x, double y, int channel) const;
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace sim {
 
@@ -136,6 +137,7 @@ uint8_t VirtualScanner::configuration() const
 
 UsbResult VirtualScanner::control(const UsbSetup& setup, uint8_t* data, uint32_t& done)
 {
+    unplugWhenFileAppears();
     std::unique_lock lock(m_mutex);
     faultCheck();
     done = 0;
@@ -435,6 +437,7 @@ size_t VirtualScanner::serveIn(uint8_t* data, size_t length)
 
 UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t length, uint32_t& done, uint32_t timeoutMs)
 {
+    unplugWhenFileAppears();
     std::unique_lock lock(m_mutex);
     faultCheck();
     done = 0;
@@ -509,6 +512,7 @@ UsbResult VirtualScanner::bulkIn(uint8_t endpoint, uint8_t* data, uint32_t lengt
 
 UsbResult VirtualScanner::bulkOut(uint8_t endpoint, const uint8_t* data, uint32_t length, uint32_t& done, uint32_t)
 {
+    unplugWhenFileAppears();
     std::lock_guard lock(m_mutex);
     faultCheck();
     done = 0;
@@ -885,6 +889,22 @@ void VirtualScanner::noteLinesSent(size_t bytes)
 void VirtualScanner::unplug()
 {
     std::lock_guard lock(m_mutex);
+    m_connected = false;
+    m_changed.notify_all();
+}
+
+void VirtualScanner::unplugWhenFileAppears()
+{
+    std::string file;
+    {
+        std::lock_guard lock(m_mutex);
+        file = m_config.unplugFile;
+    }
+    std::error_code error;
+    if (file.empty() || !std::filesystem::exists(file, error))
+        return;
+    std::lock_guard lock(m_mutex);
+    m_config.unplugFile.clear();  // once: after a plugBack() the device stays plugged
     m_connected = false;
     m_changed.notify_all();
 }

@@ -52,6 +52,9 @@ struct ScannerConfig {
     std::string productName = "Velmora 5710K (virtual)";
     // The sensor's noise as a share of a real sensor's (0: a scan repeats exactly).
     double sensorNoise = 0;
+    // A file whose appearance pulls the cable: once it exists, the next transfer finds the device
+    // unplugged (for tests that drive a program from outside it). Empty: none.
+    std::string unplugFile = {};
 };
 
 class VirtualScanner final : public VirtualUsbDevice {
@@ -153,6 +156,8 @@ private:
     void noteScanStart();
     void noteLinesSent(size_t bytes);
     uint16_t packetSize() const { return m_config.usb11 ? 64 : 512; }
+    // The configuration's unplug file appeared: unplugged, as unplug() does (called unlocked).
+    void unplugWhenFileAppears();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -159,8 +159,11 @@ int CIRScan::StartScan()
 
 int CIRScan::StopScan()
 {
-    CBookScan::StopScan();
+    // The lamps go back to the visible one even when the scan's end found a fault, which the
+    // caller still hears of (a scanner gone after its last line must not end the pass as a good
+    // one).
+    const int stopped = CBookScan::StopScan();
     m_pChip->SwitchLampPower(m_LampSelector, 0);
     m_pChip->SwitchLampPower(1, 1);
-    return 1;
+    return stopped;
 }

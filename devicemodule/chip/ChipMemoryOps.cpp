@@ -1,5 +1,6 @@
 #include "devicemodule/chip/ChipMemoryOps.h"
 
+#include "devicemodule/chip/ChipApi.h"
 #include "devicemodule/chip/OSLayer.h"
 #include "devicemodule/chip/ScanCtrl.h"
 #include "devicemodule/chip/SettingText.h"
@@ -29,14 +30,22 @@ void GL_SaveDataCache(unsigned char* in)
 void GL_ReadNvram(unsigned char, unsigned char, void*) {}
 void GL_WriteNvram(unsigned char, unsigned char, void*) {}
 
+// A register the bus could not reach fails the API as every other operation's failure does, so
+// that a scanner gone during a sequence of plain register writes is still heard of.
 int GL_ReadRegister(unsigned char reg, unsigned char* value)
 {
-    return ScanObj.ReadRegister(reg, value);
+    const int read = ScanObj.ReadRegister(reg, value);
+    if (!read && value)
+        Uapi_Ret = 0;
+    return read;
 }
 
 int GL_WriteRegister(unsigned char reg, unsigned char value)
 {
-    return ScanObj.WriteRegister(reg, value);
+    const int written = ScanObj.WriteRegister(reg, value);
+    if (!written)
+        Uapi_Ret = 0;
+    return written;
 }
 
 int GL_ReadDRam(UInt16 address, UInt32 length, unsigned char* out)

@@ -3,6 +3,7 @@
 #include "devicemodule/chip/OSLayer.h"
 #include "devicemodule/chip/OSLayerTestHooks.h"
 
+#include "platform/core/DeviceWaits.h"
 #include "platform/core/MacMemory.h"
 #include "platform/core/Trace.h"
 
@@ -29,14 +30,16 @@ UInt32 OSLayerTestYieldCount()
     return gYields.load();
 }
 
-// On the chip clock, so that a test's clock shortens the driver's waits as it does its bounds.
+// On the chip clock, so that a test's clock shortens the driver's waits as it does its bounds
+// (a test of the whole process shortens the waits alone).
 void delay_mini_second(int ms, const std::source_location& where)
 {
-    TraceDeviceWait(unsigned(std::max(ms, 0)), where);
+    const unsigned asked = unsigned(std::max(ms, 0));
+    const double wallMs = asked / StartDeviceWait(asked, where);
     const UInt32 start = ChipTicks();
     for (;;) {
         Yield();
-        if (ChipElapsedMs(start) >= ms)
+        if (ChipElapsedMs(start) >= wallMs)
             return;
         // The clock moves a tick (16.66 ms) at a time; between looks the processor is left
         // to others rather than spun on.

@@ -145,6 +145,12 @@ void CDevScanner::MakeScanParam(SCANPARAMETER& p)
 
 void CDevScanner::GetScanInfo(SScanInfo* info)
 {
+    // Rows read from a multi-scan spool file are what the run described, not what the device
+    // would scan of that area (held to the glass or the film unit).
+    if (IsMultiScan()) {
+        CScanner::GetScanInfo(info);
+        return;
+    }
     SCANPARAMETER request;
     MakeScanParam(request);
     short bx = 0, by = 0;

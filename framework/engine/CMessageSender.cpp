@@ -61,6 +61,13 @@ void CMessageSender::DispatchMessage()
         if (now < due.due)
             continue;
         m_queue.RemoveItemsAt(1, index);
+        // Counted as pending until its handler returns, however it returns.
+        struct StInDelivery {
+            int32_t& slot;
+            int32_t saved;
+            StInDelivery(int32_t& s, int32_t message) : slot(s), saved(s) { slot = message; }
+            ~StInDelivery() { slot = saved; }
+        } inDelivery(m_inDelivery, due.message);
         SendMessage(due.handler, due.message, due.param1, due.param2);
         return;
     }

@@ -54,10 +54,16 @@ public:
     uint32_t GetMsgQCount() const { return m_queue.GetCount(); }
     // The first queued message's number, 0 when none.
     int32_t GetNextMessage() const;
+    // The queued message being delivered now (it is off the queue by then), 0 when none.
+    int32_t GetMessageInDelivery() const { return m_inDelivery; }
+    // Window work is pending: a message is queued or one is being delivered (a delivery that
+    // processes images pumps events, and the user's input must not start other work then).
+    bool IsBusy() const { return GetMsgQCount() != 0 || m_inDelivery != 0; }
 
 private:
     TArray<SMessageParam> m_queue;
     uint8_t m_dispatching = 0;
+    int32_t m_inDelivery = 0;
 
     static CMessageSender* sCurrent;
 };

@@ -67,7 +67,13 @@ void CPreviewThread::PassOnDisposal(void* pool)
 
 void CPreviewThread::RunPass(SInt16& status)
 {
-    m_scanner->ClearScanError();
+    // The error was cleared when the pass was asked for (CScanner::Preview). One set since came
+    // before the thread first ran, a cancel as the preview starts most often: the pass ends
+    // with it and the device is not touched. It is read here because preparing the device
+    // clears it again.
+    status = m_scanner->GetScanError();
+    if (status != noErr)
+        return;
     CImage* image = m_scanner->m_previewImage;
     {
         StDisableErr quiet;

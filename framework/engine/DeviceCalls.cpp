@@ -2,8 +2,11 @@
 
 #include "framework/engine/DeviceHandOff.h"
 #include "framework/engine/DeviceModuleBinding.h"
+#include "platform/core/DeviceWaits.h"
 #include "platform/core/MacTime.h"
 #include "platform/core/Trace.h"
+
+#include <cmath>
 
 CRefCount sDisableCommandRetry;
 
@@ -60,8 +63,8 @@ UInt32 DeviceTickCount() { return sTicks(); }
 
 void DeviceDelay(UInt32 ticks, const std::source_location& where)
 {
-    TraceDeviceWait(TicksToMs(ticks), where);
-    sSleep(ticks);
+    const double factor = StartDeviceWait(TicksToMs(ticks), where);
+    sSleep(factor > 1 ? UInt32(std::ceil(ticks / factor)) : ticks);
 }
 
 void SetDeviceCallClockForTests(DeviceCallTicks ticks, DeviceCallSleep sleep)

@@ -10,6 +10,7 @@
 #include "framework/engine/ShowMessage.h"
 #include "framework/engine/StCurResAndSetLVResFile.h"
 #include "framework/film/CFImage.h"
+#include "framework/film/CIndexImage.h"
 #include "framework/film/FilmMultiSupport.h"
 #include "framework/film/MultiModeSupport.h"
 #include "framework/twain/TPM.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr PaneIDT kPreviewBar = 'MuPg';
 constexpr PaneIDT kPreviewText = 'MuTx';
-constexpr UInt32 kFilmModeIndex = 6;
 constexpr SInt16 kItemPreviewText = 1;
 constexpr UInt32 kEndPause = 30;
 
@@ -228,6 +228,8 @@ bool CFMultiMode::IsReadFileImage() { return FilmPath() ? IsIndexMode() : CMulti
 
 SInt16 CFMultiMode::ReadFileImage(UInt32 rows, UInt32 rowBytes, unsigned char* buffer)
 {
+    if (IsIndexMode() && mIndexImage)
+        return mIndexImage->ReadIndexFile(rows, rowBytes, buffer);
     return CMultiMode::ReadFileImage(rows, rowBytes, buffer);
 }
 
@@ -337,6 +339,9 @@ void CFMultiMode::FreeBuffer()
     mThumbnailPass = 0;
     DeletePreviewImage();
     mIndexMode = 0;
+    // The sheet's file goes with it.
+    delete mIndexImage;
+    mIndexImage = nullptr;
     CMultiMode::FreeBuffer();
 }
 

@@ -17,7 +17,9 @@
 
 class CFImage;
 class CImage;
+class CIndexImage;
 class LListener;
+struct SIndexData;
 struct SThumbnailInfo;
 
 // One film frame of a run. The main window and the window of the UI-less mode fill an array of
@@ -74,6 +76,8 @@ public:
     bool IsReadFileImage() override;
     SInt16 ReadFileImage(UInt32 rows, UInt32 rowBytes, unsigned char* buffer) override;
     SInt16 GetMultiScanDlog() override;
+    // Takes the sheet of the SIndexData (and clears it there) and delivers it as one transfer.
+    void OnSetIndexImage(void* data) override;
     // The remaining-time text of the film scan dialog: empty during the first frame.
     virtual void GetProRemainTime(unsigned char* text);
 
@@ -89,6 +93,12 @@ public:
     bool ScanThumbnailImage();
     // Records one frame of the thumbnail pass.
     void SetThumbnailImage(const SThumbnailInfo& info);
+    // The index sheet of the frames for a client without the user interface, with the progress
+    // dialog 209; 0 and out owning the sheet, or the error (shown; out all zero).
+    SInt16 MakeUIOffIndexImages(SIndexData& out);
+    // The sheet's progress in dialog 209; true once the client or the user cancelled.
+    static UInt8 IndexSetProgress(UInt32 done, UInt32 total);
+    CIndexImage* GetIndexImage() const { return mIndexImage; }
 
     // ---- Sizes and time of the film scan dialog.
     UInt64 GetIntervalTime() const { return mIntervalTicks; }
@@ -121,6 +131,11 @@ private:
     SInt16 RunFilmPreScan();
     void DeletePreviewImage();
     static UInt64 Ticks();
+    // The index-sheet cases of the delivery's overrides.
+    bool IndexPendingXfer(unsigned short* count);
+    void IndexScanParam(SMultiScanParam& param);
+    SInt16 IndexImageCaps(TRect<UInt32>* area, unsigned char* setGamma);
+    void IndexProgressWindow();
 
     UInt32 mCurrentFrame = 0;
     TArray<SFMultiInfo> mFrames;
@@ -128,6 +143,7 @@ private:
     CImage* mPreviewImage = nullptr;
     UInt8 mOwnsFrameImages = 0;
     UInt8 mIndexMode = 0;
+    CIndexImage* mIndexImage = nullptr;
     UInt64 mIntervalTicks = 0;
 
     static TickSource sTicks;

@@ -38,6 +38,8 @@ bool CFMultiMode::MultiGetPendingXfer(unsigned short* count)
 {
     if (!FilmPath())
         return CMultiMode::MultiGetPendingXfer(count);
+    if (IsIndexMode())
+        return IndexPendingXfer(count);
     CIop* iop = CIop::GetIop();
     if (!iop || !iop->IsScanCancel()) {
         if (mCurrentFrame == 1)
@@ -129,6 +131,8 @@ SInt16 CFMultiMode::SetImageCaps(TRect<UInt32>* area, unsigned char* setGamma)
 {
     if (!FilmPath())
         return CMultiMode::SetImageCaps(area, setGamma);
+    if (IsIndexMode())
+        return IndexImageCaps(area, setGamma);
     if (setGamma)
         *setGamma = 1;
     CImage* frame = CurrentFrame() ? CurrentFrame()->image : nullptr;
@@ -210,6 +214,10 @@ void CFMultiMode::MultiGetScanParam(SMultiScanParam& param)
 {
     if (!FilmPath()) {
         CMultiMode::MultiGetScanParam(param);
+        return;
+    }
+    if (IsIndexMode()) {
+        IndexScanParam(param);
         return;
     }
     param.xResolution = 0;

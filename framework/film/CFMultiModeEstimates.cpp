@@ -165,8 +165,11 @@ void CFMultiMode::InitializeProgressWindow(unsigned char reset)
     }
     StCurResAndSetLVResFile driverResources;
     LWindow* window = LWindow::FindWindowByID(kFilmFramesDialog);
-    if (!window)
+    if (!window) {
+        // The sheet's transfer shows the controller's own scan dialog.
+        IndexProgressWindow();
         return;
+    }
     if (auto* bar = dynamic_cast<LControl*>(window->FindPaneByID(kBar))) {
         bar->SetMaxValue(100);
         bar->SetMinValue(0);

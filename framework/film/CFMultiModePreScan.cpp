@@ -13,6 +13,7 @@
 #include "framework/engine/ResolutionUnits.h"
 #include "framework/engine/ShowMessage.h"
 #include "framework/film/CFImage.h"
+#include "framework/film/CIndexImage.h"
 #include "framework/film/FilmMultiSupport.h"
 #include "framework/film/MultiModeSupport.h"
 #include "framework/image/CImage.h"
@@ -45,7 +46,11 @@ void CFMultiMode::OnMultiPreScan()
     }
     SetMultiMode(kMultiPreScanned, true);
     SetMultiOn(true);
-    const SInt16 e = RunFilmPreScan();
+    SInt16 e = RunFilmPreScan();
+    SIndexData index;
+    const bool indexSheet = UIOff() && caps::U32(kFilmMode) == kFilmModeIndex;
+    if (e == noErr && indexSheet)
+        e = MakeUIOffIndexImages(index);
     if (e != noErr) {
         CloseMultiPreviewProgress();
         if (mScanner)
@@ -58,7 +63,10 @@ void CFMultiMode::OnMultiPreScan()
         }
         return;
     }
-    DoMultipleMode(UIOff() ? kStepTransferImage : kStepReserved, nullptr);
+    if (indexSheet)
+        DoMultipleMode(kStepIndexImage, &index);
+    else
+        DoMultipleMode(UIOff() ? kStepTransferImage : kStepReserved, nullptr);
 }
 
 SInt16 CFMultiMode::RunFilmPreScan()

@@ -100,6 +100,7 @@ struct SMultiFileParam {
     SInt16 listID;  // the string list and item of the file's name
     SInt16 index;
     FSSpec spec;    // valid while created
+    UInt32 generation = 0;  // counts the files the row made: tells a file from a later one
 };
 
 // The id of the multi-scan progress window and its string list (items 1 to 3: the pre-scan

@@ -40,15 +40,6 @@ UInt32 FlowColorClass(EColorMode mode)
     }
 }
 
-UInt32 ThresholdDefault()
-{
-    const UInt32 word = UInt32(CCapMgr::GetCapDefaultValue(ICAP_THRESHOLD, TWTY_FIX32));
-    TW_FIX32 fix;
-    std::memcpy(&fix, &word, sizeof fix);
-    const float value = UTwHelper::Fix32ToFloat(fix);
-    return value > 0 ? UInt32(value) : 0;
-}
-
 void SetFrame(const TRect<UInt32>& area)
 {
     const double edges[4] = {double(area.top), double(area.left), double(area.bottom), double(area.right)};
@@ -85,6 +76,15 @@ TRect<UInt32> RoundedBounds(const SPoly& area)
 }
 
 } // namespace
+
+UInt32 multicaps::ThresholdDefault()
+{
+    const UInt32 word = UInt32(CCapMgr::GetCapDefaultValue(ICAP_THRESHOLD, TWTY_FIX32));
+    TW_FIX32 fix;
+    std::memcpy(&fix, &word, sizeof fix);
+    const float value = UTwHelper::Fix32ToFloat(fix);
+    return value > 0 ? UInt32(value) : 0;
+}
 
 const SScanFlow* CMultiMode::SetMultiScanFlow(unsigned char preview)
 {

@@ -96,6 +96,7 @@ SInt16 CMultiMode::MultiCreateFile(EMultiFileType type, unsigned char create)
             return err;
         row->spec = spec;
         row->created = 1;
+        ++row->generation;
         row->open = 1;
         row->fd = fd;
         return noErr;

@@ -51,7 +51,8 @@ private:
     // bytes to grey (its lines are converted); the infrared pass pads its lines as `pass` says.
     SInt16 Scan(const SVoraPass& pass, UInt8* pixelKind, UInt8* bitsPerPixel, UInt32* rowBytes, bool infrared,
                 const FSSpec& file);
-    // The visible pass's line steps, each for 24- and 48-bit lines only; failures are ignored.
+    // The visible pass's line steps, as the band chain makes them (the grey step for colour lines,
+    // the gamma for 16-bit ones); failures are ignored.
     void SoftConvertGray(SImageParam* line);
     void SoftMasking(SImageParam* line);
     void SoftGamma(SImageParam* line);

@@ -30,7 +30,12 @@ const SScanFlow* CurrentFlow()
     return flows ? flows->GetCurrent() : nullptr;
 }
 
-bool LineStepApplies(const SImageParam* line) { return line && IsColorType(line->pixelType); }
+bool IsColourLine(const SImageParam* line) { return line && IsColorType(line->pixelType); }
+// The gamma tables map 16-bit samples, grey (through the green table) or colour.
+bool IsWideLine(const SImageParam* line)
+{
+    return line && (line->pixelType == kPixelGray16 || line->pixelType == kPixelRGB48);
+}
 
 // Ignores what a line step throws: the line is written as it stands.
 template <class Step> void Quietly(Step step)
@@ -63,7 +68,7 @@ using namespace vora_pass;
 void CVoraOneAttachment::SoftConvertGray(SImageParam* line)
 {
     const SScanFlow* flow = CurrentFlow();
-    if (!LineStepApplies(line) || !flow || flow->colorToGray == 0)
+    if (!IsColourLine(line) || !flow || flow->colorToGray == 0)
         return;
     Quietly([&] { UImage::DoColorToGray(line, flow->colorToGray == 2 ? 1 : 0); });
 }
@@ -71,7 +76,7 @@ void CVoraOneAttachment::SoftConvertGray(SImageParam* line)
 void CVoraOneAttachment::SoftMasking(SImageParam* line)
 {
     const SScanFlow* flow = CurrentFlow();
-    if (!LineStepApplies(line) || !flow || flow->softMasking == 0)
+    if (!IsColourLine(line) || !flow || flow->softMasking == 0)
         return;
     if (const SMasking* masking = m_scanner->GetSoftMasking())
         Quietly([&] { UImage::DoMaskingImage(line, masking); });
@@ -80,7 +85,7 @@ void CVoraOneAttachment::SoftMasking(SImageParam* line)
 void CVoraOneAttachment::SoftGamma(SImageParam* line)
 {
     const SScanFlow* flow = CurrentFlow();
-    if (!LineStepApplies(line) || !flow || flow->gammaStage == 0)
+    if (!IsWideLine(line) || !flow || flow->gammaStage == 0)
         return;
     const SSoftGamma gamma = ChooseSoftGamma(*m_scanner, flow->gammaStage);
     Quietly([&] {
@@ -94,7 +99,7 @@ void CVoraOneAttachment::SoftGamma(SImageParam* line)
 
 void CVoraOneAttachment::SoftColorSync(SImageParam* line)
 {
-    if (!LineStepApplies(line) || !m_colorWorld || m_scanner->GetColorSetting() != 1)
+    if (!IsColourLine(line) || !m_colorWorld || m_scanner->GetColorSetting() != 1)
         return;
     Quietly([&] { UImage::DoColorSync(line, m_colorWorld); });
 }
@@ -175,12 +180,12 @@ SInt16 CVoraOneAttachment::Scan(const SVoraPass& planned, UInt8* pixelKind, UInt
                 if (const ExceptionCode e = stream->PutBytes(fileLine.data(), count))
                     throw LException(e);
             } else {
-                // The colour steps first, as the device's tables would have made them before
-                // the band chain turned the line grey: after the grey step they no longer apply.
+                // The band chain's steps in its order: a line turned grey skips the masking and
+                // the colour matching and takes the gamma's green table.
+                SoftConvertGray(&line);
                 SoftMasking(&line);
                 SoftGamma(&line);
                 SoftColorSync(&line);
-                SoftConvertGray(&line);
                 // A line turned grey is shorter: written with its own row bytes.
                 count = SInt32(line.rowBytes);
                 if (const ExceptionCode e = stream->PutBytes(line.data, count))
@@ -242,6 +247,10 @@ SInt16 CVoraOneAttachment::Scan(const SVoraPass& planned, UInt8* pixelKind, UInt
         StStopMainThread stop(CThread::GetMainThreadID());
         m_scanner->FinishScan();
     }
+    // The device's end of the pass can still find it spoilt (the scanner went away after its
+    // last line came): the pass fails with that.
+    if (result == noErr)
+        result = m_scanner->GetScanError();
     if (m_colorWorld) {
         cmm_Close(m_colorWorld);
         m_colorWorld = nullptr;

@@ -16,6 +16,8 @@ enum : UInt32 {
     kWizardResolution = 0x807F,
 };
 
+inline constexpr UInt32 kFilmModeIndex = 6;
+
 inline bool FilmPath() { return caps::U32(ICAP_LIGHTPATH) == TWLP_TRANSMISSIVE; }
 
 // A length rounded to whole units as its text shows it.

@@ -44,6 +44,9 @@ inline EColorMode ColorMode() { return EColorMode(caps::U32(kColorMode)); }
 inline SInt16 XferCount() { return SInt16(CCapMgr::GetCapValue(CAP_XFERCOUNT, TWTY_INT16)); }
 inline void SetXferCount(SInt32 count) { CCapMgr::SetCapValue(CAP_XFERCOUNT, CapValue(UInt32(count)), TWTY_INT16); }
 
+// The default of ICAP_THRESHOLD as an unsigned integer (negative values 0).
+UInt32 ThresholdDefault();
+
 // The code a memory transfer answers for a cancel, and the driver's codes of a run.
 inline constexpr SInt16 kXferCancelled = TWRC_CANCEL;
 inline constexpr SInt16 kNothingUsable = -20005;

@@ -131,8 +131,10 @@ void CIop::ShowProgressFunc(short step, void* windowID, unsigned char*)
         }
     }
     StColorPortState portState(GetWindowPort(window->GetMacWindow()));
-    UDesktop::SelectDeskWindow(window);
+    // Shown first: the desktop selects only visible windows, and a dialog left behind the main
+    // window would get neither its keys nor its clicks.
     window->Show();
+    UDesktop::SelectDeskWindow(window);
     window->Activate();
     DrawNow(window);
 }

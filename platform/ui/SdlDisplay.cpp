@@ -3,8 +3,10 @@
 // input (SdlInput.cpp). Present, Sync and the queries only hand it work.
 #include "platform/ui/SdlDisplay.h"
 #include "platform/ui/SdlDisplayInternal.h"
+#include "platform/ui/SdlX11Errors.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,13 +22,31 @@ SdlDisplay::~SdlDisplay()
         m_stop = true;
     }
     m_wake.notify_all();
-    if (m_thread.joinable())
+    if (!m_thread.joinable())
+        return;
+    // The display goes with the process's exit handlers, which an X error can run from inside
+    // an SDL call that holds SDL's own locks: the display thread then never gets them back, and
+    // joining it would hang the exit. It is left behind after a while, the process ending anyway.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_finished; })) {
+        lock.unlock();
         m_thread.join();
+    } else {
+        lock.unlock();
+        m_thread.detach();
+    }
 }
 
 bool SdlDisplay::Open(std::string* why)
 {
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] {
+        Run();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_wake.notify_all();
+    });
     std::unique_lock<std::mutex> lock(m_mutex);
     m_wake.wait(lock, [this] { return m_openDone; });
     if (!m_opened && why)
@@ -76,6 +96,7 @@ void SdlDisplay::Run()
                 SDL_GetDisplayBounds(0, &m_workArea);
             m_scale = ScaleFor();
             m_wakeEvent = SDL_RegisterEvents(1);
+            TolerateStaleWakeups();
             SDL_StartTextInput();
         }
         m_openDone = true;

@@ -75,6 +75,7 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_work;
     bool m_stop = false;
+    bool m_finished = false;         // the display thread has left Run (guarded by m_mutex)
     bool m_waitingOnSdl = false;     // the display thread sleeps in SDL (guarded by m_mutex)
     Uint32 m_wakeEvent = Uint32(-1); // the event that wakes it there
     // A sleep in SDL ends at least this often (milliseconds), whatever comes.

@@ -223,8 +223,9 @@ bool readNumber(CFDictionaryRef dict, const char* key, double low, double high, 
 // slides, negative120, positive120, empty35, noholder), or a dictionary of such a name ("Kind")
 // and how the strips' frames lie: "FramesPerStrip" (1 to 6; 0 or none: as many as the holder's
 // window takes), "GapMm" (between frames, 0 to 10; none: the holder's usual), "FrameLengthMm"
-// (120 film, 30 to 112) and "ExposureStops" (an array of numbers from -6 to 6, each frame's
-// exposure over or under the normal in the holder's order; at most 60).
+// (120 film, 30 to 112), "ExposureStops" (an array of numbers from -6 to 6, each frame's
+// exposure over or under the normal in the holder's order; at most 60) and "PicturesAlongStrip"
+// (true: the pictures of frames longer along the strip than across lie along it, landscape).
 bool readFilm(CFDictionaryRef entry, sim::ScannerConfig& config)
 {
     CFDictionaryRef film = typed<CFDictionaryRef>(entry, "Film", CFDictionaryGetTypeID());
@@ -247,6 +248,7 @@ bool readFilm(CFDictionaryRef entry, sim::ScannerConfig& config)
         return false;
     layout.framesPerStrip = int(frames);
     layout.gapMm = gap;
+    layout.picturesAlongStrip = readFlag(film, "PicturesAlongStrip", false);
     std::vector<double> stops;
     if (const void* value = valueOf(film, "ExposureStops")) {
         if (CFGetTypeID(value) != CFArrayGetTypeID())
@@ -409,6 +411,14 @@ std::vector<ConfiguredScanner> readConfiguration(const std::string& path)
             }
             config.sensorNoise = value;
         }
+        // "UnplugFile": a file whose appearance pulls the device's cable (a relative path is
+        // taken from the configuration's folder).
+        if (!readString(entry, "UnplugFile", config.unplugFile)) {
+            std::fprintf(stderr, "virtual USB: device %ld of %s has a bad UnplugFile, skipped\n", long(i), path.c_str());
+            continue;
+        }
+        if (!config.unplugFile.empty() && config.unplugFile.front() != '/')
+            config.unplugFile = path.substr(0, path.find_last_of('/') + 1) + config.unplugFile;
         if (!readGlass(entry, path, config)) {
             std::fprintf(stderr, "virtual USB: device %ld of %s has a bad glass (Scene, GlassImage, GlassImageDpi), skipped\n",
                          long(i), path.c_str());

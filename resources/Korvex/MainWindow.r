@@ -307,11 +307,11 @@ resource 'PPob' (129, "Simple page") {
         }
         object 'push' {
             pane { id 'Prev'; size 136, 26; location 12, 542; bindings left bottom; }
-            ostype 'Prev'; int32 0, 0, 1; int16 368, 0; pstring "Preview"; bool false;
+            ostype 'PrvB'; int32 0, 0, 1; int16 368, 0; pstring "Preview"; bool false;
         }
         object 'push' {
             pane { id 'SScn'; size 136, 26; location 158, 542; bindings right bottom; }
-            ostype 'SScn'; int32 0, 0, 1; int16 368, 0; pstring "Scan"; bool true;
+            ostype 'Scan'; int32 0, 0, 1; int16 368, 0; pstring "Scan"; bool true;
         }
     }
 }

@@ -14,4 +14,4 @@ resource 'Txtr' (131, "Large data size") { size 10; justification left; color 0x
 resource 'Txtr' (16012, "Thumbnail tabs") { size 10; justification center; color 0xEEEE, 0xEEEE, 0xEEEE; font "Lucida Grande"; }
 
 // Titles of the tabs and group boxes of the windows.
-resource 'Txtr' (16013, "Tab titles") { size 11; justification center; color 0x1111, 0x1111, 0x1111; font "Lucida Grande"; }
+resource 'Txtr' (16011, "Tab titles") { size 11; justification center; color 0x1111, 0x1111, 0x1111; font "Lucida Grande"; }

@@ -198,6 +198,49 @@ TEST(FilmSceneTest, NegativeAndPositiveFilm)
     EXPECT_EQ(negative.visible(perfX, perfY + 10 * p.pitch).r, 1.0);
 }
 
+// Where each frame's grey wedge (the picture's bottom) lies with the pictures along the strip:
+// along the raster's left edge in a frame longer along the strip than across it (35 mm, 6 x 7
+// and longer 120); along the bottom in slides, 6 x 6 and 6 x 4.5, which stand upright; and along
+// the bottom everywhere without the setting.
+TEST(FilmSceneTest, PicturesLieAsFilmSitsInTheHolder)
+{
+    struct Case {
+        HolderKind holder;
+        double frameLengthMm;
+        bool along;
+        bool turned;
+    };
+    const Case cases[] = {{HolderKind::strip35, 56, true, true},      {HolderKind::slides, 56, true, false},
+                          {HolderKind::medium120, 56, true, false},   {HolderKind::medium120, 41.5, true, false},
+                          {HolderKind::medium120, 69.5, true, true},  {HolderKind::medium120, 112, true, true},
+                          {HolderKind::strip35, 56, false, false},    {HolderKind::medium120, 112, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.holder) << " " << c.frameLengthMm << " mm, along " << c.along);
+        FilmSceneOptions o;
+        o.holder = c.holder;
+        o.layout.frameLengthMm = c.frameLengthMm;
+        o.layout.picturesAlongStrip = c.along;
+        o.stock = FilmStock::positive;
+        o.grain = 0;
+        o.specksPerFrame = 0;
+        o.scratchesPerFrame = 0;
+        const FilmScene scene(o);
+        const DotRect& r = scene.holder().frames[0];
+        // The wedge is grey and rises from its dark end (the picture's left) to its bright end.
+        auto at = [&](double u, double v) {
+            return c.turned ? scene.visible(r.right - v * r.width(), r.top + u * r.height())
+                            : scene.visible(r.left + u * r.width(), r.top + v * r.height());
+        };
+        const sim::Colour dark = at(0.1, 0.95), bright = at(0.9, 0.95);
+        EXPECT_NEAR(dark.r, dark.b, 1e-9);
+        EXPECT_NEAR(bright.r, bright.b, 1e-9);
+        EXPECT_LT(dark.g * 3, bright.g);
+        // The sky, blue, fills the picture's top.
+        const sim::Colour sky = at(0.05, 0.05);
+        EXPECT_GT(sky.b, sky.r * 1.2);
+    }
+}
+
 TEST(FilmSceneTest, GrainSpreadsTheFilmsTransmittance)
 {
     FilmSceneOptions o;

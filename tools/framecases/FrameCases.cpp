@@ -17,13 +17,6 @@ namespace {
 
 using caps::CapsRect;
 
-std::string Number(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
-
 FrameCase Strip35(sim::FilmStock stock, double gapMm, int frames, std::vector<double> stops, const std::string& exposure)
 {
     FrameCase c;
@@ -31,7 +24,7 @@ FrameCase Strip35(sim::FilmStock stock, double gapMm, int frames, std::vector<do
     c.options.layout.gapMm = gapMm;
     c.options.layout.framesPerStrip = frames;
     c.options.exposureStops = std::move(stops);
-    c.name = std::string("35-") + (stock == sim::FilmStock::negative ? "neg" : "pos") + "-gap" + Number(gapMm) + "-x" +
+    c.name = std::string("35-") + (stock == sim::FilmStock::negative ? "neg" : "pos") + "-gap" + NumberText(gapMm) + "-x" +
              std::to_string(frames) + "-" + exposure;
     return c;
 }
@@ -46,15 +39,15 @@ FrameCase Strip120(sim::FilmStock stock, double lengthMm, double gapMm, int fram
     c.options.layout.gapMm = gapMm;
     c.options.layout.framesPerStrip = frames;
     c.options.exposureStops = std::move(stops);
-    c.name = std::string("120-") + (stock == sim::FilmStock::negative ? "neg" : "pos") + "-" + Number(lengthMm) +
-             "mm-gap" + Number(gapMm) + "-x" + (frames > 0 ? std::to_string(frames) : std::string("all")) + "-" + exposure;
+    c.name = std::string("120-") + (stock == sim::FilmStock::negative ? "neg" : "pos") + "-" + NumberText(lengthMm) +
+             "mm-gap" + NumberText(gapMm) + "-x" + (frames > 0 ? std::to_string(frames) : std::string("all")) + "-" + exposure;
     return c;
 }
 
 // The same stops for every frame of both strips.
 std::vector<double> Uniform(double stops) { return std::vector<double>(12, stops); }
 
-std::string StopsName(double stops) { return stops == 0 ? "normal" : (stops > 0 ? "+" : "") + Number(stops) + "EV"; }
+std::string StopsName(double stops) { return stops == 0 ? "normal" : (stops > 0 ? "+" : "") + NumberText(stops) + "EV"; }
 
 int ExpectedFormat(const sim::FilmSceneOptions& o)
 {
@@ -201,6 +194,13 @@ void DescribeSearch(const FrameCase& c, std::FILE* out)
             }
         }
     }
+}
+
+std::string NumberText(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
 }
 
 double GapMm(const FrameCase& c)

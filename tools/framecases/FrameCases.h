@@ -62,6 +62,9 @@ CaseScore RunCase(const FrameCase& c, const std::string& png, SearchLock* search
 // in preview pixels. For finding why a frame is missed or off.
 void DescribeSearch(const FrameCase& c, std::FILE* out);
 
+// A number as the case names write it (%g).
+std::string NumberText(double v);
+
 // The gap of a case in millimetres (the holder's usual one when the case leaves it).
 double GapMm(const FrameCase& c);
 

@@ -249,6 +249,14 @@ void TransferImage(TwainSession& session, const Options& options, ProgressBar& p
 {
     TW_IMAGEINFO info{};
     session.Call(true, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+    if (options.trace) {
+        // Where the source scans and how large the image is, as it says before the transfer.
+        TW_IMAGELAYOUT layout{};
+        if (session.Call(true, DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout, {TWRC_FAILURE}) == TWRC_SUCCESS)
+            std::fprintf(stderr, "twscan: layout %.6f,%.6f,%.6f,%.6f; image %dx%d\n", Fix32ToFloat(layout.Frame.Left),
+                         Fix32ToFloat(layout.Frame.Top), Fix32ToFloat(layout.Frame.Right),
+                         Fix32ToFloat(layout.Frame.Bottom), int(info.ImageWidth), int(info.ImageLength));
+    }
     switch (options.xfer) {
     case Xfer::Memory: {
         ImageFormat image = ImageFormatOf(info);

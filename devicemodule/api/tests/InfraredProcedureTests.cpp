@@ -189,8 +189,9 @@ TEST_F(InfraredProcedureTest, StopHandsTheFilmLampBack)
     EXPECT_EQ(State().lampOn[2], 0);
     EXPECT_EQ(State().lampOn[1], 1);
     EXPECT_EQ(State().lampSwitches, (std::vector<int>{20, 11}));
+    // A chip failure at the stop (the scanner gone after the last line) is the stop's failure.
     State().apiReturn = 0;
-    EXPECT_EQ(scan.StopScan(), 1);
+    EXPECT_EQ(scan.StopScan(), 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Driver start, the slope records and the motor slope tables in the virtual scanner's memory.
+#include "devicemodule/chip/ChipApi.h"
 #include "devicemodule/chip/ChipMemoryOps.h"
 #include "devicemodule/chip/DriverSettings.h"
 #include "devicemodule/chip/tests/CoreFixture.h"
@@ -187,4 +188,21 @@ TEST_F(CoreTest, RegistersAndChipMemory)
     EXPECT_EQ(ReadGPIO19(&level), 1);
     EXPECT_TRUE(level == 0 || level == 1);
     EXPECT_EQ(reg(0xA7) & 0x04, 0);
+}
+
+// A register the bus cannot reach fails the API, as a failed sequence of any other operation
+// does: the stop of a scan made only of register writes still hears that the scanner is gone.
+TEST_F(CoreTest, AnUnreachableRegisterFailsTheApi)
+{
+    start();
+    Uapi_Ret = 1;
+    m_scanner->unplug();
+    UInt8 v = 0;
+    EXPECT_EQ(GL_ReadRegister(0x2E, &v), 0);
+    EXPECT_EQ(GL_GetReturnStatus(), 0);
+    Uapi_Ret = 1;
+    EXPECT_EQ(GL_WriteRegister(0x2E, 0x5A), 0);
+    EXPECT_EQ(GL_GetReturnStatus(), 0);
+    m_scanner->plugBack();
+    Uapi_Ret = 1;
 }

@@ -88,6 +88,7 @@ protected:
 
 struct ScannedCase {
     const char* film;
+    int framesPerStrip;  // 0: as many as the window takes
     int status;
     int holder;
     int filmType;
@@ -95,11 +96,14 @@ struct ScannedCase {
 };
 
 constexpr ScannedCase kScannedCases[] = {
-    {"negative35", caps::kSearchDone, caps::kHolderStrip35, caps::kFormat35Full, caps::kNegativeFilm},
-    {"positive35", caps::kSearchDone, caps::kHolderStrip35, caps::kFormat35Full, caps::kPositiveFilm},
-    {"slides", caps::kSearchDone, caps::kHolderMount35, caps::kFormatMount, caps::kPositiveFilm},
-    {"negative120", caps::kSearchDone, caps::kHolderStrip120, caps::kFormatBlowne60, caps::kNegativeFilm},
-    {"empty35", caps::kSearchDone, caps::kHolderStrip35, 0, 0},
+    {"negative35", 0, caps::kSearchDone, caps::kHolderStrip35, caps::kFormat35Full, caps::kNegativeFilm},
+    {"positive35", 0, caps::kSearchDone, caps::kHolderStrip35, caps::kFormat35Full, caps::kPositiveFilm},
+    {"slides", 0, caps::kSearchDone, caps::kHolderMount35, caps::kFormatMount, caps::kPositiveFilm},
+    {"negative120", 0, caps::kSearchDone, caps::kHolderStrip120, caps::kFormatBlowne60, caps::kNegativeFilm},
+    {"empty35", 0, caps::kSearchDone, caps::kHolderStrip35, 0, 0},
+    // Short strips: the bare light below them is no frame.
+    {"negative35", 3, caps::kSearchDone, caps::kHolderStrip35, caps::kFormat35Full, caps::kNegativeFilm},
+    {"positive35", 3, caps::kSearchDone, caps::kHolderStrip35, caps::kFormat35Full, caps::kPositiveFilm},
 };
 // Not here: the adapter without a holder. Through the film procedure bare light comes out near
 // 42000 in green, below the 60000 above which the holder recognition finds no holder, so the
@@ -115,8 +119,10 @@ TEST_F(FilmScanSearch, ScannedPreviewsOfTheHolders)
     FilmReady("negative35");
     ASSERT_FALSE(HasFatalFailure());
     for (const ScannedCase& c : kScannedCases) {
-        SCOPED_TRACE(c.film);
-        const auto scene = sim::BuiltInFilm(c.film);
+        SCOPED_TRACE(std::string(c.film) + " x" + std::to_string(c.framesPerStrip));
+        sim::StripLayout layout;
+        layout.framesPerStrip = c.framesPerStrip;
+        const auto scene = sim::BuiltInFilm(c.film, layout);
         m_engine->setFilm(scene);
         TestPreview preview = ScanPreview();
         ASSERT_EQ(preview.height(), caps::test::kUnitPreviewHeight);
@@ -126,7 +132,8 @@ TEST_F(FilmScanSearch, ScannedPreviewsOfTheHolders)
         const int status =
             caps::CAPS2_SearchOnPreview(&info, const_cast<unsigned char*>(preview.data()), &result, caps::kReadBoth);
         std::filesystem::create_directories(OUTPUT_DIR);
-        EXPECT_TRUE(caps::test::WriteFramesPng(preview, result, std::string(OUTPUT_DIR) + "/scanned-" + c.film + ".png"));
+        EXPECT_TRUE(caps::test::WriteFramesPng(preview, result, std::string(OUTPUT_DIR) + "/scanned-" + c.film +
+                                                       (c.framesPerStrip ? "-x" + std::to_string(c.framesPerStrip) : "") + ".png"));
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(caps::DetectFilmGuide(preview.data(), preview.info(), &caps::param), c.holder);
         const auto& frames = scene->holder().frames;

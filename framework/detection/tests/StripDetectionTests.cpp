@@ -41,13 +41,15 @@ protected:
         return found;
     }
 
-    // A refined frame lies two pixels inside its picture's edges, each side with its step.
-    static void ExpectInsidePicture(const CapsRect& r, const CapsRect& picture, double strongerThan)
+    // A refined frame lies on its picture's edges (as far inside as the settings step), each
+    // side with its step.
+    static void ExpectOnPicture(const CapsRect& r, const CapsRect& picture, const SnakesParameter& edges,
+                                double strongerThan)
     {
-        EXPECT_NEAR(r.left, picture.left + 2, 1);
-        EXPECT_NEAR(r.right, picture.right - 1 - 2, 1);
-        EXPECT_NEAR(r.top, picture.top + 2, 1);
-        EXPECT_NEAR(r.bottom, picture.bottom - 1 - 2, 1);
+        EXPECT_NEAR(r.left, picture.left + edges.LeftAdjust, 1);
+        EXPECT_NEAR(r.right, picture.right - 1 - edges.RightAdjust, 1);
+        EXPECT_NEAR(r.top, picture.top + edges.TopAdjust, 1);
+        EXPECT_NEAR(r.bottom, picture.bottom - 1 - edges.BottomAdjust, 1);
         for (double edge : {r.edgeLeft, r.edgeRight, r.edgeTop, r.edgeBottom})
             EXPECT_GT(edge, strongerThan);
     }
@@ -86,15 +88,15 @@ TEST_F(StripDetection, NegativeStripGapsFramesBaseAndEdges)
     DividerPtr positive;
     EXPECT_EQ(Frames35(strip, false, positive).count, 0);
 
-    // The rough frames (the strip's width, from gap to gap) move onto the pictures' edges, two
-    // pixels inside, each side with the size of its step.
+    // The rough frames (the strip's width, from gap to gap) move onto the pictures' edges, each
+    // side with the size of its step.
     for (int i = 0; i < found.count; ++i) {
         CapsRect r = found.rect[i];
         r.left -= p.SleeveFilmguideXadjust;
         r.right += p.SleeveFilmguideXadjust;
         SnakesNeg(preview.data(), preview.info(), &r, test::StripArea(strip), &p.NegaSleeveSnakes, &p.NegaSleeveSnakesPano);
         SCOPED_TRACE(i);
-        ExpectInsidePicture(r, test::PictureRect(strip, i), p.NegaSleeveSnakes.MinDiff);
+        ExpectOnPicture(r, test::PictureRect(strip, i), p.NegaSleeveSnakes, p.NegaSleeveSnakes.MinDiff);
     }
 }
 
@@ -112,7 +114,7 @@ TEST_F(StripDetection, PositiveStripGapsFramesAndEdges)
         CapsRect r = found.rect[i];
         SnakesPos(preview.data(), preview.info(), &r, test::StripArea(strip), &p.PosiSleeveSnakes);
         SCOPED_TRACE(i);
-        ExpectInsidePicture(r, test::PictureRect(strip, i), 8000.0);
+        ExpectOnPicture(r, test::PictureRect(strip, i), p.PosiSleeveSnakes, 8000.0);
     }
 }
 

@@ -169,6 +169,39 @@ TEST_F(MessageQueueTest, AThrowingHandlerLosesOnlyItsMessage)
     EXPECT_EQ(sDelivered.back().message, 2);
 }
 
+// A message is off the queue while it is delivered, yet the sender is busy until its handler
+// returns, however it returns (the window's busy rule counts on it).
+TEST_F(MessageQueueTest, AMessageInDeliveryKeepsTheSenderBusyUntilItsHandlerReturns)
+{
+    RecordingHandler h("h");
+    uint32_t queuedDuring = 99;
+    int32_t deliveringDuring = 0;
+    bool busyDuring = false;
+    h.onMessage = [&](int32_t message) {
+        queuedDuring = m_sender->GetMsgQCount();
+        deliveringDuring = m_sender->GetMessageInDelivery();
+        busyDuring = m_sender->IsBusy();
+        if (message == 2)
+            throw std::runtime_error("handler failed");
+    };
+    EXPECT_FALSE(m_sender->IsBusy());
+    m_sender->PostMessage(&h, 1000, 0, 0, 0);
+    EXPECT_TRUE(m_sender->IsBusy());
+    Idle();
+    EXPECT_EQ(queuedDuring, 0u);
+    EXPECT_EQ(deliveringDuring, 1000);
+    EXPECT_TRUE(busyDuring);
+    EXPECT_FALSE(m_sender->IsBusy());
+    EXPECT_EQ(m_sender->GetMessageInDelivery(), 0);
+
+    m_sender->PostMessage(&h, 2, 0, 0, 0);
+    EXPECT_THROW(Idle(), std::runtime_error);
+    EXPECT_FALSE(m_sender->IsBusy());
+    // Sent at once, a message is not the sender's delivery.
+    m_sender->SendMessage(&h, 3, 0, 0);
+    EXPECT_EQ(deliveringDuring, 0);
+}
+
 TEST_F(MessageQueueTest, AHandlerThatGoesTakesItsMessagesWithIt)
 {
     RecordingHandler stays("stays");

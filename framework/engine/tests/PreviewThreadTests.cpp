@@ -145,6 +145,28 @@ TEST_F(PreviewThreadTest, CancelDuringTheSecondBandKeepsTheFirstBandOnly)
     EXPECT_EQ(gDevice.Names().back(), "StopScan");
 }
 
+// The cancel comes after the pass was asked for and before the thread first ran: the pass ends
+// with it, the device neither prepared nor read; the next pass runs whole.
+TEST_F(PreviewThreadTest, ACancelBeforeTheThreadRunsEndsThePassUntouched)
+{
+    Request(6553, 25, 6553, 25);
+    Image(6553, 25);
+    ASSERT_EQ(m_scanner->Preview(), noErr);
+    m_scanner->SetScanError(userCanceledErr);
+    m_scanner->WaitThreadClosed(true);
+    EXPECT_EQ(m_scanner->GetScanError(), userCanceledErr);
+    EXPECT_EQ(m_window.bands, (Bands{{0, 0}}));
+    EXPECT_EQ(gDevice.Count("StartScan"), 0u);
+    EXPECT_TRUE(Reads().empty());
+    EXPECT_FALSE(m_sender.ContainsMessage(kMessageShowError, nullptr, nullptr)) << "a cancel is no failure";
+    EXPECT_FALSE(m_scanner->IsScanMode());
+
+    m_window.bands.clear();
+    RunPreview();
+    EXPECT_EQ(m_window.bands, (Bands{{0, 10}, {10, 20}, {20, 25}, {0, 0}}));
+    EXPECT_EQ(m_scanner->GetScanError(), noErr);
+}
+
 TEST_F(PreviewThreadTest, StartFailurePostsTheErrorAndStillEndsThePass)
 {
     Request(6553, 25, 6553, 25);

@@ -38,7 +38,7 @@ inline double PeakMegabytes()
 inline bool OpenUnpaced(scantest::Client& client, benchmark::State& state)
 {
     for (const auto& scanner : platform::usb::ConfiguredVirtualScanners())
-        scantest::Unpace(*scanner);
+        scantest::Unpace(*scanner, scantest::DriverWaits::full);
     if (!client.Open()) {
         state.SkipWithError("the source does not open");
         return false;

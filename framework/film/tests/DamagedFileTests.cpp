@@ -126,9 +126,9 @@ TEST_P(InstalledFileDamaged, TheSourceRefusesToOpenNamingItUntilItIsWhole)
         damage->apply(damaged);
         WriteAll(file, damaged);
         alerts_test::Reset();
-        const auto started = std::chrono::steady_clock::now();
+        const auto started = scantest::FullWaitsClock::now();
         EXPECT_FALSE(client.Open());
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+        EXPECT_LT(scantest::FullWaitsClock::now() - started, std::chrono::seconds(30));
         EXPECT_EQ(client.m_openCondition, TWCC_OPERATIONERROR);
         const auto shown = alerts_test::Shown();
         ASSERT_EQ(shown.size(), 1u) << "one alert";
@@ -267,12 +267,12 @@ TEST_P(DriverFileDamaged, TheNextScanIsRightAndWritesItWholeAgain)
     if (!damagedSum.empty())
         WriteAll(sum, damagedSum);
 
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = scantest::FullWaitsClock::now();
     ASSERT_TRUE(client.Open()) << client.m_openCondition;
     Prepare(client, Bed::flatbed);
     double startInch = -2;
     const Scan scan = TakeWatched(client, *scanner, startInch);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_LT(scantest::FullWaitsClock::now() - started, std::chrono::seconds(30));
     ASSERT_EQ(scan.rc, TWRC_XFERDONE) << scan.condition;
     EXPECT_TRUE(PictureIsRight(scan, reference.scan));
     EXPECT_DOUBLE_EQ(startInch, reference.startInch) << "where a sound scan starts";

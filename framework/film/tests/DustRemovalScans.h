@@ -3,7 +3,8 @@
 // scanner, the film in its adapter swapped between scans. Three scans of one area make a case:
 // the clean film (the reference), the dusty film as it comes (before) and the dusty film with
 // the dust removal on (after). A defect pixel is one where before differs from the reference;
-// it is repaired when after lies near the reference again.
+// it is repaired when after lies near what the reference holds around it again. Far from every
+// trace of a defect (however faint), after must equal before.
 #pragma once
 
 #include "framework/film/tests/ScanClient.h"
@@ -116,7 +117,7 @@ inline bool SameShape(const scantest::Scan& a, const scantest::Scan& b)
 struct Score {
     size_t defects = 0;     // pixels where before lies more than the defect tolerance off the reference
     size_t repaired = 0;    // of them, those after brought within the repair tolerance of it
-    size_t far = 0;         // pixels farther than the far distance from every defect
+    size_t far = 0;         // pixels farther than the far distance from every defect's trace
     size_t farChanged = 0;  // of them, those after changed against before
     int farWorst = 0;       // the largest change among them
     double Share() const { return defects ? 100.0 * double(repaired) / double(defects) : 100.0; }
@@ -124,9 +125,35 @@ struct Score {
 
 struct Tolerances {
     int defect = 12;  // levels (of 255) off the reference that make a defect pixel
-    int repair = 12;  // levels off the reference a repaired pixel may keep
-    int far = 0;      // pixels farther than this from every defect pixel must not change; 0: 12 + dpi / 100
+    int repair = 12;  // levels off the reference's neighbourhood a repaired pixel may keep
+    // A repaired pixel is judged against the reference's range over this many pixels on each
+    // side: no repair can give back the film's grain pixel for pixel (an inverted negative's
+    // blue grain alone spreads over 80 levels), only a value the clean film holds there.
+    int neighbourhood = 2;
+    int far = 0;      // pixels farther than this from every defect's trace must not change; 0: 12 + dpi / 100
+    // Levels off the reference that show a defect's trace: a speck too faint in visible light to
+    // count as a defect pixel is still dust the infrared sees and the removal paints over.
+    int trace = 0;
 };
+
+// The largest distance of a pixel's samples in `a` from the range `b` holds over the square of
+// `reach` pixels on each side of it, each channel apart.
+inline int DistanceFromNeighbourhood(const scantest::Scan& a, const scantest::Scan& b, UInt32 x, UInt32 y, int reach)
+{
+    const UInt32 w = UInt32(b.info.ImageWidth), h = UInt32(b.info.ImageLength);
+    int worst = 0;
+    for (int c = 0; c < a.info.SamplesPerPixel; ++c) {
+        int low = 255, high = 0;
+        for (UInt32 v = y > UInt32(reach) ? y - reach : 0; v <= std::min(h - 1, y + reach); ++v)
+            for (UInt32 u = x > UInt32(reach) ? x - reach : 0; u <= std::min(w - 1, x + reach); ++u) {
+                low = std::min(low, b.At(u, v, c));
+                high = std::max(high, b.At(u, v, c));
+            }
+        const int value = a.At(x, y, c);
+        worst = std::max(worst, value < low ? low - value : value > high ? value - high : 0);
+    }
+    return worst;
+}
 
 // The largest difference of a pixel's samples between two scans of one shape.
 inline int PixelDifference(const scantest::Scan& a, const scantest::Scan& b, UInt32 x, UInt32 y)
@@ -142,18 +169,21 @@ inline Score Measure(const Case& c, double dpi, Tolerances t = {})
     Score s;
     const UInt32 w = UInt32(c.reference.info.ImageWidth), h = UInt32(c.reference.info.ImageLength);
     const int reach = t.far ? t.far : 12 + int(dpi / 100);
-    // Distance of every pixel from the nearest defect, as square rings (capped at reach + 1).
+    // Distance of every pixel from the nearest trace, as square rings (capped at reach + 1).
     std::vector<int> distance(size_t(w) * h, reach + 1);
-    std::vector<std::pair<UInt32, UInt32>> defects;
+    std::vector<std::pair<UInt32, UInt32>> traces;
     for (UInt32 y = 0; y < h; ++y)
-        for (UInt32 x = 0; x < w; ++x)
-            if (PixelDifference(c.before, c.reference, x, y) > t.defect) {
-                defects.emplace_back(x, y);
+        for (UInt32 x = 0; x < w; ++x) {
+            const int off = PixelDifference(c.before, c.reference, x, y);
+            if (off > t.trace)
+                traces.emplace_back(x, y);
+            if (off > t.defect) {
                 ++s.defects;
-                if (PixelDifference(c.after, c.reference, x, y) <= t.repair)
+                if (DistanceFromNeighbourhood(c.after, c.reference, x, y, t.neighbourhood) <= t.repair)
                     ++s.repaired;
             }
-    for (const auto& [dx, dy] : defects)
+        }
+    for (const auto& [dx, dy] : traces)
         for (UInt32 y = dy > UInt32(reach) ? dy - reach : 0; y <= std::min(h - 1, dy + reach); ++y)
             for (UInt32 x = dx > UInt32(reach) ? dx - reach : 0; x <= std::min(w - 1, dx + reach); ++x) {
                 const int d = std::max(std::abs(int(x) - int(dx)), std::abs(int(y) - int(dy)));

@@ -1,7 +1,7 @@
 // Film scans with the infrared dust removal through the whole TWAIN path on the virtual film
 // adapter: the client gets the visible pass with what the infrared pass saw painted out,
-// measured against the adapter's clean copy of the film; a frame at the film area's edge, the
-// scan after one with dust removal in visible light again, and the two passes'
+// measured against the adapter's clean copy of the film; a frame at the film area's edge, a
+// grey scan, the scan after one with dust removal in visible light again, and the two passes'
 // files gone after a success, a cancel and an unplug in the infrared pass.
 #include "framework/film/tests/DustRemovalScans.h"
 #include "tools/dustcases/DustCases.h"
@@ -97,6 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(int(c.dpi)) + "dpi";
     });
 
+// The case's three scans of `film` through a client opened on it, each delivered.
+void TakeCase(const sim::FilmScene& film, const dustscan::Request& request, dustscan::Case& scans)
+{
+    scantest::Client client;
+    ASSERT_TRUE(dustscan::OpenOnFilm(client, std::make_shared<const sim::FilmScene>(film.options())));
+    scans = dustscan::ScanCase(client, film, request, 2);
+    for (const scantest::Scan* s : {&scans.reference, &scans.before, &scans.after})
+        ASSERT_TRUE(dustscan::Delivered(*s)) << s->rc << " " << s->condition;
+    ASSERT_TRUE(dustscan::SameShape(scans.before, scans.after));
+    ASSERT_TRUE(dustscan::SameShape(scans.reference, scans.after));
+}
+
 // Heavy dust on the first frame, the crop from the film area's left edge: the infrared pass
 // cannot reach a twentieth of an inch further left, the library still gets its margin and
 // corrects the frame.
@@ -113,13 +125,40 @@ TEST(DustRemoval, AFrameAtTheFilmAreasEdgeIsCorrected)
     request.area = {0, dustscan::InchesAlong(frame.top + frame.height() / 3), 0.6, 0.5};
     ASSERT_LT(dustscan::InchesAcross(frame.left), request.area.width) << "the crop holds part of the frame";
 
-    scantest::Client client;
-    ASSERT_TRUE(dustscan::OpenOnFilm(client, std::make_shared<const sim::FilmScene>(options)));
-    const dustscan::Case scans = dustscan::ScanCase(client, film, request, 2);
-    for (const scantest::Scan* s : {&scans.reference, &scans.before, &scans.after})
-        ASSERT_TRUE(dustscan::Delivered(*s)) << s->rc << " " << s->condition;
-    ASSERT_TRUE(dustscan::SameShape(scans.reference, scans.after));
+    dustscan::Case scans;
+    ASSERT_NO_FATAL_FAILURE(TakeCase(film, request, scans));
     ExpectRepaired(dustscan::Measure(scans, request.dpi), 20);
+}
+
+// Colour positive film scanned grey, a dozen specks in the crop and clear film between them:
+// the visible pass makes its lines grey with the band chain's grey and gamma steps, so the
+// delivered picture is the plain grey scan's away from the defects, and the library corrects
+// the defects.
+TEST(DustRemoval, AGreyScanIsCorrectedAndElsewhereThePlainGreyScan)
+{
+    sim::FilmSceneOptions options;
+    options.stock = sim::FilmStock::positive;
+    options.specksPerFrame = 60;
+    options.scratchesPerFrame = 0;
+    const sim::FilmScene film(options);
+    const sim::DotRect& frame = film.holder().frames.front();
+    dustscan::Request request;
+    request.grey = true;
+    request.dpi = 400;
+    request.area = {dustscan::InchesAcross(frame.left + frame.width() / 3),
+                    dustscan::InchesAlong(frame.top + frame.height() / 4), 0.5, 0.5};
+
+    dustscan::Case scans;
+    ASSERT_NO_FATAL_FAILURE(TakeCase(film, request, scans));
+    EXPECT_EQ(scans.after.info.SamplesPerPixel, 1);
+    const dustscan::Score score = dustscan::Measure(scans, request.dpi);
+    EXPECT_GT(score.far, score.defects) << "the crop shows clear film away from the defects";
+    ExpectRepaired(score, 20);
+    const std::string folder = std::string(TEST_OUTPUT_DIR) + "/dust-removal";
+    fs::create_directories(folder);
+    dustscan::WriteScan(folder + "/grey-reference.png", scans.reference);
+    dustscan::WriteScan(folder + "/grey-before.png", scans.before);
+    dustscan::WriteScan(folder + "/grey-after.png", scans.after);
 }
 
 struct Fixture {

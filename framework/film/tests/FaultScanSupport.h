@@ -46,7 +46,7 @@ inline void Prepare(Client& client, Bed bed)
 struct Reference {
     Scan scan;
     double startInch = -1;
-    std::chrono::steady_clock::duration took{};  // from the enable to the last row
+    std::chrono::steady_clock::duration took{};  // from the enable to the last row, the waits at full length
 };
 
 inline Scan TakeWatched(Client& client, sim::VirtualScanner& scanner, double& startInch)
@@ -72,9 +72,9 @@ inline const Reference& ReferenceFor(Bed bed)
         scantest::Unpace(*scanner);
         EXPECT_TRUE(client.Open()) << client.m_openCondition;
         Prepare(client, bed);
-        const auto started = std::chrono::steady_clock::now();
+        const auto started = scantest::FullWaitsClock::now();
         reference.scan = TakeWatched(client, *scanner, reference.startInch);
-        reference.took = std::chrono::steady_clock::now() - started;
+        reference.took = scantest::FullWaitsClock::now() - started;
         EXPECT_EQ(reference.scan.rc, TWRC_XFERDONE) << "the scan without a fault: " << reference.scan.condition;
     }
     return made.emplace(bed, std::move(reference)).first->second;

@@ -13,9 +13,12 @@
 #include "platform/powerplant/LWindow.h"
 #include "platform/resources/MacResources.h"
 #include "platform/ui/UITestDriver.h"
+#include "sim/DeviceEngine.h"
+#include "sim/FilmScene.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -40,6 +43,12 @@ protected:
 // no file behind.
 TEST_F(FilmFramesTest, EveryFrameOfTheStripHolderIsATransferOfItsOwn)
 {
+    sim::StripLayout landscape;  // the pictures lie along the strips, as a camera's frames do
+    landscape.picturesAlongStrip = true;
+    m_device->withEngine([&](sim::ScanEngine& engine) {
+        if (auto* model = dynamic_cast<sim::DeviceEngine*>(&engine))
+            model->setFilm(sim::BuiltInFilm("negative35", landscape));
+    });
     NegotiateFilm();
     ASSERT_EQ(EnableWithoutUI(), TWRC_SUCCESS);
     std::vector<Transfer> got;
@@ -61,18 +70,32 @@ TEST_F(FilmFramesTest, EveryFrameOfTheStripHolderIsATransferOfItsOwn)
         EXPECT_NEAR(longSide, 36, 1.5);
         EXPECT_NEAR(shortSide, 24, 1.5);
         ASSERT_EQ(t.info.SamplesPerPixel, 3);
-        // The sky along the frame's left edge (as the finder turns the frame).
+        // Upright and landscape: the sky along the top edge, the wedge rising along the bottom.
+        EXPECT_GT(t.info.ImageWidth, t.info.ImageLength);
         double sum[3] = {0, 0, 0};
         const UInt32 w = UInt32(t.info.ImageWidth), h = UInt32(t.info.ImageLength);
-        for (UInt32 y = h / 10; y < h - h / 10; ++y)
-            for (UInt32 x = w / 50; x < w / 12; ++x)
+        for (UInt32 y = h / 50; y < h / 12; ++y)
+            for (UInt32 x = w / 10; x < w - w / 10; ++x)
                 for (int c = 0; c < 3; ++c)
                     sum[c] += t.pixels[size_t(y) * t.rowBytes + size_t(x) * 3 + size_t(c)];
         EXPECT_GT(sum[2], sum[0] * 1.3) << "the sky is blue, the negative's orange mask gone";
+        auto wedge = [&](UInt32 from, UInt32 to, int c) {
+            double v = 0;
+            int n = 0;
+            for (UInt32 y = h * 93 / 100; y < h * 97 / 100; ++y)
+                for (UInt32 x = w * from / 100; x < w * to / 100; ++x, ++n)
+                    v += t.pixels[size_t(y) * t.rowBytes + size_t(x) * 3 + size_t(c)];
+            return v / n;
+        };
+        EXPECT_LT(wedge(4, 10, 1) * 2, wedge(90, 96, 1)) << "the wedge rises from the left";
     }
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
     EXPECT_EQ(caps::Float(ICAP_XRESOLUTION), 50.0f);
     EXPECT_EQ(caps::U32(0x8414), 0u) << "the mode ends with the run";
+    // The run shows its own film scan dialog whatever the client asked: no 'PROG' reaches the
+    // client, and its CAP_INDICATORS (off) is back once the run is over.
+    EXPECT_EQ(std::count(sNotes.begin(), sNotes.end(), uint32_t('PROG')), 0);
+    EXPECT_EQ(caps::U32(CAP_INDICATORS), 0u);
 }
 
 // The film scan dialog while the third frame is scanned: its counter and time left, then its

@@ -1,6 +1,6 @@
 // Many whole sessions of an outside client in one process, through our Data Source Manager on
-// the whole driver and the virtual scanner (its clock sped up; the driver's own device waits
-// stay, some five seconds a session): the process's descriptors and mappings stay flat.
+// the whole driver and the virtual scanner (its clock sped up, and with it the driver's own
+// device waits, each still made): the process's descriptors and mappings stay flat.
 #include "ScanClient.h"
 #include "VirtualScannerProbe.h"
 

@@ -127,10 +127,12 @@ Step ImageInfo(TW_UINT16 rc, TW_UINT16 condition = kUnchecked)
             },
             rc, condition};
 }
-// One memory-transfer call into a buffer of 64 KB (the source may fill it with fewer rows).
-TW_UINT16 OneStrip(Session& s)
+// One memory-transfer call into a buffer of 64 KB, or of `rows` rows (the source may fill it
+// with fewer rows).
+TW_UINT16 OneStrip(Session& s, UInt32 rows = 0)
 {
-    std::vector<UInt8> buffer(65536);
+    const UInt32 rowBytes = (UInt32(s.info.ImageWidth) * UInt32(s.info.BitsPerPixel) + 7) / 8;
+    std::vector<UInt8> buffer(rows && rowBytes ? rows * rowBytes : 65536);
     TW_IMAGEMEMXFER strip{};
     strip.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, UInt32(buffer.size()), buffer.data()};
     const TW_UINT16 rc = s.Source(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
@@ -138,9 +140,11 @@ TW_UINT16 OneStrip(Session& s)
         s.rows += strip.Rows;
     return rc;
 }
+// Sixteen rows of the 50-row image: a strip that is never the last, however far ahead the
+// driver is.
 Step Strip(TW_UINT16 rc, TW_UINT16 condition = kUnchecked)
 {
-    return {"one memory transfer", OneStrip, rc, condition};
+    return {"one memory transfer", [](Session& s) { return OneStrip(s, 16); }, rc, condition};
 }
 // Memory transfers until the image ends; every row of it must have come.
 Step WholeImage()

@@ -96,7 +96,7 @@ TEST_P(ScanFaultMatrix, EndsClearlyInTimeCleansUpAndTheNextScanWorks)
 
     // When the fault came, as a watcher sees it (a film scan's preview and most of its final
     // scan come before it).
-    using Clock = std::chrono::steady_clock;
+    using Clock = scantest::FullWaitsClock;
     std::atomic<bool> watching{true};
     std::atomic<Clock::rep> firedAt{Clock::now().time_since_epoch().count()};
     std::thread watcher([&] {
@@ -149,11 +149,11 @@ TEST_P(ScanFaultMatrix, EndsClearlyInTimeCleansUpAndTheNextScanWorks)
     }
     Prepare(client, step.bed);
     double startInch = -2;
-    const auto nextStarted = std::chrono::steady_clock::now();
+    const auto nextStarted = scantest::FullWaitsClock::now();
     const Scan next = TakeWatched(client, *scanner, startInch);
     // A sound scan takes its time (a film scan previews the film first): the next one is held to
     // a sound one's.
-    EXPECT_LT(std::chrono::steady_clock::now() - nextStarted, std::chrono::seconds(30) + 2 * reference.took) << what;
+    EXPECT_LT(scantest::FullWaitsClock::now() - nextStarted, std::chrono::seconds(30) + 2 * reference.took) << what;
     ASSERT_EQ(next.rc, TWRC_XFERDONE) << what << ": the next scan, condition " << next.condition;
     EXPECT_TRUE(PictureIsRight(next, reference.scan, Tolerance(step.bed))) << what << ": the next scan";
     EXPECT_DOUBLE_EQ(startInch, reference.startInch) << what << ": the next scan starts where one without the fault does";

@@ -4,6 +4,7 @@
 // as the driver sends them), polled until the motor stands, before its position is taken.
 #pragma once
 
+#include "platform/core/DeviceWaits.h"
 #include "platform/usb/UsbTestAPI.h"
 #include "sim/DeviceEngine.h"
 #include "sim/tests/ScannerRequests.h"
@@ -20,14 +21,38 @@ inline std::shared_ptr<sim::VirtualScanner> TheVirtualScanner()
     return scanners.size() == 1 ? scanners.front() : nullptr;
 }
 
+// How much shorter the driver's own waits on the device run in a test whose scanner is unpaced.
+inline constexpr double kDriverWaitSpeedUp = 100;
+
+enum class DriverWaits { shortened, full };
+
 // The device's clock a million times faster than the wall clock: motors and lamp no longer pace
-// the scan. Before the source opens.
-inline void Unpace(sim::VirtualScanner& scanner)
+// the scan. The driver's waits on the device (its lamp and settling waits, each still made in
+// its place) then wait for nothing but the wall clock, and are shortened too unless `waits`
+// says full (a benchmark, which names them as the fixed cost). Before the source opens.
+inline void Unpace(sim::VirtualScanner& scanner, DriverWaits waits = DriverWaits::shortened)
 {
     sim::EngineOptions unpaced;
     unpaced.timeScale = 1e6;
     scanner.setScanEngine(std::make_unique<sim::DeviceEngine>(unpaced));
+    SetDeviceWaitSpeedUpForTests(waits == DriverWaits::shortened ? kDriverWaitSpeedUp : 1);
 }
+
+// The wall clock with the time the shortened waits saved added back: what a bound on how long
+// the driver takes is checked against, so that a driver that waited too long at full length
+// still fails it.
+struct FullWaitsClock {
+    using duration = std::chrono::steady_clock::duration;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<FullWaitsClock>;
+    static constexpr bool is_steady = true;
+    static time_point now()
+    {
+        const auto saved = std::chrono::duration_cast<duration>(std::chrono::duration<double, std::milli>(DeviceWaitMsSaved()));
+        return time_point(std::chrono::steady_clock::now().time_since_epoch() + saved);
+    }
+};
 
 struct Carriage {
     bool moving = true;

@@ -14,6 +14,7 @@
 #include "framework/engine/CMessageHandler.h"
 #include "framework/engine/CRefCount.h"
 #include "framework/image/ImageParam.h"
+#include "framework/ui/main/CImageView.h"
 #include "framework/ui/toolkit/CBalloon.h"
 #include "framework/ui/toolkit/CLVWindow.h"
 #include "framework/ui/toolkit/TRect.h"
@@ -29,7 +30,15 @@
 #include <cstdint>
 #include <memory>
 
+class CAdvTone;
+class CFImage;
+class CImageValue;
 class CAfterHistWindow;
+class COutputSizeItem;
+class CPreProgDialog;
+class CPurposeItem;
+struct SFlowHeader;
+struct SThumbnail;
 class CBriContWindow;
 class CGammaWindow;
 class CHalftoneWindow;
@@ -191,7 +200,8 @@ public:
     static void ScaleAutoAdjust(CImage* image, UInt8 limit);
     // The saved automatic-gain file as a new film image in saved (null when nothing is saved).
     static OSErr LoadAGData(CImage* image, void* reserved, CFImage** saved);
-    // Disables the window (its target remembered) or enables it again.
+    // Disables the window (its target commander remembered) or enables it again, giving the
+    // target back.
     static void SetDisableUI(UInt8 disable);
 
     // ---- Operations of the window's other work, named by the start-up, the close and the
@@ -233,14 +243,6 @@ public:
     void OnSetInfoTool();
     void InforWindow(unsigned char inFlag);
     void InforWindowTool(unsigned char inFlag);
-    // Preview.
-    void PreviewSetting();
-    // The preview image, its view's picture and the zoom preview go.
-    void DeletePreview();
-    // The preview cache file 0 or 1 (any non-zero) deleted when it exists.
-    void DeletePreviewImage(UInt32 inWhich);
-    // The preview and its cache file (with the film frames' when asked).
-    void SavePreviewImage(unsigned char inWithFrames);
     // The preview's scale and the rulers follow the scan settings.
     void ChangeScale();
     void AdjustRulers(unsigned char inRefresh);
@@ -248,10 +250,6 @@ public:
     void OnZoomPreview();
     void DoResetNegaPosi();
     bool IsAvailAspectRatio();
-    bool IsAvailableDeroD();
-    // Automatic tone of a view (null: the preview view).
-    bool IsStadAvailable(CImageView* inView, bool inCheckSwitch, bool inCheckArea);
-    bool IsStadCropChanged(CImageView* inView, bool inCheckMode);
     // Film frames are kept for the thumbnail pass (the reserve data of the preview cache).
     bool IsThumbnailReserved() const { return mThumbnailReserved != 0; }
     // Items of the output size.
@@ -326,8 +324,6 @@ public:
     void SetCapsCropArea(const TRect<UInt32>& inArea) { mCapsCropArea = inArea; }
     // The largest scale in percent at an output resolution.
     static SInt32 CalculateScaleMax(long inResolution);
-    // Whether back-light correction can work on the image's output size.
-    void SetMirelImageState(CImage* inImage);
     // The saved automatic-gradation data file deleted.
     void DeleteSaveAGFile();
 
@@ -335,6 +331,102 @@ public:
     OSStatus DrawFrame(EventHandlerCallRef inCallRef, EventRef inEvent);
     // The status bar runs under the size box: it draws the box again after its background.
     void KeepSizeBoxOverStatusBar();
+
+    // ---- Commands, messages and keys (MainWindowCommands.cpp, MainWindowMessages.cpp).
+    // Window work is pending: a deferred message is queued or being delivered. The Preview,
+    // Scan and Zoom buttons, Command-W and the close box do nothing then.
+    static bool IsWorkPending();
+
+    // ---- Preview (MainWindowPreview*.cpp).
+    void OnPreview(unsigned char inZoom);
+    void DoPreview(unsigned char inZoom);
+    void ShowPreview(unsigned long inFirstRow, unsigned long inEndRow);
+    bool ShowPreviewImage();
+    bool UnderPrescanProcessing(unsigned long inFirstRow, unsigned long inEndRow);
+    void ReadtoSetProgress();
+    void FinishPreview(short inError);
+    void CleanupPreview();
+    void DoCancel();
+    CPreProgDialog* CreateProgressWindow(unsigned char inShowNow, unsigned char inNoCancel);
+    void CloseProgressWindow();
+    void DeletePreview();
+    void PreviewSetting();
+    Rect GetPreviewScanArea();
+    TRect<double> GetPreviewScanRect();
+    bool InVaildCancelImageCrop();
+    UInt8 IsReceivingPreview() const { return mReceivingPreview; }
+    SInt16 GetLinesShown() const { return mLinesShown; }
+    const TRect<double>& GetPreviewArea() const { return mPreviewArea; }
+
+    // ---- Scan flow (MainWindowScan*.cpp).
+    void OnScan();
+    bool CheckScanSetting();
+    bool IsExecuteScan(long inWidth, long inHeight, CImage* inImage);
+    void GetScanFlowHeader(unsigned char inPreview, SFlowHeader& outHeader);
+    CImage* CreateNewImage(const Rect& inArea, long inResolution, long inRotation);
+    SInt16 SetScanGamma(unsigned char inPreview);
+    bool SetDownload1stGamma();
+    bool IsStadAvailable(CImageView* inView, unsigned char inCheckSwitch, unsigned char inCheckArea);
+    bool IsInvalidStadArea(CImageView* inView);
+    bool IsStadCropChanged(CImageView* inView, unsigned char inCheckMode);
+    void StadProcessing();
+    void SetMirelImageState(CImage* inImage);
+    void GetBackLightStatus(EBackLight* outLevels);
+    void OnMirelImageChanged();
+    void CheckMirelPrintSize();
+    void OnImageChanged(unsigned char inAll, unsigned char inShowProgress);
+    bool IsAvailableDeroD();
+    static bool IsResetTonetab();
+    static bool IsResetToneSetting();
+    // The image-processing progress; steps points to a {current, count} pair or is null.
+    static void ImageProDlgCallBack(unsigned long inDone, unsigned long inTotal, void* inWindow, void* inSteps);
+    void ImageProDlgCallBackSelf(unsigned long inDone, unsigned long inTotal, void* inSteps);
+
+    // ---- Operations of the window's other work that these call.
+    // Tools, rulers and the zoomed preview.
+    void SetViewState(EViewState inState);
+    CImageView* GetImageView(unsigned char inMainOnly);
+    bool IsFinalZoomMode(signed char inFlag);
+    void OnAutoCropTool();
+    void OnClear();
+    void OnMirrorTool();
+    void OnNegaPosiTool();
+    void OnRotateTool(bool inClockwise);
+    void OnDoubleClick(Point* inPoint);
+    void OnCropChanged(const TRect<double>& inCrop);
+    void OnCropChanging(const TRect<double>& inCrop);
+    void OnImageViewClick();
+    void OnNonRemovalClick();
+    void OnScrollImageView(SInt16 inFirst, SInt16 inSecond);
+    void OnTrackImageView(const Point& inPoint);
+    void GetCropAfterUndoZoom(TRect<double>& outCrop);
+    void ResetPreviewArea(unsigned char inResetTone, unsigned char inResetThreshold, unsigned char inKeepArea);
+    void SetDefaultCrop(unsigned char inFlag);
+    // Film thumbnails and their pages.
+    void OnApplyMultiWizard(void* inParam);
+    void OnThumbnailFocusChanged(void* inParam);
+    void OnThumbnailFocusChanging(void* inParam);
+    void ThumbnailSize(void* inRect);
+    void AbortThumbnailThread();
+    void SetThumbnailImage(void* inInfo);
+    void ShowThumbProgDialog(void* inWindow);
+    void SetThumbnailProgress(LWindow* inWindow);
+    void ForceThumbnailCheck();
+    bool UnderThumbnailProcessing();
+    bool CheckContinueIdling(short inError);
+    void ReflectImageOfZoom(SThumbnail& ioThumbnail);
+    void SetAllImageValue(const TRect<double>& inCrop, SThumbnail& ioThumbnail);
+    void HideAndShowThumbView(LView* inWindow, long inPaneID);
+    void DeleteThumbnailPanes();
+    void SetCapsResult(SCapsResult* inResult);
+    void SetThumbnailFilmSize(long inSize);
+    // The preview cache and the automatic-gradation data.
+    void SavePreviewImage(unsigned char inWhich);
+    void DeletePreviewImage(UInt32 inWhich);
+    void LoadPreviewImage(unsigned char inWhich);
+    // The automatic-gradation file written from the image (null: the focused one); 0 or an
+    // error code. (LoadAGData is static, above.)
+    SInt16 SaveAGData(CImage* inImage);
 
 protected:
     // Statics of the pages that share this window's pointer.
@@ -400,6 +492,8 @@ protected:
     UInt8 mRestorationItem = 0;
     UInt8 mSuppressSound = 0;
     UInt8 mRestoredPreviewPending = 0;
+    // Set by SetScanGamma when a base-gamma table of the parameter database is missing.
+    UInt8 mGammaTableMissing = 0;
     UInt8 mCalibrating = 0;
     // Made with new by the calibration; the window deletes what is left.
     ShowDlog* mCalibrationDialog = nullptr;

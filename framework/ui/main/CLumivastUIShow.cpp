@@ -33,7 +33,7 @@ constexpr PaneIDT kPanesDrawnAlone[] = {'PFrm', kModePanelsID, 'stPl'};
 bool QueueEmpty()
 {
     const CMessageSender* sender = CMessageSender::GetCurrentSender();
-    return !sender || sender->GetMsgQCount() == 0;
+    return !sender || !sender->IsBusy();
 }
 
 // The bottom-right square of the port bounds, inSize a side.

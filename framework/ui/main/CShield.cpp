@@ -18,9 +18,11 @@ void CShield::ExecuteSelf(MessageT, void* ioParam)
 {
     SetExecuteHost(true);
     const CMessageSender* sender = CMessageSender::GetCurrentSender();
-    if (!sender || sender->GetMsgQCount() == 0 || !ioParam)
+    if (!sender || !sender->IsBusy() || !ioParam)
         return;
-    const UInt32 first = UInt32(sender->GetNextMessage());
+    // A message in delivery comes before every queued one.
+    const int32_t delivering = sender->GetMessageInDelivery();
+    const UInt32 first = UInt32(delivering != 0 ? delivering : sender->GetNextMessage());
     for (ArrayIndexT i = 1; i <= ArrayIndexT(mIgnore.GetCount()); ++i)
         if (mIgnore[i] == first)
             return;

@@ -1,7 +1,7 @@
-// Holds the user's input back while deferred window work is queued: an attachment on the source
+// Holds the user's input back while deferred window work is pending: an attachment on the source
 // controller that sees every event first and swallows keys and clicks in the window's content
-// until the queue is empty. Queues whose first message is on the ignore list let everything
-// through.
+// while a message is queued or being delivered. When the first of them (the one in delivery,
+// else the first queued) is on the ignore list, everything goes through.
 #pragma once
 
 #include "platform/powerplant/LAttachment.h"

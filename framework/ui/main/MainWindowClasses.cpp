@@ -3,6 +3,7 @@
 // pages when it is to be opened.
 #include "framework/twain/DriverWindows.h"
 
+#include "framework/film/CIndexWindow.h"
 #include "framework/ui/main/CImageScroller.h"
 #include "framework/ui/main/CImageView.h"
 #include "framework/ui/main/CLumivastUI.h"
@@ -10,6 +11,7 @@
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CPageSimple.h"
 #include "framework/ui/windows/CInfoWindow.h"
+#include "framework/ui/windows/CPreProgDialog.h"
 #include "framework/ui/windows/PrefsWindows.h"
 #include "framework/ui/windows/ToneWindows.h"
 #include "platform/powerplant/LMultiPanelView.h"
@@ -22,18 +24,21 @@ void RegisterDriverPaneClasses()
     RegisterClass_(CImageScroller);
     RegisterClass_(CImageView);
     RegisterClass_(CInfoWindow);
+    RegisterClass_(CPreProgDialog);
     RegisterToneWindowClasses();
     RegisterPrefsWindowClasses();
 }
 
-// The window of the source without its user interface and the film index window join with
-// their own work.
-void RegisterMainUIClasses(bool)
+// The window of the source without its user interface joins with its own work; the film
+// controller adds the index window.
+void RegisterMainUIClasses(bool film)
 {
     RegisterClass_(CLumivastUI);
     RegisterClass_(CPageSimple);
     RegisterClass_(CPageAdvanced);
     RegisterClass_(CAdvScrollView);
+    if (film)
+        RegisterClass_(CIndexWindow);
 }
 
 bool IsMainWindowAdvanced(LWindow* window)

@@ -146,7 +146,7 @@ SWindowState CurrentState(CLumivastUI& inWindow, bool inApplying)
     SWindowState s;
     s.film = Cap(ICAP_LIGHTPATH) == 1;
     s.thumbnails = s.film && Cap(kCapThumbnails) != 0;
-    s.stored = s.film && Cap(kCapFilmStored) != 0;
+    s.stored = s.film && Cap(kCapFilmAGStored) != 0;
     s.restored = inWindow.GetPreviewImage() != nullptr;
     s.zoomed = inWindow.IsZoomInMode() != 0;
     s.colorMode = EColorMode(Cap(kCapColorMode));
@@ -284,7 +284,7 @@ void CLumivastUI::GetAvailableTools(ControlFlag* ioFlags)
             if (!s.thumbnails && s.zoomed && s.restored)
                 w[2] &= ~0x8000u;
         }
-        if (Cap(kCapFilmStored) == 0)
+        if (Cap(kCapFilmAGStored) == 0)
             w[2] &= ~0x8000u;
         if (s.stored)
             w[2] &= ~0x400u;
@@ -293,7 +293,7 @@ void CLumivastUI::GetAvailableTools(ControlFlag* ioFlags)
         } else {
             if (!CScanner::GetDeviceType(kDeviceTypeFilmSection))
                 w[2] &= ~0x400u;
-            if (Cap(kCapFilmAutoGradation) != 0)
+            if (Cap(kCapFilmAG) != 0)
                 w[2] &= ~0x100u;
         }
     } else {

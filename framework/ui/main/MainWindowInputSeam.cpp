@@ -4,7 +4,6 @@
 //   film-size popup follows 0x8068, no thumbnails, a reset of the preview only forgets the
 //   scale, the whole film area stays;
 // - the scale (W11, issue 74): the largest scale by its rule, no automatic fit (100 %);
-// - back-light availability (W04, issue 67): nothing;
 // - the saved automatic-gradation file (W14, issue 77): there is none to delete.
 #include "framework/ui/main/CLumivastUI.h"
 
@@ -55,7 +54,5 @@ NEIGHBOUR_SEAM SInt32 CLumivastUI::CalculateScaleMax(long inResolution)
     const long floor = std::max<SInt32>(CScanner::GetDPI(6, 0), 1);
     return SInt32(1920000 / std::max(inResolution, floor));
 }
-
-NEIGHBOUR_SEAM void CLumivastUI::SetMirelImageState(CImage*) {}
 
 NEIGHBOUR_SEAM void CLumivastUI::DeleteSaveAGFile() {}

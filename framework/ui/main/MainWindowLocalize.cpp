@@ -81,7 +81,7 @@ void CLumivastUI::LocalizeAdjustSetting()
         }
 
         const bool heldOff = tone && tone->AutoToneDisabled();
-        if (Cap(ICAP_LIGHTPATH) == 1 && Cap(kCapFilmStored) == 0 && !mZoomIn) {
+        if (Cap(ICAP_LIGHTPATH) == 1 && Cap(kCapFilmAGStored) == 0 && !mZoomIn) {
             const uintptr_t flags = (uintptr_t(1) << 16) | (heldOff ? 1 : 0);
             if (CMessageSender* sender = CMessageSender::GetCurrentSender())
                 sender->SendMessage(nullptr, kMessageLivePreview, flags, reinterpret_cast<uintptr_t>(view));

@@ -85,7 +85,7 @@ bool CLumivastUI::LeaveAdvanceMode()
     if (ProgramShown()) {
         DoResetToolbar();
         SetUpItemResolution(UInt32(CCapMgr::GetCapValue(ICAP_XRESOLUTION, TWTY_UINT32)));
-        SetSavedScale(UInt16(Cap(kCapScalePercent)));
+        SetSavedScale(UInt16(Cap(kCapScale)));
     }
     return true;
 }

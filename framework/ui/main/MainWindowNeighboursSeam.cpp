@@ -1,8 +1,6 @@
 // What the modes and the control state reach of the window's other work until it is built:
 // the preview cache is not written (W13, issue 76); the scale, rulers, zoom and negative/positive
-// tools stay as they are and no aspect ratio is offered (W11, issue 74); faded-colour
-// restoration is offered in the colour modes and automatic tone is never available (W04,
-// issue 67).
+// tools stay as they are and no aspect ratio is offered (W11, issue 74).
 #include "framework/ui/main/CLumivastUI.h"
 
 #include "framework/ui/main/MainWindowState.h"
@@ -14,6 +12,3 @@ void CLumivastUI::OnRulerTool(unsigned char inShow) { mRulersShown = inShow ? 1 
 void CLumivastUI::OnZoomPreview() { mZoomIn = 0; }
 void CLumivastUI::DoResetNegaPosi() {}
 bool CLumivastUI::IsAvailAspectRatio() { return false; }
-bool CLumivastUI::IsAvailableDeroD() { return IsColorMode(EColorMode(Cap(kCapColorMode))); }
-bool CLumivastUI::IsStadAvailable(CImageView*, bool, bool) { return false; }
-bool CLumivastUI::IsStadCropChanged(CImageView*, bool) { return false; }

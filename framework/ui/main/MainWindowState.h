@@ -6,6 +6,8 @@
 #include "framework/engine/CMessageSender.h"
 #include "framework/engine/ColorModes.h"
 #include "framework/twain/CCapMgr.h"
+#include "framework/twain/CapHandlers.h"
+#include "framework/ui/main/MainWindowCaps.h"
 #include "platform/twain/TWAIN.h"
 
 class CAdvMain;
@@ -18,26 +20,23 @@ inline constexpr unsigned char kEmptyText[1] = {0};
 // The advanced page's main section, null without the page.
 CAdvMain* MainSectionOf(CPageAdvanced* inPage);
 
-inline constexpr UInt32 kCapColorMode = 0x8001;
-inline constexpr UInt32 kCapMirror = 0x8002;
-inline constexpr UInt32 kCapNegaPosi = 0x8014;
-inline constexpr UInt32 kCapPreviewCropType = 0x8032;  // 2: the crop keeps the item's ratio
-inline constexpr UInt32 kCapRemoveDust = 0x8012;
-inline constexpr UInt32 kCapColorSetting = 0x8013;
-inline constexpr UInt32 kCapCalibrateEveryScan = 0x801B;
-inline constexpr UInt32 kCapScalePercent = 0x801C;
-inline constexpr UInt32 kCapHighQuality = 0x801F;
-inline constexpr UInt32 kCapFilmType = 0x8067;
-inline constexpr UInt32 kCapFilmAutoGradation = 0x8069;
-inline constexpr UInt32 kCapFilmStored = 0x806A;
-inline constexpr UInt32 kCapThumbnails = 0x806D;
-inline constexpr UInt32 kCapDescreen = 0x8417;
-inline constexpr UInt32 kCapUnsharp = 0x8418;
-inline constexpr UInt32 kCapDeroD = 0x841D;
-inline constexpr UInt32 kCapVuvuR = 0x841E;
-inline constexpr UInt32 kCapBackLight = 0x8424;
-
-inline UInt32 Cap(UInt32 inID) { return UInt32(CCapMgr::GetCapValue(inID, kCapNoType)); }
+// The capabilities and their raw read are the window's (MainWindowCaps.h).
+using mainwindow::Cap;
+using mainwindow::kCapBackLight;
+using mainwindow::kCapCalibrateEveryScan;
+using mainwindow::kCapColorMode;
+using mainwindow::kCapDeroD;
+using mainwindow::kCapDescreen;
+using mainwindow::kCapFilmAG;
+using mainwindow::kCapFilmAGStored;
+using mainwindow::kCapHighQuality;
+using mainwindow::kCapMirror;
+using mainwindow::kCapNegaPosi;
+using mainwindow::kCapPreviewCropType;
+using mainwindow::kCapScale;
+using mainwindow::kCapThumbnails;
+using mainwindow::kCapUnsharp;
+using mainwindow::kCapVuvuR;
 
 // A message delivered at once to every handler (nothing without a message queue).
 inline void SendToAll(int32_t inMessage, uintptr_t inParam1 = 0, uintptr_t inParam2 = 0)

@@ -13,6 +13,7 @@
 #include "framework/ui/toolkit/CLVEditText.h"
 #include "framework/ui/toolkit/UUI.h"
 #include "framework/ui/toolkit/UUIKeyFilters.h"
+#include "framework/ui/windows/CThumbnailListView.h"
 #include "platform/powerplant/LControl.h"
 
 #include <algorithm>
@@ -528,15 +529,22 @@ bool CAdvMain::GetCurrentSwapMode(CImage* inImage, short inMode)
     return swap;
 }
 
-void CAdvMain::GetImageValue(CImageValue& outWidth, CImageValue& outHeight, long)
+void CAdvMain::GetImageValue(CImageValue& outWidth, CImageValue& outHeight, long inFrame)
 {
-    // The film frames' list keeps its own sizes with the thumbnails (W12).
+    // A film frame's size lives with its thumbnail; the section's own values when the list has none.
+    if (am::FilmThumbnailMode() && CThumbnailListView::GetImageValue(outWidth, outHeight, std::max(inFrame, 0L)))
+        return;
     outWidth = mCropWidth;
     outHeight = mCropHeight;
 }
 
-void CAdvMain::SetImageValue(const CImageValue& inWidth, const CImageValue& inHeight, long)
+void CAdvMain::SetImageValue(const CImageValue& inWidth, const CImageValue& inHeight, long inFrame)
 {
+    CImageValue listWidth, listHeight;
+    if (am::FilmThumbnailMode() && CThumbnailListView::GetImageValue(listWidth, listHeight, std::max(inFrame, 0L))) {
+        CThumbnailListView::SetImageValue(inWidth, inHeight, std::max(inFrame, 0L));
+        return;
+    }
     mCropWidth = inWidth;
     mCropHeight = inHeight;
 }

@@ -1,7 +1,7 @@
 // The image-correction section of the advanced page: it listens to the page's correction
 // controls, writes the chosen settings into the capability store and applies those that act
 // on the preview to the window's images. The simple page drives the descreen and unsharp-mask
-// switches through it too.
+// switches through it too. The calibration runs in a thread of its own.
 #pragma once
 
 #include "framework/engine/CMessageHandler.h"
@@ -29,4 +29,9 @@ public:
     // The film unit's automatic gain: its saved data kept or dropped, and switched.
     void OnSaveAGData(unsigned char inSave, unsigned char inRefresh);
     void OnAutoGain(long inValue, void* inImage, unsigned char inRefresh, unsigned char inPost);
+
+    // Whether the calibration thread still runs (the main window's idle task polls it).
+    static bool IsCalibrating();
+    // Ends the calibration: closes its dialog and frees its thread.
+    static void EndCalibration();
 };

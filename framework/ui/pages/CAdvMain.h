@@ -16,6 +16,7 @@
 #include <vector>
 
 class CImage;
+class CImageValue;
 class CImageView;
 class CLumivastUI;
 class COutputSizeItem;
@@ -134,8 +135,7 @@ public:
     bool GetCurrentSwapMode(CImage* inImage, short inMode);
     void ScaleAdjust(CImage* inImage, unsigned char inKeepSaved);
     void ApplyUnitsOtherImage();
-    // The crop's width and height (a film frame's in thumbnail mode).
-    void GetImageValue(CImageValue& outWidth, CImageValue& outHeight, long inFrame);
+    // The crop's width and height kept for a film frame in thumbnail mode (0 the focused one).
     void SetImageValue(const CImageValue& inWidth, const CImageValue& inHeight, long inFrame);
     const TItem<EColorMode>* GetColorModeItems() const { return mColorModeItems; }
     const TItem<UInt32>* GetResolutionItems() const { return mResolutionItems; }
@@ -202,6 +202,21 @@ public:
     COutputSizeItem* ReturnAdvOutputSizeItem() const;
     LPopupButton* GetAdvOutputSizeMenuPtr() const { return mOutputSizePopup; }
     LPopupButton* GetAdvPurposeMenuPtr() const { return nullptr; }
+
+    // ---- What the preview and the scan ask.
+    // The crop's input size (in film thumbnail mode of the frame given, 0 the focused one).
+    void GetImageValue(CImageValue& outWidth, CImageValue& outHeight, long inFrame = 0);
+    // The bytes of the output an input size makes at the scale (0: the scale capability) in
+    // the current colour mode; needs no window.
+    static UInt64 GetCurrentImageSize(const CImageValue& inWidth, const CImageValue& inHeight,
+                                      unsigned long inScale, CImage* inImage);
+    // The crop kept over a preview that resets the paper size.
+    void SetSavedCrop(const TRect<double>& inCrop);
+    // Whether a click off the crop removes it with this output size.
+    bool IsRemovableCropMode(COutputSizeItem* inItem);
+    // The film's live preview of the focused view, and of every view.
+    void ExecuteLivePreview();
+    void ApplyLivePreviewAllImage();
 
     // The counters of the window's guards: live preview held, crop calculation and crop-size
     // drawing ignored.

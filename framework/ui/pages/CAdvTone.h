@@ -3,10 +3,12 @@
 // windows by numbered messages (resets, records, histograms).
 //
 // Declared here as far as the tone windows call it; the tone section's own issue builds the
-// rest (until then framework/ui/windows/AdvToneSeam.cpp stands in for these calls).
+// rest (until then framework/ui/windows/AdvToneSeam.cpp stands in, weak, for these calls).
 #pragma once
 
 #include "framework/ui/pages/SToneInfo.h"
+#include "framework/ui/toolkit/TRect.h"
+#include "platform/core/MacTypes.h"
 #include "platform/powerplant/LListener.h"
 
 #include <cstdint>
@@ -41,15 +43,50 @@ public:
     EViewState GetViewState();
     void SetViewState(EViewState inState);
 
+    // The three main and the three secondary 65536-entry curves; a null curve is the identity.
+    void GetToneCurve16(UInt16** r, UInt16** g, UInt16** b, UInt16** r2, UInt16** g2, UInt16** b2);
+    // The gamma window's four gammas (master, red, green, blue).
+    void GetMonitorGamma(double outGamma[4]);
     // The histograms recalculated (now, or when the queue allows).
     void UpdateHistogram(unsigned char inNow);
+    // Every tone setting back to its default.
+    void ToneAllReset();
     // Every tone setting of the target back to its default.
     void OnAllReset();
+    // The automatic tone switched off on the target.
+    void OnAutoToneReset();
     // True while the automatic tone is held off.
     bool AutoToneDisabled() const;
-    // Every tone setting back to its start; automatic tone off; automatic tone run on the
-    // target image.
-    void ToneAllReset();
-    void OnAutoToneReset();
+    // The automatic tone run on the target image.
     void OnAutoTone();
+    // The area the automatic tone analyses on the view.
+    TRect<double> GetStadRect(CImageView* inView);
+};
+
+// For its scope the tone section works on the image and view given; the target before comes
+// back at its end. Null section: nothing.
+class StTargetImage {
+public:
+    StTargetImage(CAdvTone* inTone, CImage* inImage, CImageView* inView);
+    ~StTargetImage();
+    StTargetImage(const StTargetImage&) = delete;
+    StTargetImage& operator=(const StTargetImage&) = delete;
+
+private:
+    CAdvTone* mTone;
+    CImage* mImage = nullptr;
+    CImageView* mView = nullptr;
+};
+
+// For its scope the automatic tone of the section is held off (it answers AutoToneDisabled);
+// null section: nothing.
+class StDisableAutoTone {
+public:
+    explicit StDisableAutoTone(CAdvTone* inTone);
+    ~StDisableAutoTone();
+    StDisableAutoTone(const StDisableAutoTone&) = delete;
+    StDisableAutoTone& operator=(const StDisableAutoTone&) = delete;
+
+private:
+    CAdvTone* mTone;
 };

@@ -37,7 +37,7 @@ public:
 
     // The main section (input, output size and crop), owned by the page.
     CAdvMain* GetAdvMain() const { return mAdvMain; }
-    // The image-correction section, owned by the page.
+    // The image-correction and tone sections, owned by the page.
     CAdvImage* GetAdvImage() const { return mAdvImage; }
     CAdvTone* GetAdvTone() const { return mAdvTone; }
 

@@ -49,7 +49,6 @@ void CAdvMain::ApplyLivePreviewOtherImage(unsigned char, unsigned char) {}
 
 // ---- Crop geometry (W08, issue 71).
 void CAdvMain::ResetSavedCrop() {}
-void CAdvMain::OnCropChanged(const TRect<double>*) {}
 
 // ---- Output-size and purpose items, proportions (W08, issue 71).
 void CAdvMain::OnCommonOutputSizeItem(long inIndex, unsigned char, unsigned char, LPopupButton* inPurposeMenu,
@@ -155,8 +154,6 @@ void CAdvMain::GetPurposeItemIDAndUnits(UInt32*, UInt32* outUnits, CImage* inIma
 bool CAdvMain::OnImageSizeEdit(PaneIDT, unsigned char) { return false; }
 
 // ---- Crop geometry and size fields (W08, issue 71).
-void CAdvMain::SetAdjustResolutionCrop(CImageValue&, CImageValue&, CImage*) {}
-void CAdvMain::DrawCropSize(const CImageValue&, const CImageValue&) {}
 void CAdvMain::CorrectScale(COutputSizeItem*, CImageView*) {}
 void CAdvMain::KeepProportions(unsigned char, CImageView*, long) {}
 bool CAdvMain::IsDrawScaleMode()

@@ -1,6 +1,7 @@
 #include "framework/ui/pages/SToneInfo.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 

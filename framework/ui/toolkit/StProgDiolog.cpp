@@ -36,27 +36,32 @@ void StProgDiolog::SetProgress(SInt32 current, UInt32 total)
     if (CIop* iop = CIop::GetIop())
         iop->GetWaitNextevent();
     UInt32 percent = 0;
-    if (!PercentOf(current, total, percent))
-        return;
+    if (PercentOf(current, total, percent))
+        ShowInProgressWindow(percent, percent);
+}
+
+bool StProgDiolog::ShowInProgressWindow(UInt32 barValue, UInt32 shown)
+{
     LWindow* window = LWindow::FindWindowByID(kProgressWindowID);
     if (!window)
-        return;
+        return false;
     if (auto* bar = dynamic_cast<LControl*>(window->FindPaneByID(kBarPaneID)))
-        bar->SetValue(SInt32(std::min<UInt32>(percent, 0x7FFFFFFF)));
+        bar->SetValue(SInt32(std::min<UInt32>(barValue, 0x7FFFFFFF)));
     LPane* text = window->FindPaneByID(kPercentPaneID);
     if (!text)
-        return;
-    unsigned char shown[256] = {0};
-    shown[0] = UInt8(std::snprintf(reinterpret_cast<char*>(shown + 1), sizeof shown - 1, "%u%%", unsigned(percent)));
+        return true;
+    unsigned char wanted[256] = {0};
+    wanted[0] = UInt8(std::snprintf(reinterpret_cast<char*>(wanted + 1), sizeof wanted - 1, "%u%%", unsigned(shown)));
     Str255 onDisplay = {0};
     text->GetDescriptor(onDisplay);
-    if (onDisplay[0] == shown[0] && std::equal(shown + 1, shown + 1 + shown[0], onDisplay + 1))
-        return;
-    text->SetDescriptor(shown);
+    if (onDisplay[0] == wanted[0] && std::equal(wanted + 1, wanted + 1 + wanted[0], onDisplay + 1))
+        return true;
+    text->SetDescriptor(wanted);
     text->Refresh();
     UUI::UpdatePort(window);
-    if (percent > 99)
+    if (shown > 99)
         Delay(kFullBarTicks, nullptr);
+    return true;
 }
 
 void StProgDiolog::UpdatePort()

@@ -25,4 +25,9 @@ public:
 
     // current × 100 / total, 0 for a negative current; no percentage for a zero total.
     static bool PercentOf(SInt32 current, UInt32 total, UInt32& outPercent);
+    // The one progress routine of window 209, for every dialog that shows it: the bar takes
+    // barValue; the text shows shown followed by "%", and only when that differs from the text on
+    // display is it set and drawn, and then, from 100 on, left in sight for kFullBarTicks. False
+    // when no window 209 is open.
+    static bool ShowInProgressWindow(UInt32 barValue, UInt32 shown);
 };

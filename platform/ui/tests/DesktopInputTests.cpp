@@ -358,22 +358,25 @@ TEST_F(DesktopInput, ALongAlertWrapsItsTextAndEscapeCancelsIt)
             desktop::Geometry g;
             for (int i = 0; i < 100 && (g = desktop::WindowNamed(title)).width == 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // The blue of the default button lies in the right part of the button row (looked
+            // for until the alert is drawn: a loaded machine paints it late).
+            for (int tries = 0; tries < 40 && !defaultAtTheRight; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                int width = 0, height = 0;
+                std::vector<uint8_t> rgb = desktop::Pixels(&width, &height);
+                long blueX = 0, blue = 0;
+                for (int y = g.y + g.height - 40; y < g.y + g.height && y < height; ++y)
+                    for (int x = g.x; x < g.x + g.width && x < width; ++x) {
+                        const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+                        if (p[2] > p[0] + 60) {
+                            blueX += x - g.x;
+                            ++blue;
+                        }
+                    }
+                defaultAtTheRight = blue > 100 && blueX / blue > g.width * 3 / 4;
+            }
             if (c.threeButtons)
                 desktop::Snapshot(g, "desktop_alert_long.png");
-            // The blue of the default button lies in the right part of the button row.
-            int width = 0, height = 0;
-            std::vector<uint8_t> rgb = desktop::Pixels(&width, &height);
-            long blueX = 0, blue = 0;
-            for (int y = g.y + g.height - 40; y < g.y + g.height && y < height; ++y)
-                for (int x = g.x; x < g.x + g.width && x < width; ++x) {
-                    const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-                    if (p[2] > p[0] + 60) {
-                        blueX += x - g.x;
-                        ++blue;
-                    }
-                }
-            defaultAtTheRight = blue > 100 && blueX / blue > g.width * 3 / 4;
             alertHeight = g.height;
             Xdo(std::string("key ") + c.key);
         });

@@ -209,6 +209,34 @@ TEST_F(IOKitTest, ConfigurationSetsTheSensorNoiseAndTheProductName)
     EXPECT_EQ(scanners[1]->scannerConfig().productName, sim::ScannerConfig{}.productName);
 }
 
+// The configuration's unplug file (relative to its folder): the device stays plugged until the
+// file appears, then its next transfer finds it gone.
+TEST_F(IOKitTest, ConfigurationUnplugFilePullsTheCableWhenItAppears)
+{
+    const auto preferences = root.root() / "Library/Preferences";
+    std::filesystem::create_directories(preferences);
+    std::ofstream(preferences / "com.velmora.VirtualUSB.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Devices</key><array>
+  <dict><key>UnplugFile</key><string>pulled</string></dict>
+</array></dict></plist>
+)";
+    const auto scanners = platform::usb::ConfiguredVirtualScanners();
+    ASSERT_EQ(scanners.size(), 1u);
+    const auto& scanner = scanners[0];
+    EXPECT_EQ(scanner->scannerConfig().unplugFile, (preferences / "pulled").string());
+    sim::UsbSetup getStatus{0x80, 0x00, 0, 0, 2};  // GET_STATUS of the device
+    uint8_t status[2] = {};
+    uint32_t done = 0;
+    EXPECT_EQ(scanner->control(getStatus, status, done), sim::UsbResult::ok);
+    EXPECT_TRUE(scanner->connected());
+    std::ofstream(preferences / "pulled") << "";
+    EXPECT_EQ(scanner->control(getStatus, status, done), sim::UsbResult::noDevice);
+    EXPECT_FALSE(scanner->connected());
+    scanner->plugBack();  // once: the file still there, the device plugged back stays
+    EXPECT_TRUE(scanner->connected());
+    EXPECT_NE(scanner->control(getStatus, status, done), sim::UsbResult::noDevice);
+}
+
 // A configured fault: the entry's `Fault` (bad ones skip the entry), or the environment's in
 // place of every entry's own; seen at the scanner's face as the requests it answers.
 void WriteFaultConfiguration(const std::filesystem::path& root)

@@ -97,10 +97,11 @@ std::string Describe(const std::vector<Step>& steps)
     return text.str();
 }
 
-class FilmScan : public ::testing::TestWithParam<FilmCase> {
+class FilmRoot : public ::testing::Test {
 protected:
-    // The staged tree with the case's film in the virtual adapter.
-    void InstallWithFilm(const char* film)
+    // The staged tree with the case's film in the virtual adapter (its pictures along the strip:
+    // landscape, as a camera's frames lie).
+    void InstallWithFilm(const char* film, bool picturesAlongStrip = false)
     {
         for (const char* domain : {"Library", "System"})
             fs::copy(fs::path(STAGE_ROOT) / domain, m_root.root() / domain, fs::copy_options::recursive);
@@ -111,16 +112,20 @@ protected:
         ASSERT_NE(at, std::string::npos);
         const size_t open = text.find("<string>", at), close = text.find("</string>", at);
         ASSERT_LT(open, close);
-        text.replace(open + 8, close - open - 8, film);
+        if (picturesAlongStrip)
+            text.replace(open, close + 9 - open,
+                         std::string("<dict><key>Kind</key><string>") + film +
+                             "</string><key>PicturesAlongStrip</key><true/></dict>");
+        else
+            text.replace(open + 8, close - open - 8, film);
         std::ofstream(plist, std::ios::binary | std::ios::trunc) << text;
     }
-    int Scan(const FilmCase& c, const fs::path& out)
+    // twscan with these arguments on the installed tree; its exit status.
+    int Twscan(const std::string& arguments)
     {
         const fs::path err = m_root.path() / "err.txt";
-        const std::string command = "CARBON_ROOT='" + m_root.root().string() + "' '" + BuildDir() +
-                                    "/bin/twscan' --film " + c.filmType + " --mode " + c.mode + " --resolution " +
-                                    c.resolution + " --area " + c.area + " -o '" + out.string() + "' 2>'" +
-                                    err.string() + "'";
+        const std::string command = "CARBON_ROOT='" + m_root.root().string() + "' '" + BuildDir() + "/bin/twscan' " +
+                                    arguments + " 2>'" + err.string() + "'";
         const int raw = std::system(command.c_str());
         m_err = ReadAll(err);
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -128,6 +133,15 @@ protected:
 
     testsupport::TempRoot m_root;
     std::string m_err;
+};
+
+class FilmScan : public FilmRoot, public ::testing::WithParamInterface<FilmCase> {
+protected:
+    int Scan(const FilmCase& c, const fs::path& out)
+    {
+        return Twscan(std::string("--film ") + c.filmType + " --mode " + c.mode + " --resolution " + c.resolution +
+                      " --area " + c.area + " -o '" + out.string() + "'");
+    }
 };
 
 TEST_P(FilmScan, TheFramesWedgeComesOutRight)
@@ -178,6 +192,40 @@ TEST_P(FilmScan, TheFramesWedgeComesOutRight)
             return std::any_of(s.begin(), s.end(), [](double v) { return v >= 254.5 || v <= 0.5; });
         });
         EXPECT_LE(clipped, 2);
+    }
+}
+
+// A film batch whose client names no film and asks for a resolution the device has no table
+// for (300 dpi): the source finds the frames, learns the film from the finder (positive film here, so
+// nothing may be inverted) and hands each frame at the client's resolution, upright.
+TEST_F(FilmRoot, ABatchWithoutAFilmTypeTakesTheFindersFilmAndTheClientsResolution)
+{
+    InstallWithFilm("positive35", true);
+    const fs::path pattern = m_root.path() / "frame%d.png";
+    ASSERT_EQ(Twscan("--source film --mode color --resolution 300 --batch-count 2 --batch '" + pattern.string() + "'"),
+              0)
+        << m_err;
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const fs::path out = m_root.path() / ("frame" + std::to_string(n) + ".png");
+        fs::create_directories(fs::path(TEST_OUTPUT_DIR) / "film");
+        fs::copy_file(out, fs::path(TEST_OUTPUT_DIR) / "film" / ("batch-no-film-type-" + std::to_string(n) + ".png"),
+                      fs::copy_options::overwrite_existing);
+        PngFile png;
+        ASSERT_TRUE(ReadPng(out.string(), png));
+        EXPECT_NEAR(png.xPixelsPerMetre, 300 / 0.0254, 1.0);
+        EXPECT_NEAR(png.width / 300.0 * 25.4, 36, 1.5);
+        EXPECT_NEAR(png.height / 300.0 * 25.4, 24, 1.5);
+        // Upright: the wedge rises along the bottom; the sky on top is blue, not inverted.
+        const std::vector<Step> steps = Wedge(png);
+        SCOPED_TRACE("wedge:" + Describe(steps));
+        EXPECT_LT(steps[1][1] + 100, steps[22][1]);
+        double sky[3] = {0, 0, 0};
+        for (uint32_t y = png.height / 50; y < png.height / 12; ++y)
+            for (uint32_t x = png.width / 10; x < png.width / 5; ++x)
+                for (int c = 0; c < 3; ++c)
+                    sky[c] += png.Sample(x, y, c);
+        EXPECT_GT(sky[2], sky[0] * 1.3);
     }
 }
 

@@ -129,6 +129,11 @@ protected:
     void SetUp() override
     {
         ControllerTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    }
+    // The controller set up and enabled, and its window opened.
+    void OpenWindow()
+    {
         events_test::Reset();
         ASSERT_EQ(m_iop->Initialize(), noErr);
         ASSERT_EQ(m_iop->SetupCapabilities(), noErr);

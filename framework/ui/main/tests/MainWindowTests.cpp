@@ -301,14 +301,7 @@ protected:
         // The controller again, with a notification procedure of this test's.
         delete m_iop;
         m_iop = new CFIop(&CloseBoxTest::Note);
-        events_test::Reset();
-        ASSERT_EQ(m_iop->Initialize(), noErr);
-        ASSERT_EQ(m_iop->SetupCapabilities(), noErr);
-        ASSERT_EQ(m_iop->Enable(), noErr);
-        ASSERT_TRUE(m_iop->OpenUserInterface());
-        window = CLumivastUI::sMainUI;
-        ASSERT_NE(window, nullptr);
-        DeliverStartUpWork();
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 // preview's buttons; the close box ends the session, the client disabling the source, without
 // a leak. The screenshots go to the test output folder.
 #include "TwscanWindow.h"
+#include "testsupport/DesktopShot.h"
 
 #include <gtest/gtest.h>
 
@@ -31,28 +32,20 @@ protected:
             Launch("--trace");
     }
 
-    // The screen as the X server shows it now, kept as a picture of the window.
-    std::vector<uint8_t> Screenshot(const std::string& name, int* width)
-    {
-        const std::string out = std::string(TEST_OUTPUT_DIR) + "/" + name;
-        Shell("import -window root -crop " + std::to_string(frame.width + 20) + "x" + std::to_string(frame.height + 20) +
-              "+" + std::to_string(frame.x - 10) + "+" + std::to_string(frame.y - 10) + " +repage '" + out + "'");
-        int height = 0;
-        return desktop::Pixels(width, &height);
-    }
+    // The area around the window, where its pictures are cut from.
+    desktop::Geometry Around() const { return {frame.x - 10, frame.y - 10, frame.width + 20, frame.height + 20}; }
     // Screenshots until what the picture should show is there (a loaded machine draws late), or
-    // 20 seconds; the last one is kept.
+    // 20 seconds; the last one is kept, written from the very capture that was checked.
     template <typename Shows>
     std::vector<uint8_t> ScreenshotShowing(const std::string& name, int* width, Shows shows)
     {
-        std::vector<uint8_t> screen;
-        for (int i = 0; i < 40; ++i) {
-            screen = Screenshot(name, width);
-            if (shows(screen))
-                break;
-            Wait(0.5);
-        }
-        return screen;
+        desktop::Capture shot = desktop::ScreenshotShowing(std::string(TEST_OUTPUT_DIR) + "/" + name, Around(),
+                                                           [&](const desktop::Capture& c) {
+                                                               *width = c.width;
+                                                               return shows(c.rgb);
+                                                           });
+        *width = shot.width;
+        return std::move(shot.rgb);
     }
     Rgb PixelAt(const std::vector<uint8_t>& screen, int width, int h, int v) const
     {

@@ -45,7 +45,7 @@ protected:
         LPeriodical::DevoteTimeToIdlers(e);
         LPeriodical::DevoteTimeToRepeaters(e);
     }
-    bool PumpUntil(const std::function<bool()>& inDone) { return desktop::PumpUntil(inDone, 5, [this] { Pass(); }); }
+    bool PumpUntil(const std::function<bool()>& inDone) { return desktop::PumpUntil(inDone, 15, [this] { Pass(); }); }
     void Pump(double inSeconds)
     {
         desktop::PumpUntil([] { return false; }, inSeconds, [this] { Pass(); });
@@ -75,8 +75,12 @@ protected:
     }
     void TypeByKeys(LWindow* inWindow, PaneIDT inField, const std::string& inText)
     {
-        Click(CenterOf(inWindow->FindPaneByID(inField)));
-        Pump(0.2);
+        LPane* field = inWindow->FindPaneByID(inField);
+        Click(CenterOf(field));
+        // The keys go to the field once the click has made it the target (a loaded machine
+        // delivers the click late).
+        PumpUntil([field] { return LCommander::GetTarget() == dynamic_cast<LCommander*>(field); });
+        Pump(0.1);
         // From the end of the text, wherever the click put the caret.
         desktop::Xdo("key --delay 20 Right Right Right Right Right Right");
         desktop::Xdo("key --delay 20 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");

@@ -78,7 +78,7 @@ resource 'PPob' (703) {
             pane { id 'Tabs'; size 340, 200; location 16, 16; }
             view { }
             ostype 'TabV'; int32 700, 0, 0;
-            int16 128, 16013; pstring "";
+            int16 128, 16011; pstring "";
             uint32 0;                                     // north
             rgb 0xDDDD, 0xDDDD, 0xE4E4;                   // panel and selected tab
             rgb 0xBBBB, 0xBBBB, 0xC4C4;                   // the other tabs
@@ -120,7 +120,7 @@ resource 'PPob' (704) {
         object 'pBut' {
             pane { id 'Scan'; size 120, 40; location 120, 20; }
             ostype 'Scan'; int32 0, 0, 1;
-            int16 17100, 17101, 16013; pstring "Scan";
+            int16 17100, 17101, 16011; pstring "Scan";
         }
         object 'LVic' {
             pane { id 'Icon'; size 32, 32; location 280, 20; }
