@@ -42,6 +42,27 @@ TEST_F(HelpTags, TagsAreRecordedWhileTheSwitchIsOn)
     EXPECT_EQ(HMDisplayTag(&rec), paramErr);
 }
 
+// A tag lies below its control, often over the next one: a click there reaches the window
+// beneath it.
+TEST_F(HelpTags, AClickOnATagGoesToTheWindowBeneath)
+{
+    WindowRef window = NewDoc(R(50, 50, 400, 600));
+    ShowWindow(window);
+    HMHelpContentRec rec{};
+    rec.version = kMacHelpVersion;
+    rec.absHotRect = R(100, 100, 120, 300);
+    rec.tagSide = kHMDefaultSide;
+    rec.content[0].contentType = kHMPascalStrContent;
+    std::memcpy(rec.content[0].u.tagString, "\x0bScan slides", 12);
+    rec.content[1].contentType = kHMNoContent;
+    ASSERT_EQ(HMDisplayTag(&rec), noErr);
+    ASSERT_NE(GetWindowList(), window) << "the tag window is in front";
+    WindowRef hit = nullptr;
+    EXPECT_EQ(FindWindow(Point{130, 110}, &hit), inContent);  // a few pixels into the tag
+    EXPECT_EQ(hit, window);
+    HMHideTag();
+}
+
 using Icons = UITest;
 
 // A 32-pixel family: black 1-bit image whose mask is the left half.
