@@ -43,34 +43,9 @@ protected:
                           [&] { return TitleInk(kSources) > 50 && ToolbarInk() > 50; }))
             << Log();
     }
-    // The window refuses clicks while its own work is queued (the start-up's, a new source's),
-    // and that work waits for the window's drawing to end, which a loaded machine with a
-    // sanitised build takes seconds over: a person clicks once the window has stopped changing,
-    // and so does the test (the window unchanged for a second and a half, or 20 seconds).
-    void Settle()
-    {
-        std::vector<uint8_t> last;
-        for (int i = 0, still = 0; i < 80 && still < 6; ++i) {
-            Wait(0.25);
-            int w = 0, h = 0;
-            const std::vector<uint8_t> now = WindowPixels(desktop::Pixels(&w, &h), w);
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-    }
-    // The rows of the window's frame out of a screen of the width given.
-    std::vector<uint8_t> WindowPixels(const std::vector<uint8_t>& inScreen, int inWidth) const
-    {
-        std::vector<uint8_t> out;
-        for (int y = frame.y; y < frame.y + frame.height; ++y) {
-            const size_t at = (size_t(y) * size_t(inWidth) + size_t(frame.x)) * 3;
-            if (at + size_t(frame.width) * 3 <= inScreen.size())
-                out.insert(out.end(), inScreen.begin() + long(at), inScreen.begin() + long(at + size_t(frame.width) * 3));
-        }
-        return out;
-    }
     void Close()
     {
+        Settle();
         Xdo("mousemove " + std::to_string(frame.x + 14) + " " + std::to_string(frame.y + 10) + " click 1");
         for (int i = 0; i < 300 && Running(pid); ++i)
             Wait(0.1);
