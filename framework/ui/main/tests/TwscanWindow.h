@@ -75,12 +75,12 @@ protected:
     // The window holds clicks (and its close box) while its own queued work waits (the
     // start-up's, a new source's or mode's), and that work waits for the window's drawing to
     // end, which a loaded machine with a sanitised build takes seconds over: a person clicks once
-    // the window has stopped changing, and so do the tests (the window unchanged for a second
-    // and a half, or 20 seconds).
+    // the window has stopped changing, and so do the tests (the window unchanged for three
+    // seconds, or 30 seconds).
     void Settle() const
     {
         std::vector<uint8_t> last;
-        for (int i = 0, still = 0; i < 80 && still < 6; ++i) {
+        for (int i = 0, still = 0; i < 120 && still < 12; ++i) {
             Wait(0.25);
             int w = 0, h = 0;
             const std::vector<uint8_t> now = WindowPixels(desktop::Pixels(&w, &h), w);
