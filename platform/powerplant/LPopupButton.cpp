@@ -40,6 +40,10 @@ void LPopupButton::MenuChanged()
 {
     MenuRef menu = mMenuH;
     SetDataTag(0, kControlPopupButtonMenuRefTag, sizeof menu, &menu);
+    // A menu swapped for another passes through none, which emptied the control's range: the
+    // new menu shows the value the button keeps.
+    if (menu && mControlImp)
+        mControlImp->SetValue(mValue);
 }
 
 void LPopupButton::HotSpotResult(SInt16) {}

@@ -13,7 +13,8 @@
 namespace {
 
 // The tag on the screen: a small help-class window (never active) below its hot rectangle,
-// or above it when there is no room below.
+// or above it when there is no room below. It takes no clicks: one on it goes to the window
+// beneath, as the pointer moved there to reach that control, not the tag.
 struct TagWindow {
     WindowRef window = nullptr;
     EventHandlerRef drawHandler = nullptr;
@@ -135,7 +136,8 @@ void OpenTagWindow(const std::string& text, const Rect& hot)
         return;
     Rect provisional{0, 0, 10, 10};
     WindowRef w = nullptr;
-    if (CreateNewWindow(kHelpWindowClass, kWindowStandardHandlerAttribute, &provisional, &w) != noErr || !w) {
+    if (CreateNewWindow(kHelpWindowClass, kWindowStandardHandlerAttribute | kWindowIgnoreClicksAttribute, &provisional,
+                        &w) != noErr || !w) {
         CFRelease(string);
         return;
     }

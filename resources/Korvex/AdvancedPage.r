@@ -313,8 +313,5 @@ resource 'MENU' (16070, "Film sizes") { title "Film Size"; item "35 mm"; item "M
 
 // The main section's menus: image source, colour mode, paper size, resolution, units; the
 // output sizes are filled from the advanced purpose.
-resource 'MENU' (4100, "Image source") { title "Source"; item "Flatbed"; item "Colour Negative Film"; item "Colour Slide Film"; item "Black and White Negative"; item "Black and White Slide"; }
-resource 'MENU' (4101, "Colour mode") { title "Mode"; item "Black and White"; item "Greyscale"; item "Colour"; item "Colour 48-bit"; }
-resource 'MENU' (4103, "Resolution") { title "Resolution"; item "50"; item "75"; item "100"; item "150"; item "200"; item "300"; item "400"; item "600"; item "800"; item "1200"; item "1600"; }
 resource 'MENU' (4104, "Units") { title "Units"; item "Inches"; item "Centimetres"; item "Pixels"; }
 resource 'MENU' (4105, "Output size") { title "Output Size"; item "Original Size"; }

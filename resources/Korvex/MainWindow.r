@@ -329,7 +329,7 @@ resource 'PPob' (130, "Advanced page") {
         }
         object 'popb' {
             pane { id 'aIms'; size 194, 20; location 100, 10; bindings left top right; }
-            ostype 'ImSr'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 4100;
+            ostype 'ImSr'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 16016;
         }
         object 'stxt' {
             pane { id 'aCM1'; size 84, 16; location 12, 38; }
@@ -337,7 +337,7 @@ resource 'PPob' (130, "Advanced page") {
         }
         object 'popb' {
             pane { id 'aCMd'; size 194, 20; location 100, 36; bindings left top right; }
-            ostype 'CrMd'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 4101;
+            ostype 'CrMd'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 16023;
         }
         object 'view' {
             pane { id 'vaPr'; size 294, 22; location 0, 62; }
@@ -373,7 +373,7 @@ resource 'PPob' (130, "Advanced page") {
         }
         object 'popb' {
             pane { id 'aRes'; size 120, 20; location 100, 100; bindings left top right; }
-            ostype 'Reso'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 4103;
+            ostype 'Reso'; int32 1, 0, 0; int16 400, 16002; pstring ""; int16 20010;
         }
         object 'LVet' {
             pane { id 'aCRs'; size 44, 22; location 226, 99; }

@@ -340,6 +340,22 @@ public:
     void ApllyKeepAspectRatio(SAspectStatus* inStatus);
     // Film thumbnails: the thumbnail button's pass.
     void OnThumbnailTool();
+    // ---- What the advanced page's input settings ask of the window's film, paper, scale and
+    // back-light work (MainWindowInputSeam.cpp stands in until that work is built).
+    // Film: the film-size popup and crop size after a thumbnail-mode change; thumbnails or
+    // the whole preview (the preview deleted when asked); the film type's preview reset.
+    void SetThumbnailView();
+    void SetFilmViewMode(unsigned char inResetPreview);
+    void SetFilmType(unsigned char inResetTone, unsigned char inDeletePreview, unsigned char inReprocess);
+    void SetFilmSizeCrop(unsigned char inUseDefault, unsigned char inDraw);
+    void EnterThumbnailMode(unsigned char inDetectAnew);
+    // The area frame detection found (empty: none).
+    void SetCapsCropArea(const TRect<UInt32>& inArea) { mCapsCropArea = inArea; }
+    // The largest scale in percent at an output resolution.
+    static SInt32 CalculateScaleMax(long inResolution);
+    // The saved automatic-gradation data file deleted.
+    void DeleteSaveAGFile();
+
     // The draw handler of the mode tabs: the next handler draws the control, then the size box.
     OSStatus DrawFrame(EventHandlerCallRef inCallRef, EventRef inEvent);
     // The status bar runs under the size box: it draws the box again after its background.

@@ -1,9 +1,9 @@
-// What the scanning window's preview and scan ask of the advanced page's main section until it
-// is built (PagesSeam.cpp holds the rest of the section's stand-in). The main section keeps the
-// input size of the last crop (the whole preview when there is none) as pixels at the output
-// resolution, prints nothing, keeps the saved crop, and sizes an output as the free size does;
-// the live preview, the automatic tone and the multiple crop do nothing. The calibration never
-// runs.
+// What the scanning window's preview and scan ask of the advanced page's crop work until it is
+// built (W08, issue 71; PagesSeam.cpp holds the rest of the section's stand-in). A crop change
+// and a resolution change keep the input size of the last crop (the whole preview when there is
+// none) at the output resolution; nothing prints it; the saved crop is kept and an output is
+// sized as the free size does; the live preview, the automatic tone and the multiple crop do
+// nothing. The calibration never runs.
 #include "framework/engine/ResolutionUnits.h"
 #include "framework/twain/CCapMgr.h"
 #include "framework/twain/CapHandlers.h"
@@ -23,9 +23,10 @@ UInt32 SectionCap(UInt32 inID) { return UInt32(CCapMgr::GetCapValue(inID, kCapNo
 
 }  // namespace
 
-void CAdvMain::OnCropChanged(const TRect<double>* inCrop) { sCrop = inCrop ? *inCrop : TRect<double>(); }
+namespace {
 
-void CAdvMain::GetImageValue(CImageValue& outWidth, CImageValue& outHeight, long)
+// The input size of the last crop (the whole preview when there is none) at the output resolution.
+void KeepCropSize(CAdvMain* inMain)
 {
     CLumivastUI* window = CPageAdvanced::sMainUI;
     TRect<double> crop = sCrop;
@@ -35,8 +36,22 @@ void CAdvMain::GetImageValue(CImageValue& outWidth, CImageValue& outHeight, long
     const UInt32 output = UInt32(CCapMgr::GetCapValue(ICAP_XRESOLUTION, TWTY_UINT32));
     // Inches: pixels at the preview resolution (0 the basic system) to one dot per inch.
     const auto inches = [&](double inPixels) { return crop.IsEmpty() ? 0.0 : ConvertRes_<double>(inPixels, previewDPI, 1.0); };
-    outWidth = CImageValue(inches(crop.right - crop.left), output, CImageValue::kInches);
-    outHeight = CImageValue(inches(crop.bottom - crop.top), output, CImageValue::kInches);
+    inMain->SetImageValue(CImageValue(inches(crop.right - crop.left), output, CImageValue::kInches),
+                          CImageValue(inches(crop.bottom - crop.top), output, CImageValue::kInches), 0);
+}
+
+}  // namespace
+
+void CAdvMain::OnCropChanged(const TRect<double>* inCrop)
+{
+    sCrop = inCrop ? *inCrop : TRect<double>();
+    KeepCropSize(this);
+}
+
+void CAdvMain::SetAdjustResolutionCrop(CImageValue& ioWidth, CImageValue& ioHeight, CImage*)
+{
+    KeepCropSize(this);
+    GetImageValue(ioWidth, ioHeight, 0);
 }
 
 void CAdvMain::DrawCropSize(const CImageValue&, const CImageValue&) {}

@@ -24,6 +24,15 @@ public:
     // Positions in the on/off list (1 on, 2 off).
     void OnFilterDescreen(long inIndex, unsigned char inWarn);
     void OnFilterUnSharp(long inIndex, unsigned char inWarn, unsigned char inRefresh);
+    // Positions in the correction lists: dust removal, faded-colour restoration, gradation,
+    // back-light correction.
+    void OnRemoveDust(long inIndex, unsigned char inRefresh);
+    void OnDeroD(long inIndex, unsigned char inRefresh);
+    void OnVuvuR(long inIndex, unsigned char inRefresh);
+    void OnBackLight(long inIndex, unsigned char inRefresh);
+    // The film unit's automatic gain: its saved data kept or dropped, and switched.
+    void OnSaveAGData(unsigned char inSave, unsigned char inRefresh);
+    void OnAutoGain(long inValue, void* inImage, unsigned char inRefresh, unsigned char inPost);
 
     // Whether the calibration thread still runs (the main window's idle task polls it).
     static bool IsCalibrating();

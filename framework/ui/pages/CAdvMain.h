@@ -8,6 +8,7 @@
 #include "framework/engine/CMessageHandler.h"
 #include "framework/engine/CRefCount.h"
 #include "framework/ui/pages/ValueLists.h"
+#include "framework/ui/toolkit/CImageValue.h"
 #include "framework/ui/toolkit/TRect.h"
 #include "framework/ui/windows/CInfoWindow.h"
 #include "platform/powerplant/LListener.h"
@@ -76,35 +77,71 @@ public:
     static CLumivastUI* sMainUI;
     // Which unit-dependent texts are redrawn (a mask with the high byte 0xFF) or the units reset.
     void SetUnitsFlag(UInt32 inFlags);
+    void SetResolutionListChanged() { mResolutionListChanged = 1; }
     void ResetSavedCrop();
     const TRect<double>& GetSavedCrop() const { return mSavedCrop; }
     // The crop of the preview view changed (null: no crop).
     void OnCropChanged(const TRect<double>* inCrop);
     // The keep-proportions icon of the section for the flag.
     void SettingKeepProIcon(unsigned char inKeep);
-    // The automatic gradation of film back to its start.
-    void ResetAGSetting(unsigned char inApply, unsigned char inRefresh);
+    // The automatic gradation of film back to its start (a live preview after it when asked).
+    void ResetAGSetting(unsigned char inLivePreview, unsigned char inAutoGainArg);
 
     // ---- Items (AdvMainItems.cpp): makes and registers the items of the descriptors, the
     // purposes linked to their output sizes and the image sources to their purposes; answers
     // the last item made. Each purpose gets a free size of its own, which this section owns.
     CSimItem* CreateSimItems(const SSimItemDesc* inDescs, long inCount);
 
-    // ---- Image source, film and paper size; colour mode; resolution, units and scale.
+    // ---- Image source, film and paper size (AdvImageSource.cpp). inInitial only from
+    // Initialize; inByUser for the popup and the simple page.
     void OnImageSource(long inIndex, bool inInitial, unsigned char inByUser);
+    // True when the film unit can be used now or the glass is in use; with inSetMenu the
+    // image-source popup first gets the menu that offers (or lacks) the film entries.
+    bool AvailableFAU(unsigned char inSetMenu);
+    void OnFilmType(long inIndex, unsigned char inFromSourceChange, unsigned char inByUser, bool inInitial);
+    void OnFilmSize(long inIndex, unsigned char inUpdate);
+    void OnPaperSize(long inIndex, unsigned char inApply, unsigned char inResetCrop, unsigned char inResetItems,
+                     unsigned char inConfirm);
+    // The correction choices of the light path in force given to the image-correction section.
+    void SetUpAdaptationMenu();
+    // The resolution popup's entry of the resolution in force (0: none), after its list changed.
+    void ReselectResolution();
+
+    // ---- Colour mode and automatic tone (AdvColorMode.cpp).
     void OnColorMode(long inIndex, unsigned char inShowProgress, unsigned char inEnableAutoToneMenu);
+    void AdjustColorMode();
+    // The list and menu of the light path, high-bit output and crop mode; with inApply the
+    // capability brought into the list and selected.
+    void DoAdjustColorMenu(unsigned char inApply);
     void StatusColorMode();
+    // The mode's position in the list in force; a mode the list lacks takes its nearest (16-bit
+    // as 8-bit, the further colour mode as colour), else the first entry.
+    SInt32 NearestColorModeIndex(EColorMode inMode) const;
+    void SetMultiCropModeColorType();
+    void SelectMultiCropModeColorType();
+    // Automatic tone run again on the view's image (null: the current one), or reset.
+    void ApplyStadProcessing(unsigned char inSkip, CImageView* inView, unsigned char inReprocess,
+                             unsigned char inForceReset);
+
+    // ---- Resolution, units and scale (AdvResolution.cpp).
     void OnResolution(long inIndex, unsigned char inRefresh);
+    // inMaximum -1: the scanner's list of typed resolutions.
+    static bool IsValidResolution(long inValue, long inMaximum);
+    void ShowResolutionError(const long* inMaximum);
+    // Remembers the colour mode of the light source left and restores the new one's.
+    void SetResolutionType(UInt32 inPreviousLightPath, UInt32 inPreviousFilmType);
     void OnUnits(long inIndex);
-    void OnScaleArrow(long inScale, unsigned char inRefresh, unsigned char inByUser);
-    void OnFilmSize(long inIndex, unsigned char inByUser);
-    void OnPaperSize(long inIndex, unsigned char inAsk, unsigned char inResetTone, unsigned char inResetCrop,
-                     unsigned char inResetOutput);
-    void UpdateScaleValue(unsigned char inForce);
+    void OnScaleArrow(long inScale, unsigned char inSelectText, unsigned char inForce);
+    // 0: the value the field keeps.
+    void UpdateScaleValue(long inValue);
+    long GetScaleValue();
+    void SetScaleMax();
     // Whether the image's output size is turned (null: the preview view's image; -1 current).
     bool GetCurrentSwapMode(CImage* inImage, short inMode);
     void ScaleAdjust(CImage* inImage, unsigned char inKeepSaved);
     void ApplyUnitsOtherImage();
+    // The crop's width and height kept for a film frame in thumbnail mode (0 the focused one).
+    void SetImageValue(const CImageValue& inWidth, const CImageValue& inHeight, long inFrame);
     const TItem<EColorMode>* GetColorModeItems() const { return mColorModeItems; }
     const TItem<UInt32>* GetResolutionItems() const { return mResolutionItems; }
     // The paper sizes of the interface's language and their ICAP_SUPPORTEDSIZES codes, by
@@ -158,10 +195,14 @@ public:
     // centred when asked; nothing unless cropping is available.
     void SetCrop(COutputSizeItem* inItem, const TRect<double>& inCrop, unsigned char inDraw, CImageView* inView,
                  unsigned char inCenter);
-    // Automatic tone run again on the view's image (null: the current one), or reset.
-    void ApplyStadProcessing(unsigned char inSkip, CImageView* inView, unsigned char inReprocess,
-                             unsigned char inForceReset);
     void GetPurposeItemIDAndUnits(UInt32* ioPurposeID, UInt32* outUnits, CImage* inImage, unsigned char inFromItem);
+    // ---- Crop geometry and size fields: the crop fitted to the resolution, its size drawn,
+    // the scale of an item corrected, proportions kept; whether the scale field shows.
+    void SetAdjustResolutionCrop(CImageValue& ioWidth, CImageValue& ioHeight, CImage* inImage);
+    void DrawCropSize(const CImageValue& inWidth, const CImageValue& inHeight);
+    void CorrectScale(COutputSizeItem* inItem, CImageView* inView);
+    void KeepProportions(unsigned char inKeep, CImageView* inView, long inFrame);
+    bool IsDrawScaleMode();
     // Edits of the page's fields; true refuses the value.
     bool OnResolutionEdit(unsigned char inByKey);
     bool OnScaleEdit(unsigned char inByKey, unsigned char inWarn);
@@ -175,8 +216,6 @@ public:
     // ---- What the preview and the scan ask.
     // The crop's input size (in film thumbnail mode of the frame given, 0 the focused one).
     void GetImageValue(CImageValue& outWidth, CImageValue& outHeight, long inFrame = 0);
-    // Draws every size text of the section for the input size.
-    void DrawCropSize(const CImageValue& inWidth, const CImageValue& inHeight);
     // The bytes of the output an input size makes at the scale (0: the scale capability) in
     // the current colour mode; needs no window.
     static UInt64 GetCurrentImageSize(const CImageValue& inWidth, const CImageValue& inHeight,
@@ -227,6 +266,9 @@ protected:
     UInt32 mOutputSizeItemIDs[2] = {0, 0};  // the current one first
     UInt32 mPurposeItemIDs[2] = {0, 0};
     CRefCount mLivePreviewLock;
+    // The crop's size when no film frame's list holds it.
+    CImageValue mCropWidth;
+    CImageValue mCropHeight;
     CRefCount mCalcCropLock;
     CRefCount mDrawCropSizeLock;
 

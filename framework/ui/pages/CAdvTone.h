@@ -59,6 +59,8 @@ public:
     void OnAutoToneReset();
     // True while the automatic tone is held off.
     bool AutoToneDisabled() const;
+    // The automatic tone run on the target image.
+    void OnAutoTone();
     // The area the automatic tone analyses on the view.
     TRect<double> GetStadRect(CImageView* inView);
 

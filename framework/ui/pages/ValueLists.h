@@ -80,8 +80,14 @@ inline constexpr UInt32 sUnitsTable[] = {0, 1, 5};
 inline constexpr UInt32 sResolutionTablePlat[] = {50, 75, 100, 150, 200, 300, 400, 600, 800, 1200, 1600};
 inline constexpr UInt32 sResolutionTable[] = {50, 75, 100, 150, 200, 300, 400, 600, 800, 1200, 1600, 2400, 3200};
 inline constexpr UInt32 sResolutionMultiTablePlat[] = {75, 100, 150, 200, 300};
+// Colour modes on the glass with high-bit output (menus 16022/16023), without it or for several
+// photos at once (16024/16025), on film with high-bit output (16018) and without it (16034).
 inline constexpr EColorMode sColorModeTable[] = {kColorModeBlackWhite, kColorModeGray8, kColorModeColor24,
                                                  kColorModeColor48};
+inline constexpr EColorMode sStdColorModeTable[] = {kColorModeBlackWhite, kColorModeGray8, kColorModeColor24};
+inline constexpr EColorMode sColoFilmColorModeTable[] = {kColorModeGray8, kColorModeGray16, kColorModeColor24,
+                                                         kColorModeColor48};
+inline constexpr EColorMode sMultiColoFilmColorModeTable[] = {kColorModeGray8, kColorModeColor24};
 // The advanced page's image sources: the glass, then four film entries (light path 1).
 inline constexpr UInt32 sImageSourceTable[] = {0, 1, 1, 1, 1};
 inline constexpr UInt32 sFilmTypeTable[] = {0, 1, 2, 3};
@@ -98,6 +104,9 @@ inline constexpr TItem<UInt32> sResolutionItemsPlat = MakeItems(sResolutionTable
 inline constexpr TItem<UInt32> sResolutionItems = MakeItems(sResolutionTable);
 inline constexpr TItem<UInt32> sResolutionMultiItemsPlat = MakeItems(sResolutionMultiTablePlat);
 inline constexpr TItem<EColorMode> sColorModeItems = MakeItems(sColorModeTable);
+inline constexpr TItem<EColorMode> sStdColorModeItems = MakeItems(sStdColorModeTable);
+inline constexpr TItem<EColorMode> sColoFilmColorModeItems = MakeItems(sColoFilmColorModeTable);
+inline constexpr TItem<EColorMode> sMultiColoFilmColorModeItems = MakeItems(sMultiColoFilmColorModeTable);
 inline constexpr TItem<UInt32> sImageSourceItems = MakeItems(sImageSourceTable);
 inline constexpr TItem<UInt32> sFilmTypeItems = MakeItems(sFilmTypeTable);
 inline constexpr TItem<UInt32> sSupportedFilmSizeItems = MakeItems(sSupportedFilmSizeTable);

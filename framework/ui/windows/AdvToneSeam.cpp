@@ -109,6 +109,8 @@ NEIGHBOUR_SEAM void CAdvTone::UpdateHistogram(unsigned char) {}
 NEIGHBOUR_SEAM void CAdvTone::ToneAllReset() {}
 NEIGHBOUR_SEAM void CAdvTone::OnAllReset() {}
 
+NEIGHBOUR_SEAM void CAdvTone::OnAutoTone() {}
+
 NEIGHBOUR_SEAM void CAdvTone::OnAutoToneReset() { CCapMgr::SetCapValue(0x801A, 0, kCapNoType); }
 
 NEIGHBOUR_SEAM bool CAdvTone::AutoToneDisabled() const { return sAutoToneHeld > 0; }

@@ -68,6 +68,15 @@ TEST_F(ValueControls, APopupButtonTakesTheScriptedChoiceAsItsValue)
     EXPECT_TRUE(uitest::MenusShown().empty());
 }
 
+TEST_F(ValueControls, APopupButtonGivenAnotherMenuShowsTheValueItKeeps)
+{
+    auto* popup = new LPopupButton(Info('Size', 20, 20, 160, 20), 'Size', kMenuID, P("Size:"));
+    popup->SetValue(3);
+    popup->SetMenuID(kMenuID);  // a menu of its own again: the old one goes first
+    EXPECT_EQ(popup->GetValue(), 3);
+    EXPECT_EQ(GetControl32BitValue(MacControlOf(popup)), 3) << "the control shows what the button keeps";
+}
+
 TEST_F(ValueControls, APopupMenuSetterShowsAnotherMenuForAWhile)
 {
     auto* popup = new LPopupButton(Info('Size', 20, 20, 160, 20), 'Size', kMenuID, P("Size:"), 2);

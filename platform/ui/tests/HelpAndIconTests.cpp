@@ -12,15 +12,22 @@ namespace {
 
 using HelpTags = UITest;
 
-TEST_F(HelpTags, TagsAreRecordedWhileTheSwitchIsOn)
+// A tag "Scan slides" for the hot rectangle given.
+HMHelpContentRec ScanSlidesTag(const Rect& inHot)
 {
     HMHelpContentRec rec{};
     rec.version = kMacHelpVersion;
-    rec.absHotRect = R(10, 10, 30, 100);
+    rec.absHotRect = inHot;
     rec.tagSide = kHMDefaultSide;
     rec.content[0].contentType = kHMPascalStrContent;
     std::memcpy(rec.content[0].u.tagString, "\x0bScan slides", 12);
     rec.content[1].contentType = kHMNoContent;
+    return rec;
+}
+
+TEST_F(HelpTags, TagsAreRecordedWhileTheSwitchIsOn)
+{
+    HMHelpContentRec rec = ScanSlidesTag(R(10, 10, 30, 100));
     EXPECT_TRUE(HMAreHelpTagsDisplayed());
     ASSERT_EQ(HMDisplayTag(&rec), noErr);
     ASSERT_EQ(hmtest::Shown().size(), 1u);
@@ -40,6 +47,21 @@ TEST_F(HelpTags, TagsAreRecordedWhileTheSwitchIsOn)
     rec.version = kMacHelpVersion;
     rec.content[0].contentType = 'junk';
     EXPECT_EQ(HMDisplayTag(&rec), paramErr);
+}
+
+// A tag lies below its control, often over the next one: a click there reaches the window
+// beneath it.
+TEST_F(HelpTags, AClickOnATagGoesToTheWindowBeneath)
+{
+    WindowRef window = NewDoc(R(50, 50, 400, 600));
+    ShowWindow(window);
+    const HMHelpContentRec rec = ScanSlidesTag(R(100, 100, 120, 300));
+    ASSERT_EQ(HMDisplayTag(&rec), noErr);
+    ASSERT_NE(GetWindowList(), window) << "the tag window is in front";
+    WindowRef hit = nullptr;
+    EXPECT_EQ(FindWindow(Point{130, 110}, &hit), inContent);  // a few pixels into the tag
+    EXPECT_EQ(hit, window);
+    HMHideTag();
 }
 
 using Icons = UITest;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -108,6 +110,12 @@ protected:
     }
     void ClickCloseBoxAndPumpUntilAsked()
     {
+        // A person's click comes after the window's first idle turns, which deliver what its
+        // start-up queued (the shield holds clicks until then).
+        for (int turn = 0; turn < 50; ++turn) {
+            client.PumpOnce();
+            ::usleep(2000);  // the idle task is a timer of its own
+        }
         const Point box = CloseBoxOf(window);
         ASSERT_GE(box.h, 0);
         uitest::Click(box);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ControllerFixture.h"
+#include "framework/engine/CMessageSender.h"
 #include "framework/image/CImage.h"
 #include "framework/ui/main/CImageView.h"
 #include "framework/ui/main/CLumivastUI.h"
@@ -142,6 +143,15 @@ protected:
         ASSERT_NE(window, nullptr);
         view = window->GetPreviewView();
         ASSERT_NE(view, nullptr);
+        DeliverStartUpWork();
+    }
+    // The work the start-up queued (the threshold window's paper-size reset), delivered as the
+    // client's first idle turns would.
+    static void DeliverStartUpWork()
+    {
+        if (CMessageSender* sender = CMessageSender::GetCurrentSender())
+            for (int turn = 0; turn < 50 && sender->GetMsgQCount() != 0; ++turn)
+                sender->DispatchMessage();
     }
     void TearDown() override
     {

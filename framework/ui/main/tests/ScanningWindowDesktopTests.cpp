@@ -118,6 +118,7 @@ TEST_F(ScanningWindowDesktopTest, OpensShowsHelpTagsSwitchesModeAndClosesFromIts
     EXPECT_GT(PixelAt(screen, width, 28, 64).r, 200) << "the Preview button on the frame's strip";
 
     // The close box: the client hears the request, disables and closes; no leak at its exit.
+    Settle();
     Xdo("mousemove " + std::to_string(frame.x + 14) + " " + std::to_string(frame.y + 10) + " click 1");
     for (int i = 0; i < 300 && Running(pid); ++i)
         Wait(0.1);

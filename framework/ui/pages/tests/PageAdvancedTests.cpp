@@ -235,8 +235,9 @@ TEST_F(PageAdvancedTest, TheMainSectionTakesValuesItsMenusLack)
         {"colour on the glass", 0, 0, kColorModeColor24, 1, 1, 3, kColorModeColor24},
         // Grey 16 has no menu entry: the nearest 8-bit one.
         {"grey 16", 0, 0, kColorModeGray16, 0, 1, 2, kColorModeGray8},
-        {"slide film", 1, 1, kColorModeColor24, 0, 3, 3, kColorModeColor24},
-        {"monochrome slide film", 1, 3, kColorModeGray8, 0, 5, 2, kColorModeGray8},
+        // Film without 48-bit output offers grey and colour only.
+        {"slide film", 1, 1, kColorModeColor24, 0, 3, 2, kColorModeColor24},
+        {"monochrome slide film", 1, 3, kColorModeGray8, 0, 5, 1, kColorModeGray8},
         // Film in black and white shows the glass's entry.
         {"film in black and white", 1, 0, kColorModeBlackWhite, 0, 1, 1, kColorModeBlackWhite},
         {"pixels", 0, 0, kColorModeColor24, 5, 1, 3, kColorModeColor24},

@@ -45,6 +45,7 @@ protected:
     }
     void Close()
     {
+        Settle();
         Xdo("mousemove " + std::to_string(frame.x + 14) + " " + std::to_string(frame.y + 10) + " click 1");
         for (int i = 0; i < 300 && Running(pid); ++i)
             Wait(0.1);
@@ -139,6 +140,7 @@ TEST_F(PageSimpleDesktopTest, MenusOpenWhereClickedAndAChoiceShowsOnItsButton)
 
     // The output sizes of print in English on the glass: five entries (film without a preview
     // has no crop to size, so its output size waits for the preview).
+    Settle();
     Xdo("mousemove " + At(kSizes.h, kSizes.v) + " click 1");
     EXPECT_TRUE(Shows("simple-page-desktop-sizes.png", [&] { return MenuOpen(kSizes); }));
     const int englishDepth = MenuDepth(kSizes);
@@ -146,6 +148,7 @@ TEST_F(PageSimpleDesktopTest, MenusOpenWhereClickedAndAChoiceShowsOnItsButton)
     EXPECT_TRUE(Shows("simple-page-desktop-sizes-closed.png", [&] { return !MenuOpen(kSizes); }));
 
     // The image sources: six, the current one at the button.
+    Settle();
     Xdo("mousemove " + At(kSources.h, kSources.v) + " click 1");
     EXPECT_TRUE(Shows("simple-page-desktop-sources.png", [&] { return MenuOpen(kSources); })) << Log();
     // Down to the slide film (the last), chosen with Return.
@@ -155,6 +158,7 @@ TEST_F(PageSimpleDesktopTest, MenusOpenWhereClickedAndAChoiceShowsOnItsButton)
         << "the menu closed, the button shows the slide film";
 
     // The purposes.
+    Settle();
     Xdo("mousemove " + At(kPurposes.h, kPurposes.v) + " click 1");
     EXPECT_TRUE(Shows("simple-page-desktop-purposes.png", [&] { return MenuOpen(kPurposes); }));
     Xdo("key Escape");
@@ -168,6 +172,7 @@ TEST_F(PageSimpleDesktopTest, MenusOpenWhereClickedAndAChoiceShowsOnItsButton)
     Open();
     if (HasFatalFailure())
         return;
+    Settle();
     Xdo("mousemove " + At(kSizes.h, kSizes.v) + " click 1");
     EXPECT_TRUE(Shows("simple-page-desktop-japanese-sizes.png", [&] { return MenuOpen(kSizes); }));
     EXPECT_GT(MenuDepth(kSizes), englishDepth + 12) << "six sizes against five";
