@@ -292,8 +292,10 @@ public:
     // menu or one whose last item has no item, else the item count plus one.
     static SInt32 FindItemFromSimID(LPane* inPopup, UInt32 inItemID);
     static SInt32 FindItemFromSimID(LView* inView, PaneIDT inPaneID, UInt32 inItemID);
-    // The purpose's custom output sizes, from the user's files.
+    // The purpose's custom output sizes, from the user's files (MainWindowCustomSizes.cpp).
     void AppendCustomOutputSizeItem(CSimItem* inPurpose);
+    // The purpose's custom output sizes into the user's files.
+    void OnSaveOutputSizeMenu(CSimItem* inPurpose);
     // Remembers the current output-size item's id and swap mode; answers the pair (the id in
     // the low half).
     UInt64 GetSavedSwapMode();
