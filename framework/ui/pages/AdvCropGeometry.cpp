@@ -343,7 +343,7 @@ void CAdvMain::OnCropChanged(const TRect<double>* inCrop)
         GetImageValue(w, h, 0);
         CalcCropSize(rect.Width(), rect.Height(), &w, &h, nullptr);
         SetImageValue(w, h, 0);
-        AdjustMaximumCrop(w, h);
+            AdjustMaximumCrop(w, h);
         if (view && view->GetImage()) {
             TRect<double> crop;
             view->GetCropRect(crop);
