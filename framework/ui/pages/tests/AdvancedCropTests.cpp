@@ -392,6 +392,7 @@ TEST_F(AdvancedCropTest, ASizedOutputPlacesItsCropAndIsRefusedForAThinPreview)
     view->GetDimensionsRatio(rotated, plain);
     EXPECT_NEAR(plain, 1.5, 1e-6);
     EXPECT_NEAR(double(caps::Get(kCapInputResolution)), 300, 1.0);
+    Picture("advanced-crop-4x6-locked.png");
     // Turned: 6 x 4, the crop about its top-left corner.
     main->OutSizeProportion();
     EXPECT_NEAR(Crop().Width(), placed.Height(), 1e-6);
@@ -455,6 +456,15 @@ TEST_F(AdvancedCropTest, CropsAreGrownCentredAndFittedIntoTheirBounds)
     main->CropAfterAdjustingRatio(crop, 1, &flatItem, 0);
     EXPECT_EQ(mainwindowtest::Str(crop), "10,10,110,110") << "no proportions: unchanged";
     EXPECT_TRUE(main->IsInvalidOutputSizeItem(&flatItem, 0, view)) << "no side: nothing fits";
+    // Raised to the smallest crop: in the item's proportions, or square without them.
+    crop = TRect<double>(10, 10, 12, 12);
+    main->CheckMinCrop(&tallItem, view, TRect<double>(0, 0, 300, 200), crop);
+    EXPECT_NEAR(crop.Width(), MinCrop(p), 1e-9);
+    EXPECT_NEAR(crop.Height(), MinCrop(p) * 1.5, 1e-9);
+    crop = TRect<double>(10, 10, 12, 12);
+    main->CheckMinCrop(&flatItem, view, TRect<double>(0, 0, 300, 200), crop);
+    EXPECT_NEAR(crop.Width(), MinCrop(p), 1e-9);
+    EXPECT_NEAR(crop.Height(), MinCrop(p), 1e-9);
 
     // Fitted: moved inside, or shrunk in its proportions when larger than the bounds.
     const TRect<double> bounds(0, 0, 300, 200);
