@@ -186,7 +186,11 @@ TEST_F(MainWindowResetTest, ViewsWithoutABuiltInSizeTakeTheFreeSizeInTheLanguage
         picture.SetSelectInfo(selection);
         CCapMgr::SetCapValue(kCapUnits, 5, kCapNoType);
         view->SetImage(&picture);
-        view->SetCropRect(crop, false);
+        {
+            // The image keeps a selection of its own: the crop is set without its message.
+            StStopBroadcaster quiet(view);
+            view->SetCropRect(crop, false);
+        }
         {
             // The menu shown on the built-in size without choosing it (a choice applies it).
             StStopBroadcaster quiet(sizes);

@@ -6,6 +6,7 @@
 // area, the input resolution of a sized output; pictures.
 #include "MainWindowFixture.h"
 #include "framework/twain/CCapMgr.h"
+#include "framework/twain/CIop.h"
 #include "framework/ui/pages/AdvPurposeItems.h"
 #include "framework/ui/pages/CAdvMain.h"
 #include "framework/ui/pages/CPageAdvanced.h"
@@ -256,6 +257,10 @@ TEST_F(AdvancedCropTest, TheSizeTextsShowInputOutputAndDataSize)
     auto* dataSize = dynamic_cast<LControlPane*>(window->FindPaneByID('DaSi'));
     ASSERT_NE(dataSize, nullptr);
     EXPECT_EQ(dataSize->GetTextTraitsID(), 130);
+    // What the scan takes: the crop in inches at the source's scan resolution, 600 x 900.
+    EXPECT_EQ(CIop::GetInputResolution(), 300u);
+    EXPECT_NEAR(Crop().Width() / p * CIop::GetInputResolution(), 600, 1e-6);
+    EXPECT_NEAR(Crop().Height() / p * CIop::GetInputResolution(), 900, 1e-6);
     Picture("advanced-crop-2x3in-300dpi.png");
 
     SetUnits(kPixels);
