@@ -239,6 +239,18 @@ TEST_F(AdvancedCropTest, SizesOutsideTheAreaOrBelowTheSmallestCropAreRefused)
         }
         EXPECT_DOUBLE_EQ(h, h0);
     }
+    // Within the largest area but past the frame's edge from where the crop lies.
+    SetUnits(kInches);
+    TRect<double> frame;
+    view->GetImageFrame(frame);
+    const TRect<double> nearEdge(frame.right - 2 * p, 50, frame.right - p, 250);
+    Crop(nearEdge);
+    alerts_test::Reset();
+    EXPECT_TRUE(Type('aWid', "4"));
+    EXPECT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(mainwindowtest::Str(Crop()), mainwindowtest::Str(nearEdge));
+    EXPECT_FALSE(Type('aWid', "2")) << "up to the edge";
+    EXPECT_NEAR(Crop().right, frame.right, 1e-6);
 }
 
 TEST_F(AdvancedCropTest, TheSizeTextsShowInputOutputAndDataSize)
