@@ -86,8 +86,8 @@ void CAdvMain::DrawCropSize(const CImageValue& inWidth, const CImageValue& inHei
     double W = inWidth.GetValue(units, -1, true), H = inHeight.GetValue(units, -1, true);
     if (turned)
         std::swap(W, H);
-    StHideItem hideVertical(window, 'stVt');
-    StHideItem hideHorizontal(window, 'stHz');
+    // The status texts are set only when they change (hiding them for the update would redraw
+    // the status bar at every crop message).
     if (page && window->IsFreeItem(nullptr)) {
         ShowNumber(page, 'aHei', H, digits);
         ShowNumber(page, 'aWid', W, digits);
@@ -158,10 +158,13 @@ void CAdvMain::StatusNum(const CImageValue& inWidth, const CImageValue& inHeight
     LPane* pane = window->FindPaneByID('DaSi');
     if (!pane)
         return;
-    StHideItem hide(pane);
-    if (auto* caption = dynamic_cast<LControlPane*>(pane))
-        caption->SetTextTraitsID(bytes >= kLargeDataSize ? kLargeDataSizeTraits : kDataSizeTraits);
-    pane->SetDescriptor(text);
+    const ResIDT traits = bytes >= kLargeDataSize ? kLargeDataSizeTraits : kDataSizeTraits;
+    auto* caption = dynamic_cast<LControlPane*>(pane);
+    if (caption && caption->GetTextTraitsID() != traits) {
+        caption->SetTextTraitsID(traits);
+        pane->Refresh();
+    }
+    UUI::SetDescriptor(window, 'DaSi', text, true);
 }
 
 bool CAdvMain::CheckInputRange(unsigned char inWidthChanged, CImageValue& ioWidth, CImageValue& ioHeight)
