@@ -59,6 +59,9 @@ COutputSizeItem* CLumivastUI::GetOutputSizeItem(CImage* inImage, CPurposeItem* i
     CPurposeItem* purpose = inPurpose ? inPurpose : GetPurposeItem(inImage, 0);
     if (inImage && purpose) {
         const UInt32 id = inImage->GetOutItemID();
+        // Id 0 is the menu's separators, never an image's size.
+        if (id == 0)
+            return nullptr;
         for (UInt32 i = 1; i <= purpose->GetSubItemCount(); ++i)
             if (auto* size = dynamic_cast<COutputSizeItem*>((*purpose->GetSubItems())[ArrayIndexT(i)]))
                 if (size->GetItemID() == id)

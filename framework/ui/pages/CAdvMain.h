@@ -11,6 +11,7 @@
 #include "framework/ui/toolkit/CImageValue.h"
 #include "framework/ui/toolkit/TRect.h"
 #include "framework/ui/windows/CInfoWindow.h"
+#include "platform/powerplant/TArray.h"
 #include "platform/powerplant/LListener.h"
 
 #include <memory>
@@ -208,6 +209,70 @@ public:
     bool OnScaleEdit(unsigned char inByKey, unsigned char inWarn);
     bool OnPrintSizeEdit(PaneIDT inPaneID, unsigned char inByKey);
     bool OnImageSizeEdit(PaneIDT inPaneID, unsigned char inByKey);
+    // ---- Crop geometry (AdvCropGeometry.cpp): crop coordinates are preview pixels, input sizes
+    // output pixels. The largest scannable size and area at a resolution (null image: the
+    // focused one), the preview's area, the input size of a crop size (null view: the current
+    // one, at ICAP_XRESOLUTION; a given view: at its image's output resolution).
+    void GetMaxAreaSize(EColorMode inMode, unsigned long inResolution, double* outWidth, double* outHeight,
+                        TRect<double>* outArea, CImage* inImage, unsigned char inIgnoreImage);
+    TRect<double> GetPreviewArea(CImageView* inView);
+    void CalcCropSize(double inWidth, double inHeight, CImageValue* outWidth, CImageValue* outHeight,
+                      CImageView* inView);
+    void ApplyImageValue(CImageView* inView);
+    // True when the crop was raised to the smallest crop.
+    bool CorrectMinCropSize(double inWidth, double inHeight);
+    // The whole area when the input size is the largest one.
+    void AdjustMaximumCrop(const CImageValue& inWidth, const CImageValue& inHeight);
+    bool IsForceResetCrop(COutputSizeItem* inItem);
+    bool IsRemovableCropMode(COutputSizeItem* inItem);
+    void CheckMinCrop(COutputSizeItem* inItem, CImageView* inView, const TRect<double>& inBounds,
+                      TRect<double>& ioCrop);
+    void CheckMaxCrop(COutputSizeItem* inItem, const TRect<double>& inBounds, TRect<double>& ioCrop);
+    void ResetCropIntoRect(TRect<double>& ioCrop, const TRect<double>& inBounds);
+    // The largest rectangle of the crop's proportions inside the target, at its top left.
+    void ExpandRectSelf(const TRect<double>& inTarget, TRect<double>& ioCrop);
+    void SetSavedCrop(const TRect<double>& inCrop);
+
+    // ---- Size fields (AdvSizeFields.cpp).
+    // A typed size within the largest area and the smallest crop (raised to it when short only
+    // within the field's precision).
+    bool CheckInputRange(unsigned char inWidthChanged, CImageValue& ioWidth, CImageValue& ioHeight);
+    // One side of the crop from a size in output pixels; false when it would leave the frame.
+    bool SetCropWH(unsigned char inIsWidth, double inValue, CImageView* inView, unsigned char inDraw);
+    void DrawCropSize(double inWidth, double inHeight);
+    bool IgnoreDrawCropSize();
+    void StatusNum(const CImageValue& inWidth, const CImageValue& inHeight);
+    // The bytes of the output image in the colour mode in force.
+    UInt64 GetCurrentImageSize(const CImageValue& inWidth, const CImageValue& inHeight, unsigned long inUnused,
+                               CImage* inImage);
+
+    // ---- Proportions (AdvProportions.cpp).
+    void KeepAspectRatio(COutputSizeItem* inItem, CImageView* inView);
+    // The crop grown on its short side to the item's proportions (null: the current item).
+    void CropAfterAdjustingRatio(TRect<double>& ioCrop, unsigned char inGrow, COutputSizeItem* inItem,
+                                 unsigned char inApply);
+
+    // ---- Output-size items (AdvOutputSizeItems.cpp).
+    // The purpose's sizes in three groups (no purpose type, print, screen), each closed by a
+    // separator.
+    void SortAdvOutputSize(CPurposeItem* inPurpose);
+    static void ExtractOutputSizeItems(const TArray<CSimItem*>& inItems, UInt32 inPourType,
+                                       TArray<CSimItem*>& outItems);
+    void AppendSeparatorItem(TArray<CSimItem*>& ioItems);
+    // False only for a purpose and an item that the view's preview area cannot take.
+    bool CheckOutputSizeItem(CPurposeItem* inPurpose, COutputSizeItem** ioItem, unsigned char inDraw,
+                             LPopupButton* inPurposeMenu, LPopupButton* inOutputMenu, CImageView* inView);
+    bool IsInvalidOutputSizeItem(COutputSizeItem* inItem, unsigned char inSwap, CImageView* inView);
+    bool SetSimpleDefaultCrop(unsigned char inDraw, CPurposeItem* inPurpose, COutputSizeItem* inItem,
+                              LPopupButton* inPurposeMenu, LPopupButton* inOutputMenu, CImageView* inView);
+    void CheckOtherImageforCustom(CPurposeItem* inPurpose, const TArray<COutputSizeItem*>* const* inLists,
+                                  const TArray<unsigned long>& inAddedAgain);
+    void SetBeforeItemID(UInt32 inID) { mPreviousItemID = inID; }
+    void SetBeforeItemID(const COutputSizeItem* inItem);
+    UInt32 GetBeforeItemID() const { return mPreviousItemID; }
+    // The 1-based position of the id in the advanced purpose (0: absent; 1 without purpose).
+    SInt32 GetOutPutItemIndex(UInt32 inID) const;
+
     CPurposeItem* ReturnAdvPurposeSizeItem() const { return mAdvPurposeItem; }
     COutputSizeItem* ReturnAdvOutputSizeItem() const;
     LPopupButton* GetAdvOutputSizeMenuPtr() const { return mOutputSizePopup; }
@@ -261,7 +326,8 @@ protected:
     const TItem<UInt32>* mResolutionItems = &sResolutionItemsPlat;
     CPurposeItem* mAdvPurposeItem = nullptr;
     LPopupButton* mOutputSizePopup = nullptr;
-    // The free sizes made for the purposes (unregistered copies).
+    // The free sizes made for the purposes and the output-size menu's separators
+    // (unregistered copies).
     std::vector<std::unique_ptr<COutputSizeItem>> mFreeSizeCopies;
     UInt32 mOutputSizeItemIDs[2] = {0, 0};  // the current one first
     UInt32 mPurposeItemIDs[2] = {0, 0};

@@ -1,16 +1,9 @@
 // The advanced page's sections' operations until they are built. What the page and the simple
 // page ask of them writes the capabilities those operations write, with none of their other
 // work:
-// - the output-size and purpose operations (W08, issue 71) select the menu position and keep
-//   the ids; crops, units and the advanced output-size menu stay as they are;
-// - the crop fitted to the resolution, the crop size drawn and an item's scale corrected (W08,
-//   issue 71) leave the crop and the fields as they are; the scale field shows while the
-//   output size is the free size;
 // - the live preview of other film frames and multiple crop (W13, issue 76) do nothing;
 // - the descreen and unsharp-mask switches and the other corrections (W09, issue 72) set their
 //   capabilities; the automatic gain's saved data and switch stay;
-// - size fields and proportions (W08, issue 71) do nothing and refuse no value, but a crop
-//   placed for an output size lands on the view as it is.
 // The ones marked weak are replaced by the real definitions as soon as those are linked.
 #include "framework/ui/main/CImageView.h"
 #include "framework/ui/main/CLumivastUI.h"
@@ -48,58 +41,6 @@ template <class T> void SetFromList(const TItem<T>& inList, long inIndex, UInt32
 // ---- Live preview of the other film frames (W13, issue 76).
 void CAdvMain::ApplyLivePreviewOtherImage(unsigned char, unsigned char) {}
 
-// ---- Crop geometry (W08, issue 71).
-void CAdvMain::ResetSavedCrop() {}
-
-// ---- Output-size and purpose items, proportions (W08, issue 71).
-void CAdvMain::OnCommonOutputSizeItem(long inIndex, unsigned char, unsigned char, LPopupButton* inPurposeMenu,
-                                      LPopupButton* inOutputMenu, unsigned char, unsigned char, unsigned char)
-{
-    CSimItem* purpose = mAdvPurposeItem;
-    if (inPurposeMenu)
-        purpose = CSimItem::FromMenuRefCon(UUI::GetMenuItemRefCon(inPurposeMenu, inPurposeMenu->GetValue()));
-    LPopupButton* outputMenu = inOutputMenu ? inOutputMenu : mOutputSizePopup;
-    if (!outputMenu)
-        return;
-    if (inIndex == -1)
-        inIndex = purpose ? purpose->GetIndex(kDefaultOutputSizeItemID) : 1;
-    {
-        StStopBroadcaster quiet(outputMenu);
-        outputMenu->SetValue(SInt32(inIndex));
-    }
-    if (CSimItem* item = CSimItem::FromMenuRefCon(UUI::GetMenuItemRefCon(outputMenu, SInt32(inIndex))))
-        SetCurrentItemID(purpose ? purpose->GetItemID() : 0, item->GetItemID(), nullptr);
-}
-void CAdvMain::BuildPurposeItem(unsigned char, unsigned char, unsigned char, unsigned char, unsigned char) {}
-void CAdvMain::SetCurrentItemID(UInt32 inPurposeID, UInt32 inOutputID, CImage* inImage)
-{
-    if (inPurposeID) {
-        if (inImage)
-            inImage->SetPurItemID(inPurposeID);
-        mPurposeItemIDs[0] = inPurposeID;
-    }
-    if (inOutputID) {
-        if (inImage)
-            inImage->SetOutItemID(inOutputID, 0);
-        mOutputSizeItemIDs[0] = inOutputID;
-    }
-}
-void CAdvMain::GetCurrentItemID(UInt32* outPurposeID, UInt32* outOutputID, CImage* inImage)
-{
-    if (outPurposeID)
-        *outPurposeID = inImage ? inImage->GetPurItemID() : mPurposeItemIDs[0];
-    if (outOutputID)
-        *outOutputID = inImage ? inImage->GetOutItemID() : mOutputSizeItemIDs[0];
-}
-void CAdvMain::ChangeToAdaptationItem()
-{
-    std::swap(mPurposeItemIDs[0], mPurposeItemIDs[1]);
-    std::swap(mOutputSizeItemIDs[0], mOutputSizeItemIDs[1]);
-}
-void CAdvMain::CheckAndApplyOtherImage() {}
-void CAdvMain::ApplyOtherImageforCustom() {}
-void CAdvMain::OutSizeProportion() {}
-
 // ---- The image-correction section (W09, issue 72).
 CAdvImage::CAdvImage(CPageAdvanced*) {}
 CAdvImage::~CAdvImage()
@@ -135,34 +76,4 @@ void CAdvMain::OnEndMultiCrop() {}
 void CAdvMain::OnAllCheck() {}
 void CAdvMain::OnResetCheckAll() {}
 void CAdvMain::OnSelectFocus() {}
-void CAdvMain::OnAdvOutputSizeItem(long inIndex, unsigned char)
-{
-    OnCommonOutputSizeItem(inIndex, 1, 1, nullptr, mOutputSizePopup, 1, 0, 0);
-}
-void CAdvMain::OnKeepProportions(long, unsigned char, CImageView*) {}
-void CAdvMain::OnRebuildOutputSizeMenu(void*) {}
-void CAdvMain::OnMakeCustomOutputSizeItem() {}
-void CAdvMain::OnCropChanging(const TRect<double>*) {}
-void CAdvMain::ApplyKeepAspectImage() {}
-__attribute__((weak)) void CAdvMain::SetCrop(COutputSizeItem*, const TRect<double>& inCrop, unsigned char inDraw,
-                                             CImageView* inView, unsigned char)
-{
-    CImageView* view = inView ? inView : sMainUI ? sMainUI->GetPreviewView() : nullptr;
-    if (view && sMainUI->IsAvailableCropMode())
-        view->SetCropRect(inCrop, inDraw != 0);
-}
-void CAdvMain::GetPurposeItemIDAndUnits(UInt32*, UInt32* outUnits, CImage* inImage, unsigned char)
-{
-    if (outUnits && inImage)
-        *outUnits = inImage->GetUnits();
-}
-bool CAdvMain::OnImageSizeEdit(PaneIDT, unsigned char) { return false; }
 
-// ---- Crop geometry and size fields (W08, issue 71).
-void CAdvMain::CorrectScale(COutputSizeItem*, CImageView*) {}
-void CAdvMain::KeepProportions(unsigned char, CImageView*, long) {}
-bool CAdvMain::IsDrawScaleMode()
-{
-    const COutputSizeItem* item = ReturnAdvOutputSizeItem();
-    return !item || item->IsFreeCropItem();
-}

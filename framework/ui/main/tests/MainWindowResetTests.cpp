@@ -13,6 +13,7 @@
 #include "platform/powerplant/LPopupButton.h"
 #include "framework/ui/windows/CHalftoneWindow.h"
 #include "framework/ui/toolkit/UUI.h"
+#include "framework/ui/toolkit/UUIGuards.h"
 #include "platform/powerplant/LTabsControl.h"
 #include "platform/twain/TWAIN.h"
 
@@ -185,8 +186,16 @@ TEST_F(MainWindowResetTest, ViewsWithoutABuiltInSizeTakeTheFreeSizeInTheLanguage
         picture.SetSelectInfo(selection);
         CCapMgr::SetCapValue(kCapUnits, 5, kCapNoType);
         view->SetImage(&picture);
-        view->SetCropRect(crop, false);
-        sizes->SetValue(CLumivastUI::FindItemFromSimID(sizes, builtIn));
+        {
+            // The image keeps a selection of its own: the crop is set without its message.
+            StStopBroadcaster quiet(view);
+            view->SetCropRect(crop, false);
+        }
+        {
+            // The menu shown on the built-in size without choosing it (a choice applies it).
+            StStopBroadcaster quiet(sizes);
+            sizes->SetValue(CLumivastUI::FindItemFromSimID(sizes, builtIn));
+        }
 
         window->LocalizeAdjustSetting();
         const UInt32 shown = CSimItem::FromMenuRefCon(UUI::GetMenuItemRefCon(sizes, sizes->GetValue()))->GetItemID();
