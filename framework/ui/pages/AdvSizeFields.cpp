@@ -107,11 +107,11 @@ void CAdvMain::DrawCropSize(const CImageValue& inWidth, const CImageValue& inHei
     StatusNum(inWidth, inHeight);
 }
 
-UInt64 CAdvMain::GetCurrentImageSize(const CImageValue& inWidth, const CImageValue& inHeight, unsigned long,
+UInt64 CAdvMain::GetCurrentImageSize(const CImageValue& inWidth, const CImageValue& inHeight, unsigned long inScale,
                                      CImage* inImage)
 {
     double w = 0, h = 0;
-    CLumivastUI::CalcPrintSize(inWidth, inHeight, ac::kUnitsPixels, w, h, 0, inImage);
+    CLumivastUI::CalcPrintSize(inWidth, inHeight, ac::kUnitsPixels, w, h, inScale, inImage);
     auto whole = [](double inValue) {
         return std::isfinite(inValue) && inValue > 0 ? UInt64(std::min(inValue, 1e15)) : UInt64(0);
     };

@@ -242,9 +242,6 @@ public:
     void DrawCropSize(double inWidth, double inHeight);
     bool IgnoreDrawCropSize();
     void StatusNum(const CImageValue& inWidth, const CImageValue& inHeight);
-    // The bytes of the output image in the colour mode in force.
-    UInt64 GetCurrentImageSize(const CImageValue& inWidth, const CImageValue& inHeight, unsigned long inUnused,
-                               CImage* inImage);
 
     // ---- Proportions (AdvProportions.cpp).
     void KeepAspectRatio(COutputSizeItem* inItem, CImageView* inView);
@@ -281,14 +278,10 @@ public:
     // ---- What the preview and the scan ask.
     // The crop's input size (in film thumbnail mode of the frame given, 0 the focused one).
     void GetImageValue(CImageValue& outWidth, CImageValue& outHeight, long inFrame = 0);
-    // The bytes of the output an input size makes at the scale (0: the scale capability) in
-    // the current colour mode; needs no window.
+    // The bytes of the output image an input size makes at the scale (0: the scale capability)
+    // in the colour mode in force; needs no window.
     static UInt64 GetCurrentImageSize(const CImageValue& inWidth, const CImageValue& inHeight,
                                       unsigned long inScale, CImage* inImage);
-    // The crop kept over a preview that resets the paper size.
-    void SetSavedCrop(const TRect<double>& inCrop);
-    // Whether a click off the crop removes it with this output size.
-    bool IsRemovableCropMode(COutputSizeItem* inItem);
     // The film's live preview of the focused view, and of every view.
     void ExecuteLivePreview();
     void ApplyLivePreviewAllImage();
