@@ -483,10 +483,10 @@ TEST_F(PreviewScanDesktopTest, EscapeAfterManyRowsKeepsTheRowsShown)
     Shot("preview-cancel-kept.png", ended, 160);
     Wait(1);
     const Capture kept = Shot("preview-cancel-kept.png", ended);
+    EXPECT_TRUE(SourceMenuDrawn(kept)) << "the pop-ups drawn again after the cancel";
     EXPECT_EQ(DialogIn(kept).at.width, 0);
     EXPECT_TRUE(PreviewEnabled(kept));
     EXPECT_GE(Shown(kept), shownWhenCancelled) << "the rows shown stay";
-    EXPECT_TRUE(SourceMenuDrawn(kept)) << "the pop-ups drawn again after the cancel";
     EXPECT_EQ(Shown(kept, pageBottom - 80), 0) << "the rest of the page white: the preview stopped";
 
     // The second preview, cancelled once its bar is an eighth along (the bar's interior is 257
