@@ -357,12 +357,61 @@ RGBColor Behind(ControlRef c, const std::vector<ControlRef>& order, int depth = 
     return container->procID >= 164 ? under : appearance::GroupFill(under, state);
 }
 
-void DrawTree(ControlRef c)
+// Control bounds are in port coordinates with the origin at (0, 0), but whoever drew last may
+// have left the port focused on a view of theirs (its origin moved, its clip), and a draw handler
+// may focus again: every control is drawn from the same port state. The state is given back after.
+class StControlPortState {
+public:
+    // The clip kept as it was on the window (the same pixels), or the whole port.
+    enum class Clip { kept, wholePort };
+
+    StControlPortState(CGrafPtr port, Clip clip) : mPort(port)
+    {
+        Rect bounds{};
+        GetPortBounds(port, &bounds);
+        mOrigin = Point{bounds.top, bounds.left};
+        GetClip(mSavedClip);
+        if (clip == Clip::kept) {
+            CopyRgn(mSavedClip, mDrawClip);
+            OffsetRgn(mDrawClip, SInt16(-bounds.left), SInt16(-bounds.top));
+        } else {
+            OffsetRect(&bounds, SInt16(-bounds.left), SInt16(-bounds.top));
+            RectRgn(mDrawClip, &bounds);
+        }
+    }
+    ~StControlPortState()
+    {
+        SetPort(mPort);
+        SetOrigin(mOrigin.h, mOrigin.v);
+        SetClip(mSavedClip);
+        DisposeRgn(mSavedClip);
+        DisposeRgn(mDrawClip);
+    }
+    StControlPortState(const StControlPortState&) = delete;
+    StControlPortState& operator=(const StControlPortState&) = delete;
+
+    // Before each control: the port, its origin at (0, 0), the clip.
+    void Focus() const
+    {
+        SetPort(mPort);
+        SetOrigin(0, 0);
+        SetClip(mDrawClip);
+    }
+
+private:
+    CGrafPtr mPort;
+    Point mOrigin{};
+    RgnHandle mSavedClip = NewRgn();
+    RgnHandle mDrawClip = NewRgn();
+};
+
+void DrawTree(ControlRef c, const StControlPortState& port)
 {
     if (!c->visible)
         return;
     bool isRoot = c->window && c->window->root == c;
     if (!isRoot) {
+        port.Focus();
         // The default drawing is the control's bottom handler (InstallBasicControlHandler):
         // handlers above it draw instead, or around it through CallNextEventHandler.
         EventRef e = nullptr;
@@ -384,7 +433,7 @@ void DrawTree(ControlRef c)
     auto kids = c->children;
     for (ControlRef k : kids)
         if (IsControl(k))
-            DrawTree(k);
+            DrawTree(k, port);
 }
 
 }  // namespace
@@ -419,7 +468,9 @@ void DrawWindowControls(WindowRef w)
     if (!w->root)
         return;
     PortSetter setter(GetWindowPort(w));
-    DrawTree(w->root);
+    // The whole window, as on its activation or an update: no view's clip applies.
+    StControlPortState port(GetWindowPort(w), StControlPortState::Clip::wholePort);
+    DrawTree(w->root, port);
 }
 
 }  // namespace ui
@@ -437,7 +488,8 @@ void Draw1Control(ControlRef c)
     if (!IsControl(c) || !c->window || !IsControlVisible(c))
         return;
     PortSetter setter(GetWindowPort(c->window));
-    DrawTree(c);
+    StControlPortState port(GetWindowPort(c->window), StControlPortState::Clip::kept);
+    DrawTree(c, port);
 }
 
 void DrawOneControl(ControlRef c) { Draw1Control(c); }

@@ -103,6 +103,99 @@ TEST_F(HandlerChain, TheDrawEventNamesTheControlAndThePartToDraw)
     EXPECT_GT(drawn, 200);
 }
 
+// Lets the Control Manager draw, then leaves the port focused elsewhere, as a pane that draws
+// itself leaves it focused on its view.
+OSStatus FocusElsewhere(EventHandlerCallRef next, EventRef e, void*)
+{
+    const OSStatus result = CallNextEventHandler(next, e);
+    SetOrigin(-150, -90);
+    const Rect corner = R(-90, -150, -80, -140);
+    ClipRect(&corner);
+    return result;
+}
+
+// Someone drew last with the port focused on a view of theirs (origin moved, clip small), and a
+// draw handler focuses again: the window's controls, drawn whole (the window deactivated under a
+// new front window) or one by one, still land on their bounds, and the port is given back as it
+// was.
+TEST_F(HandlerChain, ControlsDrawAtTheirBoundsWhateverOriginAndClipThePortWasLeftWith)
+{
+    WindowRef w = NewDoc(R(100, 100, 300, 400));
+    ShowWindow(w);
+    const Rect pushBounds = R(20, 20, 40, 200), popupBounds = R(60, 20, 80, 200);
+    ControlRef push = NewControl(w, &pushBounds, P("First"), true, 0, 0, 1, kControlPushButtonProc, 0);
+    ControlRef popup = NewControl(w, &popupBounds, P(""), true, 0, 0, 0, kControlPopupButtonProc, 0);
+    static const EventTypeSpec kDraw{kEventClassControl, kEventControlDraw};
+    ASSERT_EQ(InstallEventHandler(GetControlEventTarget(push), FocusElsewhere, 1, &kDraw, nullptr, nullptr), noErr);
+
+    CGrafPtr port = GetWindowPort(w);
+    const Rect staleClip = R(-90, -150, -80, -140);
+    auto leaveFocusedElsewhere = [&] {
+        SetPortWindowPort(w);
+        SetOrigin(0, 0);
+        const Rect all = R(0, 0, 200, 300);
+        ClipRect(&all);
+        const RGBColor sentinel{0xFFFF, 0, 0xFFFF};
+        RGBForeColor(&sentinel);
+        PaintRect(&all);
+        SetOrigin(-150, -90);
+        ClipRect(&staleClip);
+    };
+    auto drawnIn = [&](const Rect& r) {
+        int width = 0, height = 0;
+        const auto rgb = qdtest::PortRGB(port, &width, &height);
+        int drawn = 0;
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h) {
+                const UInt8* px = &rgb[size_t((v * width + h) * 3)];
+                drawn += !(px[0] == 255 && px[1] == 0 && px[2] == 255);
+            }
+        return drawn;
+    };
+    auto expectPortGivenBack = [&] {
+        Rect bounds{};
+        GetPortBounds(port, &bounds);
+        EXPECT_EQ(bounds.left, -150);
+        EXPECT_EQ(bounds.top, -90);
+        RgnHandle clip = NewRgn();
+        GetClip(clip);
+        Rect clipBounds{};
+        GetRegionBounds(clip, &clipBounds);
+        DisposeRgn(clip);
+        EXPECT_TRUE(EqualRect(&clipBounds, &staleClip));
+    };
+    const int area = (pushBounds.bottom - pushBounds.top) * (pushBounds.right - pushBounds.left);
+
+    {
+        SCOPED_TRACE("the whole window, on its deactivation");
+        leaveFocusedElsewhere();
+        WindowRef front = NewDoc(R(400, 500, 500, 700));
+        ShowWindow(front);
+        ASSERT_FALSE(IsWindowActive(w));
+        EXPECT_GT(drawnIn(pushBounds), area / 3);
+        EXPECT_GT(drawnIn(popupBounds), area / 3);
+        EXPECT_EQ(drawnIn(R(100, 20, 200, 300)), 0) << "drawn where the stale origin put it";
+        SetPort(port);
+        expectPortGivenBack();
+        DisposeWindow(front);
+    }
+    {
+        SCOPED_TRACE("one control, its clip kept on the same pixels");
+        leaveFocusedElsewhere();
+        const Rect leftHalf = R(popupBounds.top, popupBounds.left, popupBounds.bottom, 110);
+        const Rect rightHalf = R(popupBounds.top, 110, popupBounds.bottom, popupBounds.right);
+        const Rect leftHalfLocal = R(leftHalf.top - 90, leftHalf.left - 150, leftHalf.bottom - 90, leftHalf.right - 150);
+        ClipRect(&leftHalfLocal);  // the popup's left half, in the stale coordinates
+        Draw1Control(popup);
+        EXPECT_GT(drawnIn(leftHalf), area / 6);
+        EXPECT_EQ(drawnIn(rightHalf), 0) << "drawn outside the clip";
+        Rect bounds{};
+        GetPortBounds(port, &bounds);
+        EXPECT_EQ(bounds.left, -150);
+        EXPECT_EQ(bounds.top, -90);
+    }
+}
+
 TEST_F(HandlerChain, TheStandardHandlerZoomsToTheScreenAndBack)
 {
     WindowRef w = NewDoc(R(100, 100, 300, 400), kWindowStandardHandlerAttribute | kWindowFullZoomAttribute);

@@ -203,6 +203,19 @@ protected:
                 dark += Content(c, h, v).r < 90;
         return dark > 20;
     }
+    // The advanced page's Source pop-up drawn, greyed or not: a good part of its box differs
+    // from the page beside it.
+    bool SourceMenuDrawn(const Capture& c) const
+    {
+        const Capture::Rgb page = Content(c, 748, 68);
+        int differing = 0, n = 0;
+        for (int v = 60; v < 77; v += 2)
+            for (int h = 756; h < 944; h += 2, ++n) {
+                const Capture::Rgb p = Content(c, h, v);
+                differing += std::abs(p.r - page.r) + std::abs(p.g - page.g) + std::abs(p.b - page.b) > 12;
+            }
+        return differing * 5 > n;
+    }
     // The page's pixels that are not white: the preview's rows shown.
     int Shown(const Capture& c, int fromV = 0) const
     {
@@ -290,6 +303,7 @@ TEST_F(PreviewScanDesktopTest, PreviewButtonShowsTheRowsAsTheyArriveAndScanHands
     EXPECT_LT(earlyShown, area / 3);
     EXPECT_TRUE(IsWhite(Content(early, (pageLeft + pageRight) / 2, pageBottom - 4))) << "the page's foot not yet in";
     EXPECT_FALSE(PreviewEnabled(early)) << "the window disabled while the preview runs";
+    EXPECT_TRUE(SourceMenuDrawn(early)) << "the pop-ups drawn greyed while the preview runs";
     const Capture later = Shot("preview-running-later.png", [&](const Capture& c) {
         return DialogIn(c).filled > earlyDialog.filled && Shown(c) > earlyShown + area / 20;
     });
@@ -469,6 +483,7 @@ TEST_F(PreviewScanDesktopTest, EscapeAfterManyRowsKeepsTheRowsShown)
     Shot("preview-cancel-kept.png", ended, 160);
     Wait(1);
     const Capture kept = Shot("preview-cancel-kept.png", ended);
+    EXPECT_TRUE(SourceMenuDrawn(kept)) << "the pop-ups drawn again after the cancel";
     EXPECT_EQ(DialogIn(kept).at.width, 0);
     EXPECT_TRUE(PreviewEnabled(kept));
     EXPECT_GE(Shown(kept), shownWhenCancelled) << "the rows shown stay";

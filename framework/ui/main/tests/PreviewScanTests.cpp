@@ -35,6 +35,11 @@ using namespace mainwindowtest;
 
 const auto* const sResources = ::testing::AddGlobalTestEnvironment(new FrameworkResources);
 
+std::string PaneName(PaneIDT inID)
+{
+    return {char(inID >> 24), char(inID >> 16), char(inID >> 8), char(inID)};
+}
+
 constexpr UInt32 kKeyOne = 18, kKeyTwo = 19, kKeyW = 13, kKeyPeriod = 47, kKeyEscape = 53;
 
 // Records the preview thread's bands, each after the window had it; a hook runs at the first.
@@ -221,6 +226,67 @@ TEST_F(PreviewTest, CommandOneStartsAPreviewThatEscapeInItsDialogCancelsKeepingT
     EXPECT_LT(kept, preview->GetHeight());
     EXPECT_EQ(preview->GetImageHeight(), UInt32(kept));
     EXPECT_TRUE(window->IsEnabled());
+}
+
+// While a preview runs the window is disabled under the preview dialog: the advanced page's
+// pop-up menus are drawn greyed, not left out; after Escape they are drawn as before the preview.
+// Pictures: preview-popups-running.png, preview-popups-cancelled.png.
+TEST_F(PreviewTest, TheAdvancedPagesPopupsStayDrawnGreyedWhileAPreviewRunsAndAsBeforeAfterItsCancel)
+{
+    const PaneIDT popups[] = {'aIms', 'aCMd', 'aPSz', 'aRes', 'aUnt', 'SOSz', 'gerG', 'moIr', 'reDu', 'unSh'};
+    CGrafPtr port = GetWindowPort(window->GetMacWindow());
+    // Each pop-up's pixels as the window shows them.
+    const auto shown = [&] {
+        int w = 0, h = 0;
+        const std::vector<UInt8> rgb = qdtest::PortRGB(port, &w, &h);
+        std::vector<std::vector<UInt8>> out;
+        for (PaneIDT id : popups) {
+            Rect frame{};
+            Pane(id)->CalcPortFrameRect(frame);
+            std::vector<UInt8> pixels;
+            for (int v = std::max<int>(frame.top, 0); v < std::min<int>(frame.bottom, h); ++v)
+                for (int x = std::max<int>(frame.left, 0); x < std::min<int>(frame.right, w); ++x)
+                    pixels.insert(pixels.end(), &rgb[(size_t(v) * w + x) * 3], &rgb[(size_t(v) * w + x) * 3 + 3]);
+            out.push_back(std::move(pixels));
+        }
+        return out;
+    };
+    // Drawn: a good part of the box differs from its top left corner (the page behind the
+    // rounded frame).
+    const auto drawn = [](const std::vector<UInt8>& pixels) {
+        size_t differing = 0;
+        for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+            differing += std::abs(pixels[i] - pixels[0]) + std::abs(pixels[i + 1] - pixels[1]) +
+                             std::abs(pixels[i + 2] - pixels[2]) > 12;
+        return differing * 3 * 5 > pixels.size();  // a fifth
+    };
+    for (PaneIDT id : popups)
+        ASSERT_TRUE(Pane(id) && Pane(id)->IsVisible()) << PaneName(id);
+    window->Refresh();
+    window->UpdatePort();
+    const auto before = shown();
+
+    PaceBands();
+    Key('1', kKeyOne, cmdKey);
+    Turn();
+    ASSERT_TRUE(TurnUntil([&] { return window->GetLinesShown() > 0 || !window->IsReceivingPreview(); }));
+    ASSERT_TRUE(window->IsReceivingPreview()) << "the preview ended before the test could look";
+    ASSERT_FALSE(window->IsEnabled());
+    const auto running = shown();
+    qdtest::WritePortPNG(port, OutputPath("preview-popups-running.png"));
+    Key(0x1B, kKeyEscape);
+    FinishPreview();
+    ASSERT_TRUE(window->IsEnabled());
+    const auto after = shown();
+    qdtest::WritePortPNG(port, OutputPath("preview-popups-cancelled.png"));
+
+    for (size_t i = 0; i < std::size(popups); ++i) {
+        SCOPED_TRACE(PaneName(popups[i]));
+        EXPECT_TRUE(drawn(before[i]));
+        EXPECT_TRUE(drawn(running[i])) << "not drawn while the preview ran";
+        EXPECT_NE(running[i], before[i]) << "not greyed while the preview ran";
+        EXPECT_EQ(after[i], before[i]) << "not drawn again as it was after the cancel";
+    }
 }
 
 // A zoomed re-preview cancelled (Command-period) at its first band, below 96 × dpi / 600 rows:
