@@ -9,10 +9,12 @@
 #include "framework/engine/ValueUtils.h"
 #include "platform/resources/MacResources.h"
 #include "framework/ui/main/MainWindowGuards.h"
+#include "framework/ui/pages/CCustomItemWindow.h"
 #include "framework/ui/pages/CSimItem.h"
 #include "framework/ui/pages/InterfaceLanguage.h"
 #include "framework/ui/pages/SCustomItemData.h"
 #include "framework/ui/toolkit/UUI.h"
+#include "framework/ui/toolkit/CLVWindow.h"
 #include "framework/ui/windows/CThumbnailListView.h"
 #include "platform/powerplant/LMenuController.h"
 
@@ -347,9 +349,11 @@ void CAdvMain::OnCommonOutputSizeItem(long inIndex, unsigned char inResetCrop, u
     }
     COutputSizeItem* item = ItemAt(outputMenu, SInt32(inIndex));
     if (!item) {
-        // The custom-size entry has no item behind it: it opens the editor.
+        // The custom-size entry, the last of the page's own menu, has no item behind it: it
+        // opens the editor. Another position without an item (the simple page's menu read while
+        // the window starts) opens nothing.
         MenuRef menu = outputMenu->GetMacMenuH();
-        if (menu && CountMenuItems(menu) > 0)
+        if (menu && outputMenu == mOutputSizePopup && inIndex == long(CountMenuItems(menu)))
             am::PostMessage(this, kMsgOpenCustomSizes, 0, 0);
         return;
     }
@@ -470,6 +474,35 @@ void CAdvMain::GetPurposeItemIDAndUnits(UInt32* outPurposeID, UInt32* outUnits, 
 }
 
 // ---- Custom sizes and the other film frames.
+
+void CAdvMain::OnMakeCustomOutputSizeItem()
+{
+    if (!mAdvPurposeItem)
+        return;
+    CLumivastUI* window = am::Window();
+    const bool advanced = window && window->IsAdvancedMode();
+    LWindow* made = LWindow::CreateWindow(advanced ? CCustomItemWindow::kAdvancedWindowID : CCustomItemWindow::kSimpleWindowID,
+                                          window);
+    auto* editor = dynamic_cast<CCustomItemWindow*>(made);
+    // A window of another class is no editor: it goes, and the menu stays as it was.
+    if (!editor) {
+        delete made;
+        return;
+    }
+    SetWindowKind(editor->GetMacWindow(), kLVWindowKind);
+    editor->AddListener(this);
+    SUISettingInfo setup;
+    setup.purpose = mAdvPurposeItem;
+    setup.units = am::Cap(am::kCapUnits);
+    if (advanced) {
+        setup.resolution = UInt32(CCapMgr::GetCapValue(0x8089, TWTY_UINT32));
+    } else if (auto* simple = dynamic_cast<LPopupButton*>(am::WindowPane('sPps'))) {
+        if (CPurposeItem* purpose = PurposeOf(simple))
+            setup.resolution = purpose->GetResolution();
+    }
+    editor->Setup(setup);
+    editor->Show();
+}
 
 void CAdvMain::OnRebuildOutputSizeMenu(void* inData)
 {

@@ -81,6 +81,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenWindow());
         window->AdvancedMode();
         window->Select();
+        // The page's work the mode change queued, done before a button is pressed (queued work
+        // holds Preview and Scan).
+        DeliverStartUpWork();
     }
     // For tests that watch the bands arrive or cancel in the middle (the thread yields to the
     // event loop only every half second).

@@ -8,6 +8,7 @@
 #include "framework/twain/CCapMgr.h"
 #include "framework/twain/CIop.h"
 #include "framework/ui/pages/AdvPurposeItems.h"
+#include "framework/ui/pages/CCustomItemWindow.h"
 #include "framework/ui/pages/CAdvMain.h"
 #include "framework/ui/pages/CPageAdvanced.h"
 #include "framework/ui/pages/CSimItem.h"
@@ -19,6 +20,7 @@
 #include "framework/engine/CScanner.h"
 #include "framework/engine/CRefCount.h"
 #include "platform/alerts/AlertsTestAPI.h"
+#include "platform/powerplant/LControl.h"
 #include "platform/powerplant/LControlPane.h"
 #include "platform/powerplant/LPopupButton.h"
 #include "platform/powerplant/LTabsControl.h"
@@ -392,6 +394,51 @@ TEST_F(AdvancedCropTest, TheOutputSizeMenuHasItsGroupsAndTheCustomSizeEntry)
     uitest::ShowMenuOnScreen(menu, topLeft);
     EXPECT_EQ(uitest::WriteScreenPNG(OutputPath("advanced-crop-sizes-menu.png")), noErr);
     uitest::ShowMenuOnScreen(nullptr, Point{});
+}
+
+// The menu's custom-size entry opens the editor on the page's purpose; a size added and saved
+// there comes back as an entry of the page's menu.
+TEST_F(AdvancedCropTest, TheCustomSizeEntryOpensTheEditorAndASavedSizeJoinsTheMenu)
+{
+    LPopupButton* sizes = Sizes();
+    main->BuildPurposeItem(false, true, false, false, false);
+    Choose('SOSz', SInt32(CountMenuItems(sizes->GetMacMenuH())));
+    DeliverStartUpWork();  // the editor opens from the message the choice posted
+    auto* editor = dynamic_cast<CCustomItemWindow*>(LWindow::FindWindowByID(CCustomItemWindow::kAdvancedWindowID));
+    ASSERT_NE(editor, nullptr) << "window 138 in the advanced mode";
+    EXPECT_TRUE(editor->IsVisible());
+    EXPECT_EQ(LWindow::FindWindowByID(CCustomItemWindow::kSimpleWindowID), nullptr);
+
+    const auto type = [&](PaneIDT inID, const std::string& inText) {
+        auto* field = dynamic_cast<CLVEditText*>(editor->FindPaneByID(inID));
+        ASSERT_NE(field, nullptr);
+        Str255 text = {UInt8(inText.size())};
+        std::memcpy(text + 1, inText.data(), inText.size());
+        field->SetDescriptor(text);
+        field->Confirm(true);
+    };
+    const auto click = [&](PaneIDT inID) {
+        auto* button = dynamic_cast<LControl*>(editor->FindPaneByID(inID));
+        ASSERT_NE(button, nullptr);
+        button->SimulateHotSpotClick(kControlButtonPart);
+    };
+    type(CCustomItemWindow::kNameField, "Album 5 x 7");
+    type(CCustomItemWindow::kWidthField, "5");
+    type(CCustomItemWindow::kHeightField, "7");
+    click(CCustomItemWindow::kAddButton);
+    click(CCustomItemWindow::kSaveButton);
+    DeliverStartUpWork();
+    EXPECT_EQ(LWindow::FindWindowByID(CCustomItemWindow::kAdvancedWindowID), nullptr) << "the editor closed";
+
+    MenuRef menu = sizes->GetMacMenuH();
+    bool listed = false;
+    for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
+        Str255 text = {0};
+        GetMenuItemText(menu, i, text);
+        listed = listed || std::string(text + 1, text + 1 + text[0]) == "Album 5 x 7";
+    }
+    EXPECT_TRUE(listed) << "the saved size is an entry of the page's output-size menu";
+    EXPECT_TRUE(Alerts().empty());
 }
 
 TEST_F(AdvancedCropTest, ASizedOutputPlacesItsCropAndIsRefusedForAThinPreview)
