@@ -224,14 +224,12 @@ public:
     // The whole area when the input size is the largest one.
     void AdjustMaximumCrop(const CImageValue& inWidth, const CImageValue& inHeight);
     bool IsForceResetCrop(COutputSizeItem* inItem);
-    bool IsRemovableCropMode(COutputSizeItem* inItem);
     void CheckMinCrop(COutputSizeItem* inItem, CImageView* inView, const TRect<double>& inBounds,
                       TRect<double>& ioCrop);
     void CheckMaxCrop(COutputSizeItem* inItem, const TRect<double>& inBounds, TRect<double>& ioCrop);
     void ResetCropIntoRect(TRect<double>& ioCrop, const TRect<double>& inBounds);
     // The largest rectangle of the crop's proportions inside the target, at its top left.
     void ExpandRectSelf(const TRect<double>& inTarget, TRect<double>& ioCrop);
-    void SetSavedCrop(const TRect<double>& inCrop);
 
     // ---- Size fields (AdvSizeFields.cpp).
     // A typed size within the largest area and the smallest crop (raised to it when short only
@@ -242,9 +240,6 @@ public:
     void DrawCropSize(double inWidth, double inHeight);
     bool IgnoreDrawCropSize();
     void StatusNum(const CImageValue& inWidth, const CImageValue& inHeight);
-    // The bytes of the output image in the colour mode in force.
-    UInt64 GetCurrentImageSize(const CImageValue& inWidth, const CImageValue& inHeight, unsigned long inUnused,
-                               CImage* inImage);
 
     // ---- Proportions (AdvProportions.cpp).
     void KeepAspectRatio(COutputSizeItem* inItem, CImageView* inView);
