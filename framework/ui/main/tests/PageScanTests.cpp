@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -186,6 +187,11 @@ protected:
         TW_PENDINGXFERS pending{};
         got.endRc = tpm::PendingEndXfer(nullptr, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, reinterpret_cast<char*>(&pending));
         EXPECT_EQ(got.endRc, TWRC_SUCCESS);
+        // The glass's chart, not a blank or flat strip: its white and its darker steps or patches.
+        if (!got.pixels.empty()) {
+            const auto [lo, hi] = std::minmax_element(got.pixels.begin(), got.pixels.end());
+            EXPECT_GT(int(*hi) - int(*lo), 40) << "a flat picture";
+        }
         if (got.info.BitsPerPixel == 8 * got.info.SamplesPerPixel && got.rows != 0)
             EXPECT_TRUE(testsupport::WritePng(OutputPath(inPicture), UInt32(got.info.ImageWidth), got.rows,
                                               got.info.SamplesPerPixel, got.pixels));
@@ -203,12 +209,13 @@ TEST_F(PageScanTest, TheSimplePagesOutputSizeIsTheClientsPictureAtThePurposesRes
         const char* purpose;
         const char* size;
         SInt32 width, height;  // pixels promised
+        double dpi;            // the purpose's
         int samples;
         const char* picture;
     };
     const Case cases[] = {
-        {"Colour Photo", "Print", "4 x 6 in", 4 * 300, 6 * 300, 3, "page-scan-simple-colour-4x6.png"},
-        {"Greyscale Photo", "Screen or Web", "800 x 600 pixels", 800, 600, 1, "page-scan-simple-grey-800x600.png"},
+        {"Colour Photo", "Print", "4 x 6 in", 4 * 300, 6 * 300, 300, 3, "page-scan-simple-colour-4x6.png"},
+        {"Greyscale Photo", "Screen or Web", "800 x 600 pixels", 800, 600, 150, 1, "page-scan-simple-grey-800x600.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source) + ", " + c.purpose + ", " + c.size);
@@ -225,6 +232,8 @@ TEST_F(PageScanTest, TheSimplePagesOutputSizeIsTheClientsPictureAtThePurposesRes
         EXPECT_NEAR(got.info.ImageWidth, c.width, 1);
         EXPECT_NEAR(got.info.ImageLength, c.height, 1);
         EXPECT_EQ(got.info.SamplesPerPixel, c.samples);
+        EXPECT_NEAR(UTwHelper::Fix32ToFloat(got.info.XResolution), c.dpi, 0.01);
+        EXPECT_NEAR(UTwHelper::Fix32ToFloat(got.info.YResolution), c.dpi, 0.01);
         EXPECT_EQ(got.rows, UInt32(got.info.ImageLength)) << "every row delivered";
     }
 }
