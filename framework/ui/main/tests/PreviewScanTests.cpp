@@ -76,6 +76,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenWindow());
         window->AdvancedMode();
         window->Select();
+        // The work the mode switch queued, delivered as the client's idle turns would.
+        DeliverStartUpWork();
     }
     // For tests that watch the bands arrive or cancel in the middle (the thread yields to the
     // event loop only every half second).
