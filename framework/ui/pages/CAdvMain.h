@@ -224,6 +224,7 @@ public:
     // The whole area when the input size is the largest one.
     void AdjustMaximumCrop(const CImageValue& inWidth, const CImageValue& inHeight);
     bool IsForceResetCrop(COutputSizeItem* inItem);
+    // Whether a click off the crop removes it with this output size.
     bool IsRemovableCropMode(COutputSizeItem* inItem);
     void CheckMinCrop(COutputSizeItem* inItem, CImageView* inView, const TRect<double>& inBounds,
                       TRect<double>& ioCrop);
@@ -231,6 +232,7 @@ public:
     void ResetCropIntoRect(TRect<double>& ioCrop, const TRect<double>& inBounds);
     // The largest rectangle of the crop's proportions inside the target, at its top left.
     void ExpandRectSelf(const TRect<double>& inTarget, TRect<double>& ioCrop);
+    // The crop kept over a preview that resets the paper size.
     void SetSavedCrop(const TRect<double>& inCrop);
 
     // ---- Size fields (AdvSizeFields.cpp).
