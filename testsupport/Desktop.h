@@ -4,11 +4,14 @@
 
 #include "platform/events/CarbonEvents.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace desktop {
@@ -81,6 +84,32 @@ inline std::vector<uint8_t> Pixels(int* width, int* height)
     *height = h;
     const auto begin = raw.begin() + header + 1;  // one whitespace byte ends the header
     return std::vector<uint8_t>(begin, begin + ptrdiff_t(w) * h * 3);
+}
+
+// Waits until the window's area of the screen has not changed for three seconds (at most 30):
+// a window's queued work waits for its drawing to end, which a loaded machine with a sanitised
+// build takes seconds over, and a person clicks once the window has stopped changing.
+inline void WaitUntilStill(const Geometry& inFrame)
+{
+    const auto area = [&] {
+        int w = 0, h = 0;
+        const std::vector<uint8_t> screen = Pixels(&w, &h);
+        std::vector<uint8_t> out;
+        const size_t rowBytes = size_t(std::max(inFrame.width, 0)) * 3;
+        for (int y = std::max(inFrame.y, 0); y < inFrame.y + inFrame.height && y < h; ++y) {
+            const size_t at = (size_t(y) * size_t(w) + size_t(std::max(inFrame.x, 0))) * 3;
+            if (at + rowBytes <= screen.size())
+                out.insert(out.end(), screen.begin() + long(at), screen.begin() + long(at + rowBytes));
+        }
+        return out;
+    };
+    std::vector<uint8_t> last;
+    for (int i = 0, still = 0; i < 120 && still < 12; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const std::vector<uint8_t> now = area();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
 }
 
 // The display's size in pixels (0 x 0 when it cannot be read).

@@ -147,6 +147,9 @@ protected:
         ASSERT_TRUE(MeasurePage(shot));
         ASSERT_TRUE(IsWhite(Content(shot, pageLeft, pageTop)) && IsWhite(Content(shot, pageRight, pageBottom)))
             << pageLeft << "," << pageTop << " to " << pageRight << "," << pageBottom;
+        // The page's queued work holds clicks until it is done: the tests click once the
+        // window has stopped changing.
+        desktop::WaitUntilStill(frame);
     }
     // The page's outline (black on the frame's grey, below the preview's buttons): along a
     // middle row, then along the page's middle column. The page takes the preview image's shape

@@ -77,29 +77,7 @@ protected:
     // end, which a loaded machine with a sanitised build takes seconds over: a person clicks once
     // the window has stopped changing, and so do the tests (the window unchanged for three
     // seconds, or 30 seconds).
-    void Settle() const
-    {
-        std::vector<uint8_t> last;
-        for (int i = 0, still = 0; i < 120 && still < 12; ++i) {
-            Wait(0.25);
-            int w = 0, h = 0;
-            const std::vector<uint8_t> now = WindowPixels(desktop::Pixels(&w, &h), w);
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-    }
-    // The rows of the window's frame out of a screen of the width given.
-    std::vector<uint8_t> WindowPixels(const std::vector<uint8_t>& inScreen, int inWidth) const
-    {
-        std::vector<uint8_t> out;
-        const size_t rowBytes = size_t(frame.width) * 3;
-        for (int y = frame.y; y < frame.y + frame.height; ++y) {
-            const size_t at = (size_t(y) * size_t(inWidth) + size_t(frame.x)) * 3;
-            if (at + rowBytes <= inScreen.size())
-                out.insert(out.end(), inScreen.begin() + long(at), inScreen.begin() + long(at + rowBytes));
-        }
-        return out;
-    }
+    void Settle() const { desktop::WaitUntilStill(frame); }
     // Window content coordinates to the screen's: one pixel of frame and a 22-pixel title bar.
     int X(int h) const { return frame.x + 1 + h; }
     int Y(int v) const { return frame.y + 22 + v; }
