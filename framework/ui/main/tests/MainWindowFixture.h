@@ -17,6 +17,7 @@
 #include "platform/ui/UITestDriver.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,14 @@ protected:
     {
         ControllerTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    }
+    // The virtual scanner's motors a thousand times faster, for the tests that scan (set before
+    // the window opens).
+    void UseFastMotors()
+    {
+        sim::EngineOptions fast;
+        fast.timeScale = 1000;
+        m_device->setScanEngine(std::make_unique<sim::DeviceEngine>(fast));
     }
     // The controller set up and enabled, and its window opened.
     void OpenWindow()

@@ -50,9 +50,7 @@ protected:
         // The window as MainWindowTest opens it, on a device that runs its motors fast, with the
         // controller's notices reaching the protocol manager as in the driver.
         controllertest::ControllerTest::SetUp();
-        sim::EngineOptions fast;
-        fast.timeScale = 1000;
-        m_device->setScanEngine(std::make_unique<sim::DeviceEngine>(fast));
+        UseFastMotors();
         delete m_iop;
         m_iop = new CFIop(&PageScanTest::Forward);
         tpm::sTwMessages.Clear();

@@ -75,9 +75,7 @@ protected:
     {
         // The window as MainWindowTest opens it, on a device that runs its motors fast.
         controllertest::ControllerTest::SetUp();
-        sim::EngineOptions fast;
-        fast.timeScale = 1000;
-        m_device->setScanEngine(std::make_unique<sim::DeviceEngine>(fast));
+        UseFastMotors();
         ASSERT_NO_FATAL_FAILURE(OpenWindow());
         window->AdvancedMode();
         window->Select();
